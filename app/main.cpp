@@ -29,10 +29,12 @@
 #include "platform/dbctrls/dbctrls.h"
 #include "platform/gdi/fontstart.h"
 #include "platform/shell/kernel.h"
+#include "platform/vcl/menus.h"
 #include "platform/win/display.h"
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 int StorageMode = 9;
@@ -134,6 +136,40 @@ void PrepareSearchOnceRead(int Run) {
     return;
   }
   frm_main->PrepareSearch();
+}
+
+// The search run again: a contact the user moved to in the part shown stays the current
+// one in the whole answer, which holds it too (the first row is no choice: the whole
+// answer's first row is then current).
+void SearchAgainKeepingTheContact() {
+  TADOQuery* q = frm_main->qry;
+  const bool moved = q->Active() && !q->IsEmpty() && q->RecNo() > 1;
+  const Variant id = moved ? q->FieldByName("id")->Value() : Variant();
+  frm_main->edtChange(nullptr);
+  if (moved && q->Active()) q->Locate("id", id, TLocateOptions());
+}
+
+// A search answered while a large book's pinyin was still being read apart showed the
+// contacts found without it, rather than waiting for the reading: once the pinyin is read
+// the search runs again, as a key would, and finds them all. Not while a dialog or a menu
+// acts on the contact shown, which the search would move.
+bool g_searchAgainQueued = false;
+void SearchAgainOnceRead(int Run) {
+  if (!frm_main || g_runs != Run || !frm_main->Started() || !frm_main->qry->AnsweredInPart()) {
+    g_searchAgainQueued = false;
+    return;
+  }
+  TTableCache* copy = frm_main->con1 ? frm_main->con1->TableCopy() : nullptr;
+  const bool reading = copy && copy->ReadingApart(2);
+  const bool busy = !reading && (Application->ModalLevel() > 0 || !PopupMenuWindows().empty());
+  // (A few milliseconds a piece, as the reading's own wait: the loop does not spin.)
+  if (busy) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  if (reading || busy) {
+    DeferIdleWork([Run] { SearchAgainOnceRead(Run); });
+    return;
+  }
+  g_searchAgainQueued = false;
+  SearchAgainKeepingTheContact();
 }
 
 // A free name beside a damaged file, under which it is kept.
@@ -892,8 +928,13 @@ void Tfrm_main::edtChange(TObject*) {
   }
   const AnsiString text = edt->Text();
   qry->SQL()->SetText(BuildSearchSql(text));
+  // A key as the list of a large book appears does not wait for its pinyin.
+  qry->SetAnswerInPart(true);
   qry->Open();
-  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty());
+  if (qry->AnsweredInPart() && !std::exchange(g_searchAgainQueued, true))
+    DeferIdleWork([run = g_runs] { SearchAgainOnceRead(run); });
+  // A part of the answer that finds nobody does not tell that nobody has the text.
+  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty() && !qry->AnsweredInPart());
   edt->Font()->SetName("Arial");
   edt->Font()->SetCharset(ANSI_CHARSET);
 }

@@ -4,8 +4,9 @@
 // contacts, for a text that finds everyone, one that finds about 1%, that one typed right
 // after the full list, and the one-letter text "z". Each beside a plain in-memory scan
 // and fit of the same rows written here. The first keystroke of a fresh process after
-// start-up and after an insert, a delete and an import, over books of 100,000 and
-// 1,000,000. And a click on a column title that sorts the whole result.
+// start-up and after an insert, a delete, an import and the pinyin conversion, over books
+// of 100,000 and 1,000,000 (the larger from the disk). And a click on a column title that
+// sorts the whole result.
 #include "app/IMCode.h"
 #include "app/main.h"
 #include "bench/book.h"
@@ -18,6 +19,7 @@
 #include "platform/data/sqlitetext.h"
 #include "platform/gdi/gdi.h"
 #include "platform/host/host.h"
+#include "platform/vcl/forms.h"
 #include "platform/win/clock.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
@@ -390,17 +392,20 @@ BENCHMARK(BM_Keystroke)
 struct TFirstKey {
   double KeyCpu = 0, KeyWall = 0;  // the keystroke: processor time of all threads, and wall
   double IdlePiece = 0;            // processor time of the longest piece of idle work before it
+  double WholeWall = 0;            // wall time from the key to its whole answer shown
   double ProcessCpu = 0;           // the child's whole processor time, start-up to exit
 };
 
 // In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD): the
 // book of CONTACTS started, the write AFTER names done (1 an insert, 2 a delete, 3 an
-// import of 1,000 contacts, as those commands write them; 0 none), then "z" typed, at once
+// import of 1,000 contacts, as those commands write them, 4 the pinyin conversion through
+// its command, its questions answered at once; 0 none), then "z" typed, at once
 // as the list appears (or the write is done), or with IDLE after the idle work queued has
 // all run, piece by piece as the message loop runs it. A write comes after the idle work
 // the start queued, as a user's does: the command is reached through the message loop (a
 // menu, a dialog, a confirmation), which runs that work meanwhile. The longest piece is
-// told, as a key typed during it waits for it. The figures go back on FD as one line.
+// told, as a key typed during it waits for it, and the time until the key's answer is whole.
+// The figures go back on FD as one line.
 int FirstKeyChild(int contacts, int after, bool idle, int fd) {
   if (!StartBook(contacts, false)) return 3;
   double longest = 0;
@@ -428,6 +433,10 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
     frm_main->qry->First();
     frm_main->qry->MoveBy(500);
     frm_main->qry->Delete();
+  } else if (after == 4) {
+    SetMessageBoxHandler([](const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+    frm_main->N_ConvertClick(nullptr);
+    SetMessageBoxHandler(nullptr);
   }
   if (idle) runIdleWork();
   const auto t0 = std::chrono::steady_clock::now();
@@ -436,10 +445,32 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
   PaintPending();
   const double cpu = ProcessCpuNs() - c0;
   const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  const std::string line = std::to_string(cpu) + " " + std::to_string(wall) + " " + std::to_string(longest) + "\n";
+  // A key answered before the book's pinyin was read shows it whole once it is, by the
+  // idle work that runs the search again.
+  double whole = wall;
+  if (frm_main->qry->AnsweredInPart()) {
+    while (frm_main->qry->AnsweredInPart() && RunIdleWork()) {}
+    PaintPending();
+    whole = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const std::string line = std::to_string(cpu) + " " + std::to_string(wall) + " " + std::to_string(longest) + " " +
+                           std::to_string(whole) + "\n";
   if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 5;
   StopBook();
   return 0;
+}
+
+// Books of this many contacts are read from the disk by the first-key children.
+constexpr int kFromDisk = 1000000;
+
+// The book's pinyin emptied, as an import leaves the contacts it adds.
+bool EmptyPinyin(const std::string& File) {
+  sqlite3* db = nullptr;
+  const bool emptied =
+      sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, "UPDATE book SET py = NULL, fullpy = NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return emptied;
 }
 
 // Runs FirstKeyChild in a fresh process; false when it did not come to its keystroke.
@@ -459,16 +490,20 @@ bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
   struct rusage usage {};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   Out.ProcessCpu = CpuSecondsOf(usage) * 1e9;
-  return std::sscanf(told.c_str(), "%lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece) == 3;
+  return std::sscanf(told.c_str(), "%lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece, &Out.WholeWall) == 4;
 }
 
 // The keystroke "z" as the first one of a fresh process (a child a round) on a book of
-// 100,000 or 1,000,000: typed at once as the list appears or the write is done (idle 0),
-// or after the idle work queued (idle 1); after the start-up alone, or after an insert, a
-// delete or an import of 1,000 contacts (untimed). Counters by the median of the rounds: the keystroke's wall and
-// processor time (all threads), the longest piece of idle work a key typed meanwhile
-// waits for, the child's whole processor time, and the plain scan and fit of the same
-// text in this process as the reference.
+// 100,000 or 1,000,000 (the larger dropped from the page cache before each start, as the
+// first start of the day reads it): typed at once as the list appears or the write is done
+// (idle 0), or after the idle work queued (idle 1); after the start-up alone, or after an
+// insert, a delete, an import of 1,000 contacts or the pinyin conversion of a book whose
+// pinyin was empty, as an import leaves it (untimed). Counters by the median of the rounds:
+// the keystroke's wall and processor time (all threads), the wall time until its whole
+// answer is shown (a key typed before the book's pinyin is read is answered at once without
+// it, then whole), the longest piece of idle work a key typed meanwhile waits for, the
+// child's whole processor time, and the plain scan and fit of the same text in this process
+// as the reference (the converted book's pinyin is the one the reference reads).
 void BM_FirstKeystroke(benchmark::State& state) {
   const int after = static_cast<int>(state.range(0));
   const bool idle = state.range(1) != 0;
@@ -492,13 +527,27 @@ void BM_FirstKeystroke(benchmark::State& state) {
   StopBook();
   std::filesystem::copy_file(dir + "Callmere.mdb", dir + "pristine.mdb",
                              std::filesystem::copy_options::overwrite_existing);
-  std::vector<double> keyCpu, keyWall, piece, process;
-  for (auto _ : state) {
-    TFirstKey k;
-    const bool ran = RunFirstKey(contacts, after, idle, k);
-    // The next round starts from the book as it was made.
+  // Each round starts from the book as it was made, or as an import left it.
+  std::string source = dir + "pristine.mdb";
+  if (after == 4) {
+    source = dir + "unconverted.mdb";
+    std::filesystem::copy_file(dir + "pristine.mdb", source, std::filesystem::copy_options::overwrite_existing);
+    if (!EmptyPinyin(source)) {
+      state.SkipWithError("the pinyin could not be emptied");
+      return;
+    }
+  }
+  // The book as it was made, for the cases after.
+  auto restore = Finally([&] {
     std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
                                std::filesystem::copy_options::overwrite_existing);
+  });
+  std::vector<double> keyCpu, keyWall, piece, process, whole;
+  for (auto _ : state) {
+    TFirstKey k;
+    std::filesystem::copy_file(source, dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
+    if (contacts >= kFromDisk) EvictBook(dir);
+    const bool ran = RunFirstKey(contacts, after, idle, k);
     if (!ran) {
       state.SkipWithError("the fresh process did not come to its keystroke");
       return;
@@ -508,24 +557,26 @@ void BM_FirstKeystroke(benchmark::State& state) {
     keyWall.push_back(k.KeyWall / 1e6);
     piece.push_back(k.IdlePiece / 1e6);
     process.push_back(k.ProcessCpu / 1e6);
+    whole.push_back(k.WholeWall / 1e6);
   }
   state.counters["median_ms"] = Median(keyWall);
   state.counters["cpu_ms"] = Median(keyCpu);
   state.counters["idle_piece_ms"] = Median(piece);
   state.counters["process_cpu_ms"] = Median(process);
+  state.counters["whole_ms"] = Median(whole);
   state.counters["plain_cpu_ms"] = referenceCpu / 1e6;
   state.counters["x_plain_cpu"] = Median(keyCpu) / (referenceCpu / 1e6);
 }
 BENCHMARK(BM_FirstKeystroke)
     ->ArgNames({"after", "idle", "contacts"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {100000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100000}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 // A child of a million starts for seconds: fewer rounds.
 BENCHMARK(BM_FirstKeystroke)
     ->ArgNames({"after", "idle", "contacts"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {1000000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1000000}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

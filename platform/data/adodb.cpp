@@ -845,8 +845,10 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   if (!s.st) return 0;
   BindParams(s.st, js, Params);
   int rc;
+  TTableCache::TWrite write(copy_.get());
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
   if (rc != SQLITE_DONE) RaiseError();
+  write.Done();
   StatementRan(s.st);
   return sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
 }
@@ -859,6 +861,8 @@ void TADOConnection::StatementRan(sqlite3_stmt* st) {
   std::string word;
   while (sql && ((*sql >= 'a' && *sql <= 'z') || (*sql >= 'A' && *sql <= 'Z'))) word += *sql++;
   word = UpperAscii(word);
+  // (A rollback to a savepoint undoes writes without SQLite's rollback hook.)
+  if (word == "ROLLBACK" && copy_) copy_->RolledBack();
   for (const char* w : {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "BEGIN", "COMMIT", "END", "ROLLBACK",
                         "SAVEPOINT", "RELEASE", "WITH", "VALUES"})
     if (word == w) return;
@@ -1003,6 +1007,7 @@ void TCustomADODataSet::InternalOpen() {
 
 void TCustomADODataSet::InternalClose() {
   StopReading();
+  answeredInPart_ = false;
   // The order belongs to the records read; the next opening comes in the statement's.
   sort_.clear();
   columns_.clear();
@@ -1093,6 +1098,7 @@ void TCustomADODataSet::AddPendingRows() {
 
 void TCustomADODataSet::RunQuery(bool defineFields) {
   StopReading();
+  answeredInPart_ = false;
   if (!connection_) DatabaseError(SMissingConnection, this);
   connection_->CheckConnected();
   sqlite3* db = connection_->Handle();
@@ -1232,11 +1238,12 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       outs[i].Text = IsTextForm(type);
       outs[i].Narrow = IsNarrowInteger(type);
     }
-    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread, versions);
+    bool* inPart = answerInPart_ ? &answeredInPart_ : nullptr;
+    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread, versions, inPart);
     // The copy reads the table in less time than SQLite sorts it.
     if (unread && SortsWholeResultFirst(db, js.Sql)) {
       unread = false;
-      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, nullptr, versions);
+      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, nullptr, versions, inPart);
     }
   }
   if (!fromCopy) prepareDescribed();
@@ -1458,7 +1465,9 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
     for (size_t k = 0; k < cols.size(); ++k)
       BindValue(s.st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
+    TTableCache::TWrite write(connection_->TableCopy());
     if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+    write.Done();
     PostedKey = sqlite3_last_insert_rowid(db);
     // Read the record back: the database numbers the counter and fills defaults.
     std::string names;
@@ -1490,7 +1499,9 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   for (size_t k = 0; k < changed.size(); ++k)
     BindValue(s.st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
   sqlite3_bind_int64(s.st, static_cast<int>(changed.size()) + 1, Row->Key);
+  TTableCache::TWrite write(connection_->TableCopy());
   if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+  write.Done();
   if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
 }
 
@@ -1502,7 +1513,9 @@ void TCustomADODataSet::InternalDelete(TDataRow* Row) {
   TStmt s;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
   sqlite3_bind_int64(s.st, 1, Row->Key);
+  TTableCache::TWrite write(connection_->TableCopy());
   if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+  write.Done();
   if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
 }
 

@@ -258,6 +258,14 @@ class TCustomADODataSet : public TDataSet {
   // come (before a write, while their keys are where the copy lies).
   void FinishReading();
   bool Reading() const { return reading_ != nullptr; }
+  // With AnswerInPart, a search that tests columns the connection's copy still reads apart
+  // (a large book's pinyin, just after the start) is answered at once with the rows found
+  // without them, instead of waiting for them (see TTableCache::Serve): AnsweredInPart
+  // tells it, and the same search run again once they are read (TTableCache::ReadingApart)
+  // finds every row.
+  bool AnswerInPart() const { return answerInPart_; }
+  void SetAnswerInPart(bool Value) { answerInPart_ = Value; }
+  bool AnsweredInPart() const { return answeredInPart_; }
 
   static void Publish(TPublisher<TCustomADODataSet>& p);
 
@@ -314,6 +322,7 @@ class TCustomADODataSet : public TDataSet {
   TADOLockType lockType_ = ltOptimistic;
   int cacheSize_ = 1;
   int maxRecords_ = 0;
+  bool answerInPart_ = false, answeredInPart_ = false;
   std::vector<TColumn> columns_;
   AnsiString baseTable_;
   std::string baseTableUtf8_;

@@ -673,8 +673,10 @@ struct TColumnData {
     else badText = !ValidUtf8(Bytes.data(), Bytes.size());
   }
   // Stores column i of the statement's row as row r (appended when r is the row count).
-  void Put(size_t r, sqlite3_stmt* st, int i) {
-    const int cls = sqlite3_column_type(st, i);
+  void Put(size_t r, sqlite3_stmt* st, int i) { PutCell(r, ValueCell(sqlite3_column_value(st, i))); }
+  // Stores a value as row r (appended when r is the row count).
+  void PutCell(size_t r, const TCachedCell& v) {
+    const int cls = v.Class;
     if (laidTexts == kNotCounted) laidTexts = TextsOf(Class);
     // Lengths from the places (or a column of Nulls), or from Len.
     const bool apart = Len.empty();
@@ -708,47 +710,65 @@ struct TColumnData {
         Num.reserve(Class.capacity());
         Num.assign(Class.size(), 0);
       }
-      if (cls == SQLITE_INTEGER) Num[r] = sqlite3_column_int64(st, i);
-      else {
-        const double d = sqlite3_column_double(st, i);
-        memcpy(&Num[r], &d, sizeof d);
-      }
+      Num[r] = NumberOf(v);
     }
     Off[r] = static_cast<uint32_t>(Bytes.size());
     ++Written;
-    if (cls == SQLITE_INTEGER) {
-      // Plain decimal, as SQLite writes a whole number, without converting the value
-      // inside the statement.
-      char digits[24];
-      const auto end = std::to_chars(digits, digits + sizeof digits, Num[r]).ptr;
-      const auto n = static_cast<uint32_t>(end - digits);
-      if (apart) Pin(r, n);
-      else Len[r] = n;
-      Bytes.append(digits, n);
-      Bytes += '\0';
-      Count(r, 1);
-      return;
-    }
-    // Texts as they lie in the record (a text asked for as text would be copied to be
-    // terminated); real numbers in SQLite's own text form.
-    const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB
-                        ? static_cast<const char*>(sqlite3_column_blob(st, i))
-                        : reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    const size_t n = static_cast<size_t>(sqlite3_column_bytes(st, i));
+    const size_t n = AppendText(v);
     if (apart) Pin(r, static_cast<uint32_t>(n));
     else Len[r] = static_cast<uint32_t>(n);
-    if (p) Bytes.append(p, n);
-    Bytes += '\0';
     if (badText == 0 && cls == SQLITE_TEXT && !ValidUtf8(Bytes.data() + Off[r], n)) badText = 1;
     Count(r, 1);
+  }
+  // A value as a statement or SQLite's hook gives it: texts and blobs as they lie in the
+  // record (a text asked for as text would be copied to be terminated), real numbers with
+  // SQLite's own text form. Valid while the value is.
+  static TCachedCell ValueCell(sqlite3_value* v) {
+    TCachedCell c;
+    c.Class = sqlite3_value_type(v);
+    if (c.Class == SQLITE_INTEGER) {
+      c.Int = sqlite3_value_int64(v);
+    } else if (c.Class == SQLITE_FLOAT) {
+      c.Real = sqlite3_value_double(v);
+      c.Text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      c.Size = static_cast<size_t>(sqlite3_value_bytes(v));
+    } else if (c.Class == SQLITE_TEXT || c.Class == SQLITE_BLOB) {
+      c.Text = static_cast<const char*>(sqlite3_value_blob(v));
+      c.Size = static_cast<size_t>(sqlite3_value_bytes(v));
+    }
+    if (!c.Text) c.Text = "";
+    return c;
+  }
+  // The number kept of a whole or real number.
+  static int64_t NumberOf(const TCachedCell& v) {
+    if (v.Class == SQLITE_INTEGER) return v.Int;
+    int64_t bits;
+    memcpy(&bits, &v.Real, sizeof bits);
+    return bits;
+  }
+  // Appends the text form of a value that is not Null, and its NUL; its size. A whole
+  // number in plain decimal, as SQLite writes it.
+  size_t AppendText(const TCachedCell& v) {
+    if (v.Class == SQLITE_INTEGER) {
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, v.Int).ptr;
+      const auto n = static_cast<size_t>(end - digits);
+      Bytes.append(digits, n);
+      Bytes += '\0';
+      return n;
+    }
+    Bytes.append(v.Text, v.Size);
+    Bytes += '\0';
+    return v.Size;
   }
   // Put of a row after the last, as a table is first read: the value asked for once, its
   // parts read without the statement's locking, each list grown once. Apart from Put, as
   // Put's room for a row to be written over makes a first reading of 100,000 rows about
   // 10% slower.
-  void Append(sqlite3_stmt* st, int i) {
-    sqlite3_value* v = sqlite3_column_value(st, i);
-    const int cls = sqlite3_value_type(v);
+  void Append(sqlite3_stmt* st, int i) { AppendCell(ValueCell(sqlite3_column_value(st, i))); }
+  // The same of a value; a row that is not Live is not counted among the values.
+  void AppendCell(const TCachedCell& v, bool Live = true) {
+    const int cls = v.Class;
     Class.push_back(static_cast<uint8_t>(cls));
     // (A Null's place is where the next text starts, as Lens reads them.)
     const auto off = static_cast<uint32_t>(Bytes.size());
@@ -765,29 +785,10 @@ struct TColumnData {
         Num.reserve(Class.capacity());
         Num.assign(Class.size() - 1, 0);
       }
-      if (cls == SQLITE_INTEGER) {
-        const int64_t x = sqlite3_value_int64(v);
-        Num.push_back(x);
-        // Plain decimal, as SQLite writes a whole number.
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, x).ptr;
-        Bytes.append(digits, static_cast<size_t>(end - digits));
-        Bytes += '\0';
-        Count(Class.size() - 1, 1);
-        return;
-      }
-      const double d = sqlite3_value_double(v);
-      int64_t bits;
-      memcpy(&bits, &d, sizeof bits);
-      Num.push_back(bits);
+      Num.push_back(NumberOf(v));
     }
-    // Texts as they lie in the record; real numbers in SQLite's own text form.
-    const char* p = cls == SQLITE_TEXT || cls == SQLITE_BLOB ? static_cast<const char*>(sqlite3_value_blob(v))
-                                                             : reinterpret_cast<const char*>(sqlite3_value_text(v));
-    const size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
-    if (p) Bytes.append(p, n);
-    Bytes += '\0';
-    Count(Class.size() - 1, 1);
+    AppendText(v);
+    if (Live) Count(Class.size() - 1, 1);
   }
   // (The places' room is taken with the first value.)
   void Reserve(size_t n) { Class.reserve(n); }
@@ -838,14 +839,19 @@ struct TColumnData {
       // texts.
       size_t nuls = 0;
       const uint64_t signs = ByteSigns(Bytes.data(), Laid, nuls);
-      int cases = nuls == (laidTexts == kNotCounted ? TextsOf(Class) : laidTexts) ? kNoCapitals | kNoSmallLetters : 0;
-      if (signs & kCapitalSign) cases &= ~kNoCapitals;
-      if (signs & kSmallSign) cases &= ~kNoSmallLetters;
-      laidCases = cases;
-      laidKinds = signs & ((uint64_t(1) << kHeldKinds) - 1);
-      laidNuls = nuls;
+      TellLaid(signs, nuls);
     }
     return laidCases;
+  }
+  // What InPlaceCases tells, from the signs of the texts laid in order (see ByteSigns) and
+  // the NULs among them.
+  void TellLaid(uint64_t Signs, size_t Nuls) const {
+    int cases = Nuls == (laidTexts == kNotCounted ? TextsOf(Class) : laidTexts) ? kNoCapitals | kNoSmallLetters : 0;
+    if (Signs & kCapitalSign) cases &= ~kNoCapitals;
+    if (Signs & kSmallSign) cases &= ~kNoSmallLetters;
+    laidCases = cases;
+    laidKinds = Signs & ((uint64_t(1) << kHeldKinds) - 1);
+    laidNuls = Nuls;
   }
   // How many rows from the first the texts laid in order are, one a row, each ended by its
   // one NUL: those the texts were laid for, when as many NULs lie there as rows (no Null,
@@ -906,6 +912,9 @@ struct TColumnForm final : TSharedColumn {
     std::unordered_map<uint32_t, TOldCell> Old;
   };
   std::unique_ptr<TFrozen> Frozen;
+  // The column a frozen form reads once the copy's column was laid anew (see
+  // InstallColumn): it stays as it was for the result.
+  std::shared_ptr<const TColumnData> Retired;
   size_t RowCount() const { return Frozen ? Frozen->Rows : Col->Class.size(); }
   int ClassAt(size_t r) const {
     if (Frozen) {
@@ -1534,65 +1543,71 @@ struct TData {
         false);
   }
 
-  // Rows that changed or came take their places in every order kept: the order without
-  // them, merged with them sorted. Orders that many rows leave are made again when asked.
-  void FollowOrders(std::vector<size_t> changed) {
-    if (Orders.empty() || changed.empty()) return;
-    std::sort(changed.begin(), changed.end());
-    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    if (changed.size() > Rows() / 8 + 64) {
-      Orders.clear();
-      return;
+  // Rows that changed or came take their places in each order kept, as ChangedIn tells
+  // them by the order's columns (rising, once each): the order without them, merged with
+  // them sorted. Orders that many rows leave are made again when asked.
+  template <class TChangedIn>
+  void FollowOrders(const TChangedIn& ChangedIn) {
+    for (auto it = Orders.begin(); it != Orders.end();) {
+      std::vector<int> cols;
+      for (const TOrderTerm& term : it->second->Terms) cols.push_back(term.Col);
+      const std::vector<size_t> changed = ChangedIn(cols);
+      if (changed.size() > Rows() / 8 + 64) {
+        it = Orders.erase(it);
+        continue;
+      }
+      if (!changed.empty()) FollowOrder(*it->second, changed);
+      ++it;
     }
+  }
+  void FollowOrder(TOrder& Order, const std::vector<size_t>& changed) {
     TBits moved((Rows() + 63) / 64, 0);
     for (size_t r : changed) SetBit(moved, r);
-    for (auto& [spec, o] : Orders) {
-      const size_t terms = o->Terms.size();
-      // The keys of the rows placed, made once; a key of a row they are placed among is
-      // made as the halving reaches the row: keys made for every row cost the first write
-      // of a large table more than the rest of its work.
-      std::vector<std::string> addKeys(changed.size() * terms);
-      for (size_t i = 0; i < changed.size(); ++i)
-        for (size_t t = 0; t < terms; ++t)
-          AppendKey(addKeys[i * terms + t], Cols[static_cast<size_t>(o->Terms[t].Col)], changed[i]);
-      std::string room;
-      auto keyOf = [&](uint32_t r, size_t t) -> const std::string& {
-        room.clear();
-        AppendKey(room, Cols[static_cast<size_t>(o->Terms[t].Col)], r);
-        return room;
-      };
-      // Whether the placed row i comes before row r (or placed row j, with Other).
-      auto before = [&](uint32_t i, uint32_t r, const uint32_t* other) {
-        for (size_t t = 0; t < terms; ++t) {
-          const std::string& b = other ? addKeys[*other * terms + t] : keyOf(r, t);
-          const int c = addKeys[i * terms + t].compare(b);
-          if (c != 0) return o->Terms[t].Desc ? c > 0 : c < 0;
-        }
-        return RowIds[changed[i]] < RowIds[r];
-      };
-      // The order without them closed up where it lies, then merged with them from its
-      // end: no list of every row is made afresh, whose memory first touched would cost
-      // more than the merge.
-      std::vector<uint32_t>& rows = o->Rows;
-      o->Places.clear();
-      size_t kept = 0;
-      for (const uint32_t r : rows)
-        if (!GetBit(moved, r)) rows[kept++] = r;
-      std::vector<uint32_t> add(changed.size());
-      for (uint32_t i = 0; i < add.size(); ++i) add[i] = i;
-      std::sort(add.begin(), add.end(),
-                [&](uint32_t a, uint32_t b) { return before(a, static_cast<uint32_t>(changed[b]), &b); });
-      rows.resize(kept + add.size());
-      // Each one's place found by halving, the rows after it moved as they are: a few
-      // changed rows cost a few comparisons, not one a row.
-      auto from = rows.begin() + static_cast<long>(kept), to = rows.end();
-      for (size_t j = add.size(); j-- > 0;) {
-        const auto at =
-            std::upper_bound(rows.begin(), from, add[j], [&](uint32_t i, uint32_t r) { return before(i, r, nullptr); });
-        to = std::move_backward(at, from, to);
-        *--to = static_cast<uint32_t>(changed[add[j]]);
-        from = at;
+    const size_t terms = Order.Terms.size();
+    // The keys of the rows placed, made once; a key of a row they are placed among is
+    // made as the halving reaches the row: keys made for every row cost the first write
+    // of a large table more than the rest of its work.
+    std::vector<std::string> addKeys(changed.size() * terms);
+    for (size_t i = 0; i < changed.size(); ++i)
+      for (size_t t = 0; t < terms; ++t)
+        AppendKey(addKeys[i * terms + t], Cols[static_cast<size_t>(Order.Terms[t].Col)], changed[i]);
+    std::string room;
+    auto keyOf = [&](uint32_t r, size_t t) -> const std::string& {
+      room.clear();
+      AppendKey(room, Cols[static_cast<size_t>(Order.Terms[t].Col)], r);
+      return room;
+    };
+    // Whether the placed row i comes before row r (or placed row j, with Other).
+    auto before = [&](uint32_t i, uint32_t r, const uint32_t* other) {
+      for (size_t t = 0; t < terms; ++t) {
+        const std::string& b = other ? addKeys[*other * terms + t] : keyOf(r, t);
+        const int c = addKeys[i * terms + t].compare(b);
+        if (c != 0) return Order.Terms[t].Desc ? c > 0 : c < 0;
       }
+      return RowIds[changed[i]] < RowIds[r];
+    };
+    // The order without them closed up where it lies, then merged with them from its
+    // end: no list of every row is made afresh, whose memory first touched would cost
+    // more than the merge.
+    std::vector<uint32_t>& rows = Order.Rows;
+    Order.Places.clear();
+    size_t kept = 0;
+    for (const uint32_t r : rows)
+      if (!GetBit(moved, r)) rows[kept++] = r;
+    std::vector<uint32_t> add(changed.size());
+    for (uint32_t i = 0; i < add.size(); ++i) add[i] = i;
+    std::sort(add.begin(), add.end(),
+              [&](uint32_t a, uint32_t b) { return before(a, static_cast<uint32_t>(changed[b]), &b); });
+    rows.resize(kept + add.size());
+    // Each one's place found by halving, the rows after it moved as they are: a few
+    // changed rows cost a few comparisons, not one a row.
+    auto from = rows.begin() + static_cast<long>(kept), to = rows.end();
+    for (size_t j = add.size(); j-- > 0;) {
+      const auto at =
+          std::upper_bound(rows.begin(), from, add[j], [&](uint32_t i, uint32_t r) { return before(i, r, nullptr); });
+      to = std::move_backward(at, from, to);
+      *--to = static_cast<uint32_t>(changed[add[j]]);
+      from = at;
     }
   }
 
@@ -1733,6 +1748,111 @@ class TLatch {
 
 }  // namespace
 
+namespace {
+
+// A column of a copy laid out anew in row order beside it, a row at a time, as a reading
+// lays it out: the values this connection writes, as SQLite's hook gives them, with the
+// rows between them copied as they are. What the searches ask of its texts (InPlaceCases,
+// BadText) is told as they come, a large piece at a time, so that the column is taken in
+// ready to be searched.
+struct TLaidColumn {
+  TColumnData Col;
+  TBits Changed;  // by row: written a new value
+  size_t Texts = 0;
+  // Col.Bytes [0, Told) are told of.
+  size_t Told = 0;
+  uint64_t Signs = 0;
+  size_t Nuls = 0;
+  bool Bad = false;
+  static constexpr size_t kToldPiece = size_t(1) << 16;
+
+  TLaidColumn(const TColumnData& Like, size_t Rows) {
+    Col.Name = Like.Name;
+    Col.Decl = Like.Decl;
+    Col.Collation = Like.Collation;
+    Col.Affinity = Like.Affinity;
+    Col.Loaded = true;
+    Col.Reserve(WithRoom(Rows));
+    Col.Bytes.reserve(Like.Bytes.size() - Like.Garbage + 4096);
+    Changed.assign((Rows + 63) / 64, 0);
+  }
+  // Appends row r's value, new or as it was; Live: the row is one.
+  void Add(size_t r, const TCachedCell& v, bool Live, bool New) {
+    Col.AppendCell(v, Live);
+    Texts += v.Class != SQLITE_NULL;
+    if (New) {
+      if (Changed.size() <= r / 64) Changed.resize(r / 64 + 1, 0);
+      SetBit(Changed, r);
+    }
+    if (Col.Bytes.size() - Told >= kToldPiece) Tell();
+  }
+  // Appends rows [From, To) of Old as they are.
+  void Copy(const TColumnData& Old, const TRowArray<uint8_t>& Live, size_t From, size_t To) {
+    for (size_t r = From; r < To; ++r) Add(r, Old.Cell(r), Live[r] != 0, false);
+  }
+  void Tell() {
+    size_t nuls = 0;
+    const char* from = Col.Bytes.data() + Told;
+    const size_t n = Col.Bytes.size() - Told;
+    Signs |= ByteSigns(from, n, nuls);
+    Nuls += nuls;
+    // (Each piece ends with a text's NUL: no character lies across two.)
+    Bad = Bad || !ValidUtf8(from, n);
+    Told = Col.Bytes.size();
+  }
+  // The column complete: every text lies in order.
+  TColumnData Finish() {
+    Tell();
+    Col.LaidOut();
+    Col.laidTexts = Texts;
+    // The bytes of a blob are no text: told of when asked.
+    if (!Col.Blobs) {
+      Col.TellLaid(Signs, Nuls);
+      Col.badText = Bad ? 1 : 0;
+    }
+    return std::move(Col);
+  }
+};
+
+// This connection's updates of a table's rows, as SQLite's hook gives their values while
+// it writes them, kept apart until the copy takes them in (when no transaction is open),
+// instead of reading each row back then: the pinyin conversion rewrites every row, and
+// reading them back took a large book's next key seconds. While few rows are staged their
+// values are kept as they came; once many are, in rising row order, each column they
+// change is laid out anew beside the copy as the rows come, so that taking them in takes
+// a column's place. The staged rows are read back instead whenever the writes may not
+// stay: a write that failed, a rollback.
+struct TStaging {
+  // Rows staged before the columns are laid anew: to take that many in one by one
+  // costs less than laying out a large column.
+  static constexpr size_t kLaidAfter = 1024;
+  const void* Of = nullptr;  // the copy staged for
+  struct TValue {
+    uint32_t Row;
+    int Col;
+    int Class;
+    int64_t Num;
+    std::string Text;
+    TCachedCell Cell() const {
+      TCachedCell c;
+      c.Class = Class;
+      c.Text = Text.c_str();
+      c.Size = Text.size();
+      c.Int = Num;
+      memcpy(&c.Real, &Num, sizeof c.Real);
+      return c;
+    }
+  };
+  std::vector<TValue> Kept;  // every column of each row, as they came, while not Laying
+  bool Laying = false;
+  size_t Upto = 0;  // while Laying: rows [0, Upto) of the columns laid are laid
+  std::map<int, std::unique_ptr<TLaidColumn>> Laid;
+  std::vector<uint32_t> Rows;  // the rows staged
+  bool Empty() const { return Rows.empty(); }
+};
+
+}  // namespace
+
 struct TTableCache::TTable {
   std::string Name;
   std::string RowIdName;  // a name of the row id that no column hides
@@ -1745,6 +1865,8 @@ struct TTableCache::TTable {
   // What the results served from Data hold (the one the last searches handed out).
   std::shared_ptr<TReaders> Readers;
   std::unordered_set<int64_t> Dirty;
+  // Rows written whose values are kept, not read back (see TStaging).
+  TStaging Staging;
   // The writes are to be taken in when the program is next idle (see FollowWrites).
   bool FollowQueued = false;
   sqlite3_stmt* ReadRow = nullptr;
@@ -1990,40 +2112,222 @@ bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols)
   return true;
 }
 
-// Reads the changed rows back; false when the table is better read again.
-bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
+// Whether row r of the column holds the value.
+bool SameCell(const TColumnData& Col, size_t r, const TCachedCell& v) {
+  if (Col.Class[r] != v.Class) return false;
+  switch (v.Class) {
+    case SQLITE_NULL: return true;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return Col.Num[r] == TColumnData::NumberOf(v);
+    default: return Col.LenOf(r) == v.Size && memcmp(Col.Bytes.data() + Col.Off[r], v.Text, v.Size) == 0;
+  }
+}
+
+// The copy is let go, to be read again when asked.
+void DropCopy(TTableCache::TTable& t) {
+  t.Data.reset();
+  t.Dirty.clear();
+  t.Staging = TStaging();
+}
+
+// The copy forgets what it staged, and reads those rows back when it takes in its writes
+// (or, when they are many, the table).
+void Unstage(TTableCache::TTable& t) {
+  TStaging& s = t.Staging;
+  if (t.Data && s.Of == t.Data.get())
+    for (const uint32_t r : s.Rows) t.Dirty.insert(t.Data->RowIds[r]);
+  s = TStaging();
+  if (t.Data && t.Dirty.size() > ReloadThreshold(t.Data->Rows())) DropCopy(t);
+}
+
+// Row r as written, the values of its columns that change: each column laid anew takes
+// its rows up to r as they are, and row r.
+void LayRow(TTableCache::TTable& t, size_t r, const std::vector<std::pair<int, TCachedCell>>& Changes) {
+  TData& d = *t.Data;
+  TStaging& s = t.Staging;
+  for (const auto& [c, v] : Changes) {
+    std::unique_ptr<TLaidColumn>& laid = s.Laid[c];
+    if (laid) continue;
+    laid = std::make_unique<TLaidColumn>(d.Cols[static_cast<size_t>(c)], d.Rows());
+    laid->Copy(d.Cols[static_cast<size_t>(c)], d.Live, 0, s.Upto);
+  }
+  auto change = Changes.begin();
+  for (auto& [c, laid] : s.Laid) {
+    const TColumnData& col = d.Cols[static_cast<size_t>(c)];
+    laid->Copy(col, d.Live, s.Upto, r);
+    while (change != Changes.end() && change->first < c) ++change;
+    if (change != Changes.end() && change->first == c) laid->Add(r, change->second, true, true);
+    else laid->Add(r, col.Cell(r), d.Live[r] != 0, false);
+  }
+  s.Upto = r + 1;
+}
+
+// The rows kept as they came are many: laid out in the columns they change, when they
+// came in rising order; read back otherwise.
+void StartLaying(TTableCache::TTable& t) {
+  TStaging& s = t.Staging;
+  if (std::adjacent_find(s.Rows.begin(), s.Rows.end(), std::greater_equal<uint32_t>()) != s.Rows.end())
+    return Unstage(t);
+  const TData& d = *t.Data;
+  std::vector<std::pair<int, TCachedCell>> changes;
+  for (size_t i = 0; i < s.Kept.size();) {
+    const uint32_t r = s.Kept[i].Row;
+    changes.clear();
+    for (; i < s.Kept.size() && s.Kept[i].Row == r; ++i) {
+      const TCachedCell v = s.Kept[i].Cell();
+      if (!SameCell(d.Cols[static_cast<size_t>(s.Kept[i].Col)], r, v)) changes.emplace_back(s.Kept[i].Col, v);
+    }
+    LayRow(t, r, changes);
+  }
+  s.Kept.clear();
+  s.Laying = true;
+}
+
+// Keeps the values an update of this connection gives the row of Id, taken from SQLite's
+// hook as it writes them (see TStaging); false when the row is to be read back instead.
+bool Stage(TTableCache::TTable& t, sqlite3* Db, int64_t Id) {
+  TData& d = *t.Data;
+  TStaging& s = t.Staging;
+  if (s.Of != &d) {
+    // (What was staged for a copy let go since is gone with it.)
+    s = TStaging();
+    s.Of = &d;
+  }
+  const long at = d.RowOf(Id);
+  if (at < 0 || !d.Live[static_cast<size_t>(at)] || sqlite3_preupdate_count(Db) != static_cast<int>(d.Cols.size()))
+    return false;
+  const auto r = static_cast<uint32_t>(at);
+  // Laid out in row order: a row that comes back, or before, ends it.
+  if (s.Laying && r < s.Upto) {
+    Unstage(t);
+    return false;
+  }
+  std::vector<std::pair<int, TCachedCell>> values;
+  for (size_t c = 0; c < d.Cols.size(); ++c) {
+    if (!d.Cols[c].Loaded) continue;
+    sqlite3_value* v = nullptr;
+    if (sqlite3_preupdate_new(Db, static_cast<int>(c), &v) != SQLITE_OK || !v) return false;
+    values.emplace_back(static_cast<int>(c), TColumnData::ValueCell(v));
+  }
+  s.Rows.push_back(r);
+  if (s.Laying) {
+    // (Only the columns that change: the rows before were not staged.)
+    std::erase_if(values, [&](const auto& v) { return SameCell(d.Cols[static_cast<size_t>(v.first)], r, v.second); });
+    LayRow(t, r, values);
+    return true;
+  }
+  for (const auto& [c, v] : values)
+    s.Kept.push_back(
+        {r, c, v.Class, v.Class == SQLITE_NULL ? 0 : TColumnData::NumberOf(v),
+         v.Class == SQLITE_INTEGER || v.Class == SQLITE_NULL ? std::string() : std::string(v.Text, v.Size)});
+  if (s.Rows.size() >= TStaging::kLaidAfter) StartLaying(t);
+  return true;
+}
+
+// What the copy took in changed: by column, the rows whose value changed; and the rows
+// that came, went or came back, whose every column changed.
+struct TChanges {
+  std::vector<std::vector<size_t>> Cols;
+  std::vector<size_t> Lived;
+  explicit TChanges(size_t Columns) : Cols(Columns) {}
+  // The rows changed in any of the columns, rising, once each.
+  std::vector<size_t> In(const std::vector<int>& Columns) const {
+    std::vector<size_t> rows = Lived;
+    for (const int c : Columns) {
+      const std::vector<size_t>& more = Cols[static_cast<size_t>(c)];
+      rows.insert(rows.end(), more.begin(), more.end());
+    }
+    // (A column laid anew tells its rows in order.)
+    if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+  }
+};
+
+// The column laid anew takes the place of the copy's: forms frozen for results that still
+// read the rows as they were read the column as it was, kept for them.
+void InstallColumn(TColumnData& Col, TColumnData&& Fresh) {
+  std::vector<std::shared_ptr<TColumnForm>> frozen;
+  for (const std::weak_ptr<TColumnForm>& held : Col.FrozenForms)
+    if (std::shared_ptr<TColumnForm> f = held.lock()) frozen.push_back(std::move(f));
+  auto forms = std::move(Col.Forms);
+  if (!frozen.empty()) {
+    auto retired = std::make_shared<TColumnData>(std::move(Col));
+    retired->Forms.clear();
+    retired->FrozenForms.clear();
+    for (const std::shared_ptr<TColumnForm>& f : frozen) {
+      f->Col = retired.get();
+      f->Retired = retired;
+    }
+  }
+  Col = std::move(Fresh);
+  Col.Forms = std::move(forms);
+}
+
+// Takes in the values staged (see TStaging); false when they are not this copy's.
+bool TakeStaged(TTableCache::TTable& t, TChanges& Changes) {
+  TStaging& s = t.Staging;
+  if (s.Empty()) return true;
+  if (s.Of != t.Data.get()) return false;
+  TData& d = *t.Data;
+  if (s.Laying) {
+    for (auto& [c, laid] : s.Laid) {
+      TColumnData& col = d.Cols[static_cast<size_t>(c)];
+      laid->Copy(col, d.Live, s.Upto, d.Rows());
+      std::vector<size_t>& rows = Changes.Cols[static_cast<size_t>(c)];
+      for (size_t w = 0; w < laid->Changed.size(); ++w)
+        for (uint64_t bits = laid->Changed[w]; bits; bits &= bits - 1)
+          rows.push_back(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+      InstallColumn(col, laid->Finish());
+    }
+  } else {
+    for (const TStaging::TValue& value : s.Kept) {
+      TColumnData& col = d.Cols[static_cast<size_t>(value.Col)];
+      const TCachedCell v = value.Cell();
+      if (SameCell(col, value.Row, v)) continue;
+      KeepForFrozenForms(col, value.Row);
+      col.PutCell(value.Row, v);
+      Changes.Cols[static_cast<size_t>(value.Col)].push_back(value.Row);
+    }
+  }
+  s = TStaging();
+  return true;
+}
+
+// Results still reading the rows as they are keep them so: their forms are frozen.
+void FreezeHeldForms(TTableCache::TTable& t) {
+  if (!t.Readers || t.Readers->Data != t.Data || t.Readers.use_count() <= 1) return;
+  for (const std::shared_ptr<TColumnForm>& f : t.Readers->Forms) {
+    for (TColumnData& col : t.Data->Cols) {
+      if (f->Col != &col) continue;
+      for (auto& [form, held] : col.Forms) {
+        if (held != f) continue;
+        // The searches' form takes over the widths measured (the frozen one measures
+        // its rows again, should its result ask).
+        held = f->CopyFor(&col, true);
+        break;
+      }
+      f->Frozen = std::make_unique<TColumnForm::TFrozen>();
+      f->Frozen->Rows = col.Class.size();
+      col.FrozenForms.push_back(f);
+    }
+  }
+  t.Readers.reset();
+}
+
+// Reads the rows of Dirty back; false when the table is better read again.
+bool ReadBack(sqlite3* db, TTableCache::TTable& t, TChanges& Changes) {
+  if (t.Dirty.empty()) return true;
   if (!t.ReadRow) {
     const std::string q =
         "SELECT " + t.RowIdName + ", * FROM main." + QuoteName(t.Name) + " WHERE " + t.RowIdName + "=?";
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &t.ReadRow, nullptr) != SQLITE_OK) return false;
     if (sqlite3_column_count(t.ReadRow) != static_cast<int>(t.Described.size()) + 1) return false;
   }
-  // Results still reading the rows as they are keep them so: their forms are frozen.
-  if (t.Readers && t.Readers->Data == t.Data && t.Readers.use_count() > 1) {
-    for (const std::shared_ptr<TColumnForm>& f : t.Readers->Forms) {
-      for (TColumnData& col : t.Data->Cols) {
-        if (f->Col != &col) continue;
-        for (auto& [form, held] : col.Forms) {
-          if (held != f) continue;
-          // The searches' form takes over the widths measured (the frozen one measures
-          // its rows again, should its result ask).
-          held = f->CopyFor(&col, true);
-          break;
-        }
-        f->Frozen = std::make_unique<TColumnForm::TFrozen>();
-        f->Frozen->Rows = col.Class.size();
-        col.FrozenForms.push_back(f);
-      }
-    }
-    t.Readers.reset();
-  }
   TData& d = *t.Data;
-  d.FirstRows.clear();
   std::vector<int64_t> ids(t.Dirty.begin(), t.Dirty.end());
   std::sort(ids.begin(), ids.end());
   t.Dirty.clear();
-  const size_t rowsBefore = d.Rows();
-  std::vector<size_t> changed;
   // One read transaction for all the rows: the file is locked and looked at once, not
   // once a row (an import changes thousands).
   struct TReadTransaction {
@@ -2041,6 +2345,8 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
     const long at = d.RowOf(id);
     if (rc == SQLITE_ROW) {
       size_t r;
+      // A row that was there has only the columns that changed changed.
+      bool was = false;
       if (at < 0) {
         r = d.Rows();
         if (!d.RowIds.empty() && id <= d.RowIds.back()) d.Sorted = false;
@@ -2048,7 +2354,8 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
         d.Live.push_back(1);
       } else {
         r = static_cast<size_t>(at);
-        if (!d.Live[r]) {
+        was = d.Live[r] != 0;
+        if (!was) {
           // A dead row counts for nothing; Put takes its old values off the counts.
           d.Live[r] = 1;
           --d.Dead;
@@ -2057,11 +2364,15 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
         }
       }
       for (size_t c = 0; c < d.Cols.size(); ++c) {
-        if (!d.Cols[c].Loaded) continue;
-        if (at >= 0) KeepForFrozenForms(d.Cols[c], r);
-        d.Cols[c].Put(r, t.ReadRow, static_cast<int>(c) + 1);
+        TColumnData& col = d.Cols[c];
+        if (!col.Loaded) continue;
+        const TCachedCell v = TColumnData::ValueCell(sqlite3_column_value(t.ReadRow, static_cast<int>(c) + 1));
+        if (was && SameCell(col, r, v)) continue;
+        if (at >= 0) KeepForFrozenForms(col, r);
+        col.PutCell(r, v);
+        if (was) Changes.Cols[c].push_back(r);
       }
-      changed.push_back(r);
+      if (!was) Changes.Lived.push_back(r);
     } else if (rc == SQLITE_DONE) {
       if (at >= 0 && d.Live[static_cast<size_t>(at)]) {
         const size_t r = static_cast<size_t>(at);
@@ -2073,7 +2384,7 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
             // Texts that were all UTF-8 still are.
             if (c.badText == 1) c.badText = -1;
           }
-        changed.push_back(r);
+        Changes.Lived.push_back(r);
       }
     } else {
       sqlite3_reset(t.ReadRow);
@@ -2081,20 +2392,47 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
     }
   }
   sqlite3_reset(t.ReadRow);
-  if (d.Dead > d.Rows() / 2 + 64) return false;
-  // The values the data sets read follow the rows; what is quickly built again goes.
-  for (TColumnData& c : d.Cols) {
-    if (!c.Loaded) continue;
+  return true;
+}
+
+// What is made of the rows follows those that changed; what is quickly made again goes.
+void FollowChanges(TData& d, const TChanges& Changes, size_t RowsBefore) {
+  for (size_t c = 0; c < d.Cols.size(); ++c) {
+    TColumnData& col = d.Cols[c];
+    if (!col.Loaded) continue;
     // (Not while a frozen form reads old texts where they lie.)
-    if (c.Garbage > c.Bytes.size() / 2 && !HasFrozenForms(c)) c.Compact();
-    for (auto& [form, f] : c.Forms)
-      for (size_t r : changed) f->Changed(r);
+    if (col.Garbage > col.Bytes.size() / 2 && !HasFrozenForms(col)) col.Compact();
+    if (col.Forms.empty()) continue;
+    const std::vector<size_t> rows = Changes.In({static_cast<int>(c)});
+    for (auto& [form, f] : col.Forms)
+      for (size_t r : rows) f->Changed(r);
   }
-  for (auto& [key, h] : d.Hays)
-    for (size_t r : changed) h->Changed(d.Cols, r, d.Rows());
-  d.FollowOrders(changed);
+  for (auto& [key, h] : d.Hays) {
+    const std::vector<size_t> rows = Changes.In(h->Cols);
+    // Most rows changed: the slots are laid anew at once rather than one by one.
+    if (rows.size() > d.Rows() / 8 + 64) h->Build(d.Cols, d.Rows());
+    else
+      for (size_t r : rows) h->Changed(d.Cols, r, d.Rows());
+  }
+  d.FollowOrders([&](const std::vector<int>& cols) { return Changes.In(cols); });
+  for (auto it = d.FirstRows.begin(); it != d.FirstRows.end();) {
+    if (Changes.In({it->first}).empty()) ++it;
+    else it = d.FirstRows.erase(it);
+  }
   if (d.IndexOfRowId)
-    for (size_t r = rowsBefore; r < d.Rows(); ++r) (*d.IndexOfRowId)[d.RowIds[r]] = static_cast<uint32_t>(r);
+    for (size_t r = RowsBefore; r < d.Rows(); ++r) (*d.IndexOfRowId)[d.RowIds[r]] = static_cast<uint32_t>(r);
+}
+
+// Takes in this connection's writes: the values staged, and the rows of Dirty read back;
+// false when the table is better read again.
+bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
+  FreezeHeldForms(t);
+  TData& d = *t.Data;
+  const size_t rowsBefore = d.Rows();
+  TChanges changes(d.Cols.size());
+  if (!TakeStaged(t, changes) || !ReadBack(db, t, changes)) return false;
+  if (d.Dead > d.Rows() / 2 + 64) return false;
+  FollowChanges(d, changes, rowsBefore);
   return true;
 }
 
@@ -2105,40 +2443,86 @@ bool ApplyChanges(sqlite3* db, TTableCache::TTable& t) {
 
 TTableCache::TTableCache(sqlite3* Db) : db_(Db), self_(std::make_shared<TTableCache*>(this)) {
   sqlite3_preupdate_hook(db_, &TTableCache::PreUpdate, this);
+  sqlite3_rollback_hook(db_, &TTableCache::RollbackHook, this);
 }
 
 TTableCache::~TTableCache() {
   sqlite3_preupdate_hook(db_, nullptr, nullptr);
+  sqlite3_rollback_hook(db_, nullptr, nullptr);
   tables_.clear();
   sqlite3_finalize(dataVersion_);
   sqlite3_finalize(schemaVersion_);
 }
 
-void TTableCache::PreUpdate(void* Self, sqlite3*, int Op, const char* DbName, const char* Table, long long Key1,
+void TTableCache::PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName, const char* Table, long long Key1,
                             long long Key2) {
   auto* self = static_cast<TTableCache*>(Self);
   if (!DbName || strcmp(DbName, "main") != 0 || !Table) return;
   auto it = self->tables_.find(Table);
   if (it == self->tables_.end() || !it->second->Data) return;
   TTable& t = *it->second;
-  // The old row id of an update or delete, the new one of an insert or update.
-  if (Op != SQLITE_INSERT) t.Dirty.insert(Key1);
-  if (Op != SQLITE_DELETE) t.Dirty.insert(Key2);
-  if (t.Dirty.size() > ReloadThreshold(t.Data->Rows())) {
-    t.Dirty.clear();
-    t.Data.reset();
-    return;
+  // (Nothing may be thrown through SQLite: a copy that cannot follow is let go.)
+  try {
+    bool staged = false;
+    if (Op == SQLITE_UPDATE && Key1 == Key2 && self->writing_ > 0) {
+      staged = Stage(t, Db, Key1);
+      if (staged && std::find(self->staging_.begin(), self->staging_.end(), t.Name) == self->staging_.end())
+        self->staging_.push_back(t.Name);
+    }
+    if (!t.Data) return;
+    if (!staged) {
+      // The old row id of an update or delete, the new one of an insert or update.
+      if (Op != SQLITE_INSERT) t.Dirty.insert(Key1);
+      if (Op != SQLITE_DELETE) t.Dirty.insert(Key2);
+      if (t.Dirty.size() > ReloadThreshold(t.Data->Rows())) return DropCopy(t);
+    }
+    if (t.FollowQueued) return;
+    // Taken in while the program is idle, not by the next key's search. (Queued without
+    // running other work: this runs inside the statement that writes.)
+    DeferIdleWork(
+        [alive = std::weak_ptr<TTableCache*>(self->self_), name = t.Name] {
+          if (const std::shared_ptr<TTableCache*> cache = alive.lock()) (*cache)->FollowWrites(name);
+        },
+        false);
+    t.FollowQueued = true;
+  } catch (...) {
+    DropCopy(t);
   }
-  if (t.FollowQueued) return;
-  // Taken in while the program is idle, not by the next key's search. (Queued without
-  // running other work: this runs inside the statement that writes.)
-  t.FollowQueued = true;
-  DeferIdleWork(
-      [alive = std::weak_ptr<TTableCache*>(self->self_), name = t.Name] {
-        if (const std::shared_ptr<TTableCache*> cache = alive.lock()) (*cache)->FollowWrites(name);
-      },
-      false);
 }
+
+void TTableCache::WriteBegins() {
+  if (writing_++ == 0) staging_.clear();
+}
+
+void TTableCache::WriteEnded(bool Ok) {
+  writeFailed_ = writeFailed_ || !Ok;
+  if (writing_ > 0 && --writing_ > 0) return;
+  if (std::exchange(writeFailed_, false)) {
+    // What it staged may not have been written: its rows are read back.
+    for (const std::string& name : staging_) {
+      auto it = tables_.find(name);
+      if (it == tables_.end()) continue;
+      try {
+        Unstage(*it->second);
+      } catch (...) {
+        DropCopy(*it->second);
+      }
+    }
+  }
+  staging_.clear();
+}
+
+void TTableCache::RolledBack() {
+  for (auto& [name, t] : tables_) {
+    try {
+      Unstage(*t);
+    } catch (...) {
+      DropCopy(*t);
+    }
+  }
+}
+
+void TTableCache::RollbackHook(void* Self) { static_cast<TTableCache*>(Self)->RolledBack(); }
 
 void TTableCache::FollowWrites(const std::string& Table) {
   auto it = tables_.find(Table);
@@ -2190,10 +2574,7 @@ bool TTableCache::CheckVersions(const TVersions* Read) {
   }
   if (data != lastDataVersion_) {
     // Another connection wrote: what it changed is not known row by row.
-    for (auto& [name, t] : tables_) {
-      t->Data.reset();
-      t->Dirty.clear();
-    }
+    for (auto& [name, t] : tables_) DropCopy(*t);
     lastDataVersion_ = data;
   }
   return true;
@@ -2208,7 +2589,8 @@ TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
   }
   if (!t->Usable) return nullptr;
   t->Settle();
-  if (t->Data && !t->Dirty.empty()) {
+  // Inside a transaction a rollback would undo what the copy took in.
+  if (t->Data && (!t->Dirty.empty() || !t->Staging.Empty()) && sqlite3_get_autocommit(db_)) {
     // A copy that did not follow every change is dropped, and read again when asked.
     // One that ran out of memory halfway was kept half changed, its rows and columns
     // apart, and the next change read past their end.
@@ -2216,14 +2598,10 @@ TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
     try {
       applied = ApplyChanges(db_, *t);
     } catch (...) {
-      t->Data.reset();
-      t->Dirty.clear();
+      DropCopy(*t);
       throw;
     }
-    if (!applied) {
-      t->Data.reset();
-      t->Dirty.clear();
-    }
+    if (!applied) DropCopy(*t);
   }
   return t.get();
 }
@@ -2245,12 +2623,13 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
     for (int c : Columns)
       if (!t.Data->Cols[static_cast<size_t>(c)].Loaded) missing.push_back(c);
     if (missing.empty()) return true;
+    ++readings_;
     if (LoadMore(db_, t, missing)) {
       t.Wanted.insert(t.Wanted.end(), missing.begin(), missing.end());
       ReleasePages();
       return true;
     }
-    t.Data.reset();
+    DropCopy(t);
   }
   // The first reading takes every column that was asked for before, as the next
   // statements are likely to ask again.
@@ -2260,6 +2639,7 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
   t.Wanted = Columns;
   sqlite3_finalize(t.ReadRow);
   t.ReadRow = nullptr;
+  ++readings_;
   t.Data = Load(db_, t, Columns);
   ReleasePages();
   return t.Data != nullptr;
@@ -2288,6 +2668,12 @@ bool Names(TCond& c, const std::vector<TColumnData>& cols, std::vector<int>& nee
   return true;
 }
 
+// Whether a test reads a column not read yet (see TTableCache::Serve's InPart): it finds no
+// row.
+bool TestsUnread(const TCond& c, const TData& d) {
+  return std::any_of(c.Cols.begin(), c.Cols.end(), [&](int k) { return !d.Cols[static_cast<size_t>(k)].Loaded; });
+}
+
 // Whether every test is one this copy answers as SQLite would; underOr tells whether
 // the test lies under an OR.
 bool Answerable(TCond& c, const TData& d, bool underOr) {
@@ -2296,6 +2682,7 @@ bool Answerable(TCond& c, const TData& d, bool underOr) {
       if (!Answerable(k, d, underOr || c.Kind == TCond::kOr)) return false;
     return true;
   }
+  if (TestsUnread(c, d)) return true;
   if (c.Kind == TCond::kEq) {
     // Only as a plain condition of its own: an index on the column then still gives
     // the rows in the order of the table.
@@ -2910,6 +3297,9 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
     return acc;
   }
   TBits out(words, 0);
+  // The condition holds of the rows found without it, a part of those it holds of: it
+  // joins its tests with AND and OR alone.
+  if (TestsUnread(c, d)) return out;
   const size_t open = 64 * known.size() - BitsSet(known.data(), known.size());
   auto each = [&](auto&& test) {
     for (size_t r = 0; r < n; ++r)
@@ -3004,7 +3394,7 @@ TBits Evaluate(const TCond& c, TData& d, const TBits& known) {
 void TTableCache::SetNarrowSteps(bool Narrow) { g_narrowSteps = Narrow; }
 
 bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
-                        bool* Unread, const TVersions* Versions) {
+                        bool* Unread, const TVersions* Versions, bool* InPart) {
   if (disabled_ || Columns.empty()) return false;
   // Inside a transaction a rollback would undo what the copy already took in.
   if (!sqlite3_get_autocommit(db_)) return false;
@@ -3027,8 +3417,9 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
       if (SameName(described[k].Name, name)) return static_cast<int>(k);
     return -1;
   };
-  std::vector<int> need, outCols;
-  if (q.HasWhere && !Names(q.Where, described, need)) return false;
+  std::vector<int> need, outCols, tested;
+  if (q.HasWhere && !Names(q.Where, described, tested)) return false;
+  need = tested;
   for (TOrderTerm& o : q.Order) {
     o.Col = indexOf(o.Name);
     if (o.Col < 0) return false;
@@ -3055,6 +3446,14 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // groups) is SQLite's: read for it, the table would be read again for the search that
   // follows with its further columns.
   if (q.Distinct && !t->Data) return false;
+  // A caller that takes an answer in part does not wait for columns still read apart
+  // that the condition alone tests: they are left out of the search.
+  if (InPart && t->Apart && t->Data && !t->Apart->Ended.WaitFor(std::chrono::milliseconds(0))) {
+    std::vector<int> left;
+    for (const int c : tested)
+      if (LeftToTheReading(*t, c, need, tested)) left.push_back(c);
+    std::erase_if(need, [&](int c) { return std::find(left.begin(), left.end(), c) != left.end(); });
+  }
   // Taken as soon as they are there, by whatever search comes first (the start's own, as
   // a rule), so that the first key does not take them.
   if (t->Apart && t->Data &&
@@ -3187,7 +3586,18 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   Result.Keep = t->Readers;
   ++served_;
   PrepareApart(*t);
+  if (InPart)
+    *InPart = std::any_of(tested.begin(), tested.end(), [&](int c) { return !d.Cols[static_cast<size_t>(c)].Loaded; });
   return true;
+}
+
+bool TTableCache::LeftToTheReading(const TTable& t, int Column, const std::vector<int>& Need,
+                                   const std::vector<int>& Tested) {
+  const std::vector<int>& apart = t.Apart->Cols;
+  // Tested by the condition and nowhere else: each test of it then finds no row.
+  return !t.Data->Cols[static_cast<size_t>(Column)].Loaded &&
+         std::find(apart.begin(), apart.end(), Column) != apart.end() &&
+         std::count(Need.begin(), Need.end(), Column) == std::count(Tested.begin(), Tested.end(), Column);
 }
 
 namespace {
@@ -3288,17 +3698,24 @@ struct TReadAheadState {
   // columns left out: the reading is started by the search that waits for the rows, on the
   // core it leaves idle meanwhile (started beside the reading ahead at once, it took its
   // share of the cores from the start's own work and the reading ahead, and the start's
-  // wait grew longer).
+  // wait grew longer), as soon as both are there: the search waits (Waited), and the
+  // reader told. (Started only by the search, it began once the rows were read when the
+  // reader told after the search began to wait, as a book read from the disk has it, and
+  // the first key waited for the whole reading.)
   sqlite3* ApartDb = nullptr;
   std::shared_ptr<TTableCache::TTable> ApartShape;
+  bool Waited = false;
   std::mutex ApartLock;
   // Set by the reader once its rows are there (or not to be had); it then lets its
   // connection go.
   TLatch Ready;
-  // Starts the reading apart once the reader told what it needs.
-  void StartApart() {
+  // Starts the reading apart once the search waits and the reader told what it needs;
+  // Waits: called by the search as it begins to wait.
+  void StartApart(bool Waits = false) {
     std::lock_guard<std::mutex> hold(ApartLock);
-    if (ApartDb && !Apart) Apart = StartReadingApart(std::exchange(ApartDb, nullptr), ApartShape, Mark, LeftOut);
+    Waited = Waited || Waits;
+    if (Waited && ApartDb && !Apart)
+      Apart = StartReadingApart(std::exchange(ApartDb, nullptr), ApartShape, Mark, LeftOut);
   }
   // The process that started Reader: a child forked meanwhile has no such thread, and a
   // thread of its own may have the same handle, so it never joins it.
@@ -3338,6 +3755,28 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
+// Holds the readings apart back before they end while a test holds it.
+class THold {
+ public:
+  void Set(bool Held) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      held_ = Held;
+    }
+    changed_.notify_all();
+  }
+  void Pass() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return !held_; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool held_ = false;
+};
+THold g_apartHold;
+
 // Starts reading the columns Cols of the table Shape describes (see ShapeOf) on a thread
 // of its own, through Db (read-only, the reader's to close), with the rows of the file as
 // Mark tells it; null when no thread starts.
@@ -3365,6 +3804,7 @@ std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, std:
         a.Read.reset();
       }
       sqlite3_close(Db);
+      g_apartHold.Pass();
       a.Ended.Set();
     });
   } catch (const std::system_error&) {
@@ -3439,9 +3879,12 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
       // for them.
       if (!State.LeftOut.empty() && ApartDb) {
         std::shared_ptr<TTableCache::TTable> shape = ShapeOf(*t);
-        std::lock_guard<std::mutex> hold(State.ApartLock);
-        State.ApartDb = std::exchange(ApartDb, nullptr);
-        State.ApartShape = std::move(shape);
+        {
+          std::lock_guard<std::mutex> hold(State.ApartLock);
+          State.ApartDb = std::exchange(ApartDb, nullptr);
+          State.ApartShape = std::move(shape);
+        }
+        State.StartApart();
       }
     }
     std::sort(cols.begin(), cols.end());
@@ -3600,9 +4043,8 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
-  s->StartApart();
+  s->StartApart(true);
   s->Ready.Wait();
-  s->StartApart();
   // The reader ends on its own meanwhile.
   struct TLetEnd {
     std::unique_ptr<TReadAheadState>& State;
@@ -3634,6 +4076,8 @@ void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark
   }
   t.Apart = StartReadingApart(db, ShapeOf(t), Mark, Cols);
 }
+
+void TTableCache::HoldReadingApart(bool Hold) { g_apartHold.Set(Hold); }
 
 bool TTableCache::ReadingApart(int WaitMilliseconds) {
   for (auto& named : tables_) {

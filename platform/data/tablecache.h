@@ -5,7 +5,8 @@
 // statement while a transaction is open, is left to SQLite.
 //
 // The copy is kept in step with every write: changes of this connection are reported row
-// by row by SQLite's pre-update hook and read back before the next search; a change by
+// by row by SQLite's pre-update hook, the values of an update it was told of (WriteBegins)
+// kept as SQLite writes them, other rows read back before the next search; a change by
 // another connection (data_version) or of the schema reads the table again.
 #pragma once
 
@@ -79,9 +80,13 @@ class TTableCache {
   // false: SQLite runs it. With Unread given, a statement that needs columns not read
   // yet is not answered and sets *Unread, and nothing is read. Versions, when given, are
   // the file's versions as the caller read them on this connection for the statement,
-  // nothing written since: each reading of them is a read transaction of the file.
+  // nothing written since: each reading of them is a read transaction of the file. With
+  // InPart given, a statement whose condition alone tests columns still read apart (see
+  // ReadingApart) does not wait for them: it is answered with the rows its condition holds
+  // of without them (their tests finding no row), a part of its rows in their order, and
+  // *InPart tells whether it was.
   bool Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
-             bool* Unread = nullptr, const TVersions* Versions = nullptr);
+             bool* Unread = nullptr, const TVersions* Versions = nullptr, bool* InPart = nullptr);
   // Columns (UTF-8 names) to take in with the table's first reading besides those the
   // first statement asks for, when a statement on them will follow: one pass over the
   // table then serves both. Unknown names are passed over.
@@ -104,6 +109,8 @@ class TTableCache {
   // Whether columns of a large table are still being read apart from its reading ahead,
   // waiting up to WaitMilliseconds for them: a search that needs them waits for them.
   bool ReadingApart(int WaitMilliseconds = 0);
+  // For tests: while held, the readings apart do not end (they read, then wait).
+  static void HoldReadingApart(bool Hold);
   // A reading ahead not taken is dropped (once it ended).
   static void DropReadAhead();
   // Waits for the reading ahead to end; its rows stay to be taken.
@@ -115,6 +122,36 @@ class TTableCache {
   void Reset(bool Disable = false);
   // How many statements were answered so far.
   int Served() const { return served_; }
+  // How many times this connection read a table, or columns of it, whole so far.
+  int Readings() const { return readings_; }
+  // A write statement of this connection begins: the rows it updates are kept for the
+  // copy as SQLite writes them, and when it ended well (WriteEnded(true)) the copy takes
+  // them in without reading them back. Writes may be nested; one not told of reads its
+  // rows back.
+  void WriteBegins();
+  void WriteEnded(bool Ok);
+  // Tells the copy of one write through its lifetime: ended well once Done was called.
+  class TWrite {
+   public:
+    explicit TWrite(TTableCache* Copy) : copy_(Copy) {
+      if (copy_) copy_->WriteBegins();
+    }
+    ~TWrite() {
+      if (copy_) copy_->WriteEnded(false);
+    }
+    TWrite(const TWrite&) = delete;
+    TWrite& operator=(const TWrite&) = delete;
+    void Done() {
+      if (copy_) copy_->WriteEnded(true);
+      copy_ = nullptr;
+    }
+
+   private:
+    TTableCache* copy_;
+  };
+  // Writes of this connection were undone (a rollback, also to a savepoint): what they
+  // gave the copy is read back.
+  void RolledBack();
   // Has the searches step over texts sixteen bytes at a time even on a processor with
   // wider steps, as other processors do: both give the same rows, which tests check.
   static void SetNarrowSteps(bool Narrow);
@@ -124,6 +161,7 @@ class TTableCache {
  private:
   static void PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName, const char* Table, long long Key1,
                         long long Key2);
+  static void RollbackHook(void* Self);
   bool CheckVersions(const TVersions* Read = nullptr);
   TTable* TableOf(const std::string& Name);
   // Reads the columns of the table that are not read yet; false when it cannot.
@@ -141,6 +179,10 @@ class TTableCache {
   // tells it; TakeApart waits for them and takes them when they are the copy's rows.
   static void ReadApart(TTable& Table, const char* Path, const std::string& Mark, const std::vector<int>& Columns);
   bool TakeApart(TTable& Table);
+  // Whether a search that takes an answer in part leaves the column to its reading apart
+  // (see Serve): the statement needs it (Need) for its condition (Tested) alone.
+  static bool LeftToTheReading(const TTable& Table, int Column, const std::vector<int>& Need,
+                               const std::vector<int>& Tested);
 
   sqlite3* db_;
   sqlite3_stmt* dataVersion_ = nullptr;
@@ -149,6 +191,11 @@ class TTableCache {
   int64_t lastSchemaVersion_ = -1;
   bool disabled_ = false;
   int served_ = 0;
+  int readings_ = 0;
+  // The writes under way (see WriteBegins), and the tables whose rows they staged.
+  int writing_ = 0;
+  bool writeFailed_ = false;
+  std::vector<std::string> staging_;
   // By the table's name as the schema spells it.
   std::map<std::string, std::unique_ptr<TTable>> tables_;
   // The copy as the idle work it queued finds it: gone with the copy.

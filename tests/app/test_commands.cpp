@@ -233,6 +233,38 @@ TEST_F(CommandTest, PinyinForAllConvertsOverAThousandContacts) {
   EXPECT_EQ(Names().front(), names[0].c_str());
 }
 
+// The conversion of a book whose pinyin an import left empty, many contacts searched by
+// their pinyin before it and after: the searches after it find what the book opened again
+// finds, in the same order (the key after it read and sorted the whole book again).
+TEST_F(CommandTest, PinyinForAllLeavesSearchesAsTheBookOpenedAgainFindsThem) {
+  std::vector<std::string> names;
+  const char* const given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋"};
+  const char* const family[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "周", "吴", "徐"};
+  for (int i = 0; i < 1600; ++i)
+    names.push_back(std::string(family[i % 11]) + given[(i / 11) % 10] + std::to_string(i % 700));
+  std::vector<TContact> many;
+  for (const std::string& n : names) many.push_back({n.c_str(), "1"});
+  MakeDatabase(many, {"update book set py=null, fullpy=null"});
+  ASSERT_TRUE(StartBook());
+  Search(u8"zw");
+  EXPECT_TRUE(Names().empty()) << "no pinyin yet";
+  Choose({frm_main->N_Convert});
+  ASSERT_EQ(messages.back(), SConverted);
+  const char8_t* const typed[] = {u8"zw", u8"wangwei1", u8"w", u8"angj", u8"1", u8"李", u8"ww1"};
+  std::vector<std::vector<AnsiString>> found;
+  for (const char8_t* t : typed) {
+    Search(t);
+    found.push_back(Names());
+  }
+  EXPECT_GT(found[0].size(), 40u);
+  Restart();
+  ASSERT_TRUE(StartBook());
+  for (size_t i = 0; i < std::size(typed); ++i) {
+    Search(typed[i]);
+    EXPECT_EQ(Names(), found[i]) << reinterpret_cast<const char*>(typed[i]);
+  }
+}
+
 TEST_F(CommandTest, PinyinForAllFailingMidwayKeepsWhatItConvertedAndRestoresTheWindow) {
   MakeDatabase(kContacts, {"update book set py='', fullpy=''",
                            "create trigger refuse before update on book when new.姓名='王五' "

@@ -6,10 +6,12 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/display.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/data/heldreading.h"
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -449,20 +451,67 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
   }
 }
 
-// A book of more row ids than its reading ahead reads whole has its pinyin read beside
-// it, and the start's idle work waits for that reading a few milliseconds a piece. A key
-// typed as the list appears, after one piece of the idle work or after all of it shows
-// what the plain path shows: the rows, the widths, the save button and the painted grid.
-TEST_F(AppTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows) {
-  const char* const han[] = {"张", "王", "赵", "周", "伟", "芳", "明"};
-  std::vector<AnsiString> sql;
-  for (int i = 0; i < 300; ++i) {
-    const AnsiString nm = AnsiString(han[i % 7]) + han[(i / 7) % 7] + IntToStr(i);
-    sql.push_back("insert into book (姓名, 号码1, py, fullpy) values ('" + nm + "', '13" + IntToStr(1000 + i * 37) +
-                  "', '" + GetPinyin(nm, 4, 255) + "', '" + GetPinyin(nm, 1, 255) + "')");
+// A search answered before the pinyin was read is run again by the idle work once it is.
+void RunIdleWorkUntilAnsweredWhole() {
+  for (int i = 0; i < 100000 && frm_main->qry->AnsweredInPart() && IdleWorkPending(); ++i) RunIdleWork();
+}
+
+// A book of more row ids than its reading ahead reads whole, whose pinyin is read beside
+// its rows.
+class LargeBookTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    const char* const han[] = {"张", "王", "赵", "周", "伟", "芳", "明"};
+    std::vector<AnsiString> sql;
+    for (int i = 0; i < 300; ++i) {
+      const AnsiString nm = AnsiString(han[i % 7]) + han[(i / 7) % 7] + IntToStr(i);
+      sql.push_back("insert into book (姓名, 号码1, py, fullpy) values ('" + nm + "', '13" + IntToStr(1000 + i * 37) +
+                    "', '" + GetPinyin(nm, 4, 255) + "', '" + GetPinyin(nm, 1, 255) + "')");
+    }
+    sql.push_back("update book set id = id * 1000 + 1000000");
+    MakeDatabase({}, sql);
   }
-  sql.push_back("update book set id = id * 1000 + 1000000");
-  MakeDatabase({}, sql);
+  // What the plain path shows for a typed text: the program started again, its copy of
+  // the book not used.
+  TShown ShownByThePlainPath(const char* Typed) {
+    Restart();
+    if (!Start()) {
+      ADD_FAILURE() << "the book did not start";
+      return TShown();
+    }
+    frm_main->con1->TableCopy()->Reset(true);
+    frm_main->DBgrid->OnGetCellParams = [](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {};
+    frm_main->edt->SetText(Typed);
+    const TShown s = Shown(true);
+    frm_main->Close();
+    return s;
+  }
+  // The program started again with its readings apart held, and the text typed as the
+  // list appears: answered in part.
+  void TypeBeforeThePinyinIsRead(const char* Typed) {
+    Restart();
+    held_.emplace();
+    ASSERT_TRUE(Start());
+    frm_main->edt->SetText(Typed);
+    ASSERT_TRUE(frm_main->qry->AnsweredInPart());
+  }
+  // The pinyin read, and the idle work run until the search answered whole.
+  void ReadThePinyin() {
+    held_->ReleaseAfter(std::chrono::milliseconds(0));
+    RunIdleWorkUntilAnsweredWhole();
+    ASSERT_FALSE(frm_main->qry->AnsweredInPart());
+    held_.reset();
+  }
+  std::optional<testsupport::THeldReadingApart> held_;
+};
+
+// The start's idle work waits for that reading a few milliseconds a piece. A key typed as
+// the list appears, after one piece of the idle work or after all of it shows what the
+// plain path shows once the idle work after it ran (a key before the pinyin is read is
+// answered in part, then again): the rows, the widths, the save button and the painted
+// grid.
+TEST_F(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows) {
   enum TWhen { kAtOnce, kOnePiece, kAllIdle };
   const struct {
     TWhen When;
@@ -470,31 +519,88 @@ TEST_F(AppTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows) {
   } cases[] = {{kAtOnce, "z"}, {kOnePiece, "zh"}, {kAllIdle, "1"}, {kAtOnce, "wei"}, {kOnePiece, "3"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
-    auto run = [&](bool plain) {
+    auto run = [&] {
       Restart();
       if (!Start()) {
         ADD_FAILURE() << "the book did not start";
         return TShown();
       }
-      if (plain) {
-        frm_main->con1->TableCopy()->Reset(true);
-        frm_main->DBgrid->OnGetCellParams = [](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) {};
-      } else if (c.When == kOnePiece) {
+      if (c.When == kOnePiece) {
         RunIdleWork();
       } else if (c.When == kAllIdle) {
         RunAllIdleWork();
       }
       frm_main->edt->SetText(c.Typed);
+      RunIdleWorkUntilAnsweredWhole();
       const TShown s = Shown(true);
       frm_main->Close();
       return s;
     };
-    const TShown fast = run(false), slow = run(true);
+    const TShown fast = run(), slow = ShownByThePlainPath(c.Typed);
     EXPECT_FALSE(fast.rows.empty());
     EXPECT_EQ(fast.rows, slow.rows);
     EXPECT_EQ(fast.widths, slow.widths);
     EXPECT_EQ(fast.save, slow.save);
     EXPECT_EQ(fast.pixels, slow.pixels) << "the painted grid";
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+// A key typed as a large book's list appears, its pinyin still being read (held back
+// here), does not wait for the reading (it waited for all of it, up to 300 ms at a million
+// contacts from the disk): it shows at once the contacts the names and numbers find, and
+// no save button, which would tell that nobody has the text (it showed when they were
+// none). Once the pinyin is read the search runs again by itself and shows what the plain
+// path shows.
+TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
+  const struct {
+    const char* Typed;
+    bool FoundAtOnce;  // by names and numbers, which the pinyin adds nothing to (its digits are the names')
+  } cases[] = {{"zh", false}, {"13", true}, {"2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    const TShown slow = ShownByThePlainPath(c.Typed);
+    ASSERT_NO_FATAL_FAILURE(TypeBeforeThePinyinIsRead(c.Typed));
+    const TShown atOnce = Shown(false);
+    EXPECT_EQ(atOnce.rows, c.FoundAtOnce ? slow.rows : std::vector<std::vector<AnsiString>>());
+    EXPECT_FALSE(atOnce.save);
+    ASSERT_NO_FATAL_FAILURE(ReadThePinyin());
+    const TShown whole = Shown(true);
+    frm_main->Close();
+    EXPECT_EQ(whole.rows, slow.rows);
+    EXPECT_EQ(whole.widths, slow.widths);
+    EXPECT_EQ(whole.save, slow.save);
+    EXPECT_EQ(whole.pixels, slow.pixels) << "the painted grid";
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+// The contact moved to in the part of the answer shown before the pinyin was read stays
+// the current one once the search runs again and contacts found by their pinyin come
+// before it and after it (the whole answer came back on its first row).
+TEST_F(LargeBookTest, TheContactChosenInAPartOfTheAnswerStaysChosenInTheWhole) {
+  // Found by the pinyin alone: their names and numbers hold no "2".
+  Execute({"insert into book (姓名, 号码1, py, fullpy) values ('啊', '000', 'A2', 'A2')",
+           "insert into book (姓名, 号码1, py, fullpy) values ('座', '000', 'Z2', 'ZUO2')"});
+  const struct {
+    int MovedBy;  // from the first row of the part shown
+  } cases[] = {{0}, {1}, {4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.MovedBy);
+    const TShown slow = ShownByThePlainPath("2");
+    ASSERT_NO_FATAL_FAILURE(TypeBeforeThePinyinIsRead("2"));
+    const TShown part = Shown(false);
+    ASSERT_GT(part.rows.size(), 5u);
+    ASSERT_LT(part.rows.size(), slow.rows.size());
+    TADOQuery* q = frm_main->qry;
+    q->First();
+    q->MoveBy(c.MovedBy);
+    const AnsiString chosen = q->FieldByName("id")->AsString();
+    ASSERT_NO_FATAL_FAILURE(ReadThePinyin());
+    // The first row is no choice: the whole answer's first row is current.
+    EXPECT_EQ(q->FieldByName("id")->AsString(), c.MovedBy == 0 ? slow.rows[0].back() : chosen);
+    EXPECT_EQ(Shown(false).rows, slow.rows);
+    frm_main->Close();
   }
   EXPECT_TRUE(messages.empty());
 }

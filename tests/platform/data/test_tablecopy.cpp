@@ -9,12 +9,15 @@
 #include "platform/data/tablecache.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/data/database.h"
+#include "tests/support/data/heldreading.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -266,6 +269,38 @@ struct TableCopy : ::testing::Test {
       con->Execute("insert into book (姓名, 号码1, 备注) values ('导入" + IntToStr(Imported) + "', '13" +
                    AnsiString(Digits(6)) + "', '" + (i % 2 ? "z" : "A1") + "')");
     con->CommitTrans();
+  }
+
+  // Every row of Sql's result edited and posted in one transaction, as the program's
+  // pinyin conversion does; a post that fails ends the edits and the rows edited before
+  // it are kept, as the conversion keeps them. Whether every post went through.
+  bool EditEveryRow(const AnsiString& Sql, const std::function<void(TADOQuery*, int)>& Change) {
+    con->BeginTrans();
+    TADOQuery* q = OpenedNow(Sql);
+    bool whole = true;
+    try {
+      for (int i = 0; !q->Eof(); q->Next(), ++i) {
+        q->Edit();
+        Change(q, i);
+        q->Post();
+      }
+    } catch (Exception&) {
+      whole = false;
+    }
+    q->Free();
+    if (con->InTransaction()) con->CommitTrans();
+    return whole;
+  }
+
+  // The rows of each statement as the connection answers them now, and after it is opened
+  // again, which reads the book afresh: the same.
+  void ExpectSameAfterReopening(const std::vector<AnsiString>& Sqls) {
+    std::vector<TRows> now;
+    for (const AnsiString& sql : Sqls) now.push_back(ViaQuery(sql));
+    qry->Close();
+    con->Close();
+    con->Open();
+    for (size_t i = 0; i < Sqls.size(); ++i) EXPECT_EQ(ViaQuery(Sqls[i]), now[i]) << AnsiToUtf8(Sqls[i]);
   }
 
   // The people read ahead with their order by name, as a start reads its book, taken by
@@ -680,6 +715,196 @@ TEST_F(TableCopy, EveryWriteIsFollowed) {
   ExpectSame(SearchSql(shown, "z", ""), kSqlite);
 }
 
+// The pinyin conversion edits every row of the book through a query on it in one
+// transaction: the copy takes each row's values as SQLite writes them, without reading the
+// book again for the next search (it let the copy go once a quarter of the rows had
+// changed, and the key after the conversion read and sorted the whole book). Whatever the
+// conversion changes besides (names, which order the book; e-mail addresses, searched
+// apart from where they lie; groups, which the group list reads), from an empty pinyin or
+// over one, in the rows' order or backwards: every search is then SQLite's and that of the
+// book opened again, and a result opened before the conversion still reads its rows as
+// they were.
+TEST_F(TableCopy, AConversionOfEveryRowIsTakenInAsItIsWritten) {
+  // Rows enough for the columns to be laid anew as they come.
+  int imported = 0;
+  Import(1200, imported);
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "Email", "分组"};
+  const char* const typed[] = {"", "a", "ang", "z", "zhang", "13", "1", "m", "Q", "QU", "ANGW", "%", "_a"};
+  auto searches = [&] {
+    std::vector<AnsiString> all;
+    for (const char* t : typed) all.push_back(SearchSql(shown, t, ""));
+    all.push_back(SearchSql(shown, "a", "朋友"));
+    all.push_back("select distinct 分组 from book");
+    all.push_back("select fullpy, py, id from book where fullpy = 'QUANG' order by id");
+    return all;
+  };
+  const struct {
+    const char* What;
+    bool Emptied;       // the pinyin emptied first, as an import leaves it
+    const char* Order;  // of the rows edited
+    const char* Also;   // another column changed in every third row
+    bool ReadOnce;      // the book is not read again
+  } cases[] = {
+      {"the pinyin of an imported book", true, "id", nullptr, true},
+      {"the pinyin over the pinyin", false, "id", nullptr, true},
+      {"the pinyin and the names", false, "id", "姓名", true},
+      {"the pinyin and the e-mail addresses", false, "id", "Email", true},
+      {"the pinyin and the groups", true, "id", "分组", true},
+      {"the pinyin from the last row to the first", true, "id desc", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    con->Close();
+    if (c.Emptied) Exec("UPDATE book SET py = NULL, fullpy = NULL");
+    con->Open();
+    // The copy read, its orders, group list and searches made.
+    for (const AnsiString& sql : searches()) ExpectSame(sql, kEither);
+    const AnsiString listed = "select 姓名, fullpy, py, Email, 分组, id from book order by 姓名";
+    const TRows before = ViaSqlite(listed);
+    TADOQuery* open = OpenedNow(listed);
+    const int readings = con->TableCopy()->Readings();
+    ASSERT_TRUE(EditEveryRow("select id,姓名,fullpy,py" + AnsiString(c.Also ? "," : "") + (c.Also ? c.Also : "") +
+                                 " from book order by " + c.Order,
+                             [&](TADOQuery* q, int i) {
+                               const AnsiString name = q->FieldByName("姓名")->AsString();
+                               q->FieldByName("fullpy")->SetAsString(i % 10 == 3   ? AnsiString("QUANG")
+                                                                     : i % 10 == 4 ? AnsiString()
+                                                                                   : UpperCase(Name()) + "ANG");
+                               q->FieldByName("py")->SetAsString(i % 10 == 5 ? AnsiString("") : AnsiString("QW"));
+                               if (c.Also && i % 3 == 0)
+                                 q->FieldByName(c.Also)->SetAsString(name + (i % 2 ? "Zx" : "改"));
+                             }));
+    for (const AnsiString& sql : searches()) ExpectSame(sql, kEither);
+    if (c.ReadOnce) {
+      EXPECT_EQ(con->TableCopy()->Readings(), readings) << "the book was read again";
+    }
+    EXPECT_EQ(RowsOf(open), before);
+    open->Free();
+    ExpectSameAfterReopening(searches());
+    if (HasFailure()) return;
+  }
+}
+
+// A conversion that fails halfway keeps the rows converted before the failure, as the
+// program commits them: the row that failed (its values given to SQLite's hook and then
+// undone), or the whole transaction undone, or a rollback to a savepoint leave a copy
+// that agrees with the book, while few rows were converted and once many were.
+TEST_F(TableCopy, AConversionThatFailsHalfwayLeavesACopyThatAgreesWithTheBook) {
+  int imported = 0;
+  Import(1200, imported);
+  const std::vector<AnsiString> shown = {"姓名", "号码1"};
+  const struct {
+    const char* What;
+    const char* Raise;  // in a trigger after the update of the row that fails
+    int FailsAt;        // the row's place among those edited
+  } cases[] = {
+      {"a row refused among the first", "abort", 100},
+      {"a row refused among many", "abort", 1200},
+      {"a row whose own write stays, refused", "fail", 1200},
+      {"the transaction undone among the first", "rollback", 100},
+      {"the transaction undone among many", "rollback", 1200},
+      {"a rollback to a savepoint", nullptr, 1200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    con->Close();
+    Exec("DROP TRIGGER IF EXISTS refuse; UPDATE book SET py = NULL, fullpy = NULL");
+    if (c.Raise)
+      Exec("CREATE TRIGGER refuse AFTER UPDATE ON book WHEN new.id = (SELECT id FROM book ORDER BY id LIMIT 1 OFFSET " +
+           std::to_string(c.FailsAt) + ") BEGIN SELECT raise(" + c.Raise + ", 'refused'); END");
+    con->Open();
+    // The pinyin read into the copy, as a search for a text reads it.
+    ExpectSame(SearchSql(shown, "q", ""));
+    const bool whole = EditEveryRow("select id,姓名,fullpy,py from book order by id", [&](TADOQuery* q, int i) {
+      if (!c.Raise && i == 600) con->Execute("savepoint half");
+      q->FieldByName("fullpy")->SetAsString("QU" + IntToStr(i % 37) + "ANG");
+      q->FieldByName("py")->SetAsString("Q");
+      if (!c.Raise && i == c.FailsAt) con->Execute("rollback to half");
+    });
+    EXPECT_EQ(whole, c.Raise == nullptr);
+    for (const char* t : {"", "a", "qu1", "q", "1"}) ExpectSame(SearchSql(shown, t, ""));
+    ExpectSame("select fullpy, py, id from book where fullpy = 'QU7ANG' order by id");
+    ExpectSameAfterReopening({SearchSql(shown, "qu1", ""), SearchSql(shown, "q", "")});
+    if (HasFailure()) return;
+  }
+}
+
+// The conversion of a book of no row, one, two or three, or about as many as are kept
+// before the columns are laid anew: every search is SQLite's after it, and the book is
+// not read again for them.
+TEST_F(TableCopy, AConversionOfAFewRowsOrAsManyAsAreKeptBeforeTheyAreLaidIsTakenIn) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1"};
+  auto searches = [&] {
+    std::vector<AnsiString> all;
+    for (const char* t : {"", "q", "qu1", "1", "导"}) all.push_back(SearchSql(shown, t, ""));
+    all.push_back("select fullpy, py, id from book where fullpy = 'QU1ANG' order by id");
+    return all;
+  };
+  int imported = 0;
+  for (const int rows : {0, 1, 2, 3, 1023, 1024, 1025}) {
+    SCOPED_TRACE(rows);
+    Exec("DELETE FROM book");
+    Import(rows, imported);
+    Exec("UPDATE book SET py = NULL, fullpy = NULL");
+    for (const AnsiString& sql : searches()) ExpectSame(sql, kEither);
+    const int readings = con->TableCopy()->Readings();
+    ASSERT_TRUE(EditEveryRow("select id,姓名,fullpy,py from book order by id", [&](TADOQuery* q, int i) {
+      q->FieldByName("fullpy")->SetAsString("QU" + IntToStr(i % 7) + "ANG");
+      q->FieldByName("py")->SetAsString("Q");
+    }));
+    for (const AnsiString& sql : searches()) ExpectSame(sql, kEither);
+    EXPECT_EQ(con->TableCopy()->Readings(), readings) << "the book was read again";
+    ExpectSameAfterReopening(searches());
+    if (HasFailure()) return;
+  }
+}
+
+// Updates of this connection kept as SQLite writes them, in every order: a row written
+// twice (back to what it was), rows written backwards, then forwards past the point where
+// the columns are laid anew and back again, updates by statements and through data sets,
+// inside a transaction and not, a result opened between them: SQLite's rows throughout.
+TEST_F(TableCopy, UpdatesKeptAsTheyAreWrittenInAnyOrderMatchSqlite) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "备注"};
+  auto check = [&] {
+    for (const char* t : {"", "x", "zq", "1", "13", "ab", "7"}) ExpectSame(SearchSql(shown, t, ""));
+    ExpectSame("select 备注, id from book order by 备注, id");
+  };
+  check();
+  const char* const writes[] = {
+      "update book set 备注 = 'x' where id = 5; update book set 备注 = null where id = 5",
+      "update book set 备注 = 'zq' where id = 6; update book set 号码1 = '7' where id = 6",
+      "begin; update book set 备注 = 'x' || id where id between 10 and 1400; update book set 备注 = 'ab' where id = 12;"
+      " commit",
+      "begin; update book set 备注 = 'x' || id where id between 10 and 1400; update book set 备注 = 'ab' where id = "
+      "1500;"
+      " update book set 备注 = 'zq' where id = 11; commit",
+      "update book set 备注 = 'zq' || id where id > 5; update book set 备注 = '7' where id = (select max(id) from "
+      "book)",
+      "update book set 号码1 = '1' || 号码1 where id > 200; update book set 号码1 = 7 where id = 300",
+  };
+  for (const char* w : writes) {
+    SCOPED_TRACE(w);
+    const TRows listed = ViaSqlite(SearchSql(shown, "", ""));
+    TADOQuery* open = OpenedNow(SearchSql(shown, "", ""));
+    std::string statements = w;
+    for (size_t at; !statements.empty(); statements.erase(0, at == std::string::npos ? at : at + 2)) {
+      at = statements.find("; ");
+      const std::string one = statements.substr(0, at);
+      if (one == "begin") con->BeginTrans();
+      else if (one == "commit") con->CommitTrans();
+      else con->Execute(AnsiString(one));
+    }
+    check();
+    EXPECT_EQ(RowsOf(open), listed);
+    open->Free();
+    if (HasFailure()) return;
+  }
+  // Backwards through a data set.
+  EditEveryRow("select id, 备注 from book where id < 1300 order by id desc",
+               [](TADOQuery* q, int i) { q->FieldByName("备注")->SetAsString(i % 2 ? "zq" + IntToStr(i) : ""); });
+  check();
+}
+
 // The rows that hold each letter and digit follow every write: a digit that comes,
 // goes with an edit, comes back with an insert, goes with a delete and comes with an
 // import is found exactly where SQLite finds it (the remarks carry no pinyin).
@@ -1074,6 +1299,53 @@ TEST_F(TableCopy, ALargeBooksPinyinReadBesideItsRowsGivesSqlitesRowsWheneverTheK
     ExpectSame(SearchSql(shown, "1", ""));
     EXPECT_FALSE(con->TableCopy()->ReadingApart());
     if (HasFatalFailure()) return;
+  }
+}
+
+// A key typed while a large book's pinyin is still read apart does not wait for the
+// reading (it waited for all of it, up to 300 ms at a million contacts from the disk): a
+// search that takes an answer in part finds at once the rows its names, numbers and group
+// find, as SQLite finds them without the pinyin's test; once the reading ended, the same
+// search finds SQLite's rows. A search that shows the pinyin waits for it.
+TEST_F(TableCopy, AKeyWhileALargeBooksPinyinIsReadIsAnsweredInPartThenWhole) {
+  Exec("UPDATE book SET id = id * 300 + 1000000");
+  sqlite3_busy_timeout(raw, 60000);
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
+  testsupport::THeldReadingApart held;
+  con->Close();
+  // The columns shown read ahead, as the program reads them.
+  TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("号码1"), GbkToUtf8("分组")}, "",
+                         {GbkToUtf8("姓名")}, {GbkToUtf8("分组")}, {"fullpy", "py"});
+  con->Open();
+  ExpectSame(SearchSql(shown, "", ""));
+  EXPECT_TRUE(con->TableCopy()->ReadingApart());
+  qry->SetAnswerInPart(true);
+  const struct {
+    const char* Typed;
+    const char* Group;
+  } keys[] = {{"ang", ""}, {"1", ""}, {"张", ""}, {"z", ""}, {"a", "朋友"}, {"13", "Family"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.Typed);
+    const AnsiString sql = SearchSql(shown, k.Typed, k.Group);
+    // The pinyin's test found in no row.
+    AnsiString without = sql;
+    const AnsiString pinyin = "fullpy+py like '%" + UpperCase(AnsiString(k.Typed)) + "%'";
+    ASSERT_NE(without.find(pinyin), AnsiString::npos);
+    without.replace(without.find(pinyin), pinyin.size(), "0");
+    const int served = con->TableCopy()->Served();
+    EXPECT_EQ(ViaQuery(sql), ViaSqlite(without));
+    EXPECT_EQ(con->TableCopy()->Served(), served + 1);
+    EXPECT_TRUE(qry->AnsweredInPart());
+  }
+  EXPECT_TRUE(con->TableCopy()->ReadingApart()) << "a search waited for the reading";
+  // Shown, the pinyin is waited for: the reading ends meanwhile.
+  held.ReleaseAfter(std::chrono::milliseconds(200));
+  ExpectSame("select 姓名, fullpy, id from book where 姓名 like '%张%' order by 姓名");
+  EXPECT_FALSE(qry->AnsweredInPart());
+  EXPECT_FALSE(con->TableCopy()->ReadingApart());
+  for (const auto& k : keys) {
+    ExpectSame(SearchSql(shown, k.Typed, k.Group));
+    EXPECT_FALSE(qry->AnsweredInPart());
   }
 }
 
