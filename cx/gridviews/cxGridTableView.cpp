@@ -310,7 +310,7 @@ void TcxCustomGridTableView::GetVisibleItemsList(TList* AList) {
 }
 
 TClass TcxCustomGridTableView::GetItemDataBindingClass() {
-  auto* services = dynamic_cast<IcxGridDataControllerServices*>(DataController());
+  auto* services = Supports<IcxGridDataControllerServices>(DataController());
   return services ? services->GetItemDataBindingClass() : nullptr;
 }
 
