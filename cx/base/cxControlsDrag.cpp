@@ -123,7 +123,7 @@ void TcxControl::FinishDragAndDrop(bool Accepted) {
 
 void TcxControl::SetMouseCaptureObject(TObject* Value) {
   if (mouseCaptureObject_ == Value) return;
-  if (auto* holder = dynamic_cast<IcxCaptureHolder*>(mouseCaptureObject_)) holder->CaptureReleased();
+  if (auto* holder = Supports<IcxCaptureHolder>(mouseCaptureObject_)) holder->CaptureReleased();
   mouseCaptureObject_ = Value;
   const bool hadCapture = MouseCapture();
   SetMouseCapture(Value != nullptr);
@@ -285,7 +285,7 @@ void TMouseTrackingTimer::Tick(TObject*) {
   GetCursorPos(&c);
   const TPoint cursor(c.X, c.Y);
   bool inside;
-  if (auto* test = dynamic_cast<IcxMouseTrackingAreaTest*>(Caller))
+  if (auto* test = Supports<IcxMouseTrackingAreaTest>(Caller))
     inside = Control && Control->HandleAllocated() && test->ContainsPoint(Control->ScreenToClient(cursor));
   else inside = PtInRect(Bounds, cursor);
   if (inside) return;

@@ -107,7 +107,7 @@ void TcxDataFilterCriteria::AssignEvents(TPersistent* Source) {
 }
 
 TObject* TcxDataFilterCriteria::FieldOfLink(TObject* AItemLink) {
-  if (!AItemLink || dynamic_cast<TcxCustomDataField*>(AItemLink)) return AItemLink;
+  if (!AItemLink || Is<TcxCustomDataField>(AItemLink)) return AItemLink;
   return dataController_->Fields()->FindByItem(AItemLink);
 }
 

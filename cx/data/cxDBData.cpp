@@ -827,7 +827,7 @@ void TcxDBDataController::CheckBrowseMode() {
 bool TcxDBDataController::CanChangeFocusedRow() {
   if (inResetDataSetPos_) return true;
   auto* master = dynamic_cast<TcxDBDataController*>(GetMasterDataController());
-  if (master && dynamic_cast<TcxDBDataRelation*>(GetMasterRelation())) {
+  if (master && Is<TcxDBDataRelation>(GetMasterRelation())) {
     if (!master->CanChangeFocusedRow()) return false;
     master->CheckBrowseMode();
   }

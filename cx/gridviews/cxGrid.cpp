@@ -311,7 +311,7 @@ void TcxCustomGrid::GridCheckFocusedView() {
 void TcxCustomGrid::GridSendNotification(TcxGridNotificationKind AKind, void* AData) {
   if (AKind == gnkContextMenu && IsDesigning()) return;
   for (int i = 0; i < listeners_.Count(); ++i) {
-    auto* listener = dynamic_cast<IcxGridNotificationHandler*>(listeners_.Items(i));
+    auto* listener = Supports<IcxGridNotificationHandler>(listeners_.Items(i));
     if (listener && listener->NotificationKinds().Contains(AKind)) listener->Notify(AKind, AData);
   }
 }

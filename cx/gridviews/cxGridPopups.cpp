@@ -189,7 +189,7 @@ void TcxGridFilterPopup::BeforeDestruction() {
 }
 
 TcxCustomGridTableItem* TcxGridFilterPopup::GetItem() const {
-  auto* owner = dynamic_cast<IcxGridFilterPopupOwner*>(Owner());
+  auto* owner = Supports<IcxGridFilterPopupOwner>(Owner());
   return owner ? owner->GetItem() : nullptr;
 }
 

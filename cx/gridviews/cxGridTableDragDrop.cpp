@@ -195,8 +195,7 @@ void TcxCustomGridTableController::BeforeStartDrag() {
 bool TcxCustomGridTableController::AllowAutoDragAt(int X, int Y) {
   if (!TcxCustomGridController::AllowAutoDragAt(X, Y)) return false;
   TcxCustomGridHitTest* hitTest = GetViewInfo()->GetHitTestAt(X, Y);
-  return dynamic_cast<TcxGridRecordHitTest*>(hitTest) &&
-         TcxGridRecordHitTest::IsRecordHitTestClass(hitTest->ClassType());
+  return Is<TcxGridRecordHitTest>(hitTest) && TcxGridRecordHitTest::IsRecordHitTestClass(hitTest->ClassType());
 }
 
 void TcxCustomGridTableController::DragDrop(TObject* Source, int X, int Y) {

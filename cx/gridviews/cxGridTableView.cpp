@@ -310,7 +310,7 @@ void TcxCustomGridTableView::GetVisibleItemsList(TList* AList) {
 }
 
 TClass TcxCustomGridTableView::GetItemDataBindingClass() {
-  auto* services = dynamic_cast<IcxGridDataControllerServices*>(DataController());
+  auto* services = Supports<IcxGridDataControllerServices>(DataController());
   return services ? services->GetItemDataBindingClass() : nullptr;
 }
 
@@ -359,9 +359,8 @@ void TcxCustomGridTableView::AfterRestoring() {
   auto undo = OnFailure([&] {
     if (itemsLoading_) {
       itemsLoading_ = false;
-      delete pendingGroups_;
-      delete pendingSorts_;
-      pendingGroups_ = pendingSorts_ = nullptr;
+      FreeAndNil(pendingGroups_);
+      FreeAndNil(pendingSorts_);
     }
   });
   for (int i = 0; i < indexes->Count(); ++i)

@@ -160,7 +160,7 @@ void TEditButtonEh::RefreshFromAction() {
   if (actionLink_ && Action()) ActionChange(Action(), false);
 }
 
-bool TEditButtonEh::TakenFromAction() const { return actionLink_ && dynamic_cast<TCustomAction*>(Action()); }
+bool TEditButtonEh::TakenFromAction() const { return actionLink_ && Is<TCustomAction>(Action()); }
 
 void TEditButtonEh::SetEnabled(bool Value) {
   if (enabled_ == Value) return;

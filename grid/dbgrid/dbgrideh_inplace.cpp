@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-bool IsNumericFieldOf(TField* f) { return dynamic_cast<TNumericField*>(f) != nullptr; }
+bool IsNumericFieldOf(TField* f) { return Is<TNumericField>(f); }
 
 namespace {
 

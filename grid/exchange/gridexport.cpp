@@ -205,7 +205,7 @@ AnsiString TDBGridEhExport::FormatFooterValue(int FooterNo, int ColIndex) {
   TField* field = FooterField(column, FooterNo);
   if (!field) return AnsiString();
   // Summed by the field's type and display format; a field that is no number has none.
-  if (!dynamic_cast<TNumericField*>(field)) return AnsiString();
+  if (!Is<TNumericField>(field)) return AnsiString();
   return AggregateText(field, AnsiString(), Currency::FromRaw(entry));
 }
 

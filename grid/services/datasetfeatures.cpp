@@ -139,7 +139,7 @@ void TDatasetFeaturesEh::ExecuteFindDialog(IDBGridEhHost* Grid, const AnsiString
 
 bool TDatasetFeaturesEh::MoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly) {
   if (!Sender || ClassNameDistance(Sender->ClassType(), "TDBGridEh") == INT_MAX) return false;
-  auto* grid = dynamic_cast<IDBGridEhHost*>(Sender);
+  auto* grid = Supports<IDBGridEhHost>(Sender);
   TDataSet* ds = grid ? HostDataSet(grid) : nullptr;
   if (!ds) return false;
   const bool result = ds->CanModify();

@@ -43,7 +43,7 @@ void FreeFilterPopupItems() {
 
 IDBGridEhHost* GridOfFilterList(TObject* List) {
   for (auto* c = dynamic_cast<TComponent*>(List); c; c = c->Owner())
-    if (auto* g = dynamic_cast<IDBGridEhHost*>(c)) return g;
+    if (auto* g = Supports<IDBGridEhHost>(c)) return g;
   return nullptr;
 }
 

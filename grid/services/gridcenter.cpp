@@ -141,7 +141,7 @@ bool TDBGridEhCenter::DefaultLocateText(IDBGridEhHost* Grid, const AnsiString& F
 }
 
 bool TDBGridEhCenter::DefaultMoveRecords(TObject* Sender, TBMListEh* BookmarkList, int ToRecNo, bool CheckOnly) {
-  auto* grid = dynamic_cast<IDBGridEhHost*>(Sender);
+  auto* grid = Supports<IDBGridEhHost>(Sender);
   TDatasetFeaturesEh* f = grid ? FeaturesOf(grid) : nullptr;
   return f ? f->MoveRecords(Sender, BookmarkList, ToRecNo, CheckOnly) : false;
 }

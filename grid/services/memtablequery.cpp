@@ -159,7 +159,7 @@ void TADOMemQueryEh::RecordsChanged(int Kind, int Index) {
     return;
   }
   for (TObject* r : std::vector<TObject*>(receivers_))
-    if (auto* grid = dynamic_cast<IDBGridEhHost*>(r)) grid->HostMemTableRecordChanged(Index, Kind, -1);
+    if (auto* grid = Supports<IDBGridEhHost>(r)) grid->HostMemTableRecordChanged(Index, Kind, -1);
 }
 
 void TADOMemQueryEh::InternalClose() {

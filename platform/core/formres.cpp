@@ -1197,7 +1197,7 @@ class FormWriter {
   void WriteProps(TPersistent* obj, const std::string& prefix, std::vector<TResProperty>& out) {
     for (const TPropInfo* pi : GetPropList(obj->ClassType())) {
       if (pi->Stored && !pi->Stored(obj)) continue;
-      if (SameIdent(pi->Name, "Name") && prefix.empty() && dynamic_cast<TComponent*>(obj)) continue;
+      if (SameIdent(pi->Name, "Name") && prefix.empty() && Is<TComponent>(obj)) continue;
       std::string name = prefix + pi->Name;
       TPropValue pv = pi->Get(obj);
       TResValue v;

@@ -170,7 +170,7 @@ void TCustomAction::SetChecked(bool v) {
   Change();
 }
 
-bool TActionLink::IsCheckedLinked() { return dynamic_cast<TCustomAction*>(Action()) != nullptr; }
+bool TActionLink::IsCheckedLinked() { return Is<TCustomAction>(Action()); }
 void TCustomAction::SetEnabled(bool v) {
   if (enabled_ != v) {
     enabled_ = v;

@@ -197,7 +197,7 @@ void TApplication::CreateForm(TClass FormClass, void* Reference) {
 
 void TApplication::HandleException(TObject* Sender, Exception* E) {
   if (HWND cap = GetCapture()) SendMessageA(cap, WM_CANCELMODE, 0, 0);
-  if (!E || dynamic_cast<EAbort*>(E)) return;
+  if (!E || Is<EAbort>(E)) return;
   if (OnException) OnException(Sender, E);
   else ShowException(E);
 }
@@ -288,7 +288,7 @@ void TApplication::SetShowHint(bool v) {
 }
 
 void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
-  if (!showHint_ || (!Control->Parent() && !dynamic_cast<TWinControl*>(Control))) return;
+  if (!showHint_ || (!Control->Parent() && !Is<TWinControl>(Control))) return;
   TPoint local(static_cast<TWMMouse&>(Message).XPos(), static_cast<TWMMouse&>(Message).YPos());
   TPoint screen;
   try {

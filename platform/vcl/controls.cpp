@@ -1006,7 +1006,7 @@ void SetCaptureControl(TControl* Control) {
   ReleaseCapture();
   g_captureControl = nullptr;
   if (!Control) return;
-  if (!dynamic_cast<TWinControl*>(Control)) {
+  if (!Is<TWinControl>(Control)) {
     if (!Control->Parent()) return;
     g_captureControl = Control;
     Control = Control->Parent();

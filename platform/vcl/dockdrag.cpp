@@ -99,7 +99,7 @@ void TApplication::EndDock(bool Drop) {
   } else if (Drop && started && obj->Floating) {
     TWinControl* old = client->HostDockSite();
     // Alone in its floating host, the control only moves with it.
-    const bool alone = client->Floating() && !dynamic_cast<TCustomForm*>(client);
+    const bool alone = client->Floating() && !Is<TCustomForm>(client);
     if (!old || alone || old->DoUnDock(nullptr, client)) {
       obj->Dropped = true;
       client->Perform(CM_FLOAT, 0, reinterpret_cast<LPARAM>(obj));

@@ -90,7 +90,7 @@ void TControl::SetHostDockSite(TWinControl* Value) {
 
 bool TControl::Floating() {
   if (dynamic_cast<TCustomForm*>(this)) return Parent() == nullptr;
-  return dynamic_cast<TCustomDockForm*>(hostDockSite_) != nullptr;
+  return Is<TCustomDockForm>(hostDockSite_);
 }
 
 TClass TControl::FloatingDockSiteClass() {
@@ -164,7 +164,7 @@ bool TControl::ManualDock(TWinControl* NewDockSite, TControl* DropControl, TAlig
 
 bool TControl::ManualFloat(const TRect& ScreenPos) {
   TWinControl* old = hostDockSite_;
-  const bool alone = Floating() && !dynamic_cast<TCustomForm*>(this);
+  const bool alone = Floating() && !Is<TCustomForm>(this);
   if (old && !alone && !old->DoUnDock(nullptr, this)) return false;
   FloatAt(ScreenPos);
   return true;

@@ -264,7 +264,7 @@ void TImage::PictureChanged(TObject*) {
   TGraphic* g = picture_->Graphic();
   bool opaque = false;
   if (g) {
-    if (!dynamic_cast<TIcon*>(g) && !dynamic_cast<TMetafile*>(g)) g->SetTransparent(transparent_);
+    if (!Is<TIcon>(g) && !Is<TMetafile>(g)) g->SetTransparent(transparent_);
     TRect d = DestRect();
     opaque = !g->Transparent() && d.Left <= 0 && d.Top <= 0 && d.Right >= Width() && d.Bottom >= Height();
   }

@@ -383,7 +383,7 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
   // The topmost control under the point: the end of the list is on top.
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     TControl* c = *it;
-    bool win = dynamic_cast<TWinControl*>(c) != nullptr;
+    bool win = Is<TWinControl>(c);
     if (win && !AllowWinControls) continue;
     if (!c->Visible() && !(c->ComponentState().Contains(csDesigning) && !c->ControlStyle().Contains(csNoDesignVisible)))
       continue;
@@ -1490,7 +1490,7 @@ void TWinControl::PaintHandler(TWMPaint& M) {
   int saved = SaveDC(dc);
   // Opaque graphic children paint themselves; the window leaves their places alone.
   for (TControl* c : controls_)
-    if (!dynamic_cast<TWinControl*>(c) && c->Visible() && c->ControlStyle().Contains(csOpaque)) {
+    if (!Is<TWinControl>(c) && c->Visible() && c->ControlStyle().Contains(csOpaque)) {
       TRect r = c->BoundsRect();
       ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
     }

@@ -17,7 +17,7 @@ python3 "$check" "$root" > "$work/tree.log" || { cat "$work/tree.log"; fail "the
 copy="$work/copy"
 mkdir -p "$copy"
 (cd "$root" && find . \( -name 'build*' -o -name '.git' \) -prune -o \
-   \( -name CMakeLists.txt -o -name '*.h' -o -name '*.cpp' \) -print |
+   \( -name CMakeLists.txt -o -name '*.cmake' -o -name '*.h' -o -name '*.cpp' \) -print |
    tar -cf - -T -) | tar -xf - -C "$copy" || fail "copying the tree"
 mkdir -p "$copy/cx/base"
 echo '#pragma once' > "$copy/cx/base/cxclasses.h"

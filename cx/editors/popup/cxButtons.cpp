@@ -377,7 +377,7 @@ void TcxCustomButton::SetDropDownMenu(TPopupMenu* Value) {
 }
 
 void TcxCustomButton::SetPopupMenu(TComponent* Value) {
-  if (Value && !dynamic_cast<TPopupMenu*>(Value) && !Supports<IcxPopupMenuSource>(Value)) Value = nullptr;
+  if (Value && !Is<TPopupMenu>(Value) && !Supports<IcxPopupMenuSource>(Value)) Value = nullptr;
   if (popupMenu_ == Value) return;
   if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
   popupMenu_ = Value;

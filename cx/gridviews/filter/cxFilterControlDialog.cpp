@@ -149,7 +149,7 @@ bool ExecuteFilterControlDialog(TcxFilterControlClass AFilterControlClass, TComp
   TOwned<TcxCustomFilterControl> control(As<TcxCustomFilterControl>(AFilterControlClass->NewInstance(nullptr)));
   dialog->SetFilterControl(control.get());
   dialog->AssignLookAndFeel(ALookAndFeel);
-  if (auto* target = dynamic_cast<IcxFilterLinkTarget*>(control.get())) target->AssignLink(ALinkComponent);
+  if (auto* target = Supports<IcxFilterLinkTarget>(control.get())) target->AssignLink(ALinkComponent);
   if (AColor != clDefault) control->SetColor(AColor);
   control->OnApplyFilter = AOnApplyFilter;
   dialog->SetupDialog(AInitialDir);

@@ -334,6 +334,38 @@ TEST_F(ContactBook, AStoredLayoutComesBackInAFreshView) {
   EXPECT_EQ(n->Properties()->Alignment()->Horz(), taCenter);
 }
 
+// A view whose item moves fail, as a data controller that raises would make them.
+class TFailingMoveView : public TTestTableView {
+  BRI_CLASS(TFailingMoveView, TTestTableView)
+ public:
+  explicit TFailingMoveView(TComponent* AOwner) : TTestTableView(AOwner) {}
+
+ protected:
+  void ChangeItemIndex(TcxCustomGridTableItem*, int) override { throw Exception("no move"); }
+};
+
+// A restore that fails while it puts the items in place ends the loading and frees the
+// pending group and sort lists (the sanitizer build sees them leak or freed twice).
+TEST_F(ContactBook, ARestoreThatFailsEndsTheLoading) {
+  view->SetStoringName("Book");
+  age->SetIndex(0);
+  name->SetSortOrder(soDescending);
+  city->SetGroupIndex(0);
+  const std::vector<TStoredValue> stored = StoreLayout(view);
+
+  auto* failing = new TFailingMoveView(owner);
+  failing->SetStoringName("Book");
+  TTestItem* n = failing->Add("姓名");
+  TTestItem* c = failing->Add("城市");
+  failing->Add("年龄", TcxIntegerValueType::Class());
+  EXPECT_THROW(RestoreLayout(failing, stored), Exception);
+  // Out of loading, a grouping or sort index set now takes effect at once.
+  c->SetGroupIndex(0);
+  EXPECT_EQ(c->GroupIndex(), 0);
+  n->SetSortIndex(1);
+  EXPECT_EQ(n->SortIndex(), 1);
+}
+
 TEST_F(ContactBook, RowsGoToTheClipboardAsTabsAndLines) {
   age->SetVisible(false);
   view->TableOptionsSelection()->SetMultiSelect(true);
