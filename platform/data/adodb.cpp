@@ -1096,6 +1096,29 @@ void TCustomADODataSet::AddPendingRows() {
   readingMade_ = count;
 }
 
+// One run of the statement, handed from each step of RunQuery to the next.
+struct TCustomADODataSet::TQueryRun {
+  sqlite3* db = nullptr;
+  TJetStatement js;
+  std::array<int64_t, 4> stamp{};
+  TStmt s;
+  bool rowid = false;
+  std::string withId;  // outlives the statement's tail
+  bool withIdUsed = false;
+  int n = 0;
+  std::vector<TColumn> cols;
+  std::vector<TTableCache::TOutColumn> outs;
+  std::string table;
+  TServedRows served;
+  bool unread = false;
+  bool fromCopy = false;
+  int rc = SQLITE_DONE;
+  bool onRow = false;  // the statement stands on a row not taken yet
+  std::vector<std::vector<Variant>> rows;
+  std::vector<int64_t> keys;
+  std::shared_ptr<TStatementRows> reading;
+};
+
 void TCustomADODataSet::RunQuery(bool defineFields) {
   StopReading();
   answeredInPart_ = false;
@@ -1104,21 +1127,38 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   sqlite3* db = connection_->Handle();
   // The text columns' check and the copy's check of the versions read the stamp once.
   TADOConnection::TStampHold hold(connection_);
-  TJetStatement js = TranslateJetSql(StatementText(), connection_->TextColumnTest(), true);
-  if (js.IntoWorkbook) DatabaseError(SNoResultSet, this);
+  TQueryRun run;
+  run.db = db;
+  run.js = TranslateJetSql(StatementText(), connection_->TextColumnTest(), true);
+  if (run.js.IntoWorkbook) DatabaseError(SNoResultSet, this);
+  DescribeResult(run);
+  ServeFromCopy(run);
+  if (run.unread) ReadFirstRows(run);
+  StepThroughRows(run);
+  if (run.rc != SQLITE_DONE && run.rc != SQLITE_ROW) connection_->RaiseError();
+  WidenLargeIntegers(run);
+  TypeUntypedColumns(run);
+  DefineColumns(run, defineFields);
+  if (run.fromCopy) return AddServedRecords(run);
+  if (run.unread) return AddRecordsAsRead(run);
+  for (size_t r = 0; r < run.rows.size(); ++r) AddRow(std::move(run.rows[r]), run.keys[r]);
+}
 
-  TStmt s;
+// The result's columns: as described for a statement of the same shape before, or from the
+// statement prepared now (with the row id appended where records may be written back).
+void TCustomADODataSet::DescribeResult(TQueryRun& run) {
+  sqlite3* db = run.db;
+  const TJetStatement& js = run.js;
   const char* tail = nullptr;
-  bool rowid = false;
-  std::string withId;  // outlives the statement's tail
   const bool tryId = js.SingleTable && lockType_ != ltReadOnly;
   if (tryId) {
-    withId = js.Sql;
-    withId.insert(js.RowIdPos, ", _rowid_ ");
+    run.withId = js.Sql;
+    run.withId.insert(js.RowIdPos, ", _rowid_ ");
   }
   // A statement of the shape described last for the same schema has its columns: it is
   // prepared when SQLite runs it, not only to be described (a search's every key).
-  const std::array<int64_t, 4> stamp = connection_->ChangeStamp();
+  run.stamp = connection_->ChangeStamp();
+  const std::array<int64_t, 4>& stamp = run.stamp;
   const std::string shape = js.ParamNames.empty() && stamp[0] > 0 ? StatementShape(js.Sql) : std::string();
   std::shared_ptr<TDescribed> known;
   for (const std::shared_ptr<TDescribed>& d : described_)
@@ -1127,24 +1167,19 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       known = d;
       break;
     }
-  const bool described = known != nullptr;
-  bool withIdUsed = false;
-  int n = 0;
-  std::vector<TColumn> cols;
-  std::vector<TTableCache::TOutColumn> outs;
-  std::string table;
   bool oneTable = false;
-  if (described) {
-    withIdUsed = known->WithIdUsed;
-    n = static_cast<int>(known->Cols.size());
-    cols = known->Cols;
-    outs = known->Outs;
-    table = known->Table;
-    oneTable = known->OneTable;
-    rowid = known->Rowid;
+  if (known) {
+    run.withIdUsed = known->WithIdUsed;
+    run.n = static_cast<int>(known->Cols.size());
+    run.cols = known->Cols;
+    run.outs = known->Outs;
+    run.table = known->Table;
+    run.rowid = known->Rowid;
   } else {
+    TStmt& s = run.s;
+    bool& rowid = run.rowid;
     if (tryId) {
-      if (sqlite3_prepare_v2(db, withId.c_str(), -1, &s.st, &tail) == SQLITE_OK && s.st) {
+      if (sqlite3_prepare_v2(db, run.withId.c_str(), -1, &s.st, &tail) == SQLITE_OK && s.st) {
         const int last = sqlite3_column_count(s.st) - 1;
         rowid = last >= 1 && sqlite3_column_table_name(s.st, last) != nullptr;
         if (!rowid) {
@@ -1161,8 +1196,11 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
     }
     if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
     if (!s.st || sqlite3_column_count(s.st) == 0) DatabaseError(SNoResultSet, this);
-    withIdUsed = rowid;
-    n = sqlite3_column_count(s.st) - (rowid ? 1 : 0);
+    run.withIdUsed = rowid;
+    const int n = run.n = sqlite3_column_count(s.st) - (rowid ? 1 : 0);
+    std::vector<TColumn>& cols = run.cols;
+    std::vector<TTableCache::TOutColumn>& outs = run.outs;
+    std::string& table = run.table;
     cols.resize(static_cast<size_t>(n));
     outs.resize(static_cast<size_t>(n));
     oneTable = rowid;
@@ -1210,28 +1248,32 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       if (described_.size() >= kShapesKept) described_.pop_back();
       described_.insert(described_.begin(), std::make_shared<TDescribed>(TDescribed{
                                                 shape, connection_, stamp[0], stamp[3], connection_->StatementsRun(),
-                                                tryId, withIdUsed, cols, outs, table, oneTable, rowid}));
+                                                tryId, run.withIdUsed, cols, outs, table, oneTable, rowid}));
     }
   }
-  if (s.st) BindParams(s.st, js, parameters_);
-  // The statement described before is prepared as it was when SQLite is to run it.
-  auto prepareDescribed = [&] {
-    if (s.st) return;
-    const std::string& text = withIdUsed ? withId : js.Sql;
-    if (sqlite3_prepare_v2(db, text.c_str(), -1, &s.st, nullptr) != SQLITE_OK || !s.st) connection_->RaiseError();
-  };
+  if (run.s.st) BindParams(run.s.st, js, parameters_);
+}
 
-  // The plain searches are answered by the connection's copy of the table; before the
-  // copy has the table, the rows are read as they are asked for.
-  TServedRows served;
-  bool unread = false;
-  bool fromCopy = js.ParamNames.empty() && connection_->TableCopy() &&
-                  std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return c.Type == ftUnknown; });
-  const TTableCache::TVersions read{stamp[2], stamp[3]};
-  const TTableCache::TVersions* versions = stamp[0] > 0 ? &read : nullptr;
+// The statement described before is prepared as it was when SQLite is to run it.
+void TCustomADODataSet::PrepareDescribed(TQueryRun& run) {
+  if (run.s.st) return;
+  const std::string& text = run.withIdUsed ? run.withId : run.js.Sql;
+  if (sqlite3_prepare_v2(run.db, text.c_str(), -1, &run.s.st, nullptr) != SQLITE_OK || !run.s.st)
+    connection_->RaiseError();
+}
+
+// The plain searches are answered by the connection's copy of the table; before the
+// copy has the table, the rows are read as they are asked for (unread).
+void TCustomADODataSet::ServeFromCopy(TQueryRun& run) {
+  const int n = run.n;
+  std::vector<TTableCache::TOutColumn>& outs = run.outs;
+  bool fromCopy = run.js.ParamNames.empty() && connection_->TableCopy() &&
+                  std::none_of(run.cols.begin(), run.cols.end(), [](const TColumn& c) { return c.Type == ftUnknown; });
+  const TTableCache::TVersions read{run.stamp[2], run.stamp[3]};
+  const TTableCache::TVersions* versions = run.stamp[0] > 0 ? &read : nullptr;
   if (fromCopy) {
     for (int i = 0; i < n; ++i) {
-      const TFieldType type = cols[i].Type;
+      const TFieldType type = run.cols[i].Type;
       outs[i].Form = static_cast<int>(type);
       outs[i].Convert = [type](const TCachedCell& c) { return ReadCell(TCopiedCell{c}, type); };
       outs[i].Classes = ExactClasses(type);
@@ -1239,90 +1281,104 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       outs[i].Narrow = IsNarrowInteger(type);
     }
     bool* inPart = answerInPart_ ? &answeredInPart_ : nullptr;
-    fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, &unread, versions, inPart);
+    fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served, &run.unread, versions, inPart);
     // The copy reads the table in less time than SQLite sorts it.
-    if (unread && SortsWholeResultFirst(db, js.Sql)) {
-      unread = false;
-      fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served, nullptr, versions, inPart);
+    if (run.unread && SortsWholeResultFirst(run.db, run.js.Sql)) {
+      run.unread = false;
+      fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served, nullptr, versions, inPart);
     }
   }
-  if (!fromCopy) prepareDescribed();
-  int rc = SQLITE_DONE;
-  bool onRow = false;  // the statement stands on a row not taken yet
-  std::vector<std::vector<Variant>> rows;
-  std::vector<int64_t> keys;
-  std::shared_ptr<TStatementRows> reading;
-  if (unread) {
-    // The first step takes the read lock: whatever counts or reads the rows later sees
-    // the rows the statement steps to.
-    rc = sqlite3_step(s.st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_->RaiseError();
-    onRow = true;
-    // The statement is the copy's plain form, one table's columns. A whole-number column
-    // with anything beyond 32 bits in the table (or text) is read whole, to find its
-    // field's type.
-    auto noWideIntegers = [&] {
-      std::string wide, ids;
-      for (int i = 0; i < n; ++i) {
-        const TFieldType type = cols[static_cast<size_t>(i)].Type;
-        if (!IsNarrowInteger(type)) continue;
-        // A counter is the row id, whose ends the table's tree gives at once.
-        // (Asked apart: min and max in one query walk the whole table.)
-        if (type == ftAutoInc) {
-          const std::string from = " FROM " + QuoteName(outs[0].Table) + ")";
-          ids = "SELECT 1 WHERE (SELECT min(_rowid_)" + from + " < -2147483648 OR (SELECT max(_rowid_)" + from +
-                " > 2147483647";
-        } else {
-          wide += (wide.empty() ? "" : " OR ") + QuoteName(outs[static_cast<size_t>(i)].Column) +
-                  " NOT BETWEEN -2147483648 AND 2147483647";
-        }
-      }
-      auto none = [db](const std::string& sql) {
-        if (sql.empty()) return true;
-        TStmt q;
-        return sqlite3_prepare_v2(db, sql.c_str(), -1, &q.st, nullptr) == SQLITE_OK && q.st &&
-               sqlite3_step(q.st) == SQLITE_DONE;
-      };
-      if (!none(ids)) return false;
-      if (wide.empty()) return true;
-      // The other columns are looked through over a few pages used again and again:
-      // filling the book's page cache from the allocator costs many times the look.
-      sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
-      auto restore = Finally([db] { sqlite3_exec(db, kWholeBookCache, nullptr, nullptr, nullptr); });
-      return none("SELECT 1 FROM " + QuoteName(outs[0].Table) + " WHERE " + wide + " LIMIT 1");
-    };
-    unread = rc == SQLITE_ROW && js.SingleTable && !StartsWithDistinct(js.Sql) && noWideIntegers();
-    if (unread) {
-      std::vector<TFieldType> types(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = cols[static_cast<size_t>(i)].Type;
-      reading = std::make_shared<TStatementRows>(db, s.st, true, std::move(types),
-                                                 maxRecords_ > 0 ? static_cast<size_t>(maxRecords_) : SIZE_MAX,
-                                                 rowid ? n : -1);
-      s.st = nullptr;
-      // A result of a screen or so is read whole, through the copy, which it makes; the
-      // row after the first screen tells a longer one, whose count is not needed yet.
-      reading->ReadFirst(kFirstRows + 1);
-      unread = reading->Read() > kFirstRows;
-    }
-    if (!unread) fromCopy = connection_->TableCopy()->Serve(js.Sql, outs, served);
-    if (!unread && !fromCopy && reading) reading->TakeAll(rows, keys);
-    if (!unread) reading.reset();
-  }
-  while (!fromCopy && !unread && s.st) {
-    if (!onRow) rc = sqlite3_step(s.st);
-    onRow = false;
-    if (rc != SQLITE_ROW) break;
-    std::vector<Variant> v(n);
-    for (int i = 0; i < n; ++i) v[i] = ReadColumn(s.st, i, cols[i].Type);
-    rows.push_back(std::move(v));
-    keys.push_back(rowid ? sqlite3_column_int64(s.st, n) : 0);
-    if (maxRecords_ > 0 && static_cast<int>(rows.size()) >= maxRecords_) break;
-  }
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) connection_->RaiseError();
+  run.fromCopy = fromCopy;
+  if (!fromCopy) PrepareDescribed(run);
+}
 
-  // A whole-number column holding numbers beyond 32 bits is a large-integer field.
-  for (int i = 0; i < n && !rows.empty(); ++i) {
-    TColumn& c = cols[i];
+// The copy does not have the table's columns yet: the statement's first rows are read, a
+// result of a screen or so whole, after which the copy (which they read) serves it; a longer
+// one stays to be read as asked for.
+void TCustomADODataSet::ReadFirstRows(TQueryRun& run) {
+  sqlite3* db = run.db;
+  const int n = run.n;
+  const std::vector<TColumn>& cols = run.cols;
+  const std::vector<TTableCache::TOutColumn>& outs = run.outs;
+  TStmt& s = run.s;
+  // The first step takes the read lock: whatever counts or reads the rows later sees
+  // the rows the statement steps to.
+  run.rc = sqlite3_step(s.st);
+  if (run.rc != SQLITE_ROW && run.rc != SQLITE_DONE) connection_->RaiseError();
+  run.onRow = true;
+  // The statement is the copy's plain form, one table's columns. A whole-number column
+  // with anything beyond 32 bits in the table (or text) is read whole, to find its
+  // field's type.
+  auto noWideIntegers = [&] {
+    std::string wide, ids;
+    for (int i = 0; i < n; ++i) {
+      const TFieldType type = cols[static_cast<size_t>(i)].Type;
+      if (!IsNarrowInteger(type)) continue;
+      // A counter is the row id, whose ends the table's tree gives at once.
+      // (Asked apart: min and max in one query walk the whole table.)
+      if (type == ftAutoInc) {
+        const std::string from = " FROM " + QuoteName(outs[0].Table) + ")";
+        ids = "SELECT 1 WHERE (SELECT min(_rowid_)" + from + " < -2147483648 OR (SELECT max(_rowid_)" + from +
+              " > 2147483647";
+      } else {
+        wide += (wide.empty() ? "" : " OR ") + QuoteName(outs[static_cast<size_t>(i)].Column) +
+                " NOT BETWEEN -2147483648 AND 2147483647";
+      }
+    }
+    auto none = [db](const std::string& sql) {
+      if (sql.empty()) return true;
+      TStmt q;
+      return sqlite3_prepare_v2(db, sql.c_str(), -1, &q.st, nullptr) == SQLITE_OK && q.st &&
+             sqlite3_step(q.st) == SQLITE_DONE;
+    };
+    if (!none(ids)) return false;
+    if (wide.empty()) return true;
+    // The other columns are looked through over a few pages used again and again:
+    // filling the book's page cache from the allocator costs many times the look.
+    sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+    auto restore = Finally([db] { sqlite3_exec(db, kWholeBookCache, nullptr, nullptr, nullptr); });
+    return none("SELECT 1 FROM " + QuoteName(outs[0].Table) + " WHERE " + wide + " LIMIT 1");
+  };
+  bool& unread = run.unread;
+  std::shared_ptr<TStatementRows>& reading = run.reading;
+  unread = run.rc == SQLITE_ROW && run.js.SingleTable && !StartsWithDistinct(run.js.Sql) && noWideIntegers();
+  if (unread) {
+    std::vector<TFieldType> types(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = cols[static_cast<size_t>(i)].Type;
+    reading = std::make_shared<TStatementRows>(db, s.st, true, std::move(types),
+                                               maxRecords_ > 0 ? static_cast<size_t>(maxRecords_) : SIZE_MAX,
+                                               run.rowid ? n : -1);
+    s.st = nullptr;
+    // A result of a screen or so is read whole, through the copy, which it makes; the
+    // row after the first screen tells a longer one, whose count is not needed yet.
+    reading->ReadFirst(kFirstRows + 1);
+    unread = reading->Read() > kFirstRows;
+  }
+  if (!unread) run.fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served);
+  if (!unread && !run.fromCopy && reading) reading->TakeAll(run.rows, run.keys);
+  if (!unread) reading.reset();
+}
+
+// The rows SQLite gives, where neither the copy nor a reading as asked takes them.
+void TCustomADODataSet::StepThroughRows(TQueryRun& run) {
+  const int n = run.n;
+  while (!run.fromCopy && !run.unread && run.s.st) {
+    if (!run.onRow) run.rc = sqlite3_step(run.s.st);
+    run.onRow = false;
+    if (run.rc != SQLITE_ROW) break;
+    std::vector<Variant> v(n);
+    for (int i = 0; i < n; ++i) v[i] = ReadColumn(run.s.st, i, run.cols[i].Type);
+    run.rows.push_back(std::move(v));
+    run.keys.push_back(run.rowid ? sqlite3_column_int64(run.s.st, n) : 0);
+    if (maxRecords_ > 0 && static_cast<int>(run.rows.size()) >= maxRecords_) break;
+  }
+}
+
+// A whole-number column holding numbers beyond 32 bits is a large-integer field.
+void TCustomADODataSet::WidenLargeIntegers(TQueryRun& run) {
+  std::vector<std::vector<Variant>>& rows = run.rows;
+  for (int i = 0; i < run.n && !rows.empty(); ++i) {
+    TColumn& c = run.cols[i];
     if (!IsNarrowInteger(c.Type) || std::none_of(rows.begin(), rows.end(), [i](const std::vector<Variant>& r) {
           return IsWideInteger(r[static_cast<size_t>(i)]);
         }))
@@ -1333,10 +1389,13 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       if (!v.IsNull()) v = Variant(static_cast<long long>(v.AsInt64()));
     }
   }
+}
 
-  // Columns without a declared type (expressions) take the type of their values.
-  for (int i = 0; i < n; ++i) {
-    TColumn& c = cols[i];
+// Columns without a declared type (expressions) take the type of their values.
+void TCustomADODataSet::TypeUntypedColumns(TQueryRun& run) {
+  std::vector<std::vector<Variant>>& rows = run.rows;
+  for (int i = 0; i < run.n; ++i) {
+    TColumn& c = run.cols[i];
     if (c.Type != ftUnknown) continue;
     bool anyText = false, anyFloat = false, anyInt = false, big = false;
     size_t longest = 0;
@@ -1374,7 +1433,14 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
       }
     }
   }
+}
 
+// The field definitions made of the columns (defineFields), or held against them; the
+// columns are the data set's from now on.
+void TCustomADODataSet::DefineColumns(TQueryRun& run, bool defineFields) {
+  const int n = run.n;
+  std::vector<TColumn>& cols = run.cols;
+  const bool rowid = run.rowid;
   if (defineFields) {
     FieldDefs()->Clear();
     for (int i = 0; i < n; ++i) {
@@ -1394,49 +1460,50 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   }
   columns_ = std::move(cols);
   hasRowId_ = rowid;
-  baseTableUtf8_ = rowid ? table : std::string();
+  baseTableUtf8_ = rowid ? run.table : std::string();
   baseTable_ = FromUtf8(baseTableUtf8_.c_str());
-  if (fromCopy) {
-    size_t count = served.Rows.size();
-    if (maxRecords_ > 0) count = std::min(count, static_cast<size_t>(maxRecords_));
-    // A grid shows a screen of the result: records are made for the first rows, the rest
-    // when something needs them (their count and widths do not). They are made before
-    // anything is written, while their keys are still where the copy lies.
-    const int64_t* keys = rowid ? served.RowIds : nullptr;
-    const size_t made = std::min(count, kFirstRows);
-    AddSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(), made, keys);
-    if (made < count) {
-      served.Rows.resize(count);
-      SetRowsPending(std::move(served.Rows), made, keys);
-      ReadingDataSets().push_back(this);
-    }
-    return;
-  }
-  if (unread) {
-    // Records for the rows read; those still to come get theirs when something needs
-    // them (AddPendingRows), and their values are read all at once (FinishReading).
-    const size_t made = reading->Read();
-    std::vector<uint32_t> order(made);
-    for (size_t k = 0; k < made; ++k) order[k] = static_cast<uint32_t>(k);
-    AddSharedRows(reading, reading->Columns(), order.data(), made, nullptr);
-    SetReadRows(made);
-    SetRowsPending(!reading->CountKnown() || reading->Count() > made);
-    readingMade_ = made;
-    reading_ = std::move(reading);
-    readingSql_ = js.Sql;
-    readingCountSql_ = "SELECT count(*)" + js.Sql.substr(js.RowIdPos);
-    readingOuts_ = std::move(outs);
+}
+
+// A grid shows a screen of the result: records are made for the first rows, the rest
+// when something needs them (their count and widths do not). They are made before
+// anything is written, while their keys are still where the copy lies.
+void TCustomADODataSet::AddServedRecords(TQueryRun& run) {
+  TServedRows& served = run.served;
+  size_t count = served.Rows.size();
+  if (maxRecords_ > 0) count = std::min(count, static_cast<size_t>(maxRecords_));
+  const int64_t* keys = run.rowid ? served.RowIds : nullptr;
+  const size_t made = std::min(count, kFirstRows);
+  AddSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(), made, keys);
+  if (made < count) {
+    served.Rows.resize(count);
+    SetRowsPending(std::move(served.Rows), made, keys);
     ReadingDataSets().push_back(this);
-    static uint64_t serials = 0;
-    readingSerial_ = ++serials;
-    DeferIdleWork([self = this, serial = readingSerial_] {
-      auto& list = ReadingDataSets();
-      if (std::find(list.begin(), list.end(), self) != list.end() && self->readingSerial_ == serial)
-        self->FinishReading();
-    });
-    return;
   }
-  for (size_t r = 0; r < rows.size(); ++r) AddRow(std::move(rows[r]), keys[r]);
+}
+
+// Records for the rows read; those still to come get theirs when something needs
+// them (AddPendingRows), and their values are read all at once (FinishReading).
+void TCustomADODataSet::AddRecordsAsRead(TQueryRun& run) {
+  std::shared_ptr<TStatementRows>& reading = run.reading;
+  const size_t made = reading->Read();
+  std::vector<uint32_t> order(made);
+  for (size_t k = 0; k < made; ++k) order[k] = static_cast<uint32_t>(k);
+  AddSharedRows(reading, reading->Columns(), order.data(), made, nullptr);
+  SetReadRows(made);
+  SetRowsPending(!reading->CountKnown() || reading->Count() > made);
+  readingMade_ = made;
+  reading_ = std::move(reading);
+  readingSql_ = run.js.Sql;
+  readingCountSql_ = "SELECT count(*)" + run.js.Sql.substr(run.js.RowIdPos);
+  readingOuts_ = std::move(run.outs);
+  ReadingDataSets().push_back(this);
+  static uint64_t serials = 0;
+  readingSerial_ = ++serials;
+  DeferIdleWork([self = this, serial = readingSerial_] {
+    auto& list = ReadingDataSets();
+    if (std::find(list.begin(), list.end(), self) != list.end() && self->readingSerial_ == serial)
+      self->FinishReading();
+  });
 }
 
 void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<Variant>& Values) {

@@ -307,7 +307,20 @@ class TCustomADODataSet : public TDataSet {
   // of all and the search in turn.
   std::vector<std::shared_ptr<TDescribed>> described_;
   static constexpr size_t kShapesKept = 4;
+  // Runs the statement: its result described, answered by the table's copy or read from
+  // SQLite, its columns typed and made the fields, and records made for its rows.
   void RunQuery(bool defineFields);
+  struct TQueryRun;
+  void DescribeResult(TQueryRun& run);
+  void PrepareDescribed(TQueryRun& run);
+  void ServeFromCopy(TQueryRun& run);
+  void ReadFirstRows(TQueryRun& run);
+  void StepThroughRows(TQueryRun& run);
+  static void WidenLargeIntegers(TQueryRun& run);
+  static void TypeUntypedColumns(TQueryRun& run);
+  void DefineColumns(TQueryRun& run, bool defineFields);
+  void AddServedRecords(TQueryRun& run);
+  void AddRecordsAsRead(TQueryRun& run);
   void StopReading();
   void ApplySort();
   Variant ReadValue(sqlite3_stmt* st, int col, TFieldType type) const;
