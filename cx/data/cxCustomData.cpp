@@ -299,7 +299,7 @@ void TcxCustomDataController::DoDataChanged() {
       OnRecordChanged(this, pendingChangeRecord_, pendingChangeItem_);
     if (OnDataChanged) OnDataChanged(this);
   }
-  if (!(IsGridMode() && locateCount_ > 0))
+  if (!(IsGridMode() && locateCount_.Locked()))
     for (TNotifyEventItem* l : std::vector<TNotifyEventItem*>(listeners_)) l->Event(this);
 }
 
@@ -605,7 +605,7 @@ void TcxCustomDataController::RefreshStructure(bool AForceFields) {
   auto cleanup = Finally([&] { finish(); });
   if (NeedsStructureUpdate()) {
     if (AForceFields || provider_->HasFields()) {
-      if (fieldLinksLock_ > 0) fieldLinksPending_ = true;
+      if (fieldLinksLock_.Locked()) fieldLinksPending_ = true;
       else if (!(provider_->IsGridModeUpdating() && provider_->IsInserting())) UpdateFieldLinks();
     }
     if (!structureUpdatePending_) StructureChanged();
@@ -615,8 +615,8 @@ void TcxCustomDataController::RefreshStructure(bool AForceFields) {
 
 void TcxCustomDataController::SetFieldLinksLocked(bool Value) {
   if (Value) {
-    ++fieldLinksLock_;
-  } else if (fieldLinksLock_ > 0 && --fieldLinksLock_ == 0 && fieldLinksPending_) {
+    fieldLinksLock_.Begin();
+  } else if (fieldLinksLock_.End() && fieldLinksPending_) {
     fieldLinksPending_ = false;
     UpdateFieldLinks();
   }
@@ -1202,14 +1202,14 @@ void TcxCustomDataController::RefreshSingleSelection() {
 // Non-virtual operations
 
 void TcxCustomDataController::BeginFullUpdate() {
-  if (fullUpdateCount_++ > 0) return;
+  if (!fullUpdateCount_.Begin()) return;
   BeginUpdate();
   saveObject_ = new TcxSaveObject(this);
   saveObject_->Save();
 }
 
 void TcxCustomDataController::EndFullUpdate() {
-  if (--fullUpdateCount_ > 0) return;
+  if (!fullUpdateCount_.End()) return;
   auto cleanup = Finally([&] {
     FreeAndNil(saveObject_);
     EndUpdate();
@@ -1230,12 +1230,12 @@ void TcxCustomDataController::RemoveDataChangedListener(TObject* AObject, TNotif
 }
 
 void TcxCustomDataController::BeginProviderLocate() {
-  ++locateCount_;
+  locateCount_.Begin();
   provider_->BeginLocating();
 }
 
 void TcxCustomDataController::EndProviderLocate() {
-  --locateCount_;
+  locateCount_.End();
   provider_->EndLocating();
 }
 

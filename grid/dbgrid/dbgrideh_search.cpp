@@ -107,7 +107,7 @@ void TCustomDBGridEh::StopSearchTimer() {
 
 void TCustomDBGridEh::PaintIncSearchMark(TColumnEh* Column, const TRect& TextRect, int DX, int DY,
                                          const AnsiString& Text, TAlignment Alignment) {
-  if (incSearchText_.empty() || IsDesigning() || updateLock_ != 0) return;
+  if (incSearchText_.empty() || IsDesigning() || updateLock_.Locked()) return;
   if (!IsGridFocused() && !options_.Contains(dgAlwaysShowSelection)) return;
   TCustomForm* form = GetParentForm();
   if (!form || form->ActiveControl() != this) return;
