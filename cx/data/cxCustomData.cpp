@@ -478,11 +478,11 @@ void TcxCustomDataController::RestructureData() {
     recordHandleField_->SetValueTypeClass(TcxLargeIntValueType::Class());
   }
   restructurePending_ = true;
-  LayoutChanged(2);
+  LayoutChanged(dlcStructure);
 }
 
 void TcxCustomDataController::CheckDetailChanges() {
-  if (GetDetailRole() == 2) Change(dccSyncMasterRecord);
+  if (GetDetailRole() == drDetail) Change(dccSyncMasterRecord);
   DetailChangesChecked();
 }
 
@@ -574,7 +574,7 @@ void TcxCustomDataController::DataChanged(TcxDataChange AChange, int AItemIndex,
 
 // Both structure changes bring the fields and records up to date; the second kind also
 // rebinds the fields.
-void TcxCustomDataController::LayoutChanged(int AChanges) { UpdateStructure((AChanges & 2) != 0); }
+void TcxCustomDataController::LayoutChanged(int AChanges) { UpdateStructure((AChanges & dlcStructure) != 0); }
 
 void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo* AUpdateControlInfo) {
   notifying_ = true;
@@ -1125,7 +1125,7 @@ void TcxCustomDataController::CheckChanges() {
   while ((changes_ || structureUpdatePending_) && !info_->IsLocked()) {
     if (structureUpdatePending_) {
       structureUpdatePending_ = false;
-      LayoutChanged(1);
+      LayoutChanged(dlcLayout);
       continue;
     }
     DeliverChanges();
@@ -1189,7 +1189,7 @@ void TcxCustomDataController::DeliverChanges() {
     auto cleanup = Finally([&] { inSortingChangedEvent_ = false; });
     OnSortingChanged(this);
   }
-  if ((c & dccSyncMasterRecord) && GetDetailRole() == 2) GetPatternDataController()->SyncFocusedRow();
+  if ((c & dccSyncMasterRecord) && GetDetailRole() == drDetail) GetPatternDataController()->SyncFocusedRow();
 }
 
 void TcxCustomDataController::RefreshSingleSelection() {
@@ -1379,8 +1379,8 @@ TcxCustomDataController* TcxCustomDataController::GetMasterDataController() cons
 }
 
 int TcxCustomDataController::GetDetailRole() const {
-  if (masterRelation_) return masterRecordIndex_ == -1 ? 1 : 2;
-  return pattern_ ? 1 : 0;
+  if (masterRelation_) return masterRecordIndex_ == -1 ? drTemplate : drDetail;
+  return pattern_ ? drTemplate : drNone;
 }
 
 TcxCustomDataController* TcxCustomDataController::GetRootDataController() {
@@ -1471,7 +1471,7 @@ void TcxCustomDataController::ChangeMasterRelation(TcxCustomDataRelation* ARelat
         provider_->SetCustomDataSource(pattern->Provider()->CustomDataSource());
     }
   }
-  LayoutChanged(2);
+  LayoutChanged(dlcStructure);
 }
 
 void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* ARelation, bool AIsPattern) {

@@ -61,6 +61,16 @@ constexpr TcxDataControllerChanges dccSyncMasterRecord = 512;
 constexpr TcxDataControllerChanges dccBookmark = 1024;
 constexpr TcxDataControllerChanges dccUpdateRecord = 2048;
 
+// What a layout change (LayoutChanged) covers, a set: the layout, and the structure,
+// whose fields are then linked again.
+constexpr int dlcLayout = 1;
+constexpr int dlcStructure = 2;
+
+// A data controller's place under a master (GetDetailRole).
+constexpr int drNone = 0;      // no master relation and not a pattern
+constexpr int drTemplate = 1;  // the settings the per-record details copy; loads no data
+constexpr int drDetail = 2;    // the detail of one master record
+
 using TcxDataSummaryValues = std::vector<Variant>;
 // Opaque values a provider-mode data source chooses for its records and items.
 using TcxDataRecordHandle = void*;
@@ -1168,7 +1178,7 @@ class TcxCustomDataController : public TPersistent {
   int GetMasterRecordIndex() const { return masterRecordIndex_; }
   TcxCustomDataRelation* GetMasterRelation() const { return masterRelation_; }
   bool IsDetail() const { return masterRelation_ != nullptr; }
-  bool IsDetailTemplate() const { return GetDetailRole() == 1; }
+  bool IsDetailTemplate() const { return GetDetailRole() == drTemplate; }
   TcxCustomDataController* GetRootDataController();
   TcxCustomDataController* GetPatternDataController();
   TObject* GetDetailLinkObjectOf(int ARecordIndex, int ARelationIndex);

@@ -104,7 +104,7 @@ void TcxCustomDataField::SetReferenceField(TcxCustomDataField* Value) {
 
 void TcxCustomDataField::NotifyLayoutChanged() {
   TcxCustomDataProvider* p = DataController()->Provider();
-  if (!p->IsFrozen()) p->LayoutChanged(1);
+  if (!p->IsFrozen()) p->LayoutChanged(dlcLayout);
 }
 
 // ---------------------------------------------------------------------------------

@@ -931,7 +931,7 @@ TEST(MasterDetail, RelationsDetailObjectsAndShiftedMasterRecords) {
   TcxCustomDataController* d2 = master->GetDetailDataControllerOf(2, 0);
   ASSERT_NE(d1, nullptr);
   EXPECT_EQ(d1->GetMasterRecordIndex(), 1);
-  EXPECT_EQ(Hooks::GetDetailRole(d1), 2);
+  EXPECT_EQ(Hooks::GetDetailRole(d1), drDetail);
   EXPECT_EQ(d1->GetPatternDataController(), pattern);
   EXPECT_EQ(master->GetDetailDataControllerOf(1, 0), d1);  // kept
   EXPECT_TRUE(master->GetRelations()->HasLinkObjects(1, 0));
