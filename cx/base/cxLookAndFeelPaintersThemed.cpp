@@ -8,24 +8,27 @@
 #include "cx/base/dxThemeManager.h"
 #include "platform/core/encoding.h"
 #include "platform/core/owned.h"
+#include "platform/uxtheme/vssym32.h"
 
 namespace {
 
 // The visual-style states of TcxButtonState, by table.
 using TStates = int[5];
-constexpr TStates kPushButtonStates = {5, 1, 2, 3, 4};
-constexpr TStates kCheckBoxStates = {1, 1, 2, 3, 4}, kCheckedCheckBoxStates = {5, 5, 6, 7, 8};
-constexpr TStates kHeaderItemStates = {1, 1, 2, 3, 1};
+constexpr TStates kPushButtonStates = {PBS_DEFAULTED, PBS_NORMAL, PBS_HOT, PBS_PRESSED, PBS_DISABLED};
+constexpr TStates kCheckBoxStates = {CBS_UNCHECKEDNORMAL, CBS_UNCHECKEDNORMAL, CBS_UNCHECKEDHOT, CBS_UNCHECKEDPRESSED,
+                                     CBS_UNCHECKEDDISABLED};
+constexpr TStates kCheckedCheckBoxStates = {CBS_CHECKEDNORMAL, CBS_CHECKEDNORMAL, CBS_CHECKEDHOT, CBS_CHECKEDPRESSED,
+                                            CBS_CHECKEDDISABLED};
+constexpr TStates kHeaderItemStates = {HIS_NORMAL, HIS_NORMAL, HIS_HOT, HIS_PRESSED, HIS_NORMAL};
 constexpr TStates kPlainStates = {1, 1, 2, 3, 4};  // close, drop-down, tab, thumb and track
 constexpr TStates kHeaderPinStates = {1, 1, 2, 3, 1};
 constexpr TStates kGroupExpandStates = {1, 1, 2, 3, 1};
 
-// Parts of the classes.
-constexpr int kPushButton = 1, kRadioButton = 2, kCheckBox = 3;
-constexpr int kHeaderItem = 1, kHeaderItemRight = 3;
-constexpr int kTreeGlyph = 2, kListBorder = 5, kDropDown = 1, kTrack = 1, kSmallClose = 19, kTabItem = 1, kTabPane = 9,
-              kHeaderPin = 3, kGroupCollapse = 6, kGroupExpand = 7, kScrollArrow = 1;
-constexpr int kColorProperty = 204, kBorderColorProperty = 3801, kTextColorProperty = 3803;
+// The list view's part 5 (its empty-text part) draws the control border: odd, but the
+// look asks for that part.
+constexpr int kListBorder = LVP_EMPTYTEXT;
+// The colour property the button face is read from.
+constexpr int kColorProperty = 204;
 
 DWORD ThemedTextFlags(TAlignment AAlignmentHorz, TcxAlignmentVert AAlignmentVert, bool AMultiLine,
                       bool AShowEndEllipsis) {
@@ -81,7 +84,8 @@ void TcxWinXPLookAndFeelPainter::PaintThemedText(TcxCanvas* ACanvas, HTHEME AThe
 TColor TcxWinXPLookAndFeelPainter::DefaultColor42() const {
   // Without the combo box's theme the standard look answers.
   COLORREF color = static_cast<COLORREF>(inherited::DefaultColor42());
-  if (HTHEME theme = GetThemeHandle(tokComboBox)) ThemeGetColor(theme, kDropDown, 1, kBorderColorProperty, &color);
+  if (HTHEME theme = GetThemeHandle(tokComboBox))
+    ThemeGetColor(theme, CP_DROPDOWNBUTTON, CBXS_NORMAL, TMT_BORDERCOLOR, &color);
   return static_cast<TColor>(color);
 }
 
@@ -91,7 +95,7 @@ int TcxWinXPLookAndFeelPainter::GetControlBorderWidth() const {
 
 int TcxWinXPLookAndFeelPainter::GetButtonFrameWidth(TcxButtonState AState) const {
   TRect insets;
-  return ContentInsets(tokButton, kPushButton, kPushButtonStates[AState], insets)
+  return ContentInsets(tokButton, BP_PUSHBUTTON, kPushButtonStates[AState], insets)
              ? insets.Left
              : inherited::GetButtonFrameWidth(AState);
 }
@@ -100,29 +104,30 @@ TColor TcxWinXPLookAndFeelPainter::GetButtonFaceColor(TcxButtonState AState) con
   // A theme that does not give the colour leaves the standard face.
   COLORREF color = static_cast<COLORREF>(ColorToRGB(inherited::GetButtonFaceColor(AState)));
   if (HTHEME theme = GetThemeHandle(tokButton))
-    ThemeGetColor(theme, kPushButton, kPushButtonStates[AState], kColorProperty, &color);
+    ThemeGetColor(theme, BP_PUSHBUTTON, kPushButtonStates[AState], kColorProperty, &color);
   return static_cast<TColor>(color);
 }
 
 TColor TcxWinXPLookAndFeelPainter::GetButtonGlyphColor(TcxButtonState AState) const {
   COLORREF color = static_cast<COLORREF>(ColorToRGB(inherited::GetButtonGlyphColor(AState)));
   if (HTHEME theme = GetThemeHandle(tokButton))
-    ThemeGetColor(theme, kPushButton, kPushButtonStates[AState], kTextColorProperty, &color);
+    ThemeGetColor(theme, BP_PUSHBUTTON, kPushButtonStates[AState], TMT_TEXTCOLOR, &color);
   return static_cast<TColor>(color);
 }
 
 TRect TcxWinXPLookAndFeelPainter::GetButtonFocusBounds(const TRect& R) const {
   RECT content{};
   if (HTHEME theme = GetThemeHandle(tokButton))
-    if (SUCCEEDED(ThemeGetBackgroundContentRect(theme, nullptr, kPushButton, 1, &R, &content))) return content;
+    if (SUCCEEDED(ThemeGetBackgroundContentRect(theme, nullptr, BP_PUSHBUTTON, PBS_NORMAL, &R, &content)))
+      return content;
   return inherited::GetButtonFocusBounds(R);
 }
 
 TRect TcxWinXPLookAndFeelPainter::GetButtonGroupFrameWidths(int AButtonCount, int AButtonIndex) const {
   TRect insets;
-  if (!ContentInsets(tokButton, kPushButton, 1, insets))
+  if (!ContentInsets(tokButton, BP_PUSHBUTTON, PBS_NORMAL, insets))
     return inherited::GetButtonGroupFrameWidths(AButtonCount, AButtonIndex);
-  if (ThemeIsBackgroundPartiallyTransparent(GetThemeHandle(tokButton), kPushButton, 1)) {
+  if (ThemeIsBackgroundPartiallyTransparent(GetThemeHandle(tokButton), BP_PUSHBUTTON, PBS_NORMAL)) {
     --insets.Left;
     --insets.Top;
     ++insets.Right;
@@ -133,12 +138,13 @@ TRect TcxWinXPLookAndFeelPainter::GetButtonGroupFrameWidths(int AButtonCount, in
 
 int TcxWinXPLookAndFeelPainter::GetExpandBoxSize() const {
   TSize size;
-  return TrueSize(tokTreeView, kTreeGlyph, 2, size) ? size.cx : inherited::GetExpandBoxSize();
+  return TrueSize(tokTreeView, TVP_GLYPH, GLPS_OPENED, size) ? size.cx : inherited::GetExpandBoxSize();
 }
 
 int TcxWinXPLookAndFeelPainter::GetGroupExpandBoxSize() const {
   TSize size;
-  return TrueSize(tokExplorerBar, kGroupExpand, 1, size) ? size.cx : inherited::GetGroupExpandBoxSize();
+  return TrueSize(tokExplorerBar, EBP_NORMALGROUPEXPAND, EBNGE_NORMAL, size) ? size.cx
+                                                                             : inherited::GetGroupExpandBoxSize();
 }
 
 int TcxWinXPLookAndFeelPainter::GetSmallExpandBoxSize() const {
@@ -148,7 +154,7 @@ int TcxWinXPLookAndFeelPainter::GetSmallExpandBoxSize() const {
 bool TcxWinXPLookAndFeelPainter::HitTestGroupExpandBox(const TRect& R, const TPoint& P) const {
   HTHEME theme = GetThemeHandle(tokExplorerBar);
   HRGN region = nullptr;
-  if (!theme || FAILED(ThemeGetBackgroundRegion(theme, nullptr, kGroupExpand, 1, &R, &region)))
+  if (!theme || FAILED(ThemeGetBackgroundRegion(theme, nullptr, EBP_NORMALGROUPEXPAND, EBNGE_NORMAL, &R, &region)))
     return inherited::HitTestGroupExpandBox(R, P);
   const bool result = PtInRegion(region, P.X, P.Y) != FALSE;
   DeleteObject(region);
@@ -161,8 +167,8 @@ int TcxWinXPLookAndFeelPainter::GetCheckBoxFrameWidth() const {
 
 int TcxWinXPLookAndFeelPainter::GetHeaderFrameWidth() const {
   TRect insets;
-  return ContentInsets(tokHeader, kHeaderItem, 1, insets) ? (insets.Left + insets.Top) / 2
-                                                          : inherited::GetHeaderFrameWidth();
+  return ContentInsets(tokHeader, HP_HEADERITEM, HIS_NORMAL, insets) ? (insets.Left + insets.Top) / 2
+                                                                     : inherited::GetHeaderFrameWidth();
 }
 
 int TcxWinXPLookAndFeelPainter::GetSectionFrameWidth(TcxButtonState) const { return GetHeaderFrameWidth(); }
@@ -174,23 +180,23 @@ TRect TcxWinXPLookAndFeelPainter::GetSectionContentBounds(const TRect& R, TcxBut
 
 int TcxWinXPLookAndFeelPainter::GetFooterCellFrameWidth() const {
   TRect insets;
-  return ContentInsets(tokTrackBar, kTrack, 1, insets) ? insets.Left : inherited::GetFooterCellFrameWidth();
+  return ContentInsets(tokTrackBar, TKP_TRACK, TRS_NORMAL, insets) ? insets.Left : inherited::GetFooterCellFrameWidth();
 }
 
 TSize TcxWinXPLookAndFeelPainter::GetFilterActivateButtonExtent() const {
   TSize size;
-  return TrueSize(tokButton, kCheckBox, 5, size) ? size : inherited::GetFilterActivateButtonExtent();
+  return TrueSize(tokButton, BP_CHECKBOX, CBS_CHECKEDNORMAL, size) ? size : inherited::GetFilterActivateButtonExtent();
 }
 
 TSize TcxWinXPLookAndFeelPainter::GetFilterButtonExtent() const {
   TSize size;
-  return TrueSize(tokWindow, kSmallClose, 1, size) ? TSize{size.cx + 4, size.cy + 4}
-                                                   : inherited::GetFilterButtonExtent();
+  return TrueSize(tokWindow, WP_SMALLCLOSEBUTTON, CBS_NORMAL, size) ? TSize{size.cx + 4, size.cy + 4}
+                                                                    : inherited::GetFilterButtonExtent();
 }
 
 TSize TcxWinXPLookAndFeelPainter::GetButtonSize128() const {
   TSize size;
-  return TrueSize(tokExplorerBar, kHeaderPin, 1, size) ? size : inherited::GetButtonSize128();
+  return TrueSize(tokExplorerBar, EBP_HEADERPIN, EBHP_NORMAL, size) ? size : inherited::GetButtonSize128();
 }
 
 int TcxWinXPLookAndFeelPainter::QueryValue136() const {
@@ -208,13 +214,13 @@ void TcxWinXPLookAndFeelPainter::PaintArrowButton(TcxCanvas* ACanvas, const TRec
                                                   TcxArrowDirection ADirection, bool ADrawButton) const {
   HTHEME theme = GetThemeHandle(tokScrollBar);
   if (!theme) return inherited::PaintArrowButton(ACanvas, R, AState, ADirection, ADrawButton);
-  DrawPart(ACanvas, theme, kScrollArrow, ADirection * 4 + kPlainStates[AState], R);
+  DrawPart(ACanvas, theme, SBP_ARROWBTN, ADirection * 4 + kPlainStates[AState], R);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintPlainButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const {
   HTHEME theme = GetThemeHandle(tokButton);
   if (!theme) return inherited::PaintPlainButton(ACanvas, R, AState);
-  DrawPart(ACanvas, theme, kPushButton, kPushButtonStates[AState], R);
+  DrawPart(ACanvas, theme, BP_PUSHBUTTON, kPushButtonStates[AState], R);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintControlBorder(TcxCanvas* ACanvas, const TRect& R) const {
@@ -234,8 +240,8 @@ void TcxWinXPLookAndFeelPainter::PaintButton(TcxCanvas* ACanvas, const TRect& R,
   HTHEME theme = GetThemeHandle(tokButton);
   if (!theme) return inherited::PaintButton(ACanvas, R, ACaption, AState, ADrawBorder, AColor, ATextColor);
   const int state = kPushButtonStates[AState];
-  DrawPart(ACanvas, theme, kPushButton, state, R);
-  PaintThemedText(ACanvas, theme, kPushButton, state, R, taCenter, vaCenter, false, false, ACaption, nullptr,
+  DrawPart(ACanvas, theme, BP_PUSHBUTTON, state, R);
+  PaintThemedText(ACanvas, theme, BP_PUSHBUTTON, state, R, taCenter, vaCenter, false, false, ACaption, nullptr,
                   ACanvas->Font()->Color());
 }
 
@@ -243,7 +249,7 @@ void TcxWinXPLookAndFeelPainter::PaintExpandBox(TcxCanvas* ACanvas, const TRect&
                                                 bool AExpanded) const {
   HTHEME theme = GetThemeHandle(tokTreeView);
   if (!theme) return inherited::PaintExpandBox(ACanvas, R, AColor, AExpanded);
-  DrawPart(ACanvas, theme, kTreeGlyph, AExpanded ? 2 : 1, R);
+  DrawPart(ACanvas, theme, TVP_GLYPH, AExpanded ? GLPS_OPENED : GLPS_CLOSED, R);
   ACanvas->ExcludeFromClip(R);
 }
 
@@ -251,7 +257,7 @@ void TcxWinXPLookAndFeelPainter::PaintGroupExpandBox(TcxCanvas* ACanvas, const T
                                                      TcxButtonState AState) const {
   HTHEME theme = GetThemeHandle(tokExplorerBar);
   if (!theme) return inherited::PaintGroupExpandBox(ACanvas, R, AExpanded, AState);
-  DrawPart(ACanvas, theme, AExpanded ? kGroupCollapse : kGroupExpand, kGroupExpandStates[AState], R);
+  DrawPart(ACanvas, theme, AExpanded ? EBP_NORMALGROUPCOLLAPSE : EBP_NORMALGROUPEXPAND, kGroupExpandStates[AState], R);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintFramedBox(TcxCanvas* ACanvas, const TRect& R, bool AExpanded,
@@ -265,7 +271,7 @@ void TcxWinXPLookAndFeelPainter::PaintCheckBoxFace(TcxCanvas* ACanvas, const TRe
                                                    bool AChecked, TColor AMarkColor) const {
   HTHEME theme = GetThemeHandle(tokButton);
   if (!theme) return inherited::PaintCheckBoxFace(ACanvas, R, AState, AChecked, AMarkColor);
-  DrawPart(ACanvas, theme, kCheckBox, (AChecked ? kCheckedCheckBoxStates : kCheckBoxStates)[AState], R);
+  DrawPart(ACanvas, theme, BP_CHECKBOX, (AChecked ? kCheckedCheckBoxStates : kCheckBoxStates)[AState], R);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintCheckBoxFrame(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const {
@@ -278,9 +284,9 @@ void TcxWinXPLookAndFeelPainter::PaintRadioButton(TcxCanvas* ACanvas, int X, int
   const int state = (AChecked ? kCheckedCheckBoxStates : kCheckBoxStates)[AState];
   TSize size;
   // Without the button's theme the standard look's radio images stand in.
-  if (!TrueSize(tokButton, kRadioButton, state, size))
+  if (!TrueSize(tokButton, BP_RADIOBUTTON, state, size))
     return inherited::PaintRadioButton(ACanvas, X, Y, AState, AChecked, AFocused, ABkColor, AIsDesigning);
-  DrawPart(ACanvas, GetThemeHandle(tokButton), kRadioButton, state, Bounds(X, Y, size.cx, size.cy));
+  DrawPart(ACanvas, GetThemeHandle(tokButton), BP_RADIOBUTTON, state, Bounds(X, Y, size.cx, size.cy));
 }
 
 // ---------------------------------------------------------------------------------
@@ -299,7 +305,7 @@ void TcxWinXPLookAndFeelPainter::PaintHeader(TcxCanvas* ACanvas, const TRect& AB
                                   AOnDrawBackground, AIsLast);
   const int state = kHeaderItemStates[AState];
   const TdxOffice11Scheme scheme = GetOffice11Scheme();
-  const int part = AIsLast && state == 1 && (scheme == 1 || scheme == 2) ? kHeaderItemRight : kHeaderItem;
+  const int part = AIsLast && state == 1 && (scheme == 1 || scheme == 2) ? HP_HEADERITEMRIGHT : HP_HEADERITEM;
   DrawPart(ACanvas, theme, part, state, ABounds);
   TRect text = ATextBounds;
   if (AState == cxbsPressed) OffsetRect(text, 1, 1);
@@ -341,29 +347,29 @@ void TcxWinXPLookAndFeelPainter::PaintFooterCell(TcxCanvas* ACanvas, const TRect
   if (!theme)
     return inherited::PaintFooterCell(ACanvas, R, AAlignmentHorz, AAlignmentVert, AMultiLine, AText, AFont, ATextColor,
                                       ABkColor, AOnDrawBackground);
-  DrawPart(ACanvas, theme, kTrack, 1, R);
-  PaintThemedText(ACanvas, theme, kTrack, 1, GetFooterCellTextBounds(R), AAlignmentHorz, AAlignmentVert, AMultiLine,
-                  false, AText, AFont, ATextColor);
+  DrawPart(ACanvas, theme, TKP_TRACK, TRS_NORMAL, R);
+  PaintThemedText(ACanvas, theme, TKP_TRACK, TRS_NORMAL, GetFooterCellTextBounds(R), AAlignmentHorz, AAlignmentVert,
+                  AMultiLine, false, AText, AFont, ATextColor);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintFilterCloseButton(TcxCanvas* ACanvas, const TRect& R,
                                                         TcxButtonState AState) const {
   HTHEME theme = GetThemeHandle(tokWindow);
   if (!theme) return inherited::PaintFilterCloseButton(ACanvas, R, AState);
-  DrawPart(ACanvas, theme, kSmallClose, kPlainStates[AState], R);
+  DrawPart(ACanvas, theme, WP_SMALLCLOSEBUTTON, kPlainStates[AState], R);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintFilterDropDownButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState,
                                                            bool AIsFilterActive) const {
   HTHEME theme = GetThemeHandle(tokComboBox);
   if (!theme) return inherited::PaintFilterDropDownButton(ACanvas, R, AState, AIsFilterActive);
-  DrawPart(ACanvas, theme, kDropDown, kPlainStates[AState], R);
+  DrawPart(ACanvas, theme, CP_DROPDOWNBUTTON, kPlainStates[AState], R);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintPlusButton(TcxCanvas* ACanvas, const TRect& R, TcxButtonState AState) const {
   HTHEME theme = GetThemeHandle(tokButton);
   if (!theme) return inherited::PaintPlusButton(ACanvas, R, AState);
-  DrawPart(ACanvas, theme, kPushButton, kPushButtonStates[AState], R);
+  DrawPart(ACanvas, theme, BP_PUSHBUTTON, kPushButtonStates[AState], R);
   TRect r = ShrunkRect(R, 2);
   if (AState == cxbsDisabled) OffsetRect(r, 1, 1);
   PaintPlusMark(ACanvas, r, AState);
@@ -378,7 +384,7 @@ void TcxWinXPLookAndFeelPainter::PaintBitmapButton(TcxCanvas* ACanvas, const TRe
   scratch->SetSize(R.Width(), R.Height());
   TcxCanvas canvas(scratch->Canvas());
   FillRectColor(&canvas, TRect(0, 0, R.Width(), R.Height()), ABkColor);
-  DrawPart(&canvas, theme, kHeaderPin, kHeaderPinStates[AState], TRect(0, 0, R.Width(), R.Height()));
+  DrawPart(&canvas, theme, EBP_HEADERPIN, kHeaderPinStates[AState], TRect(0, 0, R.Width(), R.Height()));
   // The first glyph is the pin turned on its side.
   if (AGlyphIndex == 0) canvas.RotateBitmap(scratch.get(), 1);
   ACanvas->PaintGraphic(R.Left, R.Top, scratch.get());
@@ -407,15 +413,16 @@ void TcxWinXPLookAndFeelPainter::PaintTab(TcxCanvas* ACanvas, const TRect& R, Tc
     scratch->SetSize(area.Width(), area.Height());
     TcxCanvas canvas(scratch->Canvas());
     FillRectColor(&canvas, area, clBtnFace);
-    DrawPart(&canvas, theme, kTabItem, state, part, &clip);
+    DrawPart(&canvas, theme, TABP_TABITEM, state, part, &clip);
     canvas.RotateBitmap(scratch.get(), 1);
     ACanvas->PaintGraphic(R.Left, R.Top, scratch.get());
   } else {
-    DrawPart(ACanvas, theme, kTabItem, state, part, &clip);
+    DrawPart(ACanvas, theme, TABP_TABITEM, state, part, &clip);
   }
   TRect text = R;
   if (selected) (AVertical ? text.Right : text.Bottom) -= 2;
-  PaintThemedText(ACanvas, theme, kTabItem, state, text, taCenter, vaCenter, false, false, AText, AFont, ATextColor);
+  PaintThemedText(ACanvas, theme, TABP_TABITEM, state, text, taCenter, vaCenter, false, false, AText, AFont,
+                  ATextColor);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintTabFrame(TcxCanvas* ACanvas, const TRect& R, TcxBorder ABandSide,
@@ -427,7 +434,7 @@ void TcxWinXPLookAndFeelPainter::PaintTabsBase(TcxCanvas* ACanvas, const TRect& 
                                                bool AVertical) const {
   HTHEME theme = GetThemeHandle(tokTab);
   RECT content{};
-  if (!theme || FAILED(ThemeGetBackgroundContentRect(theme, nullptr, kTabPane, 0, &R, &content)))
+  if (!theme || FAILED(ThemeGetBackgroundContentRect(theme, nullptr, TABP_PANE, 0, &R, &content)))
     return inherited::PaintTabsBase(ACanvas, R, ABorders, AVertical);
   // The pane reaches past the bounds so that only its edge along the tab row shows.
   TRect pane = R;
@@ -438,7 +445,7 @@ void TcxWinXPLookAndFeelPainter::PaintTabsBase(TcxCanvas* ACanvas, const TRect& 
     pane.Right += (R.Right - content.Right) - (content.Left - R.Left);
     pane.Bottom += 10;
   }
-  DrawPart(ACanvas, theme, kTabPane, 0, pane, &R);
+  DrawPart(ACanvas, theme, TABP_PANE, 0, pane, &R);
 }
 
 void TcxWinXPLookAndFeelPainter::PaintIndicatorCell(TcxCanvas* ACanvas, const TRect& R, TcxIndicatorKind AKind,
@@ -481,7 +488,7 @@ void TcxWinXPLookAndFeelPainter::PaintSplitter(TcxCanvas* ACanvas, const TRect& 
   HTHEME theme = GetThemeHandle(tokComboBox);
   COLORREF color = 0;
   if (!theme || !GetThemeHandle(tokListView) ||
-      FAILED(ThemeGetColor(theme, kDropDown, 1, kBorderColorProperty, &color)))
+      FAILED(ThemeGetColor(theme, CP_DROPDOWNBUTTON, CBXS_NORMAL, TMT_BORDERCOLOR, &color)))
     return inherited::PaintSplitter(ACanvas, R, AHorizontal, AViewParams);
   const TColor border = static_cast<TColor>(color);
   PaintSplitterBands(ACanvas, R, AHorizontal, Frame(Band(border)), AViewParams);

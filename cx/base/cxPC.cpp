@@ -441,7 +441,7 @@ void TcxCustomTabControl::BeforeDestruction() {
 TcxPCPainterClass TcxCustomTabControl::PainterClass() const { return painter_->PainterClass(); }
 
 bool TcxCustomTabControl::IsUpdating() {
-  return updateLock_ > 0 || IsLoading() || ComponentState().Contains(csDesigning);
+  return updateLock_.Locked() || IsLoading() || ComponentState().Contains(csDesigning);
 }
 
 TCustomImageList* TcxCustomTabControl::Images() const { return imageList_->BaseImages(); }

@@ -360,10 +360,8 @@ class TcxCustomTabControl : public TcxControl {
   void ScrollTabs(int Delta);
   bool CanScrollBack() const;
   bool CanScrollForward() const;
-  void BeginTabUpdate() { ++updateLock_; }
-  void EndTabUpdate() {
-    if (updateLock_ > 0) --updateLock_;
-  }
+  void BeginTabUpdate() { updateLock_.Begin(); }
+  void EndTabUpdate() { updateLock_.End(); }
   bool IsUpdating();
   // Hot button and hot tab from where the mouse is (none while the left button is held).
   void UpdateHotTrack();
@@ -465,7 +463,7 @@ class TcxCustomTabControl : public TcxControl {
   int FindKeyTarget(int AStart, int AStep, bool AWrap) const;
   void ReadClientRect(TReader* Reader, int ASide);
 
-  int updateLock_ = 0;
+  TUpdateCounter updateLock_;
   int storedClientRect_[4] = {0, 0, 0, 0};  // left, top, right, bottom
   bool clientRectRead_ = false;
   TRect rowsAreaA_;

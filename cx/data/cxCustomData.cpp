@@ -299,7 +299,7 @@ void TcxCustomDataController::DoDataChanged() {
       OnRecordChanged(this, pendingChangeRecord_, pendingChangeItem_);
     if (OnDataChanged) OnDataChanged(this);
   }
-  if (!(IsGridMode() && locateCount_ > 0))
+  if (!(IsGridMode() && locateCount_.Locked()))
     for (TNotifyEventItem* l : std::vector<TNotifyEventItem*>(listeners_)) l->Event(this);
 }
 
@@ -478,11 +478,11 @@ void TcxCustomDataController::RestructureData() {
     recordHandleField_->SetValueTypeClass(TcxLargeIntValueType::Class());
   }
   restructurePending_ = true;
-  LayoutChanged(2);
+  LayoutChanged(dlcStructure);
 }
 
 void TcxCustomDataController::CheckDetailChanges() {
-  if (GetDetailRole() == 2) Change(dccSyncMasterRecord);
+  if (GetDetailRole() == drDetail) Change(dccSyncMasterRecord);
   DetailChangesChecked();
 }
 
@@ -574,7 +574,7 @@ void TcxCustomDataController::DataChanged(TcxDataChange AChange, int AItemIndex,
 
 // Both structure changes bring the fields and records up to date; the second kind also
 // rebinds the fields.
-void TcxCustomDataController::LayoutChanged(int AChanges) { UpdateStructure((AChanges & 2) != 0); }
+void TcxCustomDataController::LayoutChanged(int AChanges) { UpdateStructure((AChanges & dlcStructure) != 0); }
 
 void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo* AUpdateControlInfo) {
   notifying_ = true;
@@ -605,7 +605,7 @@ void TcxCustomDataController::RefreshStructure(bool AForceFields) {
   auto cleanup = Finally([&] { finish(); });
   if (NeedsStructureUpdate()) {
     if (AForceFields || provider_->HasFields()) {
-      if (fieldLinksLock_ > 0) fieldLinksPending_ = true;
+      if (fieldLinksLock_.Locked()) fieldLinksPending_ = true;
       else if (!(provider_->IsGridModeUpdating() && provider_->IsInserting())) UpdateFieldLinks();
     }
     if (!structureUpdatePending_) StructureChanged();
@@ -615,8 +615,8 @@ void TcxCustomDataController::RefreshStructure(bool AForceFields) {
 
 void TcxCustomDataController::SetFieldLinksLocked(bool Value) {
   if (Value) {
-    ++fieldLinksLock_;
-  } else if (fieldLinksLock_ > 0 && --fieldLinksLock_ == 0 && fieldLinksPending_) {
+    fieldLinksLock_.Begin();
+  } else if (fieldLinksLock_.End() && fieldLinksPending_) {
     fieldLinksPending_ = false;
     UpdateFieldLinks();
   }
@@ -1125,7 +1125,7 @@ void TcxCustomDataController::CheckChanges() {
   while ((changes_ || structureUpdatePending_) && !info_->IsLocked()) {
     if (structureUpdatePending_) {
       structureUpdatePending_ = false;
-      LayoutChanged(1);
+      LayoutChanged(dlcLayout);
       continue;
     }
     DeliverChanges();
@@ -1189,7 +1189,7 @@ void TcxCustomDataController::DeliverChanges() {
     auto cleanup = Finally([&] { inSortingChangedEvent_ = false; });
     OnSortingChanged(this);
   }
-  if ((c & dccSyncMasterRecord) && GetDetailRole() == 2) GetPatternDataController()->SyncFocusedRow();
+  if ((c & dccSyncMasterRecord) && GetDetailRole() == drDetail) GetPatternDataController()->SyncFocusedRow();
 }
 
 void TcxCustomDataController::RefreshSingleSelection() {
@@ -1202,14 +1202,14 @@ void TcxCustomDataController::RefreshSingleSelection() {
 // Non-virtual operations
 
 void TcxCustomDataController::BeginFullUpdate() {
-  if (fullUpdateCount_++ > 0) return;
+  if (!fullUpdateCount_.Begin()) return;
   BeginUpdate();
   saveObject_ = new TcxSaveObject(this);
   saveObject_->Save();
 }
 
 void TcxCustomDataController::EndFullUpdate() {
-  if (--fullUpdateCount_ > 0) return;
+  if (!fullUpdateCount_.End()) return;
   auto cleanup = Finally([&] {
     FreeAndNil(saveObject_);
     EndUpdate();
@@ -1230,12 +1230,12 @@ void TcxCustomDataController::RemoveDataChangedListener(TObject* AObject, TNotif
 }
 
 void TcxCustomDataController::BeginProviderLocate() {
-  ++locateCount_;
+  locateCount_.Begin();
   provider_->BeginLocating();
 }
 
 void TcxCustomDataController::EndProviderLocate() {
-  --locateCount_;
+  locateCount_.End();
   provider_->EndLocating();
 }
 
@@ -1379,8 +1379,8 @@ TcxCustomDataController* TcxCustomDataController::GetMasterDataController() cons
 }
 
 int TcxCustomDataController::GetDetailRole() const {
-  if (masterRelation_) return masterRecordIndex_ == -1 ? 1 : 2;
-  return pattern_ ? 1 : 0;
+  if (masterRelation_) return masterRecordIndex_ == -1 ? drTemplate : drDetail;
+  return pattern_ ? drTemplate : drNone;
 }
 
 TcxCustomDataController* TcxCustomDataController::GetRootDataController() {
@@ -1471,7 +1471,7 @@ void TcxCustomDataController::ChangeMasterRelation(TcxCustomDataRelation* ARelat
         provider_->SetCustomDataSource(pattern->Provider()->CustomDataSource());
     }
   }
-  LayoutChanged(2);
+  LayoutChanged(dlcStructure);
 }
 
 void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* ARelation, bool AIsPattern) {

@@ -61,6 +61,16 @@ constexpr TcxDataControllerChanges dccSyncMasterRecord = 512;
 constexpr TcxDataControllerChanges dccBookmark = 1024;
 constexpr TcxDataControllerChanges dccUpdateRecord = 2048;
 
+// What a layout change (LayoutChanged) covers, a set: the layout, and the structure,
+// whose fields are then linked again.
+constexpr int dlcLayout = 1;
+constexpr int dlcStructure = 2;
+
+// A data controller's place under a master (GetDetailRole).
+constexpr int drNone = 0;      // no master relation and not a pattern
+constexpr int drTemplate = 1;  // the settings the per-record details copy; loads no data
+constexpr int drDetail = 2;    // the detail of one master record
+
 using TcxDataSummaryValues = std::vector<Variant>;
 // Opaque values a provider-mode data source chooses for its records and items.
 using TcxDataRecordHandle = void*;
@@ -211,7 +221,7 @@ class TcxCustomDataField : public TObject {
   TcxCustomDataFieldList* fieldList_;
   bool isInternal_ = false;
   TObject* item_ = nullptr;
-  int recreateLock_ = 0;
+  TUpdateCounter recreateLock_;
   bool needConversion_ = false;
   int conversionMark_ = 0;
   bool visited_ = false;
@@ -321,7 +331,7 @@ class TcxCustomDataRelationList : public TObject {
 
   TcxCustomDataRelation* Add(TObject* AItem);
   void Assign(TcxCustomDataRelationList* ASource);
-  void BeginUpdate() { ++lockCount_; }
+  void BeginUpdate() { update_.Begin(); }
   void EndUpdate();
   void Clear();
   int Count() const { return static_cast<int>(items_.size()); }
@@ -347,7 +357,7 @@ class TcxCustomDataRelationList : public TObject {
   TcxCustomDataController* dataController_;
   TcxCustomDataField* detailObjectField_ = nullptr;
   std::vector<TcxCustomDataRelation*> items_;
-  int lockCount_ = 0;
+  TUpdateCounter update_;
 };
 
 // ---------------------------------------------------------------------------------
@@ -430,10 +440,10 @@ class TcxCustomDataProvider : public TObject {
   virtual void SetChanging() { changing_ = true; }
   virtual void DoEdit() { BeginEdit(); }
   virtual void SetModified() { modified_ = true; }
-  virtual void BeginLocating() { ++locateCount_; }
-  virtual void EndLocating() { --locateCount_; }
-  virtual void Freeze() { ++freezeCount_; }
-  virtual void Unfreeze() { --freezeCount_; }
+  virtual void BeginLocating() { locateCount_.Begin(); }
+  virtual void EndLocating() { locateCount_.End(); }
+  virtual void Freeze() { freezeCount_.Begin(); }
+  virtual void Unfreeze() { freezeCount_.End(); }
 
   // Records
   virtual int AppendRecord();
@@ -474,8 +484,8 @@ class TcxCustomDataProvider : public TObject {
   int InsertedRecordIndex() const { return insertedRecordIndex_; }
   void SetInsertedRecordIndex(int Value) { insertedRecordIndex_ = Value; }
   int SavedRecordIndex() const { return savedRecordIndex_; }
-  bool IsLocating() const { return locateCount_ > 0; }
-  bool IsFrozen() const { return freezeCount_ > 0; }
+  bool IsLocating() const { return locateCount_.Locked(); }
+  bool IsFrozen() const { return freezeCount_.Locked(); }
   bool ActiveChanging() const { return activeChanging_; }
   bool FieldsRecreated() const { return fieldsRecreated_; }
   bool DataChangedLocked() const { return dataChangedLocked_; }
@@ -503,8 +513,8 @@ class TcxCustomDataProvider : public TObject {
   int nextNeighbour_ = cxNullEditingRecordIndex;
   int insertedRecordIndex_ = -1;
   bool inUpdateData_ = false;
-  int locateCount_ = 0;
-  int freezeCount_ = 0;
+  TUpdateCounter locateCount_;
+  TUpdateCounter freezeCount_;
   bool modified_ = false;
   bool fieldsRecreated_ = false;
   int savedRecordIndex_ = 0;
@@ -826,10 +836,10 @@ class TcxCustomDataControllerInfo : public TObject {
   virtual void Update();
 
   // Locking and marks
-  void BeginUpdate() { ++lockCount_; }
+  void BeginUpdate() { update_.Begin(); }
   void EndUpdate();
   void CheckUpdate();
-  bool IsLocked() const { return lockCount_ > 0 || inUpdate_; }
+  bool IsLocked() const { return update_.Locked() || inUpdate_; }
   // ARecordIndex: the one record whose values changed, -1 when it may be any.
   void DataChanged(int ARecordIndex = -1);
   void UpdateFocusFromProvider();
@@ -982,7 +992,7 @@ class TcxCustomDataControllerInfo : public TObject {
   bool focusing_ = false;
   TcxDataFocusingInfo* focusingInfo_;
   TcxGroupingFieldList* groupingFieldList_;
-  int lockCount_ = 0;
+  TUpdateCounter update_;
   TcxDataFocusingInfo* prevFocusingInfo_;
   std::vector<int> recordList_;
   TcxDataSelection* selection_;
@@ -1168,7 +1178,7 @@ class TcxCustomDataController : public TPersistent {
   int GetMasterRecordIndex() const { return masterRecordIndex_; }
   TcxCustomDataRelation* GetMasterRelation() const { return masterRelation_; }
   bool IsDetail() const { return masterRelation_ != nullptr; }
-  bool IsDetailTemplate() const { return GetDetailRole() == 1; }
+  bool IsDetailTemplate() const { return GetDetailRole() == drTemplate; }
   TcxCustomDataController* GetRootDataController();
   TcxCustomDataController* GetPatternDataController();
   TObject* GetDetailLinkObjectOf(int ARecordIndex, int ARelationIndex);
@@ -1286,9 +1296,9 @@ class TcxCustomDataController : public TPersistent {
   void EndFullUpdate();
   void AddDataChangedListener(TObject* AObject, TNotifyEvent AEvent);
   void RemoveDataChangedListener(TObject* AObject, TNotifyEvent AEvent);
-  void LockForClient() { ++clientLockCount_; }
-  void UnlockForClient() { --clientLockCount_; }
-  bool IsClientLocked() const { return clientLockCount_ != 0; }
+  void LockForClient() { clientLockCount_.Begin(); }
+  void UnlockForClient() { clientLockCount_.End(); }
+  bool IsClientLocked() const { return clientLockCount_.Locked(); }
   void BeginProviderLocate();
   void EndProviderLocate();
   TcxValueTypeClass GetItemValueTypeClass(int AItemIndex);
@@ -1565,7 +1575,7 @@ class TcxCustomDataController : public TPersistent {
   bool afterSummaryDeferred_ = false;
   int bookmarkRecordIndex_ = -1;
   bool dataChangedDeferred_ = false;
-  int clientLockCount_ = 0;
+  TUpdateCounter clientLockCount_;
   TcxDataControllerChanges changes_ = 0;
   bool filterChanged_ = false;
   bool creatingLinkObject_ = false;
@@ -1596,8 +1606,8 @@ class TcxCustomDataController : public TPersistent {
   bool pattern_ = false;
   bool loading_ = false;
   std::vector<TcxDataListenerLink*> listenerLinks_;
-  int locateCount_ = 0;
-  int fieldLinksLock_ = 0;
+  TUpdateCounter locateCount_;
+  TUpdateCounter fieldLinksLock_;
   bool fieldLinksPending_ = false;
   int newItemRecordIndex_ = 0;
   bool newItemRowFocused_ = false;
@@ -1614,7 +1624,7 @@ class TcxCustomDataController : public TPersistent {
   bool retryingLinkObject_ = false;
   TcxCustomDataRelationList* relations_ = nullptr;
   TcxSaveObject* saveObject_ = nullptr;
-  int fullUpdateCount_ = 0;
+  TUpdateCounter fullUpdateCount_;
   TcxDataControllerSearch* search_ = nullptr;
   int selectedCount_ = 0;
   int singleSelectedRow_ = -1;

@@ -53,11 +53,11 @@ bool TcxCustomDataField::CanEdit(int /*AMode*/) {
 }
 
 void TcxCustomDataField::BeginRecreateData() {
-  if (recreateLock_++ == 0) FreeAndNil(valueDef_);
+  if (recreateLock_.Begin()) FreeAndNil(valueDef_);
 }
 
 void TcxCustomDataField::EndRecreateData() {
-  if (--recreateLock_ != 0) return;
+  if (!recreateLock_.End()) return;
   if (!referenceField_ && valueTypeClass_)
     valueDef_ = DataStorage()->ValueDefs()->Add(valueTypeClass_, isInternal_, this, textStored_);
 }
@@ -104,7 +104,7 @@ void TcxCustomDataField::SetReferenceField(TcxCustomDataField* Value) {
 
 void TcxCustomDataField::NotifyLayoutChanged() {
   TcxCustomDataProvider* p = DataController()->Provider();
-  if (!p->IsFrozen()) p->LayoutChanged(1);
+  if (!p->IsFrozen()) p->LayoutChanged(dlcLayout);
 }
 
 // ---------------------------------------------------------------------------------
@@ -267,7 +267,7 @@ TcxCustomDataController* TcxCustomDataRelation::GetDataController() const { retu
 int TcxCustomDataRelation::Index() const { return relationList_->IndexOf(this); }
 
 TcxCustomDataRelationList::~TcxCustomDataRelationList() {
-  ++lockCount_;  // the controller is going: nothing to update
+  update_.Begin();  // the controller is going: nothing to update
   while (!items_.empty()) items_.back()->Free();
 }
 
@@ -283,8 +283,8 @@ void TcxCustomDataRelationList::Assign(TcxCustomDataRelationList* ASource) {
 }
 
 void TcxCustomDataRelationList::EndUpdate() {
-  --lockCount_;
-  Changed(nullptr);
+  // An unmatched end signals nothing, as the outermost end alone does.
+  if (update_.End()) Changed(nullptr);
 }
 
 void TcxCustomDataRelationList::Clear() {
@@ -310,7 +310,7 @@ int TcxCustomDataRelationList::IndexOf(const TcxCustomDataRelation* ARelation) c
 }
 
 void TcxCustomDataRelationList::Changed(TcxCustomDataRelation* ARelation) {
-  if (lockCount_ == 0) Update(ARelation);
+  if (!update_.Locked()) Update(ARelation);
 }
 
 void TcxCustomDataRelationList::Update(TcxCustomDataRelation* ARelation) {

@@ -46,7 +46,7 @@ void TcxCustomDataControllerInfo::SelectionChanged(TObject*) {
 // Locking and marks
 
 void TcxCustomDataControllerInfo::EndUpdate() {
-  --lockCount_;
+  update_.End();
   CheckUpdate();
 }
 
@@ -291,9 +291,9 @@ bool TcxCustomDataControllerInfo::CanFocusRow(int ARowIndex) {
 
 void TcxCustomDataControllerInfo::ChangeFocusedRowIndex(int ARowIndex) {
   // A pending edit that the focus change posts recalculates once, afterwards.
-  ++lockCount_;
+  update_.Begin();
   {
-    auto unlock = Finally([&] { --lockCount_; });
+    auto unlock = Finally([&] { update_.End(); });
     ChangeFocusedRow(ARowIndex, false);
   }
   CheckUpdate();

@@ -222,7 +222,7 @@ Variant TcxDBDataRelation::GetMasterRecordKeyValues(int AMasterRecordIndex) {
 void TcxDBDataRelation::UpdateMasterKeyField() {
   TcxDBDataController* detail = DetailController();
   auto* master = dynamic_cast<TcxDBDataController*>(GetDataController());
-  if (!detail || !master || detail->GetDetailRole() == 2) return;
+  if (!detail || !master || detail->GetDetailRole() == drDetail) return;
   const AnsiString& names = detail->MasterKeyFieldNames();
   if (names.empty()) {
     if (TcxDBDataField* f = masterKeyField_) {
@@ -532,10 +532,10 @@ void TcxDBDataController::SetFieldNames(TcxDBDataField* AField, const AnsiString
   }
   if (TcxDBDataField* other = ANames.empty() ? nullptr : FindFieldByName(ANames, AField)) {
     AField->SetReferenceField(other);
-    if (!p->IsFrozen()) p->LayoutChanged(2);
+    if (!p->IsFrozen()) p->LayoutChanged(dlcStructure);
   } else {
     AField->SetReferenceField(nullptr);
-    if (!p->IsFrozen()) p->LayoutChanged(1);
+    if (!p->IsFrozen()) p->LayoutChanged(dlcLayout);
   }
 }
 
@@ -622,7 +622,7 @@ void TcxDBDataController::SetKeyFieldNames(const AnsiString& Value) {
 void TcxDBDataController::UpdateKeyField() {
   if (keyFieldNames_.empty()) {
     FreeKeyField();
-    if (!provider_->IsFrozen()) provider_->LayoutChanged(2);
+    if (!provider_->IsFrozen()) provider_->LayoutChanged(dlcStructure);
     return;
   }
   if (!keyField_) keyField_ = static_cast<TcxDBDataField*>(CreateInternalField());
@@ -698,7 +698,7 @@ Variant TcxDBDataController::GetMasterDetailKeyValuesOfDataSet() {
   return v;
 }
 
-bool TcxDBDataController::IsDetailMode() const { return GetDetailRole() == 2 && !detailKeyFieldNames_.empty(); }
+bool TcxDBDataController::IsDetailMode() const { return GetDetailRole() == drDetail && !detailKeyFieldNames_.empty(); }
 
 bool TcxDBDataController::IsSQLDetail() { return IsDetail() && dataModeController_->DetailInSQLMode(); }
 
@@ -1016,7 +1016,7 @@ void TcxDBDataController::NotifyMasterOfChange(TcxCustomDataRelation* ARelation)
 }
 
 void TcxDBDataController::FlushDeferredNotifications() {
-  if (!loaded_ && DBProvider()->HasFields()) LayoutChanged(1);
+  if (!loaded_ && DBProvider()->HasFields()) LayoutChanged(dlcLayout);
   TcxCustomDataController::FlushDeferredNotifications();
   loaded_ = true;
 }
@@ -1085,7 +1085,7 @@ void TcxDBDataController::ChangeMasterRelation(TcxCustomDataRelation* ARelation,
   auto* relation = dynamic_cast<TcxDBDataRelation*>(ARelation);
   if (relation && AMasterRecordIndex != -1) {
     masterDetailKeyValues_ = relation->GetMasterRecordKeyValues(AMasterRecordIndex);
-    LayoutChanged(2);
+    LayoutChanged(dlcStructure);
   }
 }
 
@@ -1131,7 +1131,8 @@ void TcxDBDataController::SyncMasterPos() {
 }
 
 void TcxDBDataController::CheckCurrentQuery() {
-  if (!IsSQLDetail() || GetDetailRole() != 2 || masterDetailKeyValues_.IsNull() || masterDetailKeyValues_.IsEmpty())
+  if (!IsSQLDetail() || GetDetailRole() != drDetail || masterDetailKeyValues_.IsNull() ||
+      masterDetailKeyValues_.IsEmpty())
     return;
   if (dataModeController_->DoDetailIsCurrentQuery(detailKeyFieldNames_, masterDetailKeyValues_)) return;
   TcxDBDataProvider* p = DBProvider();

@@ -222,7 +222,7 @@ void TcxDBDataLink::LayoutChanged() {
     return;
   }
   layoutChanged_ = false;
-  provider_->LayoutChanged(3);
+  provider_->LayoutChanged(dlcLayout | dlcStructure);
 }
 
 void TcxDBDataLink::RecordChanged(TField* Field) {

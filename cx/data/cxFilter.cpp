@@ -857,11 +857,9 @@ void TcxFilterCriteria::RemoveItemByItemLink(TObject* AItemLink) {
   BeginUpdate();
   bool removed = false;
   {
-    auto undo = OnFailure([&] {
-      try {
-        EndUpdate();
-      } catch (...) {}
-    });
+    // What was removed before the failure is still announced; OnFailure drops an error
+    // of that announcement, so the first error is the one that goes on.
+    auto undo = OnFailure([&] { EndUpdate(); });
     while (TcxFilterCriteriaItem* item = FindItemByItemLink(AItemLink)) {
       TcxFilterCriteriaItemList* parent = item->Parent();
       item->Free();

@@ -164,11 +164,11 @@ void TcxCustomGrid::FocusChanged() {
 // The change queue
 
 void TcxCustomGrid::GridEndUpdate() {
-  if (changeLockCount_ > 0 && --changeLockCount_ == 0) GridChangesProcess();
+  if (changeLockCount_.End()) GridChangesProcess();
 }
 
 void TcxCustomGrid::GridCancelUpdate() {
-  if (changeLockCount_ > 0 && --changeLockCount_ == 0) GridCancelChanges();
+  if (changeLockCount_.End()) GridCancelChanges();
 }
 
 void TcxCustomGrid::GridAddChange(TcxCustomGridChange* AChange) {

@@ -78,16 +78,16 @@ class TcxCustomGrid : public TcxControl {
   bool GridTabStop() const { return gridTabStop_; }
   void SetGridTabStop(bool Value);
   int ChangesCount() const { return changes_.Count(); }
-  int ChangeLockCount() const { return changeLockCount_; }
+  int ChangeLockCount() const { return changeLockCount_.Count(); }
 
   void AddListener(IcxGridNotificationHandler* AListener);
   void RemoveListener(IcxGridNotificationHandler* AListener);
 
   // The services of the views.
-  void GridBeginUpdate() { ++changeLockCount_; }
+  void GridBeginUpdate() { changeLockCount_.Begin(); }
   void GridEndUpdate();
   void GridCancelUpdate();
-  bool GridIsLocked() const { return changeLockCount_ != 0; }
+  bool GridIsLocked() const { return changeLockCount_.Locked(); }
   void GridAddChange(TcxCustomGridChange* AChange);
   void GridExecuteChange(TcxCustomGridChange* AChange);
   void GridRemoveViewChanges(TcxCustomGridView* AView);
@@ -127,7 +127,7 @@ class TcxCustomGrid : public TcxControl {
   void RegisterView(TcxCustomGridView* AView);
   void UnregisterView(TcxCustomGridView* AView) { views_.Remove(AView); }
 
-  int changeLockCount_ = 0;
+  TUpdateCounter changeLockCount_;
   TList changes_;
   // The working lists of the queue being processed (nested when a change ends a lock).
   std::vector<TList*> processing_;

@@ -1423,7 +1423,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   TTimer* dragScrollTimer_ = nullptr;
   int scrollDirection_ = 0;
   TTimer* scrollDataTimer_ = nullptr;
-  int dragTimerTicking_ = 0;
+  TUpdateCounter dragTimerTicking_;
   std::vector<TTimer*> releasedDragTimers_;
   TcxCustomGridTableCustomizationForm* customizationForm_ = nullptr;
   bool postponedSelection_ = false;

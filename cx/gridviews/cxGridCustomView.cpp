@@ -602,7 +602,7 @@ bool TcxCustomGridView::AddChange(TcxCustomGridChange* AChange) {
 
 void TcxCustomGridView::BeginUpdate() {
   if (grid_) grid_->GridBeginUpdate();
-  ++lockCount_;
+  update_.Begin();
   if (TcxCustomDataController* dc = DataController()) dc->BeginUpdate();
 }
 
@@ -612,10 +612,10 @@ void TcxCustomGridView::EndUpdate() {
     if (grid) grid->GridEndUpdate();
   });
   if (TcxCustomDataController* dc = DataController()) dc->EndUpdate();
-  if (lockCount_ > 0) {
+  if (update_.Locked()) {
     // The lock goes even when the synchronization fails: a view must not stay locked.
-    auto unlock = Finally([this] { --lockCount_; });
-    if (lockCount_ == 1 && synchronizationRequested_) NotifySynchronization(false);
+    auto unlock = Finally([this] { update_.End(); });
+    if (update_.Count() == 1 && synchronizationRequested_) NotifySynchronization(false);
   }
 }
 
@@ -625,7 +625,7 @@ void TcxCustomGridView::CancelUpdate() {
     if (grid) grid->GridCancelUpdate();
   });
   if (TcxCustomDataController* dc = DataController()) dc->EndUpdate();
-  if (lockCount_ > 0 && --lockCount_ == 0) synchronizationRequested_ = false;
+  if (update_.End()) synchronizationRequested_ = false;
 }
 
 // ---------------------------------------------------------------------------------
@@ -649,7 +649,7 @@ void TcxCustomGridView::RemoveClone(TcxCustomGridView* AClone) {
 void TcxCustomGridView::NotifySynchronization(bool AMayPostpone) {
   if (IsLoading() || IsDestroying() || !grid_ || !IsSynchronizable() || assigningFromView_ || synchronizationPending_)
     return;
-  if (AMayPostpone && lockCount_ > 0) {
+  if (AMayPostpone && update_.Locked()) {
     synchronizationRequested_ = true;
     return;
   }

@@ -409,7 +409,7 @@ class TcxCustomGridView : public TcxControlChildComponent,
   bool IsSynchronizing() const { return synchronizing_; }
   bool IsSynchronizationPending() const { return synchronizationPending_; }
   bool IsSynchronizationRequested() const { return synchronizationRequested_; }
-  int UpdateLockCount() const { return lockCount_; }
+  int UpdateLockCount() const { return update_.Count(); }
 
   // Change requests; each answers whether a change object was taken.
   void Changed(int AKind);
@@ -556,7 +556,7 @@ class TcxCustomGridView : public TcxControlChildComponent,
   bool synchronization_ = true;
   bool synchronizationPending_ = false;
   bool synchronizationRequested_ = false;
-  int lockCount_ = 0;
+  TUpdateCounter update_;
   TcxCustomGridViewData* viewData_ = nullptr;
   TcxCustomGridViewInfo* viewInfo_ = nullptr;
   TcxCustomGridViewInfoCache* viewInfoCache_ = nullptr;

@@ -322,7 +322,7 @@ void TcxGridEditingController::EditKeyDown(TObject* /*Sender*/, Word& Key, TShif
   TcxCustomGridTableView* view = GetView();
   view->DoEditKeyDown(editingItem_, edit_, Key, Shift);
   switch (Key) {
-    case 13:
+    case VK_RETURN:
       HideEdit(true);
       if (view->TableOptionsBehavior()->GoToNextCellOnEnter()) {
         controller_->SetKeyFromEditor(true);
@@ -336,7 +336,7 @@ void TcxGridEditingController::EditKeyDown(TObject* /*Sender*/, Word& Key, TShif
       }
       Key = 0;
       break;
-    case 27: {
+    case VK_ESCAPE: {
       const bool modified = edit_ && edit_->ModifiedAfterEnter();
       HideEdit(false);
       controller_->RefreshEditor();
@@ -347,7 +347,7 @@ void TcxGridEditingController::EditKeyDown(TObject* /*Sender*/, Word& Key, TShif
       Key = 0;
       break;
     }
-    case 46:
+    case VK_DELETE:
       if (Shift == TShiftState{ssCtrl}) controller_->DoKeyDown(Key, Shift);
       break;
     default: break;

@@ -94,8 +94,8 @@ void TcxCustomGridTableController::StartDragScrollTimer(int ADirection) {
 void TcxCustomGridTableController::StopDragScrollTimer() { ReleaseDragTimer(dragScrollTimer_); }
 
 void TcxCustomGridTableController::DragScrollTimerHandler(TObject* /*Sender*/) {
-  ++dragTimerTicking_;
-  auto done = Finally([this] { --dragTimerTicking_; });
+  dragTimerTicking_.Begin();
+  auto done = Finally([this] { dragTimerTicking_.End(); });
   if (TcxGridSite* site = GetSite()) {
     site->ScrollByWheel(dragScrollDirection_);
     site->Update();
@@ -123,8 +123,8 @@ void TcxCustomGridTableController::StopScrollDataTimer() { ReleaseDragTimer(scro
 
 void TcxCustomGridTableController::ScrollDataTimerHandler(TObject* /*Sender*/) {
   if (!CanScrollData(scrollDirection_)) return;
-  ++dragTimerTicking_;
-  auto done = Finally([this] { --dragTimerTicking_; });
+  dragTimerTicking_.Begin();
+  auto done = Finally([this] { dragTimerTicking_.End(); });
   // The before- and after-scroll hooks belong to concrete drag-and-drop objects.
   ScrollData(scrollDirection_);
   TcxGridSite* site = GetSite();
@@ -138,7 +138,7 @@ void TcxCustomGridTableController::ScrollDataTimerHandler(TObject* /*Sender*/) {
 
 void TcxCustomGridTableController::ReleaseDragTimer(TTimer*& ATimer) {
   if (!ATimer) return;
-  if (dragTimerTicking_ > 0) {
+  if (dragTimerTicking_.Locked()) {
     ATimer->SetEnabled(false);
     releasedDragTimers_.push_back(ATimer);
     ATimer = nullptr;
@@ -148,7 +148,7 @@ void TcxCustomGridTableController::ReleaseDragTimer(TTimer*& ATimer) {
 }
 
 void TcxCustomGridTableController::FreeReleasedDragTimers() {
-  if (dragTimerTicking_ > 0) return;
+  if (dragTimerTicking_.Locked()) return;
   for (TTimer* timer : releasedDragTimers_) timer->Free();
   releasedDragTimers_.clear();
 }

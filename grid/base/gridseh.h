@@ -363,12 +363,10 @@ class TCustomGridEh : public TCustomControl {
   void InvalidateCell(int ACol, int ARow);
   void InvalidateColumn(int ACol);
   void InvalidateRow(int ARow);
-  void BeginUpdateLock() { ++updateLockCount_; }
-  void EndUpdateLock() {
-    if (updateLockCount_ > 0) --updateLockCount_;
-  }
-  bool IsUpdateLocked() const { return updateLockCount_ > 0; }
-  int UpdateLockCount() const { return updateLockCount_; }
+  void BeginUpdateLock() { updateLockCount_.Begin(); }
+  void EndUpdateLock() { updateLockCount_.End(); }
+  bool IsUpdateLocked() const { return updateLockCount_.Locked(); }
+  int UpdateLockCount() const { return updateLockCount_.Count(); }
   void NotifyDesignerModified();
 
   // Scrolling
@@ -574,7 +572,7 @@ class TCustomGridEh : public TCustomControl {
   int horzPosition_ = 0, vertPosition_ = 0;
   TColor gridLineColor_ = clBlack;
   TGridStateEh gridState_ = gsNormal;
-  int updateLockCount_ = 0;
+  TUpdateCounter updateLockCount_;
   TGridCoord mouseDownCell_{-1, -1};
   bool saveCellExtents_ = true;
   bool invalidateAllOnCountChange_ = false;

@@ -621,11 +621,11 @@ TSpecRowEh::~TSpecRowEh() {
 }
 
 void TSpecRowEh::Changed() {
-  if (lock_ == 0 && OnChanged) OnChanged(this);
+  if (!lock_.Locked() && OnChanged) OnChanged(this);
 }
 
 void TSpecRowEh::UnlockChanges() {
-  if (lock_ > 0) --lock_;
+  lock_.End();
   Changed();
 }
 

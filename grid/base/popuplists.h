@@ -252,7 +252,7 @@ class TSpecRowEh : public TPersistent {
   bool Visible() const { return visible_; }
   void SetVisible(bool Value);
 
-  void LockChanges() { ++lock_; }
+  void LockChanges() { lock_.Begin(); }
   // Always reports a change.
   void UnlockChanges();
 
@@ -271,7 +271,7 @@ class TSpecRowEh : public TPersistent {
   bool showIfNotInKeyList_ = true, visible_ = false;
   Variant value_ = Null();
   int shortCut_ = 32814;
-  int lock_ = 0;
+  TUpdateCounter lock_;
 };
 
 // Splits "a; b;\"c;d\"" into cells: quoted cells keep their separators and doubled quotes.

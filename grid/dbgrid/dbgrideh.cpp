@@ -195,26 +195,24 @@ void TCustomDBGridEh::SetCenter(TDBGridEhCenter* Value) {
 // ---------------------------------------------------------------------------------
 // Locks
 
-void TCustomDBGridEh::BeginUpdate() { ++updateLock_; }
+void TCustomDBGridEh::BeginUpdate() { updateLock_.Begin(); }
 
-void TCustomDBGridEh::EndUpdate() {
-  if (updateLock_ > 0) --updateLock_;
-}
+void TCustomDBGridEh::EndUpdate() { updateLock_.End(); }
 
 void TCustomDBGridEh::BeginLayout() {
   BeginUpdate();
-  if (layoutLock_ == 0 && columns_) columns_->BeginUpdate();
-  ++layoutLock_;
+  if (!layoutLock_.Locked() && columns_) columns_->BeginUpdate();
+  layoutLock_.Begin();
 }
 
 void TCustomDBGridEh::EndLayout() {
-  if (layoutLock_ == 0) return;
+  if (!layoutLock_.Locked()) return;
   auto done = Finally([&] {
-    if (layoutLock_ == 1 && columns_) columns_->EndUpdate();
-    --layoutLock_;
+    if (layoutLock_.Count() == 1 && columns_) columns_->EndUpdate();
+    layoutLock_.End();
     EndUpdate();
   });
-  if (layoutLock_ == 1) {
+  if (layoutLock_.Count() == 1) {
     InternalLayout();
     UpdateFilterEditor(false);
     // Still under the lock, as when it was told: a size the bars change meanwhile waits
@@ -224,14 +222,14 @@ void TCustomDBGridEh::EndLayout() {
 }
 
 void TCustomDBGridEh::UnlockLayout() {
-  if (layoutLock_ == 0) return;
-  if (layoutLock_ == 1 && columns_) columns_->EndUpdate();
-  --layoutLock_;
+  if (!layoutLock_.Locked()) return;
+  if (layoutLock_.Count() == 1 && columns_) columns_->EndUpdate();
+  layoutLock_.End();
   EndUpdate();
 }
 
 bool TCustomDBGridEh::AcquireLayoutLock() {
-  if (updateLock_ != 0 || layoutLock_ != 0) return false;
+  if (updateLock_.Locked() || layoutLock_.Locked()) return false;
   BeginLayout();
   return true;
 }
@@ -798,7 +796,7 @@ bool TCustomDBGridEh::EditorMayModify() {
 }
 
 bool TCustomDBGridEh::EditorMayShow() {
-  if (layoutLock_ != 0 || !TCustomGridEh::EditorMayShow()) return false;
+  if (layoutLock_.Locked() || !TCustomGridEh::EditorMayShow()) return false;
   // A group row has no cell of its own: an editor there would write into the first
   // record of the group (a typed keypad "*" among them).
   if (GroupingActive() && currentGroupNode_ && currentGroupNode_->IsGroup()) {
@@ -1004,7 +1002,7 @@ bool TCustomDBGridEh::GetCurrentRowHighlight(TColumnEh*, int ARow, TFont* AFont,
   if (!(options_.Contains(dgAlwaysShowSelection) || current ||
         (HandleAllocated() && GetFocus() == Handle() && optionsEh_.Contains(dghHighlightFocus))))
     return false;
-  if (layoutLock_ != 0) return false;
+  if (layoutLock_.Locked()) return false;
   if (focused) {
     Background = clHighlight;
     if (AFont) AFont->SetColor(clHighlightText);
@@ -1059,7 +1057,7 @@ void TCustomDBGridEh::CreateWnd() {
   else editButtonHeight_ = defaultRowHeight_;
   if (autoFitColWidths_ || rowPanel_->Active()) {
     LayoutChanged();
-  } else if (layoutLock_ == 0 && !IsLoading()) {
+  } else if (!layoutLock_.Locked() && !IsLoading()) {
     ApplyColumnWidths();
     UpdateRowCount();
     SyncCurrentRow();

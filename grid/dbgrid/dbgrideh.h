@@ -623,10 +623,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void UnlockLayout();
   bool AcquireLayoutLock();
   void EndLayoutDeferred();
-  Byte UpdateLock() const { return updateLock_; }
+  Byte UpdateLock() const { return static_cast<Byte>(updateLock_.Count()); }
 
  protected:
-  Byte LayoutLock() const { return layoutLock_; }
+  Byte LayoutLock() const { return static_cast<Byte>(layoutLock_.Count()); }
   // How many full layouts have run (for the layout's own accounting).
   int LayoutCount() const { return layoutCount_; }
 
@@ -1305,8 +1305,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   TCustomImageList* titleImages_ = nullptr;
   TColor footerColor_ = clWindow;
   Byte indicatorOffset_ = 1;
-  Byte updateLock_ = 0;
-  Byte layoutLock_ = 0;
+  TUpdateCounter updateLock_;
+  TUpdateCounter layoutLock_;
   int layoutCount_ = 0;
   int indicatorWidth_ = 11;
   int defaultRowHeight_ = 17;

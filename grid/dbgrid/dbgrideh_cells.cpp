@@ -121,7 +121,7 @@ bool TCustomDBGridEh::GetSelectedCellHighlight(int ACol, int ARow, int DataCol, 
       State.Include(gdSelected);
     }
     selected = (State.Contains(gdSelected) || (currentRow && rowSelect)) &&
-               (options_.Contains(dgAlwaysShowSelection) || focusHighlight) && (updateLock_ == 0 || rowSelect);
+               (options_.Contains(dgAlwaysShowSelection) || focusHighlight) && (!updateLock_.Locked() || rowSelect);
   }
   if (!selected) return false;
   if (IsGridFocused()) {

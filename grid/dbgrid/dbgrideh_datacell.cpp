@@ -315,7 +315,7 @@ void TCustomDBGridEh::PaintDataCell(int ACol, int ARow, TCellTypeEh /*CellType*/
   if (!processed) PaintDataCellContent(column, ACol, ARow, AreaCol, AreaRow, r, p);
 
   if (DefaultDrawing() && p->State.Contains(gdFocused) && IsGridFocused() && !ComponentState().Contains(csDesigning) &&
-      !options_.Contains(dgRowSelect) && updateLock_ == 0 && GetParentForm() &&
+      !options_.Contains(dgRowSelect) && !updateLock_.Locked() && GetParentForm() &&
       GetParentForm()->ActiveControl() == this && style_ && style_->ShowFocusFrame())
     DrawFocusFrame(c, r);
 }

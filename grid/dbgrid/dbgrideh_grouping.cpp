@@ -240,8 +240,8 @@ void TCustomDBGridEh::PaintGroupRow(TColumnEh* Column, int ARow, const TRect& AR
   c->LineTo(textRect.Right, row.Bottom - 1);
 
   TCustomForm* form = GetParentForm();
-  if (State.Contains(gdFocused) && focused && !IsDesigning() && !options_.Contains(dgRowSelect) && layoutLock_ == 0 &&
-      form && form->ActiveControl() == this && style_ && style_->ShowFocusFrame())
+  if (State.Contains(gdFocused) && focused && !IsDesigning() && !options_.Contains(dgRowSelect) &&
+      !layoutLock_.Locked() && form && form->ActiveControl() == this && style_ && style_->ShowFocusFrame())
     DrawFocusFrame(c, TRect(sign.Left, row.Top, textRect.Right, row.Bottom - 1));
 }
 

@@ -69,7 +69,7 @@ void TCustomDBGridEh::MoveAndSelect(bool Select, int Distance, bool ToEnd, bool 
         if (!ToEnd) Distance -= s;
       }
     }
-    if (updateLock_ == 0 && pendingResize_) ApplyPendingResize();
+    if (!updateLock_.Locked() && pendingResize_) ApplyPendingResize();
   } else {
     const bool sel = Select && SelectionKindAllowed(gstRectangle);
     if (!sel) {
@@ -91,10 +91,10 @@ void TCustomDBGridEh::MoveAndSelect(bool Select, int Distance, bool ToEnd, bool 
         }
         selection_->Rect()->SelectCell(GetCurrentColumnIndex(), ds->Bookmark(), true);
       }
-      if (updateLock_ == 0 && pendingResize_) ApplyPendingResize();
+      if (!updateLock_.Locked() && pendingResize_) ApplyPendingResize();
     }
   }
-  if (updateLock_ == 0 && HandleAllocated()) Update();
+  if (!updateLock_.Locked() && HandleAllocated()) Update();
 }
 
 // ---------------------------------------------------------------------------------

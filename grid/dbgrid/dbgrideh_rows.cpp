@@ -353,7 +353,7 @@ void TCustomDBGridEh::RecordsScrolled(int Distance) {
     if (std::abs(Distance) > GetVisibleDataRowCount()) return;
   }
   InvalidateFooters();
-  if (updateLock_ == 0) Update();
+  if (!updateLock_.Locked()) Update();
 }
 
 void TCustomDBGridEh::StepAnchor(int Directions) {
@@ -653,7 +653,7 @@ void TCustomDBGridEh::WMVScroll(TMessage& Message) {
 
 void TCustomDBGridEh::WMSize(TMessage& Message) {
   TCustomGridEh::Dispatch(Message);
-  if (updateLock_ != 0) {
+  if (updateLock_.Locked()) {
     pendingResize_ = true;
   } else if (!autoFitColWidths_ || ComponentState().Contains(csDesigning)) {
     UpdateRowCount();

@@ -61,16 +61,17 @@ void TCustomDBGridEh::IncSearchStep(const AnsiString& Piece, int TimeOut, int Di
   if (!text.empty()) {
     BeginUpdateLock();
     auto unlock = Finally([this] { EndUpdateLock(); });
-    Byte options = 21;
+    Byte options = ltoIgnoreCase | ltoDisplayedText | ltoStopOnEsc;
     TField* f = GetCurrentField();
-    if (f && Is<TNumericField>(f) && center_ && center_->NumberSearchByValue) options = 17;
-    found = LocateText("", text, options, Direction, 2, 0);
+    // A number searched by value compares the field's string, not the displayed text.
+    if (f && Is<TNumericField>(f) && center_ && center_->NumberSearchByValue) options = ltoIgnoreCase | ltoStopOnEsc;
+    found = LocateText("", text, options, Direction, ltmBeginning, 0);
     if (found) {
       // The search text takes the letter case of the record found.
       const int cur = GetCurrentColumnIndex();
       if (cur >= 0 && cur < columns_->Count()) {
         TColumnEh* c = columns_->GetColumn(cur);
-        const AnsiString cell = (options & 4) ? c->GetDisplayText() : c->GetExportText();
+        const AnsiString cell = (options & ltoDisplayedText) ? c->GetDisplayText() : c->GetExportText();
         text = cell.substr(0, text.size());
       }
       if (memTable_) SetTopRowClamped(Row() - VisibleRowCount() / 2, false);
@@ -107,7 +108,7 @@ void TCustomDBGridEh::StopSearchTimer() {
 
 void TCustomDBGridEh::PaintIncSearchMark(TColumnEh* Column, const TRect& TextRect, int DX, int DY,
                                          const AnsiString& Text, TAlignment Alignment) {
-  if (incSearchText_.empty() || IsDesigning() || updateLock_ != 0) return;
+  if (incSearchText_.empty() || IsDesigning() || updateLock_.Locked()) return;
   if (!IsGridFocused() && !options_.Contains(dgAlwaysShowSelection)) return;
   TCustomForm* form = GetParentForm();
   if (!form || form->ActiveControl() != this) return;

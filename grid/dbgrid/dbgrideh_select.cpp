@@ -600,6 +600,6 @@ void TCustomDBGridEh::TimerScroll() {
       if (dataLink_->Active()) selection_->Rect()->SelectCell(dataCol, dataLink_->DataSet()->Bookmark(), true);
     }
   }
-  if (updateLock_ == 0) Update();
+  if (!updateLock_.Locked()) Update();
   StartScrollTimer(std::max(0, 200 - 15 * d));
 }

@@ -100,7 +100,7 @@ void TGridDataLinkEh::LayoutChanged() {
   }
   // Columns set up one by one under the layout lock each tell the data set of their
   // field's new width or label: the grid takes the change once, as the lock ends.
-  if (grid_->layoutLock_ > 0 && grid_->HandleAllocated()) {
+  if (grid_->layoutLock_.Locked() && grid_->HandleAllocated()) {
     grid_->dataChangeHeld_ = true;
     editorModified_ = false;
     return;

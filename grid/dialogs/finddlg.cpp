@@ -125,20 +125,21 @@ void TDBGridEhFindDlg::bFindClick(TObject*) {
   const int last = cbFindIn->Items()->Count() - 1;
   const bool all = cbFindIn->ItemIndex() == last || cbFindIn->ItemIndex() < 0;
   Byte options = 0;
-  if (!cbCharCase->Checked()) options |= 1;
-  if (cbUseFormat->Checked()) options |= 4;
-  if (all) options |= 2;
+  if (!cbCharCase->Checked()) options |= ltoIgnoreCase;
+  if (cbUseFormat->Checked()) options |= ltoDisplayedText;
+  if (all) options |= ltoAllColumns;
   const AnsiString dir = cbFindDirection->Text();
-  int direction = dir == "Up" ? 0 : dir == "Down" ? 1 : 2;
-  if (reverse) direction = direction == 0 ? 1 : 0;
-  if (!FirstTry && direction == 2) direction = 1;
+  int direction = dir == "Up" ? ltdUp : dir == "Down" ? ltdDown : ltdAll;
+  if (reverse) direction = direction == ltdUp ? ltdDown : ltdUp;
+  if (!FirstTry && direction == ltdAll) direction = ltdDown;
   const int match = cbMatchinType->ItemIndex();
   const int range = dbcTreeFindRange->ItemIndex();
   AnsiString fieldName;
   if (!all)
     if (auto* c = dynamic_cast<TColumnEh*>(cbFindIn->Items()->Objects(cbFindIn->ItemIndex())))
       fieldName = c->FieldName();
-  if (Grid->LocateText(fieldName, cbText->Text(), options, direction, match >= 0 && match <= 2 ? match : 0,
+  if (Grid->LocateText(fieldName, cbText->Text(), options, direction,
+                       match >= ltmAnywhere && match <= ltmBeginning ? match : ltmAnywhere,
                        range >= 0 && range <= 3 ? range : 0))
     FirstTry = false;
 }

@@ -30,13 +30,13 @@ IColumnEhHost* IDBGridEhHost::HostColumnByFieldName(const AnsiString& FieldName)
 namespace {
 
 bool TextMatches(AnsiString Cell, AnsiString Text, Byte Options, int MatchType) {
-  if (Options & 1) {
+  if (Options & ltoIgnoreCase) {
     Cell = AnsiUpperCase(Cell);
     Text = AnsiUpperCase(Text);
   }
   switch (MatchType) {
-    case 1: return Cell == Text;
-    case 2: return Cell.compare(0, Text.size(), Text) == 0;
+    case ltmWholeValue: return Cell == Text;
+    case ltmBeginning: return Cell.compare(0, Text.size(), Text) == 0;
     default: return Cell.find(Text) != AnsiString::npos;
   }
 }
@@ -68,8 +68,8 @@ bool LocateTextInGrid(IDBGridEhHost* Grid, const AnsiString& FieldName, const An
   for (int i = 0; i < n; ++i)
     if (Grid->HostVisibleColumnAt(i) == start) pos = i;
   if (n == 0 || !start) return false;
-  const bool allColumns = (Options & 2) != 0;
-  const bool forward = Direction != 0;
+  const bool allColumns = (Options & ltoAllColumns) != 0;
+  const bool forward = Direction != ltdUp;
   auto step = [&] {
     if (!allColumns) {
       if (forward) ds->Next();
@@ -93,18 +93,18 @@ bool LocateTextInGrid(IDBGridEhHost* Grid, const AnsiString& FieldName, const An
   ds->DisableControls();
   auto enable = Finally([ds] { ds->EnableControls(); });
   Grid->HostSaveBookmark();
-  if (Direction == 2) ds->First();
+  if (Direction == ltdAll) ds->First();
   else step();
   while (forward ? !ds->Eof() : !ds->Bof()) {
     IColumnEhHost* column = pos >= 0 ? Grid->HostVisibleColumnAt(pos) : start;
     AnsiString cell;
-    if (Options & 4) cell = column->HostDisplayText();
+    if (Options & ltoDisplayedText) cell = column->HostDisplayText();
     else if (TField* f = column->HostField()) cell = f->AsString();
     if (TextMatches(cell, Text, Options, MatchType)) {
       Grid->HostSetCurrentColumnIndex(column->HostIndex());
       return true;
     }
-    if ((Options & 16) && EscWaiting(Grid)) break;
+    if ((Options & ltoStopOnEsc) && EscWaiting(Grid)) break;
     step();
   }
   Grid->HostRestoreBookmark();

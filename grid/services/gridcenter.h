@@ -183,8 +183,21 @@ using TGridFindDialogProc = void (*)(TCustomDBGridEh* Grid, const AnsiString& Te
                                      TStrings* ColumnFields, bool Modal);
 extern TGridFindDialogProc GridFindDialogProc;
 
-// The built-in record scan behind text search (bits of Options: 1 ignore case, 2 all
-// visible columns, 4 displayed text, 16 stop on a waiting Esc).
+// The bits of a text search's Options.
+constexpr Byte ltoIgnoreCase = 1;     // upper-case both sides with the locale's rules
+constexpr Byte ltoAllColumns = 2;     // every visible column, not only the start column
+constexpr Byte ltoDisplayedText = 4;  // the column's displayed text, not the field's
+constexpr Byte ltoStopOnEsc = 16;     // stop when an Esc press waits for the grid
+
+// Where a text search goes (Direction) and what of the cell must match (MatchType).
+constexpr int ltdUp = 0;
+constexpr int ltdDown = 1;
+constexpr int ltdAll = 2;  // all records, from the first
+constexpr int ltmAnywhere = 0;
+constexpr int ltmWholeValue = 1;
+constexpr int ltmBeginning = 2;
+
+// The built-in record scan behind text search.
 bool LocateTextInGrid(IDBGridEhHost* Grid, const AnsiString& FieldName, const AnsiString& Text, Byte Options,
                       int Direction, int MatchType, int TreeFindRange);
 

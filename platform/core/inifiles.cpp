@@ -323,14 +323,14 @@ std::vector<AnsiString> TIniText::Sections() const {
 TIniText TIniFile::Load(bool ForWrite) const {
   bool failed = readFailed_;
   TIniText text;
-  if (updating_ > 0 && pending_) {
+  if (updating_.Locked() && pending_) {
     text = *pending_;
   } else {
     AnsiString s;
     TReadResult r = ReadHostFile(fileName_, s);
     failed = r == rrFailed;
     if (r == rrRead) text.Parse(s);
-    if (updating_ > 0) {
+    if (updating_.Locked()) {
       pending_ = text;
       readFailed_ = failed;
     }
@@ -341,7 +341,7 @@ TIniText TIniFile::Load(bool ForWrite) const {
 }
 
 void TIniFile::Save(const TIniText& text) {
-  if (updating_ > 0) {
+  if (updating_.Locked()) {
     pending_ = text;
     dirty_ = true;
     return;
@@ -350,7 +350,7 @@ void TIniFile::Save(const TIniText& text) {
 }
 
 void TIniFile::EndUpdate() {
-  if (updating_ == 0 || --updating_ > 0) return;
+  if (!updating_.End()) return;
   std::optional<TIniText> text = std::move(pending_);
   pending_.reset();
   readFailed_ = false;

@@ -108,14 +108,14 @@ class TIniFile : public TCustomIniFile {
   // Between BeginUpdate and the matching EndUpdate the file is read once and the writes
   // go out together, in one replacement of the file at EndUpdate (reads see them
   // before). EndUpdate raises EIniFileException when the file cannot be written.
-  void BeginUpdate() { ++updating_; }
+  void BeginUpdate() { updating_.Begin(); }
   void EndUpdate();
 
  private:
   TIniText Load(bool ForWrite = false) const;
   void Save(const TIniText& text);
 
-  int updating_ = 0;
+  TUpdateCounter updating_;
   // While updating: the text as read (and whether reading failed) and as written.
   mutable std::optional<TIniText> pending_;
   mutable bool readFailed_ = false;

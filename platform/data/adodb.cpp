@@ -696,17 +696,17 @@ std::array<int64_t, 4> TADOConnection::ChangeStamp() {
   // drops the held stamp.
   if (stampHeld_ && heldStamp_[0] == stamp[0] && heldStamp_[1] == stamp[1]) return heldStamp_;
   stamp = ReadChangeStamp(stamp);
-  stampHeld_ = stampHolds_ > 0 && stamp[0] > 0;
+  stampHeld_ = stampHolds_.Locked() && stamp[0] > 0;
   if (stampHeld_) heldStamp_ = stamp;
   return stamp;
 }
 
 TADOConnection::TStampHold::TStampHold(TADOConnection* Connection) : connection_(Connection) {
-  if (connection_) ++connection_->stampHolds_;
+  if (connection_) connection_->stampHolds_.Begin();
 }
 
 TADOConnection::TStampHold::~TStampHold() {
-  if (connection_ && --connection_->stampHolds_ == 0) connection_->stampHeld_ = false;
+  if (connection_ && connection_->stampHolds_.End()) connection_->stampHeld_ = false;
 }
 
 std::array<int64_t, 4> TADOConnection::ReadChangeStamp(std::array<int64_t, 4> stamp) {

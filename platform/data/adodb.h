@@ -190,7 +190,7 @@ class TADOConnection : public TComponent {
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stampStatements_[2] = {};
-  int stampHolds_ = 0;
+  TUpdateCounter stampHolds_;
   uint64_t statementsRun_ = 0;
   bool stampHeld_ = false;
   std::array<int64_t, 4> heldStamp_{};

@@ -1258,17 +1258,15 @@ void TDataSet::DisabledStateChanged(bool enabled) {
 }
 
 void TDataSet::DisableControls() {
-  if (disableCount_ == 0) {
+  if (!disableCount_.Locked()) {
     disableState_ = state_;
     enableEvent_ = deDataSetChange;
   }
-  ++disableCount_;
-  if (disableCount_ == 1) DisabledStateChanged(false);
+  if (disableCount_.Begin()) DisabledStateChanged(false);
 }
 
 void TDataSet::EnableControls() {
-  if (disableCount_ == 0) return;
-  if (--disableCount_ != 0) return;
+  if (!disableCount_.End()) return;
   DisabledStateChanged(true);
   if (disableState_ != state_) DataEvent(deUpdateState, 0);
   if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);

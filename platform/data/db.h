@@ -884,7 +884,7 @@ class TDataSet : public TComponent {
   void Open() { SetActive(true); }
   void Close() { SetActive(false); }
   TDataSetState State() const { return state_; }
-  bool ControlsDisabled() const { return disableCount_ != 0; }
+  bool ControlsDisabled() const { return disableCount_.Locked(); }
   void DisableControls();
   void EnableControls();
   bool AutoCalcFields() const { return autoCalcFields_; }
@@ -1224,7 +1224,7 @@ class TDataSet : public TComponent {
   TDataSetState state_ = dsInactive;
   TDataSetState disableState_ = dsInactive;
   TDataEvent enableEvent_ = deDataSetChange;
-  int disableCount_ = 0;
+  TUpdateCounter disableCount_;
   bool bof_ = true, eof_ = true;
   bool modified_ = false;
   bool readOnly_ = false;

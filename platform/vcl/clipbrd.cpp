@@ -162,16 +162,15 @@ TOwned<TMetafile> TClipboard::TakeMetafilePict() {
 }
 
 void TClipboard::Open() {
-  if (openRefCount_ == 0) {
+  if (!openRefCount_.Locked()) {
     if (!OpenClipboard(nullptr)) throw Exception(SCannotOpenClipboard);
     emptied_ = false;
   }
-  ++openRefCount_;
+  openRefCount_.Begin();
 }
 
 void TClipboard::Close() {
-  if (openRefCount_ == 0) return;
-  if (--openRefCount_ == 0) CloseClipboard();
+  if (openRefCount_.End()) CloseClipboard();
 }
 
 void TClipboard::Clear() {
@@ -181,7 +180,7 @@ void TClipboard::Clear() {
 }
 
 void TClipboard::Adding() {
-  if (openRefCount_ != 0 && !emptied_) {
+  if (openRefCount_.Locked() && !emptied_) {
     Clear();
     emptied_ = true;
   }

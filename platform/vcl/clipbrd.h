@@ -31,7 +31,7 @@ class TClipboard : public TPersistent {
   void SetBuffer(Word Format, const void* Buffer, size_t Size);
   AnsiString AsText();
   void SetAsText(const AnsiString& Value);
-  int OpenRefCount() const { return openRefCount_; }
+  int OpenRefCount() const { return openRefCount_.Count(); }
   // A picture or graphic goes in as CF_PICTURE and, for other readers, as CF_BITMAP; a
   // metafile as CF_METAFILEPICT instead of the bitmap.
   void Assign(TPersistent* Source) override;
@@ -47,7 +47,7 @@ class TClipboard : public TPersistent {
   TOwned<TMetafile> TakeMetafilePict();
   // The first format put inside an open empties the clipboard.
   void Adding();
-  int openRefCount_ = 0;
+  TUpdateCounter openRefCount_;
   bool emptied_ = false;
 };
 

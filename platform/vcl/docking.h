@@ -116,7 +116,7 @@ class TDockTree : public TObject, public IDockManager {
   ~TDockTree() override;
   TWinControl* DockSite() const { return dockSite_; }
 
-  void BeginUpdate() override { ++updateCount_; }
+  void BeginUpdate() override { updateCount_.Begin(); }
   void EndUpdate() override;
   void GetControlBounds(TControl* Control, TRect& CtlBounds) override;
   void InsertControl(TControl* Control, TAlign InsertAt, TControl* DropCtl) override;
@@ -160,7 +160,7 @@ class TDockTree : public TObject, public IDockManager {
   TWinControl* dockSite_;
   TDockZone* root_ = nullptr;
   TControl* replacing_ = nullptr;
-  int updateCount_ = 0;
+  TUpdateCounter updateCount_;
   bool pendingReset_ = false;
   // A press on a close button, or a splitter being dragged.
   TControl* closePressed_ = nullptr;

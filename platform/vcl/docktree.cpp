@@ -42,8 +42,8 @@ void TDockTree::FreeZone(TDockZone* Zone) {
 bool TDockTree::GrabbersAtLeft() const { return dockSite_->Align() == alTop || dockSite_->Align() == alBottom; }
 
 void TDockTree::EndUpdate() {
-  if (updateCount_ > 0) --updateCount_;
-  if (updateCount_ == 0 && pendingReset_) ResetBounds(true);
+  updateCount_.End();
+  if (!updateCount_.Locked() && pendingReset_) ResetBounds(true);
 }
 
 TDockZone* TDockTree::FindControlZone(TControl* Control) const {
@@ -157,7 +157,7 @@ TRect TDockTree::SiteRect() {
 }
 
 void TDockTree::ResetBounds(bool Force) {
-  if (updateCount_ > 0) {
+  if (updateCount_.Locked()) {
     pendingReset_ = true;
     return;
   }

@@ -288,9 +288,9 @@ class TApplication : public TComponent {
   void Restore();
   void NormalizeTopMosts() {}
   void RestoreTopMosts() {}
-  void ModalStarted() { ++modalLevel_; }
-  void ModalFinished() { --modalLevel_; }
-  int ModalLevel() const { return modalLevel_; }
+  void ModalStarted() { modalLevel_.Begin(); }
+  void ModalFinished() { modalLevel_.End(); }
+  int ModalLevel() const { return modalLevel_.Count(); }
 
   HWND Handle();
   // Hooks see every message of the application's window, in the order they were hooked,
@@ -374,7 +374,7 @@ class TApplication : public TComponent {
   AnsiString title_;
   TCustomForm* mainForm_ = nullptr;
   bool terminated_ = false;
-  int modalLevel_ = 0;
+  TUpdateCounter modalLevel_;
   HWND handle_ = nullptr;
   HWND dialogHandle_ = nullptr;
   TOwned<TIcon> icon_;

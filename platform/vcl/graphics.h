@@ -317,7 +317,7 @@ class TCanvas : public TPersistent {
   void Lock();
   void Unlock();
   bool TryLock();
-  int LockCount() const { return lockCount_; }
+  int LockCount() const { return lockCount_.Count(); }
 
   TNotifyEvent OnChange;
   TNotifyEvent OnChanging;
@@ -414,7 +414,7 @@ class TCanvas : public TPersistent {
   TBrush* brush_;
   TCopyMode copyMode_ = cmSrcCopy;
   int textFlags_ = 0;
-  int lockCount_ = 0;
+  TUpdateCounter lockCount_;
   void* lock_ = nullptr;  // a recursive mutex, made in the .cpp
 };
 

@@ -177,18 +177,18 @@ TCanvasOrientation TCanvas::CanvasOrientation() {
 
 void TCanvas::Lock() {
   LockOf(lock_).lock();
-  ++lockCount_;
+  lockCount_.Begin();
 }
 
 void TCanvas::Unlock() {
-  if (lockCount_ <= 0) return;  // an unbalanced Unlock must not release another's lock
-  --lockCount_;
+  if (!lockCount_.Locked()) return;  // an unbalanced Unlock must not release another's lock
+  lockCount_.End();
   LockOf(lock_).unlock();
 }
 
 bool TCanvas::TryLock() {
   if (!LockOf(lock_).try_lock()) return false;
-  ++lockCount_;
+  lockCount_.Begin();
   return true;
 }
 

@@ -103,8 +103,8 @@ void TcxCheckListBoxItems::CopyTexts(TStrings* AStrings) {
 }
 
 void TcxCheckListBoxItems::UnlockStatesUpdate(bool ANotify) {
-  if (statesLock_ > 0) --statesLock_;
-  if (ANotify && statesLock_ == 0) Changed();
+  statesLock_.End();
+  if (ANotify && !statesLock_.Locked()) Changed();
 }
 
 void TcxCheckListBoxItems::Update(TCollectionItem* Item) {

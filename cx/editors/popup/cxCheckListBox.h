@@ -71,17 +71,17 @@ class TcxCheckListBoxItems : public TOwnedCollection, public IcxCheckItems {
   AnsiString GetCaption(int Index) override { return Items(Index)->Text(); }
   int GetCount() override { return Count(); }
 
-  void LockStatesUpdate() { ++statesLock_; }
+  void LockStatesUpdate() { statesLock_.Begin(); }
   // With ANotify, the last unlock reports a change of the whole list.
   void UnlockStatesUpdate(bool ANotify = true);
-  bool StatesUpdateLocked() const { return statesLock_ > 0; }
+  bool StatesUpdateLocked() const { return statesLock_.Locked(); }
 
  protected:
   void Update(TCollectionItem* Item) override;
 
  private:
   TcxCustomInnerCheckListBox* listBox_;
-  int statesLock_ = 0;
+  TUpdateCounter statesLock_;
 };
 
 class TcxCustomInnerCheckListBox : public TcxCustomInnerListBox, public IcxMouseTrackingCaller {

@@ -179,15 +179,13 @@ void TcxCustomDBLookupEditProperties::BeginListLookup() {
   TcxCustomLookupEditProperties::BeginListLookup();
   TcxDBDataController* dc = GetListDBDataController();
   if (dc && dc->IsGridMode()) {
-    if (providerLocateCount_++ == 0) dc->BeginProviderLocate();
+    if (providerLocateCount_.Begin()) dc->BeginProviderLocate();
   }
 }
 
 void TcxCustomDBLookupEditProperties::EndListLookup() {
-  if (providerLocateCount_ > 0) {
-    if (--providerLocateCount_ == 0)
-      if (TcxDBDataController* dc = GetListDBDataController()) dc->EndProviderLocate();
-  }
+  if (providerLocateCount_.End())
+    if (TcxDBDataController* dc = GetListDBDataController()) dc->EndProviderLocate();
   TcxCustomLookupEditProperties::EndListLookup();
 }
 

@@ -79,7 +79,7 @@ class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
   TcxLookupList* lookupCache_ = nullptr;
   TField* boundLookupField_ = nullptr;
   TDataSource* lookupSource_ = nullptr;
-  int providerLocateCount_ = 0;
+  TUpdateCounter providerLocateCount_;
   bool definingByLookup_ = false;
 };
 

@@ -28,9 +28,9 @@ class TcxCustomLookupEditProperties : public TcxCustomComboBoxProperties {
   void SetDropDownHeight(int Value) { SetPopupHeight(Value); }
   int ListFieldIndex() { return GetListFieldIndex(); }
 
-  void LockLookup() { ++lookupLockCount_; }
-  void UnlockLookup() { --lookupLockCount_; }
-  int LookupLockCount() const { return lookupLockCount_; }
+  void LockLookup() { lookupLockCount_.Begin(); }
+  void UnlockLookup() { lookupLockCount_.End(); }
+  int LookupLockCount() const { return lookupLockCount_.Count(); }
 
   // The list column shown and typed: the stored index within the columns, -1 without.
   int GetListIndex();
@@ -64,7 +64,7 @@ class TcxCustomLookupEditProperties : public TcxCustomComboBoxProperties {
   virtual Variant GetNullKey() { return Null(); }
   virtual void ListDataChanged(TObject* Sender);
   virtual void AddListDataListener();
-  virtual bool IsLookupLocked() { return lookupLockCount_ != 0; }
+  virtual bool IsLookupLocked() { return lookupLockCount_.Locked(); }
   virtual bool IsListLocked();
   virtual bool IsDefinedByLookupField() { return IsLookupFieldBound(); }
   virtual bool IsKeyListField() { return false; }
@@ -88,7 +88,7 @@ class TcxCustomLookupEditProperties : public TcxCustomComboBoxProperties {
  private:
   int listFieldIndex_ = 0;
   bool incrementalFiltering_ = true;
-  int lookupLockCount_ = 0;
+  TUpdateCounter lookupLockCount_;
   bool listDataChanging_ = false;
 };
 

@@ -560,18 +560,18 @@ void TcxCustomLookupGrid::DataControllerNotify(TcxUpdateControlInfo* AInfo) {
 void TcxCustomLookupGrid::SetFocusedSelected(bool ASelected) { DataController()->SetFocusedSelected(ASelected); }
 
 void TcxCustomLookupGrid::BeginUpdate() {
-  ++lockCount_;
+  update_.Begin();
   DataController()->BeginUpdate();
 }
 
 void TcxCustomLookupGrid::EndUpdate() {
-  --lockCount_;
+  update_.End();
   DataController()->EndUpdate();
   CheckChanges();
 }
 
 void TcxCustomLookupGrid::CheckChanges() {
-  if (pendingChanges_ == 0 || lockCount_ != 0) return;
+  if (pendingChanges_ == 0 || update_.Locked()) return;
   const bool layout = (pendingChanges_ & cxLookupGridLayoutChanges) != 0;
   pendingChanges_ = 0;
   if (layout) UpdateScrollAndLayout();

@@ -236,7 +236,7 @@ class TcxCustomLookupGrid : public TcxControl {
   void BeginUpdate();
   void EndUpdate();
   void CheckChanges();
-  bool IsUpdateLocked() const { return lockCount_ > 0; }
+  bool IsUpdateLocked() const { return update_.Locked(); }
   int FocusedRowIndex();
   void SetFocusedRowIndex(int Value);
   TcxLookupGridColumn* FocusedColumn() const { return focusedColumn_; }
@@ -300,7 +300,7 @@ class TcxCustomLookupGrid : public TcxControl {
   TcxLookupGridPainter* painter_ = nullptr;
   TcxLookupGridColumn* focusedColumn_ = nullptr;
   int topRowIndex_ = 0;
-  int lockCount_ = 0;
+  TUpdateCounter update_;
   TcxLookupGridChanges pendingChanges_ = 0;
   bool isPopupControl_ = false;
   bool rowPressed_ = false;

@@ -224,7 +224,7 @@ class TcxCustomContainerStyle : public TPersistent {
   TColor textColor_ = clWindowText;
   TFontStyles textStyle_;
   bool directAccessMode_;
-  int fontRestoreLock_ = 0;
+  TUpdateCounter fontRestoreLock_;
   bool isDestroying_ = false;
   TUpdateCounter update_;
   bool modified_ = false;
@@ -510,16 +510,17 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
 
   bool AligningInnerControl() const { return aligningInnerControl_; }
   void SetAligningInnerControl(bool Value) { aligningInnerControl_ = Value; }
-  int AlignLockCount() const { return alignLockCount_; }
-  void LockAlignment() { ++alignLockCount_; }
-  void UnlockAlignment() {
-    if (alignLockCount_ > 0) --alignLockCount_;
-  }
+  int AlignLockCount() const { return alignLockCount_.Count(); }
+  void LockAlignment() { alignLockCount_.Begin(); }
+  void UnlockAlignment() { alignLockCount_.End(); }
   void SetCreating(bool Value) { creating_ = Value; }
   bool InnerMouseDown() const { return innerMouseDown_; }
   void SetInnerMouseDown(bool Value) { innerMouseDown_ = Value; }
-  int PopupMenuLockCount() const { return popupMenuLockCount_; }
-  void LockPopupMenu(bool ALock) { popupMenuLockCount_ += ALock ? 1 : (popupMenuLockCount_ > 0 ? -1 : 0); }
+  int PopupMenuLockCount() const { return popupMenuLockCount_.Count(); }
+  void LockPopupMenu(bool ALock) {
+    if (ALock) popupMenuLockCount_.Begin();
+    else popupMenuLockCount_.End();
+  }
 
  private:
   void ApplyStyle(std::function<void()> AAction);
@@ -532,9 +533,9 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
   bool hasSavedInnerRect_ = false;
   bool destroying_ = false;
   bool aligningInnerControl_ = false;
-  int alignLockCount_ = 0;
+  TUpdateCounter alignLockCount_;
   TcxContainerMouseTrackingHelper* mouseTrackingHelper_ = nullptr;
-  int popupMenuLockCount_ = 0;
+  TUpdateCounter popupMenuLockCount_;
   bool updatingScrollBars_ = false;
   bool applyingStyle_ = false;
   bool creating_ = false;

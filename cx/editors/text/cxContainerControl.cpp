@@ -503,7 +503,7 @@ void TcxContainer::AlignControls(TControl* AControl, TRect& Rect) {
     TcxControl::AlignControls(AControl, Rect);
     return;
   }
-  if (alignLockCount_ > 0 || (AControl && IsInternalControl(AControl))) return;
+  if (alignLockCount_.Locked() || (AControl && IsInternalControl(AControl))) return;
   if (!AControl) {
     TcxControl::AlignControls(AControl, Rect);
     return;
@@ -786,7 +786,7 @@ void TcxContainer::MouseLeave(TControl* AControl) {
 }
 
 void TcxContainer::DoContextPopup(TPoint MousePos, bool& Handled) {
-  if (popupMenuLockCount_ > 0 || (!(MousePos.X == -1 && MousePos.Y == -1) && !CanShowPopupMenuAt(MousePos))) {
+  if (popupMenuLockCount_.Locked() || (!(MousePos.X == -1 && MousePos.Y == -1) && !CanShowPopupMenuAt(MousePos))) {
     Handled = true;
     return;
   }

@@ -125,14 +125,14 @@ void TcxCustomContainerStyle::LookAndFeelChanged(TcxLookAndFeel* /*Sender*/, Tcx
 }
 
 void TcxCustomContainerStyle::FontChanged(TObject* /*Sender*/) {
-  if (fontRestoreLock_ == 0) IncludeAssigned(csvFont);
+  if (!fontRestoreLock_.Locked()) IncludeAssigned(csvFont);
   Changed();
 }
 
 void TcxCustomContainerStyle::UpdateFont() {
   if (directAccessMode_ || !IsMaster() || !font_ || InAssigned(csvFont)) return;
-  ++fontRestoreLock_;
-  auto done = Finally([this] { --fontRestoreLock_; });
+  fontRestoreLock_.Begin();
+  auto done = Finally([this] { fontRestoreLock_.End(); });
   if (TcxCustomContainerStyle* holder = AssignedHolder(csvFont); holder && holder != this) {
     font_->Assign(holder->Font());
     return;

@@ -425,13 +425,13 @@ void TcxCustomEdit::LockChangeEvents(bool ALock, bool AInvokeChangedOnUnlock) {
 }
 
 void TcxCustomEdit::LockEditValueChanging(bool ALock) {
-  if (ALock) ++editValueChangingLock_;
-  else if (editValueChangingLock_ > 0) --editValueChangingLock_;
+  if (ALock) editValueChangingLock_.Begin();
+  else editValueChangingLock_.End();
 }
 
 void TcxCustomEdit::LockEditingCheck(bool ALock) {
-  if (ALock) ++editingCheckLock_;
-  else if (editingCheckLock_ > 0) --editingCheckLock_;
+  if (ALock) editingCheckLock_.Begin();
+  else editingCheckLock_.End();
 }
 
 void TcxCustomEdit::FireOrDefer(bool& APending, void (TcxCustomEdit::*AFire)()) {
@@ -488,7 +488,7 @@ bool TcxCustomEdit::GetPropertiesFlag() {
 // Values
 
 void TcxCustomEdit::SetEditValue(const Variant& Value) {
-  if (editingCheckLock_ > 0) return;
+  if (editingCheckLock_.Locked()) return;
   LockEditValueChanging(true);
   auto unlock = Finally([this] { LockEditValueChanging(false); });
   if (userEditing_ && !DoEditing()) return;
@@ -496,7 +496,7 @@ void TcxCustomEdit::SetEditValue(const Variant& Value) {
 }
 
 void TcxCustomEdit::SetEditValueIfAllowed(const Variant& Value) {
-  if (editingCheckLock_ > 0) return;
+  if (editingCheckLock_.Locked()) return;
   if (userEditing_ && !DoEditing()) return;
   SetInternalEditValue(Value);
 }
@@ -832,7 +832,7 @@ void TcxCustomEdit::DoKeyHook(Word& Key, TShiftState Shift) {
 
 void TcxCustomEdit::DoButtonClickAndClick() {
   SetModifiedAfterEnter(true);
-  if (editValueChangingLock_ == 0) Click();
+  if (!editValueChangingLock_.Locked()) Click();
 }
 
 // ---------------------------------------------------------------------------------
@@ -962,7 +962,7 @@ void TcxCustomEdit::DblClick() {
 }
 
 void TcxCustomEdit::Click() {
-  if (IsDestroyingEdit() || editValueChangingLock_ > 0) return;
+  if (IsDestroyingEdit() || editValueChangingLock_.Locked()) return;
   if (ComponentState().Contains(csLoading) && !CanClickWhileLoading()) return;
   TcxContainer::Click();
 }

@@ -994,8 +994,8 @@ class TcxCustomEdit : public TcxContainer {
   int ValidationLock() const { return validationLock_; }
   void SetValidationLock(int Value) { validationLock_ = Value; }
   // An editing check (DoEditing) is running.
-  bool IsEditingCheckLocked() const { return editingCheckLock_ > 0; }
-  bool IsEditValueChangingLocked() const { return editValueChangingLock_ > 0; }
+  bool IsEditingCheckLocked() const { return editingCheckLock_.Locked(); }
+  bool IsEditValueChangingLocked() const { return editValueChangingLock_.Locked(); }
   // Esc reverted the value and is not to go further.
   bool SwallowEsc() const { return swallowEsc_; }
 
@@ -1166,8 +1166,8 @@ class TcxCustomEdit : public TcxContainer {
   bool settingWindowRegion_ = false;
   bool autoSize_ = true;
   bool aligningViewInfo_ = false;
-  int editValueChangingLock_ = 0;
-  int editingCheckLock_ = 0;
+  TUpdateCounter editValueChangingLock_;
+  TUpdateCounter editingCheckLock_;
   int validationLock_ = 0;
   int capturedButtonIndex_ = -1;
   std::vector<std::pair<bool, bool>> modifiedStateStack_;

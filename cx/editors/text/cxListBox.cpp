@@ -114,8 +114,8 @@ void TcxCustomInnerListBox::UpdateScrollBar(TcxScrollBar* ABar) {
     }
   }
   if (visible) {
-    ++scrollBarsLockCount_;
-    auto unlock = Finally([this] { --scrollBarsLockCount_; });
+    scrollBarsLockCount_.Begin();
+    auto unlock = Finally([this] { scrollBarsLockCount_.End(); });
     ABar->SetParent(Parent());
     ABar->SetCtl3D(false);
     ABar->BringToFront();
@@ -133,7 +133,7 @@ void TcxCustomInnerListBox::UpdateScrollBar(TcxScrollBar* ABar) {
 }
 
 void TcxCustomInnerListBox::UpdateScrollBars() {
-  if (destroying_ || ComponentState().Contains(csDestroying) || scrollBarsLockCount_ > 0 ||
+  if (destroying_ || ComponentState().Contains(csDestroying) || scrollBarsLockCount_.Locked() ||
       !IsGetScrollBarInfoAvailable() || !HandleAllocated())
     return;
   scrollBarsCalculating_ = true;

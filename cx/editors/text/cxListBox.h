@@ -35,7 +35,7 @@ class TcxCustomInnerListBox : public TListBox, public IcxContainerInnerControl {
   void SetLookAndFeel(TcxLookAndFeel* Value) { lookAndFeel_->Assign(Value); }
   TcxScrollBar* HorzScrollBarRef() const { return horzScrollBar_; }
   TcxScrollBar* VertScrollBarRef() const { return vertScrollBar_; }
-  int ScrollBarsLockCount() const { return scrollBarsLockCount_; }
+  int ScrollBarsLockCount() const { return scrollBarsLockCount_.Count(); }
 
   // IcxContainerInnerControl
   TcxContainer* GetControlContainer() override { return container_; }
@@ -80,7 +80,7 @@ class TcxCustomInnerListBox : public TListBox, public IcxContainerInnerControl {
   TcxLookAndFeel* lookAndFeel_ = nullptr;
   TcxScrollBar* horzScrollBar_ = nullptr;
   TcxScrollBar* vertScrollBar_ = nullptr;
-  int scrollBarsLockCount_ = 0;
+  TUpdateCounter scrollBarsLockCount_;
   bool scrollBarsCalculating_ = false;
   bool destroying_ = false;
 };

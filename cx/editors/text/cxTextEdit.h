@@ -346,7 +346,7 @@ class TcxInnerTextEditLayer : public TBase,
   TcxCustomTextEdit* OwnerEdit() const;
   TcxCustomInnerTextEditHelper* Helper() const { return helper_; }
   int PendingImeCount() const { return pendingImeCount_; }
-  int BoundsLockCount() const { return boundsLockCount_; }
+  int BoundsLockCount() const { return boundsLockCount_.Count(); }
 
   // IcxContainerInnerControl, IcxCustomInnerEdit
   TWinControl* GetControl() override { return this; }
@@ -448,7 +448,7 @@ class TcxInnerTextEditLayer : public TBase,
  private:
   TcxCustomInnerTextEditHelper* helper_ = nullptr;
   TcxEditEchoMode echoMode_ = eemNormal;
-  int boundsLockCount_ = 0;
+  TUpdateCounter boundsLockCount_;
   TAlignment alignment_;
   int pendingImeCount_ = 0;
   char pendingTrailByte_ = 0;

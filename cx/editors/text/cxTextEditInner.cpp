@@ -64,8 +64,8 @@ TcxContainer* TcxInnerTextEditLayer<TBase>::GetControlContainer() {
 
 template <class TBase>
 void TcxInnerTextEditLayer<TBase>::LockBounds(bool ALock) {
-  if (ALock) ++boundsLockCount_;
-  else if (boundsLockCount_ > 0) --boundsLockCount_;
+  if (ALock) boundsLockCount_.Begin();
+  else boundsLockCount_.End();
 }
 
 template <class TBase>
@@ -159,7 +159,7 @@ bool TcxInnerTextEditLayer<TBase>::ExceedsMaxLength(char AKey) {
 
 template <class TBase>
 void TcxInnerTextEditLayer<TBase>::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  if (constructing_ || boundsLockCount_ > 0) return;
+  if (constructing_ || boundsLockCount_.Locked()) return;
   TcxCustomTextEdit* owner = OwnerEdit();
   if (!owner) {
     TBase::SetBounds(ALeft, ATop, AWidth, AHeight);

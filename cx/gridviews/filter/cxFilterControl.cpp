@@ -127,7 +127,7 @@ TcxCustomFilterControl::TcxCustomFilterControl(TComponent* AOwner) : TcxControl(
 }
 
 void TcxCustomFilterControl::BeforeDestruction() {
-  ++lockCount_;  // nothing lays out while the parts go
+  update_.Begin();  // nothing lays out while the parts go
   GetFormatController()->RemoveListener(this);
   // An open editor belongs to the edit list, not to this parent.
   if (cxValueEditor_) cxValueEditor_->SetParent(nullptr);
@@ -166,14 +166,14 @@ bool TcxCustomFilterControl::HasItems() {
 bool TcxCustomFilterControl::CanHotTrack() { return Enabled() && (hotTrackOnUnfocused_ || Focused()) && HasItems(); }
 
 void TcxCustomFilterControl::EndUpdate() {
-  if (lockCount_ > 0) --lockCount_;
+  update_.End();
   Changed();
 }
 
 void TcxCustomFilterControl::Changed() {
-  if (lockCount_ > 0) return;
-  ++lockCount_;
-  auto cleanup = Finally([&] { --lockCount_; });
+  if (update_.Locked()) return;
+  update_.Begin();
+  auto cleanup = Finally([&] { update_.End(); });
   LayoutChanged();
 }
 

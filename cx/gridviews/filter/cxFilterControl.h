@@ -378,7 +378,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatSettingsListen
   void LoadFromStream(TStream* AStream);
   void SaveToStream(TStream* AStream);
   bool HasItems();
-  void BeginUpdate() { ++lockCount_; }
+  void BeginUpdate() { update_.Begin(); }
   void EndUpdate();
   void Changed();
   void RefreshCaptions();
@@ -541,7 +541,7 @@ class TcxCustomFilterControl : public TcxControl, public IcxFormatSettingsListen
   bool valueRejected_ = false;
   int topRow_ = 0;
   int leftOffset_ = 0;
-  int lockCount_ = 0;
+  TUpdateCounter update_;
   bool sortItems_ = false;
   bool hotTrackOnUnfocused_ = true;
   AnsiString nullString_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -120,6 +121,47 @@ TEST(DataController, DataChangesMergeIntoOneNoticePerUpdate) {
   EXPECT_TRUE(c->TakeLog().empty());
   c->SetRecordCount(2);
   EXPECT_EQ(c->TakeLog().front(), "Data 2 -1 -1");
+}
+
+// The locks went below zero on an unmatched end, so the next bracket was open: its
+// notices went out at once, and an unmatched EndFullUpdate restored a save never made.
+TEST(DataController, AnUnmatchedEndLeavesTheNextBracketHolding) {
+  TBook b;
+  TController* c = b.c.get();
+  c->EndUpdate();
+  c->BeginUpdate();
+  c->SetValue(1, b.age, Variant(26));
+  EXPECT_TRUE(c->TakeLog().empty()) << "the update holds its notices";
+  c->EndUpdate();
+  EXPECT_EQ(c->TakeLog().front(), "Data 0 3 1");
+
+  c->EndFullUpdate();
+  EXPECT_TRUE(c->TakeLog().empty());
+  c->BeginFullUpdate();
+  c->SetValue(2, b.age, Variant(27));
+  EXPECT_TRUE(c->TakeLog().empty());
+  c->EndFullUpdate();
+  EXPECT_FALSE(c->TakeLog().empty());
+
+  TcxCustomDataProvider* p = c->Provider();
+  struct Lock {
+    const char* name;
+    std::function<void()> begin, end;
+    std::function<bool()> locked;
+  };
+  const Lock locks[] = {
+      {"client", [&] { c->LockForClient(); }, [&] { c->UnlockForClient(); }, [&] { return c->IsClientLocked(); }},
+      {"locating", [&] { p->BeginLocating(); }, [&] { p->EndLocating(); }, [&] { return p->IsLocating(); }},
+      {"frozen", [&] { p->Freeze(); }, [&] { p->Unfreeze(); }, [&] { return p->IsFrozen(); }},
+  };
+  for (const Lock& l : locks) {
+    l.end();
+    EXPECT_FALSE(l.locked()) << l.name;
+    l.begin();
+    EXPECT_TRUE(l.locked()) << l.name;
+    l.end();
+    EXPECT_FALSE(l.locked()) << l.name;
+  }
 }
 
 // Chinese text sorts in the order of its code page 936 bytes, which is pinyin order for
@@ -889,7 +931,7 @@ TEST(MasterDetail, RelationsDetailObjectsAndShiftedMasterRecords) {
   TcxCustomDataController* d2 = master->GetDetailDataControllerOf(2, 0);
   ASSERT_NE(d1, nullptr);
   EXPECT_EQ(d1->GetMasterRecordIndex(), 1);
-  EXPECT_EQ(Hooks::GetDetailRole(d1), 2);
+  EXPECT_EQ(Hooks::GetDetailRole(d1), drDetail);
   EXPECT_EQ(d1->GetPatternDataController(), pattern);
   EXPECT_EQ(master->GetDetailDataControllerOf(1, 0), d1);  // kept
   EXPECT_TRUE(master->GetRelations()->HasLinkObjects(1, 0));
