@@ -201,9 +201,13 @@ TEST_F(SdlSmoke, DesktopMovesAndSizesBecomeWindowPositions) {
   // settled: no echo moves it back, and the new part is painted and shown
   PumpUntil([] { return false; }, 300);
   EXPECT_TRUE(placed());
-  XSync(x_, False);
-  EXPECT_EQ(ScreenPixel(POINT{200 + 450, 220 + 280}), 0xFFFFFFul);
-  EXPECT_EQ(ScreenPixel(POINT{200 + 30, 220 + 30}), 0xC80000ul);
+  const POINT grown{200 + 450, 220 + 280}, block{200 + 30, 220 + 30};
+  EXPECT_TRUE(PumpUntil([&] {
+    XSync(x_, False);
+    return ScreenPixel(grown) == 0xFFFFFFul && ScreenPixel(block) == 0xC80000ul;
+  }));
+  EXPECT_EQ(ScreenPixel(grown), 0xFFFFFFul);
+  EXPECT_EQ(ScreenPixel(block), 0xC80000ul);
 }
 
 TEST_F(SdlSmoke, DesktopStateChangesBecomeSystemCommands) {
@@ -285,10 +289,14 @@ TEST_F(SdlSmoke, PopupsSitAtTheirPlaceAndTheirRegionCutsThem) {
   // the region leaves out the popup's left half
   SetWindowRgn(pop, CreateRectRgn(40, 0, 80, 60), FALSE);
   ShowWindow(pop, SW_SHOWNOACTIVATE);
-  ASSERT_TRUE(PumpUntil([&] { return Shown(main) && Shown(pop); }));
-  XSync(x_, False);
-  EXPECT_EQ(ScreenPixel(POINT{160, 150}), 0x0000FAul);
-  EXPECT_EQ(ScreenPixel(POINT{130, 150}), 0xC80000ul);  // the red block through the cut
+  // Shown is not yet painted: read once, a busy machine's screen was still black.
+  const POINT inside{160, 150}, cut{130, 150};
+  EXPECT_TRUE(PumpUntil([&] {
+    XSync(x_, False);
+    return Shown(main) && Shown(pop) && ScreenPixel(inside) == 0x0000FAul && ScreenPixel(cut) == 0xC80000ul;
+  }));
+  EXPECT_EQ(ScreenPixel(inside), 0x0000FAul);
+  EXPECT_EQ(ScreenPixel(cut), 0xC80000ul);  // the red block through the cut
 }
 
 // Only rows that changed are handed to the display; pixels the display lost come back.
