@@ -4,6 +4,7 @@
 #include "app/U_Edit.h"
 #include "app/U_Set.h"
 #include "app/main.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/shell/shellapi.h"
@@ -201,6 +202,10 @@ void Tfrm_main::N_ConvertClick(TObject*) {
     con1->CommitTrans();
     committed = true;
   }
+  // The search copy takes in every row's new pinyin as part of this long command, rather
+  // than at the first key after it when the message below is answered before the program
+  // falls idle.
+  RunAllIdleWork();
   ShowMessage(SConverted);
 }
 
