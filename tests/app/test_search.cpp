@@ -191,6 +191,15 @@ struct TShown {
   uint64_t pixels = 0;
 };
 
+// What a search shows beside what the plain path shows, part by part (pixels only where
+// both were taken).
+void ExpectShownAlike(const TShown& got, const TShown& want) {
+  EXPECT_EQ(got.rows, want.rows);
+  EXPECT_EQ(got.widths, want.widths);
+  EXPECT_EQ(got.save, want.save);
+  EXPECT_EQ(got.pixels, want.pixels) << "the painted grid";
+}
+
 TShown Shown(bool Pixels) {
   TShown s;
   TADOQuery* q = frm_main->qry;
@@ -276,9 +285,8 @@ TEST_F(AppTest, RandomSearchesShowWhatSqliteAndTheRecordWalkShow) {
   for (size_t i = 0; i < searches.size(); ++i) {
     const TShown slow = run(searches[i]);
     const std::string what = AnsiToUtf8(searches[i].second);
-    EXPECT_EQ(fast[i].rows, slow.rows) << what;
-    EXPECT_EQ(fast[i].widths, slow.widths) << what;
-    EXPECT_EQ(fast[i].save, slow.save) << what;
+    SCOPED_TRACE(what);
+    ExpectShownAlike(fast[i], slow);
   }
   EXPECT_TRUE(messages.empty());
 }
@@ -441,10 +449,7 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
     ASSERT_EQ(fast.size(), slow.size());
     for (size_t i = 0; i < fast.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(fast[i].rows, slow[i].rows);
-      EXPECT_EQ(fast[i].widths, slow[i].widths);
-      EXPECT_EQ(fast[i].save, slow[i].save);
-      EXPECT_EQ(fast[i].pixels, slow[i].pixels) << "the painted grid";
+      ExpectShownAlike(fast[i], slow[i]);
     }
     EXPECT_EQ(Bytes(DbFile()), fastFile) << "the book file";
     EXPECT_TRUE(messages.empty()) << AnsiToUtf8(messages.empty() ? AnsiString() : messages[0]);
@@ -538,10 +543,7 @@ TEST_F(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows
     };
     const TShown fast = run(), slow = ShownByThePlainPath(c.Typed);
     EXPECT_FALSE(fast.rows.empty());
-    EXPECT_EQ(fast.rows, slow.rows);
-    EXPECT_EQ(fast.widths, slow.widths);
-    EXPECT_EQ(fast.save, slow.save);
-    EXPECT_EQ(fast.pixels, slow.pixels) << "the painted grid";
+    ExpectShownAlike(fast, slow);
   }
   EXPECT_TRUE(messages.empty());
 }
@@ -567,10 +569,7 @@ TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
     ASSERT_NO_FATAL_FAILURE(ReadThePinyin());
     const TShown whole = Shown(true);
     frm_main->Close();
-    EXPECT_EQ(whole.rows, slow.rows);
-    EXPECT_EQ(whole.widths, slow.widths);
-    EXPECT_EQ(whole.save, slow.save);
-    EXPECT_EQ(whole.pixels, slow.pixels) << "the painted grid";
+    ExpectShownAlike(whole, slow);
   }
   EXPECT_TRUE(messages.empty());
 }
