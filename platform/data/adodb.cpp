@@ -534,7 +534,7 @@ TADOConnection::TADOConnection(TComponent* AOwner) : TComponent(AOwner) {}
 TADOConnection::~TADOConnection() {
   BeforeDestructionOnce();
   copy_.reset();
-  FinalizeStampStatements();
+  FinalizeKeptStatements();
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -677,7 +677,7 @@ void TADOConnection::Close() {
     if (ds->Active()) ds->Close();
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   copy_.reset();
-  FinalizeStampStatements();
+  FinalizeKeptStatements();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   if (AfterDisconnect && !ComponentState().Contains(csDestroying)) AfterDisconnect(this);
@@ -725,12 +725,31 @@ std::array<int64_t, 4> TADOConnection::ReadChangeStamp(std::array<int64_t, 4> st
              : std::array<int64_t, 4>{-1, -1, -1, -1};
 }
 
-void TADOConnection::FinalizeStampStatements() {
+void TADOConnection::FinalizeKeptStatements() {
   stampHeld_ = false;
   for (sqlite3_stmt*& st : stampStatements_) {
     sqlite3_finalize(st);
     st = nullptr;
   }
+  sqlite3_finalize(keptStatement_);
+  keptStatement_ = nullptr;
+  keptSql_.clear();
+}
+
+sqlite3_stmt* TADOConnection::KeptStatement(const std::string& Sql) {
+  if (keptStatement_ && Sql == keptSql_) {
+    sqlite3_reset(keptStatement_);
+    sqlite3_clear_bindings(keptStatement_);
+    return keptStatement_;
+  }
+  sqlite3_finalize(keptStatement_);
+  keptStatement_ = nullptr;
+  keptSql_.clear();
+  if (sqlite3_prepare_v3(db_, Sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &keptStatement_, nullptr) != SQLITE_OK ||
+      !keptStatement_)
+    RaiseError();
+  keptSql_ = Sql;
+  return keptStatement_;
 }
 
 void TADOConnection::RaiseError(const char* context) const {
@@ -1561,13 +1580,14 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   std::string sql = "UPDATE " + QuoteName(baseTableUtf8_) + " SET ";
   for (size_t k = 0; k < changed.size(); ++k) sql += (k ? "," : "") + QuoteName(columns_[changed[k]].Origin) + "=?";
   sql += " WHERE _rowid_=?";
-  TStmt s;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
+  sqlite3_stmt* st = connection_->KeptStatement(sql);
+  // Reset whatever the step ends with: a kept statement left mid-way would hold the file.
+  auto reset = Finally([st] { sqlite3_reset(st); });
   for (size_t k = 0; k < changed.size(); ++k)
-    BindValue(s.st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
-  sqlite3_bind_int64(s.st, static_cast<int>(changed.size()) + 1, Row->Key);
+    BindValue(st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
+  sqlite3_bind_int64(st, static_cast<int>(changed.size()) + 1, Row->Key);
   TTableCache::TWrite write(connection_->TableCopy());
-  if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+  if (sqlite3_step(st) != SQLITE_DONE) connection_->RaiseError();
   write.Done();
   if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
 }

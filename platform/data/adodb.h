@@ -140,6 +140,10 @@ class TADOConnection : public TComponent {
 
   // For the data sets of this unit.
   sqlite3* Handle() const { return db_; }
+  // Sql prepared, kept for the next call with the same text and given back reset, its
+  // bindings cleared: a loop that posts every row of a table (the pinyin conversion)
+  // prepared the same UPDATE for each. Valid until the next call or the close.
+  sqlite3_stmt* KeptStatement(const std::string& Sql);
   // The in-memory copy of the tables that answers the plain searches; null while closed.
   TTableCache* TableCopy() const { return copy_.get(); }
   void CheckConnected();
@@ -184,12 +188,14 @@ class TADOConnection : public TComponent {
   int WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheet, TParameters* Params);
 
   WideString connectionString_;
-  void FinalizeStampStatements();
+  void FinalizeKeptStatements();
   // The stamp with the file's versions read into its last two of Stamp's values.
   std::array<int64_t, 4> ReadChangeStamp(std::array<int64_t, 4> Stamp);
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stampStatements_[2] = {};
+  sqlite3_stmt* keptStatement_ = nullptr;
+  std::string keptSql_;
   TUpdateCounter stampHolds_;
   uint64_t statementsRun_ = 0;
   bool stampHeld_ = false;

@@ -266,6 +266,40 @@ TEST_F(ContactBook, EditsAndDeletesAreWrittenToTheTable) {
   q->Free();
 }
 
+// Row after row edited in the same columns runs one statement kept prepared: a row the
+// name's uniqueness refuses leaves it ready for the next, in a transaction and out, and
+// the connection closes and opens again with it kept.
+TEST_F(ContactBook, RowAfterRowEditedSurvivesARefusedRow) {
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction);
+    if (inTransaction) con1->BeginTrans();
+    TADOQuery* q = Query("select * from book order by id");
+    int refused = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+      const AnsiString name = q->FieldByName("姓名")->AsString();
+      q->Edit();
+      // The third row takes the last row's name, not yet changed in this pass.
+      q->FieldByName("姓名")->SetAsString(q->RecNo() == 3 ? AnsiString(inTransaction ? "Tom+" : "Tom") : name + "+");
+      q->FieldByName("py")->SetAsString("P");
+      try {
+        q->Post();
+      } catch (EDatabaseError&) {
+        ++refused;
+        q->Cancel();
+      }
+    }
+    q->Free();
+    if (inTransaction) con1->CommitTrans();
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(CountRows("where py='P'"), 4);
+    con1->Close();
+    con1->Open();
+    EXPECT_EQ(CountRows(), 5);
+  }
+  EXPECT_EQ(CountRows("where 姓名 like '%++'"), 4);
+  EXPECT_EQ(CountRows("where 姓名='阿明'"), 1);
+}
+
 TEST_F(ContactBook, SortReordersInMemoryAndKeepsTheCurrentRecord) {
   qry->SQL()->SetText("select 姓名,号码1,分组,id from book");
   qry->Open();
