@@ -326,19 +326,19 @@ TObject* TcxCustomDataController::FindItemByID(int AID) {
 
 int TcxCustomDataController::GetEditOperations() {
   int r = 0;
-  if (provider_->CanAppend()) r |= 1;
-  if (provider_->CanDelete()) r |= 2;
-  if (provider_->CanModify()) r |= 4;
-  if (provider_->CanInsert()) r |= 8;
-  if (!provider_->IsActive() || provider_->IsSyncMode()) r |= 16;
+  if (provider_->CanAppend()) r |= dceoAppend;
+  if (provider_->CanDelete()) r |= dceoDelete;
+  if (provider_->CanModify()) r |= dceoEdit;
+  if (provider_->CanInsert()) r |= dceoInsert;
+  if (!provider_->IsActive() || provider_->IsSyncMode()) r |= dceoShowEdit;
   return r;
 }
 
 int TcxCustomDataController::GetEditState() {
-  int r = provider_->IsInserting() ? 1 : provider_->IsEditing() ? 2 : 0;
+  int r = provider_->IsInserting() ? dceInsert : provider_->IsEditing() ? dceEdit : 0;
   if (r) {
-    if (provider_->IsChanging()) r |= 4;
-    if (provider_->IsModified()) r |= 8;
+    if (provider_->IsChanging()) r |= dceChanging;
+    if (provider_->IsModified()) r |= dceModified;
   }
   return r;
 }
@@ -1103,7 +1103,7 @@ void TcxCustomDataController::DeleteRecordList(std::vector<int> AList) {
 }
 
 bool TcxCustomDataController::IsEditing() {
-  return (GetEditState() & 3) != 0 && provider_->EditingRecordIndex() != cxNullEditingRecordIndex;
+  return (GetEditState() & (dceInsert | dceEdit)) != 0 && provider_->EditingRecordIndex() != cxNullEditingRecordIndex;
 }
 
 bool TcxCustomDataController::IsNewItemRowEditing() {

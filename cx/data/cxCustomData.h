@@ -61,6 +61,20 @@ constexpr TcxDataControllerChanges dccSyncMasterRecord = 512;
 constexpr TcxDataControllerChanges dccBookmark = 1024;
 constexpr TcxDataControllerChanges dccUpdateRecord = 2048;
 
+// What a controller's provider allows (GetEditOperations), a set.
+constexpr int dceoAppend = 1;
+constexpr int dceoDelete = 2;
+constexpr int dceoEdit = 4;
+constexpr int dceoInsert = 8;
+constexpr int dceoShowEdit = 16;  // the provider is not active or keeps in step
+
+// The edit under way (GetEditState), a set: inserting or else editing, and with either
+// whether it is changing and whether it was modified; none when idle.
+constexpr int dceInsert = 1;
+constexpr int dceEdit = 2;
+constexpr int dceChanging = 4;
+constexpr int dceModified = 8;
+
 // What a layout change (LayoutChanged) covers, a set: the layout, and the structure,
 // whose fields are then linked again.
 constexpr int dlcLayout = 1;

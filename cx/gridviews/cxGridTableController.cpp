@@ -238,28 +238,29 @@ TcxCustomGridTableController* TcxCustomGridTableController::GetMasterController(
 
 bool TcxCustomGridTableController::CanAppend() {
   TcxCustomDataController* data = GetDataController();
-  return (data->GetEditOperations() & 1) && !(data->GetEditState() & 1);
+  return (data->GetEditOperations() & dceoAppend) && !(data->GetEditState() & dceInsert);
 }
 
 bool TcxCustomGridTableController::CanDelete(bool ACheckOptions) {
-  return (GetDataController()->GetEditOperations() & 2) &&
+  return (GetDataController()->GetEditOperations() & dceoDelete) &&
          (!ACheckOptions || GetTableView()->TableOptionsData()->Deleting());
 }
 
 bool TcxCustomGridTableController::CanEdit() {
   const int ops = GetDataController()->GetEditOperations();
-  return focusedItem_ && GetTableView()->TableOptionsData()->Editing() && (ops & 4) && (ops & 16);
+  return focusedItem_ && GetTableView()->TableOptionsData()->Editing() && (ops & dceoEdit) && (ops & dceoShowEdit);
 }
 
 bool TcxCustomGridTableController::IsNavigatorHidden() { return !GetTableView()->TableOptionsView()->Navigator(); }
 
 bool TcxCustomGridTableController::CanInsert(bool ACheckOptions) {
-  return (GetDataController()->GetEditOperations() & 8) &&
+  return (GetDataController()->GetEditOperations() & dceoInsert) &&
          (!ACheckOptions || GetTableView()->TableOptionsData()->Inserting());
 }
 
 bool TcxCustomGridTableController::CanCancelEditingOnExit() {
-  return GetTableView()->TableOptionsData()->CancelOnExit() && (GetDataController()->GetEditState() & 13) == 1;
+  return GetTableView()->TableOptionsData()->CancelOnExit() &&
+         (GetDataController()->GetEditState() & (dceInsert | dceChanging | dceModified)) == dceInsert;
 }
 
 bool TcxCustomGridTableController::IsControllerKey(Word AKey) {
@@ -475,7 +476,7 @@ void TcxCustomGridTableController::CreateNewRecord(bool AAppend) {
     if (GetMultiSelect())
       if (TcxCustomGridRecord* record = GetViewData()->GetEditingRecord()) record->SetSelected(true);
   }
-  if ((data->GetEditState() & 1) && view->TableOptionsBehavior()->FocusFirstCellOnNewRecord()) {
+  if ((data->GetEditState() & dceInsert) && view->TableOptionsBehavior()->FocusFirstCellOnNewRecord()) {
     FocusFirstItem();
     if (wasEditing) editingController_->ShowEdit(focusedItem_);
   }
@@ -854,11 +855,11 @@ bool TcxCustomGridTableController::FocusNextRecord(int AFocusedRecordIndex, bool
     if (data->IsEditing()) {
       editingController_->UpdateValue();
       const int state = data->GetEditState();
-      if (state & 8) {
+      if (state & dceModified) {
         data->PostEditing();
         if (!guard.Alive()) return true;
         if (AFocusedRecordIndex != -1) AFocusedRecordIndex = data->GetFocusedRowIndex();
-      } else if ((state & 13) == 1 && data->IsEOF() != AGoForward) {
+      } else if ((state & (dceInsert | dceChanging | dceModified)) == dceInsert && data->IsEOF() != AGoForward) {
         data->Cancel();
         return true;
       }
@@ -1036,7 +1037,7 @@ void TcxCustomGridTableController::ValidateTopRecordIndex(int& AIndex) {
   } reset{validatingTopIndex_};
   TcxCustomDataController* data = GetDataController();
   const bool gridMode = data->IsGridMode();
-  const bool inserting = (data->GetEditState() & 1) != 0;
+  const bool inserting = (data->GetEditState() & dceInsert) != 0;
   int count = GetViewData()->GetRecordCount();
   if (AIndex < 0) {
     if (gridMode && !data->IsBOF() && !inserting) data->Scroll(AIndex);

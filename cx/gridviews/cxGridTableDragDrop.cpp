@@ -188,7 +188,7 @@ void TcxCustomGridTableController::BeforeStartDrag() {
   TcxCustomDataController* data = GetDataController();
   if (!data->IsEditing()) return;
   // Edit state 8: the edited record was modified.
-  if (data->GetEditState() & 8) data->PostEditing();
+  if (data->GetEditState() & dceModified) data->PostEditing();
   else data->Cancel();
 }
 

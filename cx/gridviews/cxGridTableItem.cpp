@@ -426,7 +426,7 @@ bool TcxCustomGridTableItem::CanEdit() {
   if (!controller) return false;
   TcxCustomGridRecord* record = controller->GetFocusedRecord();
   return record && CanFocus(record) && gridView_->TableOptionsData()->Editing() && Options()->Editing() &&
-         (GetDataController()->GetEditOperations() & 16) != 0;
+         (GetDataController()->GetEditOperations() & dceoShowEdit) != 0;
 }
 
 bool TcxCustomGridTableItem::CanFilter(bool ACheckCustomizing) {

@@ -339,7 +339,7 @@ TEST(DataController, EditPostAndCancel) {
 
   EXPECT_TRUE(c->SetEditValue(b.age, Variant(50), evsValue));
   EXPECT_TRUE(c->IsEditing());
-  EXPECT_EQ(c->GetEditState(), 2 | 4 | 8);
+  EXPECT_EQ(c->GetEditState(), dceEdit | dceChanging | dceModified);
   EXPECT_EQ(c->GetEditValue(b.age, evsValue).AsInteger(), 50);
   // While edited the record keeps its place, right before its next row.
   EXPECT_EQ(c->Rows(b.name), (Strings{"李四", "陈七", "张三", "王五", "刘八", "赵六"}));
@@ -395,7 +395,7 @@ TEST(DataController, InsertAppendAndTheUntouchedInsert) {
   c->TakeLog();
   c->Insert();
   EXPECT_EQ(c->GetRecordCount(), 7);
-  EXPECT_EQ(c->GetEditState() & 1, 1);
+  EXPECT_EQ(c->GetEditState() & dceInsert, dceInsert);
   EXPECT_EQ(c->GetFocusedRecordIndex(), 2);  // the new record before the focused one
   Strings log = c->TakeLog();
   EXPECT_EQ(log.front(), "BeforeInsert");

@@ -111,7 +111,7 @@ TEST_F(GridMode, AppendsAndDeletesRecords) {
   c->Append();
   EXPECT_EQ(query->State(), dsInsert);
   EXPECT_TRUE(c->IsEditing());
-  EXPECT_EQ(c->GetEditState() & 1, 1);
+  EXPECT_EQ(c->GetEditState() & dceInsert, dceInsert);
   ASSERT_TRUE(c->SetEditValue(c->Item("name"), Variant("新来的"), evsValue));
   ASSERT_TRUE(c->SetEditValue(c->Item("grp"), Variant(3), evsValue));
   c->PostEditing();

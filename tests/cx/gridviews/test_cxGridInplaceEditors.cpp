@@ -523,7 +523,7 @@ TEST_F(InplaceEditors, ANewRecordStaysUntilEscLeavesIt) {
         else Strokes({K(VK_INSERT)});
         EXPECT_EQ(Data()->GetRowCount(), 4);
         EXPECT_EQ(Data()->GetFocusedRowIndex(), 1);
-        EXPECT_TRUE(Data()->GetEditState() & 1) << "inserting";
+        EXPECT_TRUE(Data()->GetEditState() & dceInsert) << "inserting";
         if (!item->IsEditing()) Strokes({K(VK_RETURN)});
         ASSERT_TRUE(item->IsEditing());
         EXPECT_TRUE(EditorHasFocus());
@@ -541,7 +541,7 @@ TEST_F(InplaceEditors, ANewRecordStaysUntilEscLeavesIt) {
           EXPECT_FALSE(Data()->IsEditing());
         } else {
           EXPECT_EQ(Data()->GetRowCount(), 4);
-          EXPECT_TRUE(Data()->GetEditState() & 1) << "still inserting";
+          EXPECT_TRUE(Data()->GetEditState() & dceInsert) << "still inserting";
           EXPECT_TRUE(view->GetSite()->Focused()) << "the site took the focus back";
         }
         EXPECT_EQ(Data()->GetFocusedRowIndex(), 1);

@@ -350,7 +350,7 @@ TEST_F(TableControllerRules, MovingPastTheLastRecordAppendsWhenAppendingIsOn) {
   EXPECT_FALSE(view->DataController()->IsEditing());
   view->TableOptionsData()->SetAppending(true);
   controller->GoToNext(false);
-  EXPECT_TRUE(view->DataController()->GetEditState() & 1);
+  EXPECT_TRUE(view->DataController()->GetEditState() & dceInsert);
 }
 
 TEST_F(TableControllerRules, CustomizationStaysOffForADetailTemplate) {
