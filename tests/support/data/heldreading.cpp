@@ -4,23 +4,30 @@
 
 namespace testsupport {
 
-THeldReadingApart::THeldReadingApart()
-    : releaseAt_((TClock::now() + std::chrono::seconds(30)).time_since_epoch().count()) {
+THeldReadingApart::THeldReadingApart() : releaseAt_(TClock::now() + std::chrono::seconds(30)) {
   TTableCache::HoldReadingApart(true);
   releaser_ = std::thread([this] {
-    while (TClock::now().time_since_epoch().count() < releaseAt_)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+      std::unique_lock<std::mutex> g(lock_);
+      while (TClock::now() < releaseAt_) moved_.wait_until(g, releaseAt_);
+    }
     TTableCache::HoldReadingApart(false);
   });
 }
 
 THeldReadingApart::~THeldReadingApart() {
-  releaseAt_ = 0;
+  ReleaseAt(TClock::time_point::min());
   releaser_.join();
 }
 
-void THeldReadingApart::ReleaseAfter(std::chrono::milliseconds Wait) {
-  releaseAt_ = (TClock::now() + Wait).time_since_epoch().count();
+void THeldReadingApart::ReleaseAfter(std::chrono::milliseconds Wait) { ReleaseAt(TClock::now() + Wait); }
+
+void THeldReadingApart::ReleaseAt(TClock::time_point At) {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    releaseAt_ = At;
+  }
+  moved_.notify_all();
 }
 
 }  // namespace testsupport

@@ -3,8 +3,9 @@
 // waits for one ends too and the test fails rather than hangs.
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace testsupport {
@@ -20,7 +21,11 @@ class THeldReadingApart {
 
  private:
   using TClock = std::chrono::steady_clock;
-  std::atomic<TClock::rep> releaseAt_;
+  void ReleaseAt(TClock::time_point At);
+
+  std::mutex lock_;
+  std::condition_variable moved_;  // the time of the release moved
+  TClock::time_point releaseAt_;
   std::thread releaser_;
 };
 
