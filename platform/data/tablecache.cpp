@@ -532,49 +532,40 @@ TTableCache::TTable* TTableCache::TableOf(const std::string& Name) {
   return t.get();
 }
 
-bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
-                        bool* Unread, const TVersions* Versions, bool* InPart) {
-  if (disabled_ || Columns.empty()) return false;
-  // Inside a transaction a rollback would undo what the copy already took in.
-  if (!sqlite3_get_autocommit(db_)) return false;
-  TSelect q;
-  if (!ParseSelect(Sql, q)) return false;
-  const std::string& table = Columns[0].Table;
-  for (const TOutColumn& c : Columns)
-    if (c.Database != "main" || c.Table != table || c.Column.empty()) return false;
-  if (!SameName(q.Table, table)) return false;
-  if (!CheckVersions(Versions)) return false;
-  TTable* t = TableOf(table);
-  if (!t) return false;
-  if (!t->Data) TakeReadAhead(*t);
+namespace {
 
-  const std::vector<TColumnData>& described = t->Described;
+// The table's columns the statement reads: Need every one, Out those of its result in
+// order, Tested those its condition tests; false when the copy does not answer it as SQLite
+// would (a name that is no column, an index SQLite may scan in its own order, a DISTINCT
+// of another form).
+bool ColumnsOfStatement(const TTableCache::TTable& t, TSelect& q, const std::vector<TTableCache::TOutColumn>& Columns,
+                        std::vector<int>& Need, std::vector<int>& Out, std::vector<int>& Tested) {
+  const std::vector<TColumnData>& described = t.Described;
   auto indexOf = [&](const std::string& name) {
     for (size_t k = 0; k < described.size(); ++k)
       if (SameName(described[k].Name, name)) return static_cast<int>(k);
     return -1;
   };
-  std::vector<int> need, outCols, tested;
-  if (q.HasWhere && !Names(q.Where, described, tested)) return false;
-  need = tested;
+  if (q.HasWhere && !Names(q.Where, described, Tested)) return false;
+  Need = Tested;
   for (TOrderTerm& o : q.Order) {
     o.Col = indexOf(o.Name);
     if (o.Col < 0) return false;
-    need.push_back(o.Col);
+    Need.push_back(o.Col);
     // A result column of that name would be what ORDER BY means.
-    for (const TOutColumn& out : Columns)
+    for (const TTableCache::TOutColumn& out : Columns)
       if (SameName(out.Name, o.Name) && !SameName(out.Column, described[static_cast<size_t>(o.Col)].Name)) return false;
   }
-  for (const TOutColumn& c : Columns) {
+  for (const TTableCache::TOutColumn& c : Columns) {
     const int i = indexOf(c.Column);
     if (i < 0) return false;
-    outCols.push_back(i);
-    need.push_back(i);
+    Out.push_back(i);
+    Need.push_back(i);
   }
-  for (const std::vector<int>& index : t->Indexes) {
+  for (const std::vector<int>& index : t.Indexes) {
     bool covers = true;
-    for (int c : need)
-      covers = covers && (c == t->RowIdColumn || std::find(index.begin(), index.end(), c) != index.end());
+    for (int c : Need)
+      covers = covers && (c == t.RowIdColumn || std::find(index.begin(), index.end(), c) != index.end());
     if (covers) return false;
   }
   // DISTINCT of one column, alone: the first row of each value, in the table's order.
@@ -582,32 +573,13 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   // A list of one column's values asked for before the table is read (the start-up's
   // groups) is SQLite's: read for it, the table would be read again for the search that
   // follows with its further columns.
-  if (q.Distinct && !t->Data) return false;
-  // A caller that takes an answer in part does not wait for columns still read apart
-  // that the condition alone tests: they are left out of the search.
-  if (InPart && t->Apart && t->Data && !t->Apart->Ended.WaitFor(std::chrono::milliseconds(0))) {
-    std::vector<int> left;
-    for (const int c : tested)
-      if (LeftToTheReading(*t, c, need, tested)) left.push_back(c);
-    std::erase_if(need, [&](int c) { return std::find(left.begin(), left.end(), c) != left.end(); });
-  }
-  // Taken as soon as they are there, by whatever search comes first (the start's own, as
-  // a rule), so that the first key does not take them.
-  if (t->Apart && t->Data &&
-      (t->Apart->Ended.WaitFor(std::chrono::milliseconds(0)) ||
-       std::any_of(need.begin(), need.end(), [&](int c) { return !t->Data->Cols[static_cast<size_t>(c)].Loaded; })))
-    TakeApart(*t);
-  if (Unread) {
-    bool loaded = t->Data != nullptr;
-    for (int c : need) loaded = loaded && t->Data->Cols[static_cast<size_t>(c)].Loaded;
-    if (!loaded) {
-      *Unread = true;
-      return false;
-    }
-  }
-  if (!Need(*t, need)) return false;
-  TData& d = *t->Data;
+  return !(q.Distinct && !t.Data);
+}
 
+// Whether the copy's values are ones the statement's tests, order and result columns
+// read as SQLite would.
+bool ValuesAnswerable(TSelect& q, const TData& d, const std::vector<TTableCache::TOutColumn>& Columns,
+                      const std::vector<int>& Out) {
   if (q.HasWhere && !Answerable(q.Where, d, false)) return false;
   for (const TOrderTerm& o : q.Order) {
     const TColumnData& col = d.Cols[static_cast<size_t>(o.Col)];
@@ -617,110 +589,189 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     if (col.Reals || col.Blobs || !(texts || numbers)) return false;
   }
   for (size_t i = 0; i < Columns.size(); ++i) {
-    const TColumnData& col = d.Cols[static_cast<size_t>(outCols[i])];
+    const TColumnData& col = d.Cols[static_cast<size_t>(Out[i])];
     const unsigned classes = Columns[i].Classes;
     auto held = [&](size_t count, int cls) { return count == 0 || (classes & (1u << cls)) != 0; };
     if (!held(col.Ints, SQLITE_INTEGER) || !held(col.Reals, SQLITE_FLOAT) || !held(col.Texts, SQLITE_TEXT) ||
         !held(col.Blobs, SQLITE_BLOB) || (Columns[i].Narrow && col.WideInts))
       return false;
   }
+  return true;
+}
 
+// The live rows of Hit (Found of them, of every row when All) in the order of the terms,
+// which the row id does not lead.
+void RowsInOrder(TData& d, const std::vector<TOrderTerm>& Order, const TBits& Hit, size_t Found, bool All,
+                 std::vector<uint32_t>& Rows) {
+  const size_t n = d.Rows();
+  if (All && d.Dead == 0) {
+    Rows = d.Order(Order);
+  } else if (Found == 0) {
+    // Nothing to place. A search that finds nothing is how a program prepares the
+    // search while the user looks: the order is made with it, and its places for the
+    // next search that finds a few in an idle piece of their own. Made here, they made
+    // that piece half as long again, and a key typed during it waited for them.
+    d.PlaceWhenIdle(Order);
+  } else if (Found < n / 8) {
+    // Few found: each marked at its place in the order, and the places marked read in
+    // turn, rather than the whole order walked for them. Each step reads the places of
+    // all the rows at once, as they are mostly out of the caches by the next key.
+    TData::TOrder& byTerms = d.OrderOf(Order);
+    const std::vector<uint32_t>& order = byTerms.Rows;
+    const auto& places = TData::PlacesIn(byTerms);
+    for (size_t w = 0; w < Hit.size(); ++w)
+      for (uint64_t bits = Hit[w]; bits; bits &= bits - 1) {
+        const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        if (r < n) Rows.push_back(static_cast<uint32_t>(r));
+      }
+    for (uint32_t r : Rows) __builtin_prefetch(&places[r]);
+    TBits marked(Hit.size(), 0);
+    for (uint32_t& r : Rows) r = places[r];
+    // Every row has a place (the order holds each row once); bounded all the same, as the
+    // places are not cleared before they are set.
+    for (uint32_t p : Rows)
+      if (p < n) SetBit(marked, p);
+    size_t kept = 0;
+    for (size_t w = 0; w < marked.size(); ++w)
+      for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
+        Rows[kept++] = static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+    for (size_t i = 0; i < kept; ++i) __builtin_prefetch(&order[Rows[i]]);
+    for (size_t i = 0; i < kept; ++i) Rows[i] = order[Rows[i]];
+    Rows.resize(kept);
+    Rows.erase(std::remove_if(Rows.begin(), Rows.end(), [&](uint32_t r) { return !d.Live[r]; }), Rows.end());
+  } else {
+    // The whole order is walked to keep it, a row a step without a branch on whether it
+    // was found, as the rows found among the rest follow no pattern; a dead row found
+    // is dropped after.
+    Rows.resize(Found + 1);
+    uint32_t* rows = Rows.data();
+    const uint64_t* bits = Hit.data();
+    size_t kept = 0;
+    for (uint32_t r : d.Order(Order)) {
+      rows[kept] = r;
+      kept += (bits[r >> 6] >> (r & 63)) & 1;
+    }
+    Rows.resize(kept);
+    Rows.erase(std::remove_if(Rows.begin(), Rows.end(), [&](uint32_t r) { return !d.Live[r]; }), Rows.end());
+  }
+}
+
+// The rows the statement finds, in its order, into Rows; false when the copy does not
+// answer its DISTINCT as SQLite would.
+bool FindRows(const TTableCache::TTable& t, const TSelect& q, const std::vector<int>& Out,
+              std::vector<uint32_t>& Rows) {
+  TData& d = *t.Data;
   const size_t n = d.Rows();
   TBits hit;
   if (q.HasWhere) hit = Evaluate(q.Where, d, TBits((n + 63) / 64, 0));
   else hit.assign((n + 63) / 64, ~uint64_t(0));
-  Result.Rows.clear();
+  Rows.clear();
   if (q.Distinct) {
-    const TColumnData& col = d.Cols[static_cast<size_t>(outCols[0])];
+    const TColumnData& col = d.Cols[static_cast<size_t>(Out[0])];
     if (col.Ints || col.Reals || col.Blobs ||
         !(SameAscii(col.Collation, "NOCASE") || SameAscii(col.Collation, "RTRIM") ||
           SameAscii(col.Collation, "BINARY")))
       return false;
-    Result.Rows = d.FirstRowsOf(outCols[0]);
-  } else {
-    const size_t found = BitsSet(hit.data(), hit.size());
-    Result.Rows.reserve(found);
-    auto take = [&](uint32_t r) {
-      if (d.Live[r] && GetBit(hit, r)) Result.Rows.push_back(r);
-    };
-    // Ordered first by the row id, which no two rows share, the rows follow their row ids
-    // and the later terms never decide: no keys to build.
-    const bool byRowId = !q.Order.empty() && t->RowIdColumn >= 0 && q.Order[0].Col == t->RowIdColumn;
-    // Every row found (a text every row holds), none dead: the order kept is the answer.
-    bool everyRow = !q.HasWhere;
-    if (!everyRow && found >= n) {
-      everyRow = true;
-      for (size_t w = 0; w < n / 64 && everyRow; ++w) everyRow = hit[w] == ~uint64_t(0);
-      if (n % 64) everyRow = everyRow && (~hit[n / 64] & ((uint64_t(1) << (n % 64)) - 1)) == 0;
-    }
-    if (!q.Order.empty() && !byRowId && everyRow && d.Dead == 0) {
-      Result.Rows = d.Order(q.Order);
-    } else if (!q.Order.empty() && !byRowId && found == 0) {
-      // Nothing to place. A search that finds nothing is how a program prepares the
-      // search while the user looks: the order is made with it, and its places for the
-      // next search that finds a few in an idle piece of their own. Made here, they made
-      // that piece half as long again, and a key typed during it waited for them.
-      d.PlaceWhenIdle(q.Order);
-    } else if (!q.Order.empty() && !byRowId && found < n / 8) {
-      // Few found: each marked at its place in the order, and the places marked read in
-      // turn, rather than the whole order walked for them. Each step reads the places of
-      // all the rows at once, as they are mostly out of the caches by the next key.
-      TData::TOrder& byTerms = d.OrderOf(q.Order);
-      const std::vector<uint32_t>& order = byTerms.Rows;
-      const auto& places = TData::PlacesIn(byTerms);
-      std::vector<uint32_t>& rows = Result.Rows;
-      for (size_t w = 0; w < hit.size(); ++w)
-        for (uint64_t bits = hit[w]; bits; bits &= bits - 1) {
-          const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-          if (r < n) rows.push_back(static_cast<uint32_t>(r));
-        }
-      for (uint32_t r : rows) __builtin_prefetch(&places[r]);
-      TBits marked(hit.size(), 0);
-      for (uint32_t& r : rows) r = places[r];
-      // Every row has a place (the order holds each row once); bounded all the same, as the
-      // places are not cleared before they are set.
-      for (uint32_t p : rows)
-        if (p < n) SetBit(marked, p);
-      size_t kept = 0;
-      for (size_t w = 0; w < marked.size(); ++w)
-        for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
-          rows[kept++] = static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-      for (size_t i = 0; i < kept; ++i) __builtin_prefetch(&order[rows[i]]);
-      for (size_t i = 0; i < kept; ++i) rows[i] = order[rows[i]];
-      rows.resize(kept);
-      rows.erase(std::remove_if(rows.begin(), rows.end(), [&](uint32_t r) { return !d.Live[r]; }), rows.end());
-    } else if (!q.Order.empty() && !byRowId) {
-      // The whole order is walked to keep it, a row a step without a branch on whether it
-      // was found, as the rows found among the rest follow no pattern; a dead row found
-      // is dropped after.
-      Result.Rows.resize(found + 1);
-      uint32_t* rows = Result.Rows.data();
-      const uint64_t* bits = hit.data();
-      size_t kept = 0;
-      for (uint32_t r : d.Order(q.Order)) {
-        rows[kept] = r;
-        kept += (bits[r >> 6] >> (r & 63)) & 1;
-      }
-      Result.Rows.resize(kept);
-      Result.Rows.erase(std::remove_if(Result.Rows.begin(), Result.Rows.end(), [&](uint32_t r) { return !d.Live[r]; }),
-                        Result.Rows.end());
-    } else {
-      d.EachRowById(byRowId && q.Order[0].Desc, take);
-    }
+    Rows = d.FirstRowsOf(Out[0]);
+    return true;
   }
-  if (!t->Readers || t->Readers->Data != t->Data) {
-    t->Readers = std::make_shared<TReaders>();
-    t->Readers->Data = t->Data;
+  const size_t found = BitsSet(hit.data(), hit.size());
+  Rows.reserve(found);
+  // Ordered first by the row id, which no two rows share, the rows follow their row ids
+  // and the later terms never decide: no keys to build.
+  const bool byRowId = !q.Order.empty() && t.RowIdColumn >= 0 && q.Order[0].Col == t.RowIdColumn;
+  if (q.Order.empty() || byRowId) {
+    d.EachRowById(byRowId && q.Order[0].Desc, [&](uint32_t r) {
+      if (d.Live[r] && GetBit(hit, r)) Rows.push_back(r);
+    });
+    return true;
+  }
+  // Every row found (a text every row holds), none dead: the order kept is the answer.
+  bool everyRow = !q.HasWhere;
+  if (!everyRow && found >= n) {
+    everyRow = true;
+    for (size_t w = 0; w < n / 64 && everyRow; ++w) everyRow = hit[w] == ~uint64_t(0);
+    if (n % 64) everyRow = everyRow && (~hit[n / 64] & ((uint64_t(1) << (n % 64)) - 1)) == 0;
+  }
+  RowsInOrder(d, q.Order, hit, found, everyRow, Rows);
+  return true;
+}
+
+// The result columns handed to Result in the forms asked for, held for it with the copy
+// as it is (see TReaders).
+void HandOutColumns(TTableCache::TTable& t, const std::vector<TTableCache::TOutColumn>& Columns,
+                    const std::vector<int>& Out, TServedRows& Result) {
+  TData& d = *t.Data;
+  if (!t.Readers || t.Readers->Data != t.Data) {
+    t.Readers = std::make_shared<TReaders>();
+    t.Readers->Data = t.Data;
   }
   Result.Values.clear();
   for (size_t i = 0; i < Columns.size(); ++i) {
-    const std::shared_ptr<TColumnForm>& f = d.Form(outCols[i], Columns[i].Form, Columns[i].Convert, Columns[i].Text);
-    std::vector<std::shared_ptr<TColumnForm>>& handed = t->Readers->Forms;
+    const std::shared_ptr<TColumnForm>& f = d.Form(Out[i], Columns[i].Form, Columns[i].Convert, Columns[i].Text);
+    std::vector<std::shared_ptr<TColumnForm>>& handed = t.Readers->Forms;
     if (std::find(handed.begin(), handed.end(), f) == handed.end()) handed.push_back(f);
     Result.Values.push_back(f.get());
   }
   Result.RowIds = d.RowIds.data();
-  Result.Keep = t->Readers;
+  Result.Keep = t.Readers;
+}
+
+}  // namespace
+
+TTableCache::TTable* TTableCache::TableToServe(const std::string& Sql, const std::vector<TOutColumn>& Columns,
+                                               const TVersions* Versions, TSelect& Query) {
+  if (disabled_ || Columns.empty()) return nullptr;
+  // Inside a transaction a rollback would undo what the copy already took in.
+  if (!sqlite3_get_autocommit(db_)) return nullptr;
+  if (!ParseSelect(Sql, Query)) return nullptr;
+  const std::string& table = Columns[0].Table;
+  for (const TOutColumn& c : Columns)
+    if (c.Database != "main" || c.Table != table || c.Column.empty()) return nullptr;
+  if (!SameName(Query.Table, table)) return nullptr;
+  if (!CheckVersions(Versions)) return nullptr;
+  TTable* t = TableOf(table);
+  if (t && !t->Data) TakeReadAhead(*t);
+  return t;
+}
+
+void TTableCache::TakeOrLeaveApart(TTable& t, std::vector<int>& Need, const std::vector<int>& Tested, bool InPart) {
+  if (!t.Apart || !t.Data) return;
+  // A caller that takes an answer in part does not wait for columns still read apart
+  // that the condition alone tests: they are left out of the search.
+  if (InPart && !t.Apart->Ended.WaitFor(std::chrono::milliseconds(0))) {
+    std::vector<int> left;
+    for (const int c : Tested)
+      if (LeftToTheReading(t, c, Need, Tested)) left.push_back(c);
+    std::erase_if(Need, [&](int c) { return std::find(left.begin(), left.end(), c) != left.end(); });
+  }
+  // Taken as soon as they are there, by whatever search comes first (the start's own, as
+  // a rule), so that the first key does not take them.
+  if (t.Apart->Ended.WaitFor(std::chrono::milliseconds(0)) ||
+      std::any_of(Need.begin(), Need.end(), [&](int c) { return !t.Data->Cols[static_cast<size_t>(c)].Loaded; }))
+    TakeApart(t);
+}
+
+bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& Columns, TServedRows& Result,
+                        bool* Unread, const TVersions* Versions, bool* InPart) {
+  TSelect q;
+  TTable* t = TableToServe(Sql, Columns, Versions, q);
+  if (!t) return false;
+  std::vector<int> need, outCols, tested;
+  if (!ColumnsOfStatement(*t, q, Columns, need, outCols, tested)) return false;
+  TakeOrLeaveApart(*t, need, tested, InPart != nullptr);
+  if (Unread) {
+    bool loaded = t->Data != nullptr;
+    for (int c : need) loaded = loaded && t->Data->Cols[static_cast<size_t>(c)].Loaded;
+    if (!loaded) {
+      *Unread = true;
+      return false;
+    }
+  }
+  if (!Need(*t, need)) return false;
+  const TData& d = *t->Data;
+  if (!ValuesAnswerable(q, d, Columns, outCols) || !FindRows(*t, q, outCols, Result.Rows)) return false;
+  HandOutColumns(*t, Columns, outCols, Result);
   ++served_;
   PrepareApart(*t);
   if (InPart)

@@ -23,6 +23,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class TSharedColumn;
+namespace tablecache {
+struct TSelect;
+}
 
 // One value as SQLite holds it: its storage class and its text form (the bytes of a
 // blob), NUL-terminated.
@@ -163,6 +166,14 @@ class TTableCache {
                         long long Key2);
   static void RollbackHook(void* Self);
   bool CheckVersions(const TVersions* Read = nullptr);
+  // The table the statement (UTF-8) reads when it is of the plain form the copy serves,
+  // the rows read ahead taken into its copy; null otherwise.
+  TTable* TableToServe(const std::string& Sql, const std::vector<TOutColumn>& Columns, const TVersions* Versions,
+                       tablecache::TSelect& Query);
+  // The columns still read apart that a statement needs: left out of Need where its
+  // condition alone tests them and the caller takes an answer in part (see Serve),
+  // taken once read, or when the statement needs them.
+  void TakeOrLeaveApart(TTable& Table, std::vector<int>& Need, const std::vector<int>& Tested, bool InPart);
   TTable* TableOf(const std::string& Name);
   // Reads the columns of the table that are not read yet; false when it cannot.
   bool Need(TTable& Table, std::vector<int> Columns);
