@@ -394,6 +394,7 @@ struct TFirstKey {
   double IdlePiece = 0;            // processor time of the longest piece of idle work before it
   double WholeWall = 0;            // wall time from the key to its whole answer shown
   double ProcessCpu = 0;           // the child's whole processor time, start-up to exit
+  double PeakMemory = 0;           // the child's peak resident memory, in megabytes
 };
 
 // In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD): the
@@ -490,6 +491,7 @@ bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
   struct rusage usage {};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   Out.ProcessCpu = CpuSecondsOf(usage) * 1e9;
+  Out.PeakMemory = static_cast<double>(usage.ru_maxrss) / 1024;
   return std::sscanf(told.c_str(), "%lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece, &Out.WholeWall) == 4;
 }
 
@@ -502,8 +504,9 @@ bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
 // the keystroke's wall and processor time (all threads), the wall time until its whole
 // answer is shown (a key typed before the book's pinyin is read is answered at once without
 // it, then whole), the longest piece of idle work a key typed meanwhile waits for, the
-// child's whole processor time, and the plain scan and fit of the same text in this process
-// as the reference (the converted book's pinyin is the one the reference reads).
+// child's whole processor time and peak resident memory, and the plain scan and fit of the
+// same text in this process as the reference (the converted book's pinyin is the one the
+// reference reads).
 void BM_FirstKeystroke(benchmark::State& state) {
   const int after = static_cast<int>(state.range(0));
   const bool idle = state.range(1) != 0;
@@ -542,7 +545,7 @@ void BM_FirstKeystroke(benchmark::State& state) {
     std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
                                std::filesystem::copy_options::overwrite_existing);
   });
-  std::vector<double> keyCpu, keyWall, piece, process, whole;
+  std::vector<double> keyCpu, keyWall, piece, process, whole, peak;
   for (auto _ : state) {
     TFirstKey k;
     std::filesystem::copy_file(source, dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
@@ -558,12 +561,14 @@ void BM_FirstKeystroke(benchmark::State& state) {
     piece.push_back(k.IdlePiece / 1e6);
     process.push_back(k.ProcessCpu / 1e6);
     whole.push_back(k.WholeWall / 1e6);
+    peak.push_back(k.PeakMemory);
   }
   state.counters["median_ms"] = Median(keyWall);
   state.counters["cpu_ms"] = Median(keyCpu);
   state.counters["idle_piece_ms"] = Median(piece);
   state.counters["process_cpu_ms"] = Median(process);
   state.counters["whole_ms"] = Median(whole);
+  state.counters["hwm_mb"] = Median(peak);
   state.counters["plain_cpu_ms"] = referenceCpu / 1e6;
   state.counters["x_plain_cpu"] = Median(keyCpu) / (referenceCpu / 1e6);
 }
