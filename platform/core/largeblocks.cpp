@@ -24,9 +24,13 @@ size_t RoundUp(size_t n, size_t to) {
   return (n + to - 1) / to * to;
 }
 
+// How many TSmallPagesHere live on this thread.
+thread_local int t_smallPages = 0;
+
 // Bytes (a multiple of the page size) mapped from a large page's boundary, marked for
-// large pages. The mark is a hint: where the system has none, the block still serves.
-char* MapAligned(size_t Bytes) {
+// large pages (or, with Small, against them). The mark is a hint: where the system has
+// none, the block still serves.
+char* MapAligned(size_t Bytes, bool Small = false) {
   const size_t span = RoundUp(Bytes, kLargePage) + kLargePage;
   void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -35,7 +39,7 @@ char* MapAligned(size_t Bytes) {
   if (begin > raw) munmap(raw, static_cast<size_t>(begin - raw));
   char* end = begin + Bytes;
   if (raw + span > end) munmap(end, static_cast<size_t>(raw + span - end));
-  madvise(begin, Bytes, MADV_HUGEPAGE);
+  madvise(begin, Bytes, Small ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
   return begin;
 }
 
@@ -53,7 +57,7 @@ size_t g_held = 0;
 
 void* AllocateLargeBlock(size_t Bytes) {
   const size_t size = RoundUp(Bytes, SmallPage());
-  if (size >= kLargePage) return MapAligned(size);
+  if (size >= kLargePage) return MapAligned(size, t_smallPages > 0);
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_regions.empty() || kRegionSize - g_regions.back().Used < size) {
     if (!g_regions.empty() && g_regions.back().Live == 0) {
@@ -112,3 +116,7 @@ size_t LargeBlocksHeld() {
   std::lock_guard<std::mutex> hold(g_lock);
   return g_held;
 }
+
+TSmallPagesHere::TSmallPagesHere() { ++t_smallPages; }
+
+TSmallPagesHere::~TSmallPagesHere() { --t_smallPages; }

@@ -26,6 +26,19 @@ void ReleaseLargeBlockRoom(void* Block, size_t Used, size_t Bytes);
 // How many bytes of the shared large pages are held by live blocks (for the tests).
 size_t LargeBlocksHeld();
 
+// While one lives, the blocks of 2 MB or more that this thread takes lie in small pages:
+// memory filled a little at a time between messages, where a large page's first write
+// (2 MB cleared at once, and on a busy virtual machine gathered from the host, many
+// milliseconds) would be a wait of its own for the message after it. Blocks under 2 MB
+// share their large pages with others as before.
+class TSmallPagesHere {
+ public:
+  TSmallPagesHere();
+  ~TSmallPagesHere();
+  TSmallPagesHere(const TSmallPagesHere&) = delete;
+  TSmallPagesHere& operator=(const TSmallPagesHere&) = delete;
+};
+
 // The allocator of containers that hold such arrays: large blocks for large requests.
 // Under AddressSanitizer every block comes from the ordinary allocator, which the checker
 // watches.

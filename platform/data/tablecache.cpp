@@ -230,7 +230,7 @@ void FreezeHeldForms(TTableCache::TTable& t) {
         if (held != f) continue;
         // The searches' form takes over the widths measured (the frozen one measures
         // its rows again, should its result ask).
-        held = f->CopyFor(&col, true);
+        held = f->CopyFor(&col);
         break;
       }
       f->Frozen = std::make_unique<TColumnForm::TFrozen>();
@@ -385,7 +385,9 @@ void TTableCache::PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName,
   auto* self = static_cast<TTableCache*>(Self);
   if (!DbName || strcmp(DbName, "main") != 0 || !Table) return;
   auto it = self->tables_.find(Table);
-  if (it == self->tables_.end() || !it->second->Data) return;
+  if (it == self->tables_.end()) return;
+  ++it->second->Writes;
+  if (!it->second->Data) return;
   TTable& t = *it->second;
   // (Nothing may be thrown through SQLite: a copy that cannot follow is let go.)
   try {
@@ -458,7 +460,8 @@ void TTableCache::FollowWrites(const std::string& Table) {
   // it takes the writes in.
   if (disabled_ || !sqlite3_get_autocommit(db_)) return;
   try {
-    if (CheckVersions()) TableOf(Table);
+    if (CheckVersions())
+      if (TTable* t = TableOf(Table)) QueueSlices(*t);
   } catch (...) {
     // The copy was let go: the next search reads the table again, and tells what fails.
   }
@@ -746,9 +749,12 @@ void TTableCache::TakeOrLeaveApart(TTable& t, std::vector<int>& Need, const std:
     std::erase_if(Need, [&](int c) { return std::find(left.begin(), left.end(), c) != left.end(); });
   }
   // Taken as soon as they are there, by whatever search comes first (the start's own, as
-  // a rule), so that the first key does not take them.
-  if (t.Apart->Ended.WaitFor(std::chrono::milliseconds(0)) ||
-      std::any_of(Need.begin(), Need.end(), [&](int c) { return !t.Data->Cols[static_cast<size_t>(c)].Loaded; }))
+  // a rule), so that the first key does not take them; waited for by a search that needs
+  // them (one that needs other columns not read yet reads those meanwhile).
+  const std::vector<int>& apart = t.Apart->Cols;
+  if (t.Apart->Ended.WaitFor(std::chrono::milliseconds(0)) || std::any_of(Need.begin(), Need.end(), [&](int c) {
+        return !t.Data->Cols[static_cast<size_t>(c)].Loaded && std::find(apart.begin(), apart.end(), c) != apart.end();
+      }))
     TakeApart(t);
 }
 
@@ -769,6 +775,7 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     }
   }
   if (!Need(*t, need)) return false;
+  QueueSlices(*t);
   const TData& d = *t->Data;
   if (!ValuesAnswerable(q, d, Columns, outCols) || !FindRows(*t, q, outCols, Result.Rows)) return false;
   HandOutColumns(*t, Columns, outCols, Result);

@@ -1,6 +1,7 @@
 // The readings of a table into its copy's columns on the connection that searches it.
 #include "platform/data/tablecache_internal.h"
 
+#include "platform/core/owned.h"
 #include "platform/data/sqlitetypes.h"
 
 using namespace tablecache;
@@ -25,44 +26,6 @@ std::string ColumnList(const TData& d, const std::vector<int>& cols) {
   std::string list;
   for (int c : cols) list += ", " + QuoteName(d.Cols[static_cast<size_t>(c)].Name);
   return list;
-}
-
-// Reads further columns of the rows the copy holds (its changes already taken in);
-// false when the rows no longer agree, and the table is better read again.
-bool LoadMore(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols) {
-  if (t.Data.use_count() > 1) t.Data = t.Data->Clone();
-  TData& d = *t.Data;
-  for (int c : cols) {
-    TColumnData& col = d.Cols[static_cast<size_t>(c)];
-    col.Bytes.clear();
-    col.Garbage = 0;
-    col.Class.assign(d.Rows(), SQLITE_NULL);
-    // Put in the order of the row ids, the lengths are kept in Len.
-    col.Off.clear();
-    col.Len.clear();
-    col.PinnedRows.clear();
-    col.PinnedLens.clear();
-    col.HoldPlaces(d.Rows());
-  }
-  TStmtGuard s;
-  const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols) + " FROM main." + QuoteName(t.Name);
-  if (sqlite3_prepare_v2(db, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) return false;
-  int rc;
-  size_t seen = 0;
-  while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-    const long r = d.RowOf(sqlite3_column_int64(s.st, 0));
-    if (r < 0 || !d.Live[static_cast<size_t>(r)]) return false;
-    for (size_t k = 0; k < cols.size(); ++k)
-      d.Cols[static_cast<size_t>(cols[k])].Put(static_cast<size_t>(r), s.st, static_cast<int>(k) + 1);
-    ++seen;
-  }
-  if (rc != SQLITE_DONE || seen != d.Rows() - d.Dead) return false;
-  for (int c : cols) {
-    d.Cols[static_cast<size_t>(c)].Loaded = true;
-    // Read in the order of the row ids, the rows' texts lie in row order when the rows do.
-    if (d.Sorted) d.Cols[static_cast<size_t>(c)].LaidOut();
-  }
-  return true;
 }
 
 }  // namespace
@@ -138,8 +101,7 @@ bool tablecache::Describe(sqlite3* db, TTableCache::TTable& t) {
   return false;
 }
 
-std::shared_ptr<TData> tablecache::Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols,
-                                        bool CheckTexts) {
+std::shared_ptr<TData> tablecache::Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols, bool Tell) {
   auto d = std::make_shared<TData>();
   d->Cols = t.Described;
   TStmtGuard s;
@@ -158,6 +120,7 @@ std::shared_ptr<TData> tablecache::Load(sqlite3* db, TTableCache::TTable& t, con
       for (int c : cols) d->Cols[static_cast<size_t>(c)].Reserve(n);
     }
   }
+  std::vector<TTextTeller> told(Tell ? cols.size() : 0);
   int rc;
   size_t r = 0;
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
@@ -176,15 +139,16 @@ std::shared_ptr<TData> tablecache::Load(sqlite3* db, TTableCache::TTable& t, con
     d->Live.push_back(1);
     for (size_t k = 0; k < cols.size(); ++k)
       d->Cols[static_cast<size_t>(cols[k])].Append(s.st, static_cast<int>(k) + 1);
+    for (size_t k = 0; k < told.size(); ++k) told[k].Tell(d->Cols[static_cast<size_t>(cols[k])]);
     ++r;
   }
   if (rc != SQLITE_DONE) return nullptr;
-  for (int c : cols) {
-    TColumnData& col = d->Cols[static_cast<size_t>(c)];
+  for (size_t k = 0; k < cols.size(); ++k) {
+    TColumnData& col = d->Cols[static_cast<size_t>(cols[k])];
     col.Loaded = true;
-    col.LaidOut();
-    // Told here rather than by the first search.
-    if (CheckTexts) col.CheckTexts(d->Live);
+    // (Every row read is live.)
+    if (Tell) told[k].Finish(col, col.Ints + col.Reals + col.Texts + col.Blobs);
+    else col.LaidOut();
     ReleaseRoom(col.Class);
     ReleaseRoom(col.Off);
     ReleaseRoom(col.Len);
@@ -194,6 +158,113 @@ std::shared_ptr<TData> tablecache::Load(sqlite3* db, TTableCache::TTable& t, con
   ReleaseRoom(d->RowIds);
   ReleaseRoom(d->Live);
   return d;
+}
+
+TReadingMore::TReadingMore(TTableCache::TTable& t, std::vector<int> Cols)
+    : Of(t.Data.get()), Writes(t.Writes), cols_(std::move(Cols)), told_(cols_.size()), inOrder_(t.Data->Sorted) {
+  TData& d = *t.Data;
+  for (const int c : cols_) {
+    // (Anything a reading begun before left is gone.)
+    TColumnData& col = d.Cols[static_cast<size_t>(c)];
+    col = t.Described[static_cast<size_t>(c)];
+    if (inOrder_) {
+      // Appended as the rows come, a piece at a time: memory touched as it is filled.
+      col.Reserve(WithRoom(d.Rows()));
+      continue;
+    }
+    // Put where the rows lie, the lengths kept in Len.
+    col.Class.assign(d.Rows(), SQLITE_NULL);
+    col.HoldPlaces(d.Rows());
+  }
+}
+
+TReadingMore::~TReadingMore() { sqlite3_finalize(rows_); }
+
+bool TReadingMore::Take(TData& d, int64_t Id) {
+  if (!inOrder_) {
+    const long r = d.RowOf(Id);
+    if (r < 0 || !d.Live[static_cast<size_t>(r)]) return false;
+    for (size_t k = 0; k < cols_.size(); ++k)
+      d.Cols[static_cast<size_t>(cols_[k])].Put(static_cast<size_t>(r), rows_, static_cast<int>(k) + 1);
+    return true;
+  }
+  // The copy's rows before it are dead ones, which hold nothing.
+  if (!DeadUpTo(d, &Id) || at_ == d.Rows() || d.RowIds[at_] != Id || !d.Live[at_]) return false;
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    TColumnData& col = d.Cols[static_cast<size_t>(cols_[k])];
+    col.Append(rows_, static_cast<int>(k) + 1);
+    told_[k].Tell(col);
+  }
+  ++at_;
+  return true;
+}
+
+bool TReadingMore::DeadUpTo(TData& d, const int64_t* Id) {
+  for (; at_ < d.Rows() && (!Id || d.RowIds[at_] < *Id); ++at_) {
+    if (d.Live[at_]) return false;
+    for (const int c : cols_) d.Cols[static_cast<size_t>(c)].AppendCell(TCachedCell(), false);
+  }
+  return true;
+}
+
+TReadingMore::TStep TReadingMore::Read(sqlite3* Db, TTableCache::TTable& t, size_t MostRows,
+                                       std::chrono::steady_clock::time_point Until) {
+  TData& d = *t.Data;
+  if (!rows_) {
+    const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols_) + " FROM main." + QuoteName(t.Name) +
+                          " WHERE " + t.RowIdName + " >= ?1 ORDER BY " + t.RowIdName;
+    if (sqlite3_prepare_v2(Db, q.c_str(), -1, &rows_, nullptr) != SQLITE_OK) return kFailed;
+  }
+  if (!last_) {
+    // Each piece a read transaction of its own, ended as the piece ends.
+    sqlite3_bind_int64(rows_, 1, from_);
+    auto reset = Finally([this] { sqlite3_reset(rows_); });
+    int rc = SQLITE_DONE;
+    for (size_t n = 0; n < MostRows && (rc = sqlite3_step(rows_)) == SQLITE_ROW;) {
+      const int64_t id = sqlite3_column_int64(rows_, 0);
+      if (!Take(d, id)) return kFailed;
+      ++seen_;
+      // Room for the texts of the rows to come as those so far tell it, with a sixteenth
+      // to spare: a text list outgrown is copied whole, in one piece.
+      if (inOrder_ && seen_ == 1024)
+        for (const int c : cols_) {
+          TColumnData& col = d.Cols[static_cast<size_t>(c)];
+          col.Bytes.reserve(col.Bytes.size() * (d.Rows() - d.Dead) / 1024 * 17 / 16);
+        }
+      last_ = id == INT64_MAX;
+      from_ = last_ ? id : id + 1;
+      if (++n % 256 == 0 && std::chrono::steady_clock::now() >= Until) break;
+    }
+    if (rc == SQLITE_ROW && !last_) return kMore;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return kFailed;
+  }
+  if (inOrder_ ? !DeadUpTo(d, nullptr) : seen_ != d.Rows() - d.Dead) return kFailed;
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    TColumnData& col = d.Cols[static_cast<size_t>(cols_[k])];
+    col.Loaded = true;
+    if (!inOrder_) continue;
+    // (Every row read is live, the dead ones hold nothing.)
+    told_[k].Finish(col, col.Ints + col.Reals + col.Texts + col.Blobs);
+    ReleaseRoom(col.Class);
+    ReleaseRoom(col.Off);
+    ReleaseRoom(col.Num);
+    ReleaseRoom(col.Bytes);
+  }
+  t.Wanted.insert(t.Wanted.end(), cols_.begin(), cols_.end());
+  return kRead;
+}
+
+TFewPages::TFewPages(sqlite3* Db) : db_(Db) {
+  TStmtGuard q;
+  if (sqlite3_prepare_v2(db_, "PRAGMA main.cache_size", -1, &q.st, nullptr) != SQLITE_OK ||
+      sqlite3_step(q.st) != SQLITE_ROW)
+    return;
+  size_ = std::to_string(sqlite3_column_int64(q.st, 0));
+  sqlite3_exec(db_, "PRAGMA main.cache_size=-256", nullptr, nullptr, nullptr);
+}
+
+TFewPages::~TFewPages() {
+  if (!size_.empty()) sqlite3_exec(db_, ("PRAGMA main.cache_size=" + size_).c_str(), nullptr, nullptr, nullptr);
 }
 
 void TTableCache::ReadAlso(const std::string& Table, const std::vector<std::string>& Columns) {
@@ -214,11 +285,13 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
       if (!t.Data->Cols[static_cast<size_t>(c)].Loaded) missing.push_back(c);
     if (missing.empty()) return true;
     ++readings_;
-    if (LoadMore(db_, t, missing)) {
-      t.Wanted.insert(t.Wanted.end(), missing.begin(), missing.end());
-      ReleasePages();
-      return true;
+    TReadingMore::TStep read;
+    {
+      TFewPages few(db_);
+      read = TReadingMore(t, missing).Read(db_, t, SIZE_MAX, std::chrono::steady_clock::time_point::max());
     }
+    ReleasePages();
+    if (read == TReadingMore::kRead) return true;
     DropCopy(t);
   }
   // The first reading takes every column that was asked for before, as the next
@@ -230,7 +303,11 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
   sqlite3_finalize(t.ReadRow);
   t.ReadRow = nullptr;
   ++readings_;
-  t.Data = Load(db_, t, Columns);
+  {
+    TFewPages few(db_);
+    // What the searches ask of the texts is told while they are read, not by the first key.
+    t.Data = Load(db_, t, Columns, true);
+  }
   ReleasePages();
   return t.Data != nullptr;
 }

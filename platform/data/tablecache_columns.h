@@ -523,6 +523,41 @@ struct TColumnData {
   }
 };
 
+// What the searches ask of a column's texts (see InPlaceCases, BadText), told of its bytes
+// as a reading appends them in row order, a large piece at a time while the piece is still
+// in the caches, rather than by a pass of its own over all of them after.
+struct TTextTeller {
+  static constexpr size_t kPiece = size_t(1) << 16;
+  size_t Told = 0;  // Col.Bytes [0, Told) are told of
+  uint64_t Signs = 0;
+  size_t Nuls = 0;
+  bool Bad = false;
+  // Tells of the bytes appended since, once they make a piece (with Whole, however few).
+  // Called after a text and its NUL were appended: no character lies across two pieces.
+  void Tell(const TColumnData& Col, bool Whole = false) {
+    const size_t n = Col.Bytes.size() - Told;
+    if (n < kPiece && !(Whole && n > 0)) return;
+    size_t nuls = 0;
+    const char* from = Col.Bytes.data() + Told;
+    Signs |= ByteSigns(from, n, nuls);
+    Nuls += nuls;
+    Bad = Bad || !ValidUtf8(from, n);
+    Told = Col.Bytes.size();
+  }
+  // The column read whole, every text lying in row order, Texts of its rows not Null:
+  // what was told becomes the column's.
+  void Finish(TColumnData& Col, size_t Texts) {
+    Tell(Col, true);
+    Col.LaidOut();
+    Col.laidTexts = Texts;
+    // The bytes of a blob are no text: told of when asked.
+    if (!Col.Blobs) {
+      Col.TellLaid(Signs, Nuls);
+      Col.badText = Bad ? 1 : 0;
+    }
+  }
+};
+
 // Leaves the elements a vector grows by unset, for them to be set after, in large blocks:
 // a large array filled at once takes one fault a large page instead of one a 4 kB page,
 // and is not cleared first for nothing.
@@ -814,20 +849,15 @@ struct TColumnForm final : TSharedColumn {
       w.TopKnown = false;
     }
   }
-  // The same form over a copy of the column (or the column itself): widths copied, or
-  // taken over with TakeWidths; values read again when asked (they are quick to make,
-  // and slow to copy).
-  std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col, bool TakeWidths = false) const {
+  // The same form over the column, the widths measured taken over; values read again when
+  // asked (they are quick to make, and slow to copy).
+  std::shared_ptr<TColumnForm> CopyFor(const TColumnData* col) const {
     auto f = std::make_shared<TColumnForm>();
     f->Col = col;
     f->Convert = Convert;
     f->TextForm = TextForm;
-    if (TakeWidths) {
-      f->Widths = std::move(Widths);
-      Widths.clear();
-    } else {
-      f->Widths = Widths;
-    }
+    f->Widths = std::move(Widths);
+    Widths.clear();
     return f;
   }
 };
@@ -1278,64 +1308,6 @@ struct TData {
       f->TextForm = text;
     }
     return f;
-  }
-
-  // A copy to change while data sets still read this one. The derived parts go with the
-  // copy, which is the one that is searched from now on; the data sets read this one
-  // only through its forms, which keep what they hold.
-  std::shared_ptr<TData> Clone() {
-    auto d = std::make_shared<TData>();
-    d->RowIds.reserve(WithRoom(RowIds.size()));
-    d->Live.reserve(d->RowIds.capacity());
-    d->RowIds = RowIds;
-    d->Live = Live;
-    d->Dead = Dead;
-    d->Sorted = Sorted;
-    d->Hays = std::move(Hays);
-    d->Orders = std::move(Orders);
-    d->IndexOfRowId = std::move(IndexOfRowId);
-    d->FirstRows = FirstRows;
-    d->Cols.reserve(Cols.size());
-    for (TColumnData& c : Cols) {
-      TColumnData k;
-      k.Name = c.Name;
-      k.Decl = c.Decl;
-      k.Collation = c.Collation;
-      k.Affinity = c.Affinity;
-      k.Loaded = c.Loaded;
-      // Room for rows to come: a new row appends without copying the column again.
-      const size_t room = WithRoom(c.Class.size());
-      k.Reserve(room);
-      k.Class = c.Class;
-      if (!c.Off.empty()) k.Off.reserve(room);
-      if (!c.Len.empty()) k.Len.reserve(room);
-      k.Off = c.Off;
-      k.Len = c.Len;
-      k.PinnedRows = c.PinnedRows;
-      k.PinnedLens = c.PinnedLens;
-      if (!c.Num.empty()) k.Num.reserve(room);
-      k.Num = c.Num;
-      k.Bytes.reserve(c.Bytes.size() + c.Bytes.size() / 16 + 4096);
-      k.Bytes = c.Bytes;
-      k.Garbage = c.Garbage;
-      k.Ints = c.Ints;
-      k.WideInts = c.WideInts;
-      k.Reals = c.Reals;
-      k.Texts = c.Texts;
-      k.Blobs = c.Blobs;
-      k.badText = c.badText;
-      k.Laid = c.Laid;
-      k.laidCases = c.laidCases;
-      k.laidKinds = c.laidKinds;
-      k.laidNuls = c.laidNuls;
-      k.laidRows = c.laidRows;
-      k.Written = c.Written;
-      k.laidTexts = c.laidTexts;
-      d->Cols.push_back(std::move(k));
-    }
-    for (size_t i = 0; i < Cols.size(); ++i)
-      for (const auto& [form, f] : Cols[i].Forms) d->Cols[i].Forms[form] = f->CopyFor(&d->Cols[i]);
-    return d;
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,12 +25,7 @@ struct TLaidColumn {
   TColumnData Col;
   TBits Changed;  // by row: written a new value
   size_t Texts = 0;
-  // Col.Bytes [0, Told) are told of.
-  size_t Told = 0;
-  uint64_t Signs = 0;
-  size_t Nuls = 0;
-  bool Bad = false;
-  static constexpr size_t kToldPiece = size_t(1) << 16;
+  TTextTeller Told;
 
   TLaidColumn(const TColumnData& Like, size_t Rows) {
     Col.Name = Like.Name;
@@ -49,32 +45,15 @@ struct TLaidColumn {
       if (Changed.size() <= r / 64) Changed.resize(r / 64 + 1, 0);
       SetBit(Changed, r);
     }
-    if (Col.Bytes.size() - Told >= kToldPiece) Tell();
+    Told.Tell(Col);
   }
   // Appends rows [From, To) of Old as they are.
   void Copy(const TColumnData& Old, const TRowArray<uint8_t>& Live, size_t From, size_t To) {
     for (size_t r = From; r < To; ++r) Add(r, Old.Cell(r), Live[r] != 0, false);
   }
-  void Tell() {
-    size_t nuls = 0;
-    const char* from = Col.Bytes.data() + Told;
-    const size_t n = Col.Bytes.size() - Told;
-    Signs |= ByteSigns(from, n, nuls);
-    Nuls += nuls;
-    // (Each piece ends with a text's NUL: no character lies across two.)
-    Bad = Bad || !ValidUtf8(from, n);
-    Told = Col.Bytes.size();
-  }
   // The column complete: every text lies in order.
   TColumnData Finish() {
-    Tell();
-    Col.LaidOut();
-    Col.laidTexts = Texts;
-    // The bytes of a blob are no text: told of when asked.
-    if (!Col.Blobs) {
-      Col.TellLaid(Signs, Nuls);
-      Col.badText = Bad ? 1 : 0;
-    }
+    Told.Finish(Col, Texts);
     return std::move(Col);
   }
 };
@@ -116,6 +95,64 @@ struct TStaging {
   bool Empty() const { return Rows.empty(); }
 };
 
+// Further columns of the rows a copy holds, read after its first reading in the order of
+// the row ids, all at once or a piece at a time between messages (see TTableCache::Need
+// and ReadSlices): filled where they lie, they count as read once every row is. The data
+// sets read none of them meanwhile (no form is handed out of a column not read), so the
+// copy is not copied for them while results hold it.
+class TReadingMore {
+ public:
+  // Columns of the table's copy, none read: emptied for the reading.
+  TReadingMore(TTableCache::TTable& Table, std::vector<int> Cols);
+  ~TReadingMore();
+  TReadingMore(const TReadingMore&) = delete;
+  TReadingMore& operator=(const TReadingMore&) = delete;
+  enum TStep { kMore, kRead, kFailed };
+  // Reads up to MostRows rows, none begun after Until once a few were read: kRead when
+  // every row is (the columns are read, and wanted), kFailed when the rows are not the
+  // copy's or cannot be read (the columns stay unread).
+  TStep Read(sqlite3* Db, TTableCache::TTable& Table, size_t MostRows, std::chrono::steady_clock::time_point Until);
+  // The copy read into, and the table's writes by then (see TTable::Writes): another copy,
+  // or a write since, and the rows read are no longer the copy's.
+  const TData* const Of;
+  const uint64_t Writes;
+
+ private:
+  // Takes the statement's row of Id into the columns; false when the copy has no such
+  // live row, or (read in order) a live row before it that was not read.
+  bool Take(TData& d, int64_t Id);
+  // Read in order: the copy's rows from at_ whose ids are below Id (all of them, with
+  // none), all dead, hold nothing; false at a live one.
+  bool DeadUpTo(TData& d, const int64_t* Id);
+
+  std::vector<int> cols_;
+  std::vector<TTextTeller> told_;
+  // The copy's rows lie in the order of their ids: the columns are appended to row by
+  // row, laid out as a first reading lays them; otherwise each row is put where it lies.
+  const bool inOrder_;
+  sqlite3_stmt* rows_ = nullptr;
+  int64_t from_ = INT64_MIN;  // the row id the next piece reads from
+  bool last_ = false;         // the highest row id a table can hold was read
+  size_t seen_ = 0;           // the rows read
+  size_t at_ = 0;             // read in order: the copy's next row
+};
+
+// The connection reads a table whole, or columns of it, through a few pages used again
+// and again: each page is read once, and the connection's page cache filled for it would
+// take its memory from the allocator for nothing (at a million contacts, 60 MB more at the
+// peak and the processor time of their faults). The connection's own size comes back after.
+class TFewPages {
+ public:
+  explicit TFewPages(sqlite3* Db);
+  ~TFewPages();
+  TFewPages(const TFewPages&) = delete;
+  TFewPages& operator=(const TFewPages&) = delete;
+
+ private:
+  sqlite3* db_;
+  std::string size_;  // the connection's, empty when it could not be read
+};
+
 }  // namespace tablecache
 
 struct TTableCache::TTable {
@@ -130,6 +167,8 @@ struct TTableCache::TTable {
   // What the results served from Data hold (the one the last searches handed out).
   std::shared_ptr<tablecache::TReaders> Readers;
   std::unordered_set<int64_t> Dirty;
+  // This connection's writes to the table so far, as its pre-update hook counts them.
+  uint64_t Writes = 0;
   // Rows written whose values are kept, not read back (see tablecache::TStaging).
   tablecache::TStaging Staging;
   // The writes are to be taken in when the program is next idle (see FollowWrites).
@@ -152,6 +191,13 @@ struct TTableCache::TTable {
     std::vector<int> Cols;                    // the columns read
     std::shared_ptr<tablecache::TData> Read;  // written by the reader, null when it failed
     tablecache::TLatch Ended;                 // set by the reader once Read is written
+    // Read instead in slices between messages on the copy's own connection, into the
+    // copy's columns where they lie (a machine of one core, where a reader beside the
+    // program only takes its time: see TTableCache::ReadSlices); no thread, no Read. The
+    // reading under way, null before its first slice and after the copy changed.
+    bool InSlices = false;
+    bool SliceQueued = false;
+    std::unique_ptr<tablecache::TReadingMore> Slices;
     ~TApart() {
       if (Reader.joinable()) Join(Reader, Process);
     }
@@ -207,9 +253,9 @@ void DropCopy(TTableCache::TTable& t);
 // serve it (tablecache_columns.cpp).
 bool Describe(sqlite3* db, TTableCache::TTable& t);
 // Reads the rows of the table with the given columns: the first reading of a table
-// (tablecache_columns.cpp). With CheckTexts, whether the texts are UTF-8 is told here
-// rather than by the first search.
-std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols, bool CheckTexts = false);
+// (tablecache_columns.cpp). With Tell, what the searches ask of the texts is told as they
+// are read (see TTextTeller) rather than by the first search.
+std::shared_ptr<TData> Load(sqlite3* db, TTableCache::TTable& t, const std::vector<int>& cols, bool Tell = false);
 
 // The searches (tablecache_search.cpp). Names resolves the columns a condition names
 // (false for a name that is no column of the table); Answerable tells whether every test

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <system_error>
 
 using namespace tablecache;
@@ -20,7 +22,21 @@ namespace {
 // Fewer rows are told of on the searching thread, when first asked.
 constexpr size_t kPreparedApart = 16384;
 
+// The cores a test has the copies act on (0: the machine's own), and the rows of a slice
+// it has them read (0: as many as kSlice allows).
+std::atomic<unsigned> g_assumedCores{0};
+std::atomic<size_t> g_sliceRows{0};
+
+unsigned Cores() {
+  const unsigned assumed = g_assumedCores;
+  return assumed ? assumed : UsableCores();
+}
+
 }  // namespace
+
+void TTableCache::AssumeCores(unsigned Cores) { g_assumedCores = Cores; }
+
+void TTableCache::SetSliceRows(size_t Rows) { g_sliceRows = Rows; }
 
 void TTableCache::PrepareApart(TTable& t) {
   if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart) return;
@@ -34,7 +50,7 @@ void TTableCache::PrepareApart(TTable& t) {
   }
   // The cores asked after the columns: asked of the system, on every search of a table
   // whose columns were told long ago.
-  if (cols.empty() || UsableCores() < 2) return;
+  if (cols.empty() || Cores() < 2) return;
   TData* d = t.Data.get();
   try {
     t.Preparing = std::thread([d, cols, searched] {
@@ -100,6 +116,13 @@ std::shared_ptr<TTableCache::TTable> ShapeOf(const TTableCache::TTable& Table) {
 
 struct TReadAheadState {
   std::string File, Table;
+  // Nothing read ahead (one core, see ReadsAhead): the copy's own first reading of the
+  // table in the file of that identity takes what was asked instead (see TakePlan).
+  bool Planned = false;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  std::vector<std::string> Columns, OrderBy, Distinct, SmallTableColumns;
+  std::string NamesSql;
   std::thread Reader;
   std::string Mark;    // the file's when the reading began
   uint64_t Ranks = 0;  // the text order's changes then
@@ -170,6 +193,46 @@ bool ReadAheadInt(sqlite3* db, const std::string& Sql, int64_t& Value) {
   return true;
 }
 
+// Names with those in the first column of NamesSql's rows after them.
+std::vector<std::string> NamesWithThoseOf(sqlite3* Db, std::vector<std::string> Names, const std::string& NamesSql) {
+  if (NamesSql.empty()) return Names;
+  TStmtGuard q;
+  if (sqlite3_prepare_v2(Db, NamesSql.c_str(), -1, &q.st, nullptr) == SQLITE_OK)
+    while (sqlite3_step(q.st) == SQLITE_ROW)
+      if (const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0))) Names.emplace_back(n);
+  return Names;
+}
+
+// The table's columns of those names, each once, in the order first named.
+std::vector<int> ColumnsNamed(const TTableCache::TTable& t, const std::vector<std::string>& Names) {
+  std::vector<int> found;
+  for (const std::string& name : Names)
+    for (size_t k = 0; k < t.Described.size(); ++k)
+      if (SameName(t.Described[k].Name, name) &&
+          std::find(found.begin(), found.end(), static_cast<int>(k)) == found.end())
+        found.push_back(static_cast<int>(k));
+  return found;
+}
+
+// The columns of those names that Read does not hold.
+std::vector<int> ColumnsLeftOut(const TTableCache::TTable& t, const std::vector<int>& Read,
+                                const std::vector<std::string>& Names) {
+  std::vector<int> left;
+  for (const int c : ColumnsNamed(t, Names))
+    if (std::find(Read.begin(), Read.end(), c) == Read.end()) left.push_back(c);
+  return left;
+}
+
+// Whether the table's row ids span at most kSmallTableRows: the columns a small table's
+// first reading takes along would make a large table's first search wait for a pass over
+// them.
+bool SmallTable(sqlite3* Db, const TTableCache::TTable& t) {
+  int64_t lo = 0, hi = 0;
+  const std::string from = " FROM main." + QuoteName(t.Name);
+  return ReadAheadInt(Db, "SELECT min(" + t.RowIdName + ")" + from, lo) &&
+         ReadAheadInt(Db, "SELECT max(" + t.RowIdName + ")" + from, hi) && hi - lo < TTableCache::kSmallTableRows;
+}
+
 // Holds the readings apart back before they end while a test holds it.
 class THold {
  public:
@@ -183,6 +246,14 @@ class THold {
   void Pass() {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return !held_; });
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return held_;
+  }
+  void PassBefore(std::chrono::steady_clock::time_point Until) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait_until(hold, Until, [this] { return !held_; });
   }
 
  private:
@@ -206,15 +277,8 @@ std::unique_ptr<TTableCache::TTable::TApart> StartReadingApart(sqlite3* Db, std:
       // A few pages, each read once (as the reading ahead reads them).
       sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
       try {
-        std::shared_ptr<TData> d = Load(Db, *shape, a.Cols, true);
         // What the first search of each column asks of its texts, told here too.
-        if (d)
-          for (const int c : a.Cols) {
-            TColumnData& col = d->Cols[static_cast<size_t>(c)];
-            col.laidTexts = TColumnData::TextsOf(col.Class);
-            col.InPlaceCases();
-          }
-        a.Read = std::move(d);
+        a.Read = Load(Db, *shape, a.Cols, true);
       } catch (const std::bad_alloc&) {
         a.Read.reset();
       }
@@ -258,37 +322,16 @@ void ReadTableOnItsOwn(TReadAheadState& State, sqlite3* Db, sqlite3* ApartDb, co
   // schema, which the caller does not wait for.)
   sqlite3_exec(Db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
   if (Describe(Db, *t)) {
-    std::vector<std::string> names = Names;
-    if (!NamesSql.empty()) {
-      TStmtGuard q;
-      if (sqlite3_prepare_v2(Db, NamesSql.c_str(), -1, &q.st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(q.st) == SQLITE_ROW)
-          if (const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0))) names.emplace_back(n);
-    }
-    // Each column once, in the order first named.
-    auto columnsNamed = [&](const std::vector<std::string>& Wanted) {
-      std::vector<int> found;
-      for (const std::string& name : Wanted)
-        for (size_t k = 0; k < t->Described.size(); ++k)
-          if (SameName(t->Described[k].Name, name) &&
-              std::find(found.begin(), found.end(), static_cast<int>(k)) == found.end())
-            found.push_back(static_cast<int>(k));
-      return found;
-    };
-    std::vector<int> cols = columnsNamed(names);
-    const std::vector<int> orderCols = columnsNamed(OrderBy);
-    const std::vector<int> distinctCols = columnsNamed(Distinct);
+    std::vector<int> cols = ColumnsNamed(*t, NamesWithThoseOf(Db, Names, NamesSql));
+    const std::vector<int> orderCols = ColumnsNamed(*t, OrderBy);
+    const std::vector<int> distinctCols = ColumnsNamed(*t, Distinct);
     cols.insert(cols.end(), orderCols.begin(), orderCols.end());
     cols.insert(cols.end(), distinctCols.begin(), distinctCols.end());
-    int64_t lo = 0, hi = 0;
-    const std::string from = " FROM main." + QuoteName(t->Name);
-    if (ReadAheadInt(Db, "SELECT min(" + t->RowIdName + ")" + from, lo) &&
-        ReadAheadInt(Db, "SELECT max(" + t->RowIdName + ")" + from, hi) && hi - lo < TTableCache::kSmallTableRows) {
-      const std::vector<int> more = columnsNamed(SmallTableColumns);
+    if (SmallTable(Db, *t)) {
+      const std::vector<int> more = ColumnsNamed(*t, SmallTableColumns);
       cols.insert(cols.end(), more.begin(), more.end());
     } else {
-      for (const int c : columnsNamed(SmallTableColumns))
-        if (std::find(cols.begin(), cols.end(), c) == cols.end()) State.LeftOut.push_back(c);
+      State.LeftOut = ColumnsLeftOut(*t, cols, SmallTableColumns);
       // Read while the start waits for these rows (see ApartDb): read once they were
       // taken, they were still being read when the list appeared, and the first key waited
       // for them.
@@ -400,6 +443,42 @@ bool SameDescription(const TTableCache::TTable& a, const TTableCache::TTable& b)
   return true;
 }
 
+// The reading ahead (or the plan) that the next copy takes, in place of the one before.
+void Install(std::unique_ptr<TReadAheadState> State) {
+  std::unique_ptr<TReadAheadState> before, ended;
+  {
+    std::lock_guard<std::mutex> hold(g_readAheadLock);
+    before = std::exchange(g_readAhead, std::move(State));
+    ended = std::move(g_readAheadEnding);
+  }
+}
+
+// The columns a plan names are read with the copy's first reading of the table, on the
+// connection that searches it, when it is the file the plan was made for; those of
+// SmallTableColumns that a large table leaves out are read in slices once its rows are.
+void TakePlan(sqlite3* Db, TTableCache::TTable& t, const TReadAheadState& Plan) {
+  struct stat st {};
+  const char* path = sqlite3_db_filename(Db, "main");
+  if (!path || stat(path, &st) != 0 || st.st_dev != Plan.Dev || st.st_ino != Plan.Ino) return;
+  std::vector<int> cols = ColumnsNamed(t, NamesWithThoseOf(Db, Plan.Columns, Plan.NamesSql));
+  for (const std::vector<std::string>* names : {&Plan.OrderBy, &Plan.Distinct}) {
+    const std::vector<int> more = ColumnsNamed(t, *names);
+    cols.insert(cols.end(), more.begin(), more.end());
+  }
+  std::vector<int> left;
+  if (SmallTable(Db, t)) {
+    const std::vector<int> more = ColumnsNamed(t, Plan.SmallTableColumns);
+    cols.insert(cols.end(), more.begin(), more.end());
+  } else {
+    left = ColumnsLeftOut(t, cols, Plan.SmallTableColumns);
+  }
+  t.Wanted.insert(t.Wanted.end(), cols.begin(), cols.end());
+  if (left.empty()) return;
+  t.Apart = std::make_unique<TTableCache::TTable::TApart>();
+  t.Apart->InSlices = true;
+  t.Apart->Cols = std::move(left);
+}
+
 }  // namespace
 
 void TTableCache::ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
@@ -416,6 +495,22 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   auto state = std::make_unique<TReadAheadState>();
   state->File = File;
   state->Table = Table;
+  if (!ReadsAhead(Cores())) {
+    struct stat st {};
+    const bool known = fstat(fd, &st) == 0;
+    close(fd);
+    if (!known) return;
+    state->Planned = true;
+    state->Dev = st.st_dev;
+    state->Ino = st.st_ino;
+    state->Columns = Columns;
+    state->NamesSql = NamesSql;
+    state->OrderBy = OrderBy;
+    state->Distinct = Distinct;
+    state->SmallTableColumns = SmallTableColumns;
+    state->Ready.Set();
+    return Install(std::move(state));
+  }
   state->Mark = DatabaseFileMark(fd);
   auto openRead = [&] {
     sqlite3* db = nullptr;
@@ -423,10 +518,10 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
     sqlite3_close(db);
     return static_cast<sqlite3*>(nullptr);
   };
-  sqlite3* db = ReadsAhead(UsableCores()) && !state->Mark.empty() ? openRead() : nullptr;
+  sqlite3* db = !state->Mark.empty() ? openRead() : nullptr;
   // The columns a large table leaves out are read on a connection of their own, opened
   // here for the file that is open now.
-  sqlite3* apartDb = db && !SmallTableColumns.empty() && UsableCores() >= 2 ? openRead() : nullptr;
+  sqlite3* apartDb = db && !SmallTableColumns.empty() ? openRead() : nullptr;
   close(fd);
   if (!db) return;
   TReadAheadState& s = *state;
@@ -434,12 +529,7 @@ void TTableCache::ReadAhead(const std::string& File, const std::string& Table, c
   s.Reader = std::thread([&s, db, apartDb, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns] {
     ReadTableOnItsOwn(s, db, apartDb, Columns, NamesSql, OrderBy, Distinct, SmallTableColumns);
   });
-  std::unique_ptr<TReadAheadState> before, ended;
-  {
-    std::lock_guard<std::mutex> hold(g_readAheadLock);
-    before = std::exchange(g_readAhead, std::move(state));
-    ended = std::move(g_readAheadEnding);
-  }
+  Install(std::move(state));
 }
 
 void TTableCache::DropReadAhead() { TakeReadAheadState(); }
@@ -458,6 +548,7 @@ void TTableCache::TakeReadAhead(TTable& t) {
   }
   std::unique_ptr<TReadAheadState> s = TakeReadAheadState();
   if (!s) return;
+  if (s->Planned) return TakePlan(db_, t, *s);
   s->StartApart(true);
   s->Ready.Wait();
   // The reader ends on its own meanwhile.
@@ -483,7 +574,7 @@ void TTableCache::TakeReadAhead(TTable& t) {
 }
 
 void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark, const std::vector<int>& Cols) {
-  if (UsableCores() < 2 || t.Apart) return;
+  if (Cores() < 2 || t.Apart) return;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(Path, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
@@ -495,14 +586,138 @@ void TTableCache::ReadApart(TTable& t, const char* Path, const std::string& Mark
 void TTableCache::HoldReadingApart(bool Hold) { g_apartHold.Set(Hold); }
 
 bool TTableCache::ReadingApart(int WaitMilliseconds) {
+  const auto wait = std::chrono::milliseconds(std::max(WaitMilliseconds, 0));
+  std::vector<std::string> inSlices;
   for (auto& named : tables_) {
     TTable::TApart* a = named.second->Apart.get();
-    if (a && !a->Ended.WaitFor(std::chrono::milliseconds(WaitMilliseconds))) return true;
+    if (!a || a->Ended.WaitFor(std::chrono::milliseconds(0))) continue;
+    if (a->InSlices) inSlices.push_back(named.first);
+    else if (!a->Ended.WaitFor(wait)) return true;
+  }
+  // On this thread, waiting for a reading in slices is reading it.
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (const std::string& name : inSlices) {
+    if (wait.count() == 0) return true;
+    g_apartHold.PassBefore(until);
+    const TSlices read = ReadSlicesOf(name, until, false);
+    if (read == TSlices::kEnded) continue;
+    // One that cannot read now waits out the time, as a reading beside would.
+    if (read == TSlices::kWaits) std::this_thread::sleep_until(until);
+    return true;
   }
   return false;
 }
 
+// ---------------------------------------------------------------------------------
+// Reading in slices
+
+namespace {
+
+// The longest slice: a key typed meanwhile waits for no more.
+constexpr auto kSlice = std::chrono::milliseconds(8);
+
+size_t SliceRows() {
+  const size_t rows = g_sliceRows;
+  return rows ? rows : SIZE_MAX;
+}
+
+std::chrono::steady_clock::time_point SliceEnd() {
+  return g_sliceRows ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + kSlice;
+}
+
+}  // namespace
+
+TTableCache::TSlices TTableCache::ReadSlices(TTable& t, size_t MostRows, std::chrono::steady_clock::time_point Until) {
+  TTable::TApart& a = *t.Apart;
+  if (a.Ended.WaitFor(std::chrono::milliseconds(0))) return TSlices::kEnded;
+  if (!t.Data) {
+    // The copy was let go: its next reading reads what the search needs.
+    a.Slices.reset();
+    a.Ended.Set();
+    return TSlices::kEnded;
+  }
+  // Not before the copy took in this connection's writes (whose taking in queues the
+  // slices again), nor while a test holds the readings.
+  if (!t.Dirty.empty() || !t.Staging.Empty() || g_apartHold.Held()) return TSlices::kWaits;
+  // Another copy, or rows written since: the rows read are not the copy's, read again.
+  if (a.Slices && (a.Slices->Of != t.Data.get() || a.Slices->Writes != t.Writes)) a.Slices.reset();
+  // The columns' memory is filled a slice at a time: no slice waits for a large page.
+  TSmallPagesHere smallPages;
+  if (!a.Slices) {
+    std::vector<int> cols;
+    for (const int c : a.Cols)
+      if (!t.Data->Cols[static_cast<size_t>(c)].Loaded) cols.push_back(c);
+    if (cols.empty()) {
+      a.Ended.Set();
+      return TSlices::kEnded;
+    }
+    ++readings_;
+    a.Slices = std::make_unique<TReadingMore>(t, std::move(cols));
+  }
+  TReadingMore::TStep step;
+  {
+    TFewPages few(db_);
+    step = a.Slices->Read(db_, t, MostRows, Until);
+  }
+  ++slices_;
+  if (step == TReadingMore::kMore) return TSlices::kMore;
+  // Read, or not to be had here: a search that needs the columns reads them then.
+  a.Slices.reset();
+  a.Ended.Set();
+  ReleasePages();
+  return TSlices::kEnded;
+}
+
+TTableCache::TSlices TTableCache::ReadSlicesOf(const std::string& Table, std::chrono::steady_clock::time_point Until,
+                                               bool OneSlice) {
+  // Inside a transaction a rollback would undo what the copy took in: the slices wait
+  // for its end.
+  if (disabled_ || !sqlite3_get_autocommit(db_)) return TSlices::kWaits;
+  TTable* t = nullptr;
+  try {
+    // The copy as a search would find it: let go after another connection's writes, this
+    // one's taken in.
+    if (CheckVersions()) t = TableOf(Table);
+  } catch (...) {
+    // The copy was let go: the next search reads the table again, and tells what fails.
+  }
+  if (!t || !t->Apart || !t->Apart->InSlices) return TSlices::kEnded;
+  TSlices read;
+  do {
+    read = ReadSlices(*t, SliceRows(), Until);
+  } while (!OneSlice && read == TSlices::kMore && std::chrono::steady_clock::now() < Until);
+  if (OneSlice && read == TSlices::kMore) QueueSlices(*t);
+  return read;
+}
+
+void TTableCache::ReadSliceWhenIdle(const std::string& Table) {
+  auto it = tables_.find(Table);
+  if (it == tables_.end() || !it->second->Apart) return;
+  it->second->Apart->SliceQueued = false;
+  ReadSlicesOf(Table, SliceEnd(), true);
+}
+
+void TTableCache::QueueSlices(TTable& t) {
+  TTable::TApart* a = t.Apart.get();
+  if (!a || !a->InSlices || a->SliceQueued || !t.Data || a->Ended.WaitFor(std::chrono::milliseconds(0))) return;
+  // Queued without running other work: this runs inside a search.
+  DeferIdleWork(
+      [alive = std::weak_ptr<TTableCache*>(self_), name = t.Name] {
+        if (const std::shared_ptr<TTableCache*> cache = alive.lock()) (*cache)->ReadSliceWhenIdle(name);
+      },
+      false);
+  a->SliceQueued = true;
+}
+
 bool TTableCache::TakeApart(TTable& t) {
+  if (t.Apart && t.Apart->InSlices) {
+    // A search needs the columns now: the rest is read at once (once a test lets it, as
+    // a reading beside ends).
+    g_apartHold.Pass();
+    ReadSlices(t, SIZE_MAX, std::chrono::steady_clock::time_point::max());
+    t.Apart.reset();
+    return true;
+  }
   std::unique_ptr<TTable::TApart> a = std::move(t.Apart);
   if (!a || !TTable::Join(a->Reader, a->Process) || !a->Read || !t.Data) return false;
   // The rows are the copy's only while the file is as it was when they were read ahead:

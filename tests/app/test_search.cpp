@@ -462,10 +462,12 @@ void RunIdleWorkUntilAnsweredWhole() {
 }
 
 // A book of more row ids than its reading ahead reads whole, whose pinyin is read beside
-// its rows.
-class LargeBookTest : public AppTest {
+// its rows; or, as on a machine of one core (the parameter), after them in slices between
+// messages.
+class LargeBookTest : public AppTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
+    if (GetParam()) oneCore_.emplace(64);
     AppTest::SetUp();
     const char* const han[] = {"张", "王", "赵", "周", "伟", "芳", "明"};
     std::vector<AnsiString> sql;
@@ -509,14 +511,19 @@ class LargeBookTest : public AppTest {
     held_.reset();
   }
   std::optional<testsupport::THeldReadingApart> held_;
+  std::optional<testsupport::TOneCoreCopies> oneCore_;
 };
+
+INSTANTIATE_TEST_SUITE_P(Cores, LargeBookTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& Info) {
+  return std::string(Info.param ? "OneCore" : "TheMachines");
+});
 
 // The start's idle work waits for that reading a few milliseconds a piece. A key typed as
 // the list appears, after one piece of the idle work or after all of it shows what the
 // plain path shows once the idle work after it ran (a key before the pinyin is read is
 // answered in part, then again): the rows, the widths, the save button and the painted
 // grid.
-TEST_F(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows) {
+TEST_P(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows) {
   enum TWhen { kAtOnce, kOnePiece, kAllIdle };
   const struct {
     TWhen When;
@@ -554,7 +561,7 @@ TEST_F(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows
 // no save button, which would tell that nobody has the text (it showed when they were
 // none). Once the pinyin is read the search runs again by itself and shows what the plain
 // path shows.
-TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
+TEST_P(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
   const struct {
     const char* Typed;
     bool FoundAtOnce;  // by names and numbers, which the pinyin adds nothing to (its digits are the names')
@@ -577,7 +584,7 @@ TEST_F(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
 // The contact moved to in the part of the answer shown before the pinyin was read stays
 // the current one once the search runs again and contacts found by their pinyin come
 // before it and after it (the whole answer came back on its first row).
-TEST_F(LargeBookTest, TheContactChosenInAPartOfTheAnswerStaysChosenInTheWhole) {
+TEST_P(LargeBookTest, TheContactChosenInAPartOfTheAnswerStaysChosenInTheWhole) {
   // Found by the pinyin alone: their names and numbers hold no "2".
   Execute({"insert into book (姓名, 号码1, py, fullpy) values ('啊', '000', 'A2', 'A2')",
            "insert into book (姓名, 号码1, py, fullpy) values ('座', '000', 'Z2', 'ZUO2')"});

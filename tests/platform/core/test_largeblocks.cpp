@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -111,6 +112,58 @@ TEST(LargeBlocks, ContainersKeepTheirValuesAcrossTheLargeSize) {
   for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { fine[static_cast<size_t>(t)] = fill(t); });
   for (std::thread& t : threads) t.join();
   for (int t = 0; t < 4; ++t) EXPECT_TRUE(fine[static_cast<size_t>(t)]) << "thread " << t;
+}
+
+// The flags the system keeps for the mapping that holds At ("hg": large pages asked for,
+// "nh": refused), from /proc/self/smaps; empty when none holds it.
+std::string MappingFlags(const void* At) {
+  FILE* maps = fopen("/proc/self/smaps", "re");
+  if (!maps) return std::string();
+  const auto at = reinterpret_cast<uintptr_t>(At);
+  char line[1024];
+  bool within = false;
+  std::string flags;
+  while (fgets(line, sizeof line, maps)) {
+    unsigned long from = 0, to = 0;
+    char dash = 0;
+    if (sscanf(line, "%lx%c%lx ", &from, &dash, &to) == 3 && dash == '-') {
+      within = from <= at && at < to;
+    } else if (within && strncmp(line, "VmFlags:", 8) == 0) {
+      flags = line + 8;
+      break;
+    }
+  }
+  fclose(maps);
+  return flags;
+}
+
+// Blocks of 2 MB and more that a thread takes while it holds small pages refuse large
+// pages (memory a reading in slices fills, where a large page's first write is a long wait
+// of its own); those it takes before and after, and those another thread takes meanwhile,
+// ask for them.
+TEST(LargeBlocks, ABlockTakenUnderSmallPagesRefusesLargePages) {
+  const size_t size = size_t(4) << 20;
+  auto flags = [](void* block) {
+    const std::string f = MappingFlags(block);
+    return f.find(" nh") != std::string::npos ? 'n' : f.find(" hg") != std::string::npos ? 'h' : '-';
+  };
+  void* before = AllocateLargeBlock(size);
+  void* under = nullptr;
+  void* beside = nullptr;
+  {
+    TSmallPagesHere small;
+    under = AllocateLargeBlock(size);
+    std::thread([&] { beside = AllocateLargeBlock(size); }).join();
+  }
+  void* after = AllocateLargeBlock(size);
+  EXPECT_EQ(flags(under), 'n');
+  // (Where the system offers no large pages, none asks for them.)
+  if (flags(before) != '-') {
+    EXPECT_EQ(flags(before), 'h');
+    EXPECT_EQ(flags(beside), 'h');
+    EXPECT_EQ(flags(after), 'h');
+  }
+  for (void* block : {before, under, beside, after}) FreeLargeBlock(block, size);
 }
 
 }  // namespace

@@ -30,4 +30,14 @@ void THeldReadingApart::ReleaseAt(TClock::time_point At) {
   moved_.notify_all();
 }
 
+TOneCoreCopies::TOneCoreCopies(size_t SliceRows) {
+  TTableCache::AssumeCores(1);
+  TTableCache::SetSliceRows(SliceRows);
+}
+
+TOneCoreCopies::~TOneCoreCopies() {
+  TTableCache::AssumeCores(0);
+  TTableCache::SetSliceRows(0);
+}
+
 }  // namespace testsupport

@@ -1,10 +1,12 @@
-// The table copies' readings apart held back for a test (TTableCache::HoldReadingApart):
-// they end once the test lets them, or after a while has gone by, so that a search that
-// waits for one ends too and the test fails rather than hangs.
+// The table copies' readings apart as a test has them: held back
+// (TTableCache::HoldReadingApart), they end once the test lets them, or after a while has
+// gone by, so that a search that waits for one ends too and the test fails rather than
+// hangs; or read as on a machine of one core.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +29,16 @@ class THeldReadingApart {
   std::condition_variable moved_;  // the time of the release moved
   TClock::time_point releaseAt_;
   std::thread releaser_;
+};
+
+// While it lives, the copies act as on a machine of one core (TTableCache::AssumeCores),
+// whose readings in slices read SliceRows rows a slice.
+class TOneCoreCopies {
+ public:
+  explicit TOneCoreCopies(size_t SliceRows);
+  ~TOneCoreCopies();
+  TOneCoreCopies(const TOneCoreCopies&) = delete;
+  TOneCoreCopies& operator=(const TOneCoreCopies&) = delete;
 };
 
 }  // namespace testsupport
