@@ -118,7 +118,8 @@ class TTableCache {
   // slices): a search that needs them waits for them.
   bool ReadingApart(int WaitMilliseconds = 0);
   // For tests: the copies act as on a machine of that many cores (0: the machine's own),
-  // and a slice reads that many rows (0: as many as a few milliseconds allow).
+  // and a slice reads (or a piece of idle work places in an order) that many rows (0: as
+  // many as a few milliseconds allow).
   static void AssumeCores(unsigned Cores);
   static void SetSliceRows(size_t Rows);
   // For tests: while held, the readings apart do not end (they read, then wait).

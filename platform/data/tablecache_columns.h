@@ -993,6 +993,9 @@ class TFirstOfEachValue {
   std::deque<std::string> made_;       // the values the collation changed, which seen_ points into
 };
 
+// The rows an idle piece places (see TData::Place): kPlacedAPiece, or a test's slice.
+uint32_t RowsPlacedAPiece();
+
 struct TData {
   std::vector<TColumnData> Cols;
   TRowArray<int64_t> RowIds;
@@ -1004,10 +1007,14 @@ struct TData {
   struct TOrder {
     std::vector<TOrderTerm> Terms;
     std::vector<uint32_t> Rows;  // every row, the dead ones too
-    // Each row's place in Rows, made when a search that finds few first asks for it, and
+    // Each row's place in Rows, made when a search that finds few first asks for it (or
+    // before, in idle pieces of kPlacedAPiece rows: the rows below Placed are placed), and
     // dropped when Rows changes. Every element is set as it is made.
     std::vector<uint32_t, TUnsetAllocator<uint32_t>> Places;
+    uint32_t Placed = 0;
+    bool PlacingQueued = false;
   };
+  static constexpr uint32_t kPlacedAPiece = uint32_t(1) << 17;
   std::map<std::string, std::shared_ptr<TOrder>> Orders;
   std::shared_ptr<std::unordered_map<int64_t, uint32_t>> IndexOfRowId;
   // By column: the first live row of each value in the table's order (DISTINCT), kept
@@ -1209,24 +1216,50 @@ struct TData {
 
   // Each row's place in the order.
   static const auto& PlacesIn(TOrder& o) {
-    if (o.Places.size() != o.Rows.size()) {
-      o.Places.resize(o.Rows.size());
-      for (uint32_t i = 0; i < o.Rows.size(); ++i) o.Places[o.Rows[i]] = i;
-    }
+    Place(o, UINT32_MAX);
     return o.Places;
   }
-  // The order by the terms (made now where it is not kept), and its places in an idle
-  // piece of their own where they are not made yet, for a search that finds a few to find
-  // them made.
+  // Places the rows from Placed on, up to Most of them; whether every row is placed. A
+  // pass over the order writes the places of those rows alone, which lie together: a
+  // piece's writes fall in a few pages, each first written in small pages, rather than
+  // all over the places (a million rows' were 30-60 ms of one idle piece on a busy
+  // machine, most of it the writes and a large page's first write).
+  static bool Place(TOrder& o, uint32_t Most) {
+    const auto n = static_cast<uint32_t>(o.Rows.size());
+    if (o.Places.size() != n) {
+      TSmallPagesHere smallPages;
+      o.Places.resize(n);
+      o.Placed = 0;
+    }
+    const uint32_t from = o.Placed, span = std::min(Most, n - from);
+    const uint32_t* rows = o.Rows.data();
+    uint32_t* places = o.Places.data();
+    if (span == n) {
+      for (uint32_t i = 0; i < n; ++i) places[rows[i]] = i;
+    } else {
+      for (uint32_t i = 0; i < n; ++i)
+        if (rows[i] - from < span) places[rows[i]] = i;
+    }
+    o.Placed = from + span;
+    return o.Placed == n;
+  }
+  // The order by the terms (made now where it is not kept), and its places in idle pieces
+  // of their own where they are not made yet, for a search that finds a few to find them
+  // made.
   void PlaceWhenIdle(const std::vector<TOrderTerm>& terms) {
     const std::shared_ptr<TOrder>& kept = OrderKept(terms);
-    if (kept->Places.size() == kept->Rows.size()) return;
+    if ((kept->Places.size() == kept->Rows.size() && kept->Placed == kept->Rows.size()) || kept->PlacingQueued) return;
+    kept->PlacingQueued = true;
     // Queued without running other work: this runs inside a search.
-    DeferIdleWork(
-        [order = std::weak_ptr<TOrder>(kept)] {
-          if (const std::shared_ptr<TOrder> o = order.lock()) PlacesIn(*o);
-        },
-        false);
+    DeferIdleWork(PlacingPiece(kept), false);
+  }
+  static std::function<void()> PlacingPiece(const std::shared_ptr<TOrder>& Order) {
+    return [order = std::weak_ptr<TOrder>(Order)] {
+      const std::shared_ptr<TOrder> o = order.lock();
+      if (!o) return;
+      if (!Place(*o, RowsPlacedAPiece())) DeferIdleWork(PlacingPiece(o));
+      else o->PlacingQueued = false;
+    };
   }
 
   // Rows that changed or came take their places in each order kept, as ChangedIn tells
@@ -1277,6 +1310,7 @@ struct TData {
     // more than the merge.
     std::vector<uint32_t>& rows = Order.Rows;
     Order.Places.clear();
+    Order.Placed = 0;
     size_t kept = 0;
     for (const uint32_t r : rows)
       if (!GetBit(moved, r)) rows[kept++] = r;

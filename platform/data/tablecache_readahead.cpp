@@ -23,7 +23,7 @@ namespace {
 constexpr size_t kPreparedApart = 16384;
 
 // The cores a test has the copies act on (0: the machine's own), and the rows of a slice
-// it has them read (0: as many as kSlice allows).
+// it has them read or place (0: as many as kSlice allows, or kPlacedAPiece).
 std::atomic<unsigned> g_assumedCores{0};
 std::atomic<size_t> g_sliceRows{0};
 
@@ -37,6 +37,11 @@ unsigned Cores() {
 void TTableCache::AssumeCores(unsigned Cores) { g_assumedCores = Cores; }
 
 void TTableCache::SetSliceRows(size_t Rows) { g_sliceRows = Rows; }
+
+uint32_t tablecache::RowsPlacedAPiece() {
+  const size_t rows = g_sliceRows;
+  return rows ? static_cast<uint32_t>(std::min<size_t>(rows, UINT32_MAX)) : TData::kPlacedAPiece;
+}
 
 void TTableCache::PrepareApart(TTable& t) {
   if (t.Preparing.joinable() || !t.Data || t.Data->Rows() < kPreparedApart) return;

@@ -1514,6 +1514,37 @@ TEST_F(TableCopy, OnOneCoreWritesBetweenThePinyinsSlicesLeaveSqlitesRows) {
   }
 }
 
+// The places of an order, which a search that finds few rows reads, are made in idle
+// pieces of a few rows each (sixteen here: at a million contacts one piece of them all was
+// 30-60 ms on a busy machine). A search that finds few after none, one, two or all of the
+// pieces, or after a write that changed the order between them, finds SQLite's rows; over
+// a piece's rows, a piece and one, and two pieces and one.
+TEST_F(TableCopy, AnOrdersPlacesMadeInPiecesServeTheSearchesThatFindFew) {
+  struct TPieces {
+    TPieces() { TTableCache::SetSliceRows(16); }
+    ~TPieces() { TTableCache::SetSliceRows(0); }
+  } pieces;
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
+  for (const size_t rows : {16, 17, 33})
+    for (const int ran : {0, 1, 2, 100})
+      for (const bool written : {false, true}) {
+        SCOPED_TRACE(testing::Message() << rows << " rows, " << ran << " pieces" << (written ? ", written" : ""));
+        con->Close();
+        RefillBook(*this, rows, 1);
+        con->Open();
+        ExpectSame(SearchSql(shown, "", ""));
+        // Found nowhere: the places are made when idle.
+        ExpectSame(SearchSql(shown, "qqqq", ""));
+        for (int i = 0; i < ran && RunIdleWork(); ++i) {}
+        if (written) con->Execute("update book set 姓名 = '阿' where id = 3");
+        // One row each, of the first piece's rows and of the second's.
+        for (const char* typed : {"130", "张15", "张20"}) ExpectSame(SearchSql(shown, typed, ""));
+        RunAllIdleWork();
+        for (const char* typed : {"130", "张20"}) ExpectSame(SearchSql(shown, typed, ""));
+        if (HasFatalFailure()) return;
+      }
+}
+
 // A search reads a column's texts 16 and 64 bytes a step, marks where the text searched
 // for starts, and finds each place's row from the rows' places, or from the NULs before it
 // where every row's text lies in order. Texts of every length around those steps, the text
