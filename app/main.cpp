@@ -124,10 +124,10 @@ void ReadBookAhead(const AnsiString& File) {
 // Start-ups so far: work queued by one start is not done for another.
 int g_runs = 0;
 
-// The search data a typed text needs, made in the idle time of the start Run. While a large
-// book's pinyin is still being read apart, the piece only waits a few milliseconds for it
-// and comes again: made then, it waited for the whole reading, and so did a key typed
-// meanwhile.
+// The search data a typed text needs, made in the idle time of the start Run, a piece for
+// each test of the search. While a large book's pinyin is still being read apart, the
+// piece only waits a few milliseconds for it and comes again: made then, it waited for the
+// whole reading, and so did a key typed meanwhile.
 void PrepareSearchOnceRead(int Run) {
   if (!frm_main || g_runs != Run || !frm_main->Started()) return;
   TTableCache* copy = frm_main->con1 ? frm_main->con1->TableCopy() : nullptr;
@@ -135,7 +135,10 @@ void PrepareSearchOnceRead(int Run) {
     DeferIdleWork([Run] { PrepareSearchOnceRead(Run); });
     return;
   }
-  frm_main->PrepareSearch();
+  for (const AnsiString& sql : frm_main->PreparingSearches())
+    DeferIdleWork([Run, sql] {
+      if (frm_main && g_runs == Run && frm_main->Started()) frm_main->PrepareSearch(sql);
+    });
 }
 
 // The search run again: a contact the user moved to in the part shown stays the current
@@ -939,10 +942,27 @@ void Tfrm_main::edtChange(TObject*) {
   edt->Font()->SetCharset(ANSI_CHARSET);
 }
 
-void Tfrm_main::PrepareSearch() {
-  // A text found nowhere: every searched column is prepared, no row is made.
+std::vector<AnsiString> Tfrm_main::PreparingSearches() {
+  // A text found nowhere: each searched column is prepared, no row is made. A test a
+  // search: one search of them all was one piece of 20-60 ms at a million contacts, which
+  // a key typed meanwhile waited for. Each reads the pinyin as every search does, so that
+  // no index holds all it reads (SQLite, not the book's copy, answers such a statement).
+  std::vector<AnsiString> sqls;
   try {
-    TShortQuery q = OpenShortQuery(BuildSearchSql("\x7f"));
+    const AnsiString head = "select " + BuildSelectList() + ",fullpy from book where ";
+    const AnsiString tail = " like '%\x7f%') order by 姓名";
+    sqls.push_back(head + "(fullpy+py" + tail);
+    for (const AnsiString& field : ShownFieldNames(false))
+      if (const AnsiString name = FieldIdent(field); !name.empty()) sqls.push_back(head + "(" + name + tail);
+  } catch (Exception&) {
+    // The search itself will say what is wrong.
+  }
+  return sqls;
+}
+
+void Tfrm_main::PrepareSearch(const AnsiString& Sql) {
+  try {
+    TShortQuery q = OpenShortQuery(Sql);
   } catch (Exception&) {
     // The search itself will say what is wrong.
   }

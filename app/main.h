@@ -205,9 +205,11 @@ class Tfrm_main : public TForm {
   AnsiString BuildSelectList();
   AnsiString BuildSearchSql(const AnsiString& T);
   void edtChange(TObject* Sender);
-  // Makes what the search of a typed text reads (the lowered texts of the searched
-  // columns) ahead of the first keystroke; the start-up queues it for idle time.
-  void PrepareSearch();
+  // The searches that make what the search of a typed text reads (the lowered texts of
+  // the searched columns) ahead of the first keystroke, each test apart; the start-up
+  // queues them for idle time, a piece each, and PrepareSearch runs one.
+  std::vector<AnsiString> PreparingSearches();
+  void PrepareSearch(const AnsiString& Sql);
   void edtDblClick(TObject* Sender);
   void cb_groupChange(TObject* Sender);
   void LoadGroups();
