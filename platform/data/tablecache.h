@@ -122,7 +122,8 @@ class TTableCache {
   // many as a few milliseconds allow).
   static void AssumeCores(unsigned Cores);
   static void SetSliceRows(size_t Rows);
-  // For tests: while held, the readings apart do not end (they read, then wait).
+  // For tests: while held, the readings apart do not end (they read, then wait; those in
+  // slices wait before they read).
   static void HoldReadingApart(bool Hold);
   // A reading ahead not taken is dropped (once it ended).
   static void DropReadAhead();
@@ -211,7 +212,8 @@ class TTableCache {
   // transaction only; slices until Until, or one slice, the next then queued.
   TSlices ReadSlicesOf(const std::string& Table, std::chrono::steady_clock::time_point Until, bool OneSlice);
   void ReadSliceWhenIdle(const std::string& Table);
-  // Queues the next slice as idle work.
+  // Queues the next slice as idle work, once: each slice queues the one after it, and a
+  // write taken in or a search queues them again after a slice that could not read.
   void QueueSlices(TTable& Table);
   // Whether a search that takes an answer in part leaves the column to its reading apart
   // (see Serve): the statement needs it (Need) for its condition (Tested) alone.
