@@ -24,6 +24,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -1221,17 +1222,21 @@ struct TData {
   }
   // Places the rows from Placed on, up to Most of them; whether every row is placed. A
   // pass over the order writes the places of those rows alone, which lie together: a
-  // piece's writes fall in a few pages, each first written in small pages, rather than
-  // all over the places (a million rows' were 30-60 ms of one idle piece on a busy
-  // machine, most of it the writes and a large page's first write).
+  // piece's writes fall in a few pages, rather than all over the places (a million rows'
+  // were 30-60 ms of one idle piece on a busy machine, most of it the writes and a large
+  // page's first write). Made in pieces, the places lie in small pages; made at once, in
+  // large ones, whose few first writes cost the search less than a small page's each.
   static bool Place(TOrder& o, uint32_t Most) {
     const auto n = static_cast<uint32_t>(o.Rows.size());
     if (o.Places.size() != n) {
-      TSmallPagesHere smallPages;
+      std::optional<TSmallPagesHere> smallPages;
+      if (Most < n) smallPages.emplace();
       o.Places.resize(n);
       o.Placed = 0;
     }
     const uint32_t from = o.Placed, span = std::min(Most, n - from);
+    // (Every search that finds few asks: once they are made, it is told at once.)
+    if (span == 0) return true;
     const uint32_t* rows = o.Rows.data();
     uint32_t* places = o.Places.data();
     if (span == n) {
