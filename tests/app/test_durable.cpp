@@ -510,16 +510,19 @@ TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
     return;
   }
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
-  const std::string log = BinaryDir() + "/tests/app/strace-shutdown.log";
-  const std::string marker = BinaryDir() + "/tests/app/strace-shutdown.marker";
+  // Apart from this test's folder, which the traced child makes anew.
+  const testsupport::TTempDir traceDir;
+  const std::string log = traceDir.HostDir() + "/strace-shutdown.log";
+  const std::string marker = traceDir.HostDir() + "/strace-shutdown.marker";
   const std::string filter = std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   // In the sanitizer build the leak check at exit cannot run under a tracer: it stops the
   // process's threads through ptrace itself.
-  const std::string command = "ASAN_OPTIONS=detect_leaks=0 BRISQUELL_TRACED_SHUTDOWN='" + marker +
-                              "' strace -f -y -qq -o '" + log +
+  // The child works in this run's folder, where the calls below are looked for.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 BRISQUELL_TRACED_SHUTDOWN='" + marker + "' " +
+                              testsupport::kRunDirVariable + "='" + RunDir() + "' strace -f -y -qq -o '" + log +
                               "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat '" + self +
                               "' --gtest_filter=" + filter + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
