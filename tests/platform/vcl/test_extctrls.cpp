@@ -236,6 +236,41 @@ TEST_F(StdTest, SplitterResizesTheControlBeforeIt) {
   EXPECT_EQ(rest->Left(), split->MinSize() + split->Width());
 }
 
+// The release after the sized control had ended read the freed control.
+TEST_F(StdTest, ASplitterWhoseControlEndsDuringTheDragLetsGo) {
+  for (TResizeStyle style : {rsNone, rsLine, rsPattern, rsUpdate}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TForm* f = NewForm(100, 100, 400, 300);
+    auto* left = new TPanel(f);
+    left->SetParent(f);
+    left->SetWidth(100);
+    left->SetAlign(alLeft);
+    auto* split = new TSplitter(f);
+    split->SetParent(f);
+    split->SetLeft(150);
+    split->SetResizeStyle(style);
+    int moved = 0;
+    split->OnMoved = TNotifyEvent([&](TObject*) { ++moved; });
+    ShowActive(f);
+    TPoint at = CentreOf(split);
+    InjectMouseMove(at.X, at.Y);
+    InjectMouseButton(VK_LBUTTON, true);
+    InjectMouseMove(at.X + 20, at.Y);
+    Pump();
+    left->Free();
+    InjectMouseMove(at.X + 40, at.Y);
+    InjectMouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(moved, 0) << "the drag ended with its control: nothing was moved";
+    // A second drag finds no control before it and sizes nothing.
+    InjectMouseButton(VK_LBUTTON, true);
+    InjectMouseMove(at.X + 60, at.Y);
+    InjectMouseButton(VK_LBUTTON, false);
+    Pump();
+    f->Free();
+  }
+}
+
 TEST_F(StdTest, ShapesAndImagesPaintWhereTheyStand) {
   TForm* f = NewForm(100, 100, 300, 200);
   f->SetColor(clWhite);
