@@ -101,6 +101,28 @@ TEST_F(StdTest, PanelBevelsNarrowTheAreaOfAlignedChildren) {
   EXPECT_LE(std::abs((ink.Left + ink.Right) - (r.Left + r.Right)), 3);
 }
 
+// An EnableAlign without its DisableAlign took the count below zero, so the next
+// DisableAlign no longer held the alignment off.
+TEST_F(StdTest, AnEnableAlignWithoutItsDisableChangesNothing) {
+  TForm* f = NewForm();
+  auto* p = Add<TPanel>(f, 0, 0, 200, 100);
+  p->SetBevelOuter(bvNone);
+  auto* top = new TPanel(f);
+  top->SetParent(p);
+  top->SetHeight(20);
+  top->SetAlign(alTop);
+  ShowActive(f);
+  p->EnableAlign();
+  EXPECT_FALSE(p->AlignDisabled());
+  p->DisableAlign();
+  EXPECT_TRUE(p->AlignDisabled());
+  p->SetWidth(300);
+  EXPECT_EQ(top->Width(), 200) << "held off while disabled";
+  p->EnableAlign();
+  EXPECT_FALSE(p->AlignDisabled());
+  EXPECT_EQ(top->Width(), 300) << "aligned once the bracket closed";
+}
+
 TEST_F(StdTest, SpeedButtonsOfAGroupStayDownOneAtATime) {
   TForm* f = NewForm();
   TSpeedButton* b[3];
