@@ -390,7 +390,7 @@ void TTableCache::PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName,
   // (Nothing may be thrown through SQLite: a copy that cannot follow is let go.)
   try {
     bool staged = false;
-    if (Op == SQLITE_UPDATE && Key1 == Key2 && self->writing_ > 0) {
+    if (Op == SQLITE_UPDATE && Key1 == Key2 && self->writing_.Locked()) {
       staged = Stage(t, Db, Key1);
       if (staged && std::find(self->staging_.begin(), self->staging_.end(), t.Name) == self->staging_.end())
         self->staging_.push_back(t.Name);
@@ -417,12 +417,13 @@ void TTableCache::PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName,
 }
 
 void TTableCache::WriteBegins() {
-  if (writing_++ == 0) staging_.clear();
+  if (writing_.Begin()) staging_.clear();
 }
 
 void TTableCache::WriteEnded(bool Ok) {
+  if (!writing_.Locked()) return;
   writeFailed_ = writeFailed_ || !Ok;
-  if (writing_ > 0 && --writing_ > 0) return;
+  if (!writing_.End()) return;
   if (std::exchange(writeFailed_, false)) {
     // What it staged may not have been written: its rows are read back.
     for (const std::string& name : staging_) {

@@ -378,7 +378,6 @@ void TControl::UpdateAnchorRules() {
     anchorsValid_ = false;
     return;
   }
-  if (parent_->alignLevel_ < 0) return;
   TRect r = parent_->GetClientRect();
   anchorRight_ = r.Right - (left_ + width_);
   anchorBottom_ = r.Bottom - (top_ + height_);

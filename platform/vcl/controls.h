@@ -513,7 +513,7 @@ class TWinControl : public TControl {
   void DisableAlign();
   void EnableAlign();
   void Realign();
-  bool AlignDisabled() const { return alignLevel_ != 0; }
+  bool AlignDisabled() const { return alignLock_.Locked(); }
   // Mirrors the children left to right inside the client area (left and right alignment
   // and anchors swapped); with AllLevels their children too.
   virtual void FlipChildren(bool AllLevels);
@@ -765,7 +765,7 @@ class TWinControl : public TControl {
   int bevelWidth_ = 1;
   bool doubleBuffered_ = false;
   bool showing_ = false;
-  int alignLevel_ = 0;
+  TUpdateCounter alignLock_;
   bool realignPending_ = false;
   TImeMode imeMode_ = imDontCare;
   AnsiString imeName_;

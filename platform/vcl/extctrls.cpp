@@ -568,8 +568,11 @@ TControl* TSplitter::FindControl() {
 void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
+  ReleaseControl();
   control_ = FindControl();
   if (!control_) return;
+  // The sized control may end during the drag (a handler of the drag frees it).
+  control_->FreeNotification(this);
   downPos_ = TPoint(Left() + X, Top() + Y);  // in the parent: the splitter moves while dragged
   bool horz = Align() == alLeft || Align() == alRight;
   startSize_ = horz ? control_->Width() : control_->Height();
@@ -615,8 +618,18 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseUp(Button, Shift, X, Y);
   if (!control_) return;
   if (resizeStyle_ != rsUpdate && resizeStyle_ != rsNone) UpdateSize(Left() + X, Top() + Y);
-  control_ = nullptr;
+  ReleaseControl();
   if (OnMoved) OnMoved(this);
+}
+
+void TSplitter::ReleaseControl() {
+  if (control_) control_->RemoveFreeNotification(this);
+  control_ = nullptr;
+}
+
+void TSplitter::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == control_) control_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------

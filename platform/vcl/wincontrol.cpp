@@ -485,22 +485,22 @@ void TWinControl::SetParent(TWinControl* AParent) {
   TControl::SetParent(AParent);
 }
 
-void TWinControl::DisableAlign() { ++alignLevel_; }
+void TWinControl::DisableAlign() { alignLock_.Begin(); }
 
 void TWinControl::EnableAlign() {
-  if (--alignLevel_ == 0 && !ComponentState().Contains(csDestroying) && realignPending_) Realign();
+  if (alignLock_.End() && !ComponentState().Contains(csDestroying) && realignPending_) Realign();
 }
 
 void TWinControl::Realign() {
-  if (alignLevel_ != 0 || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
+  if (alignLock_.Locked() || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
     realignPending_ = true;
     return;
   }
   realignPending_ = false;
   TRect r = GetClientRect();
   AdjustClientRect(r);
-  ++alignLevel_;
-  auto done = Finally([&] { --alignLevel_; });
+  alignLock_.Begin();
+  auto done = Finally([&] { alignLock_.End(); });
   AlignControls(nullptr, r);
   if (dockManager_ && useDockManager_) dockManager_->ResetBounds(false);
 }
