@@ -3,6 +3,7 @@
 // control's colour and font kept apart from the style's.
 #include "cx/base/dxOffice11.h"
 #include "cx/editors/text/cxContainer.h"
+#include "cx/editors/text/cxListBox.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/cx/editors/text/editunits.h"
@@ -149,6 +150,35 @@ TEST_F(Container, TheInnerControlKeepsToTheClientRectangle) {
   c->SetBounds(20, 20, 160, 40);
   Pump();
   EXPECT_EQ(edit->BoundsRect(), TRect(2, 2, 158, 38));
+}
+
+// Before, Shift+Tab from an inner control found its container before it in the tab order;
+// the container, counting as focused, kept the focus where it was.
+TEST_F(Container, TabAndShiftTabPassEachContainerOnce) {
+  auto* before = Add<TEdit>(form, 20, 150, 100, 20);
+  TcxContainer* plain = NewContainer();
+  auto* inner = new TEdit(plain);
+  inner->SetParent(plain);
+  plain->SetInnerControl(inner);
+  auto* list = new TcxListBox(form);
+  list->SetParent(form);
+  list->SetBounds(20, 60, 120, 60);
+  list->Items()->Add("a");
+  auto* after = Add<TEdit>(form, 20, 180, 100, 20);
+  Pump();
+  TWinControl* const walk[] = {before, inner, list->InnerControl(), after};
+  before->SetFocus();
+  Pump();
+  for (int i = 1; i < 4; ++i) {
+    Key(VK_TAB);
+    Pump();
+    EXPECT_TRUE(walk[i]->Focused()) << "Tab to " << i;
+  }
+  for (int i = 2; i >= 0; --i) {
+    KeyWith(VK_SHIFT, VK_TAB);
+    Pump();
+    EXPECT_TRUE(walk[i]->Focused()) << "Shift+Tab to " << i;
+  }
 }
 
 TEST(ContainerRoutines, Tables) {
