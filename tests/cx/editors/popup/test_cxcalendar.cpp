@@ -326,6 +326,28 @@ TEST_F(Calendar, DateTimeKindShowsNowAndOKAndTheClock) {
   EXPECT_DOUBLE_EQ(c->SelectDate(), D(2009, 3, 20) + 0.25);
 }
 
+// Before, the tab orders were given before the children had their parent and were lost:
+// Tab went from the time editor to the calendar.
+TEST_F(Calendar, TabWalksTheTimeEditorAndTheButtonsInOrder) {
+  TcxCustomCalendar* c = NewCalendar();
+  c->SetKind(ckDateTime);
+  c->SetDateButtons({btnToday, btnNow, btnClear});
+  Pump();
+  TWinControl* const walk[] = {c->TimeEdit(), c->TodayButton(), c->NowButton(), c->ClearButton(), c->OKButton()};
+  c->TimeEdit()->SetFocus();
+  Pump();
+  for (int i = 1; i < 5; ++i) {
+    Key(VK_TAB);
+    Pump();
+    EXPECT_TRUE(walk[i]->Focused()) << "Tab to " << i;
+  }
+  for (int i = 3; i >= 0; --i) {
+    KeyWith(VK_SHIFT, VK_TAB);
+    Pump();
+    EXPECT_TRUE(walk[i]->Focused()) << "Shift+Tab to " << i;
+  }
+}
+
 TEST_F(Calendar, PictureOfTheGrid) {
   TcxCustomCalendar* c = NewCalendar();
   c->SetSelectDate(D(2009, 3, 10));
