@@ -6,6 +6,7 @@
 #include "cx/editors/text/cxFormats.h"
 #include "platform/core/sysutils.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
+#include "tests/support/gui/tabwalk.h"
 
 #include <gtest/gtest.h>
 
@@ -333,19 +334,10 @@ TEST_F(Calendar, TabWalksTheTimeEditorAndTheButtonsInOrder) {
   c->SetKind(ckDateTime);
   c->SetDateButtons({btnToday, btnNow, btnClear});
   Pump();
-  TWinControl* const walk[] = {c->TimeEdit(), c->TodayButton(), c->NowButton(), c->ClearButton(), c->OKButton()};
-  c->TimeEdit()->SetFocus();
+  c->SetFocus();
   Pump();
-  for (int i = 1; i < 5; ++i) {
-    Key(VK_TAB);
-    Pump();
-    EXPECT_TRUE(walk[i]->Focused()) << "Tab to " << i;
-  }
-  for (int i = 3; i >= 0; --i) {
-    KeyWith(VK_SHIFT, VK_TAB);
-    Pump();
-    EXPECT_TRUE(walk[i]->Focused()) << "Shift+Tab to " << i;
-  }
+  testsupport::WalkTabStops(
+      {{c}, {c->TimeEdit()}, {c->TodayButton()}, {c->NowButton()}, {c->ClearButton()}, {c->OKButton()}});
 }
 
 TEST_F(Calendar, PictureOfTheGrid) {

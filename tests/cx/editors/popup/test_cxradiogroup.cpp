@@ -6,6 +6,7 @@
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
+#include "tests/support/gui/tabwalk.h"
 
 #include <gtest/gtest.h>
 
@@ -235,13 +236,7 @@ TEST_F(RadioGroup, AGroupWithoutButtonsKeepsItsPlaceInTheTabOrder) {
   auto* after = Add<TEdit>(form, 20, 270, 100, 20);
   before->SetFocus();
   Pump();
-  TWinControl* const walk[] = {g, after, g, before};
-  for (int i = 0; i < 4; ++i) {
-    if (i < 2) Key(VK_TAB);
-    else KeyWith(VK_SHIFT, VK_TAB);
-    Pump();
-    EXPECT_TRUE(walk[i]->Focused()) << i;
-  }
+  testsupport::WalkTabStops({{before}, {g}, {after}});
 }
 
 TEST_F(RadioGroup, ActivationFocusesTheSelectedButtonAndTheClickReachesItsItem) {

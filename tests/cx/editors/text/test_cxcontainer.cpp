@@ -7,6 +7,7 @@
 #include "platform/core/owned.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/cx/editors/text/editunits.h"
+#include "tests/support/gui/tabwalk.h"
 
 namespace {
 
@@ -166,19 +167,9 @@ TEST_F(Container, TabAndShiftTabPassEachContainerOnce) {
   list->Items()->Add("a");
   auto* after = Add<TEdit>(form, 20, 180, 100, 20);
   Pump();
-  TWinControl* const walk[] = {before, inner, list->InnerControl(), after};
   before->SetFocus();
   Pump();
-  for (int i = 1; i < 4; ++i) {
-    Key(VK_TAB);
-    Pump();
-    EXPECT_TRUE(walk[i]->Focused()) << "Tab to " << i;
-  }
-  for (int i = 2; i >= 0; --i) {
-    KeyWith(VK_SHIFT, VK_TAB);
-    Pump();
-    EXPECT_TRUE(walk[i]->Focused()) << "Shift+Tab to " << i;
-  }
+  testsupport::WalkTabStops({{before}, {inner}, {list->InnerControl()}, {after}});
 }
 
 TEST(ContainerRoutines, Tables) {
