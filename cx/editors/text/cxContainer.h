@@ -430,6 +430,7 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
 
   bool Focused() override;
   void SetFocus() override;
+  void GetTabOrderList(std::vector<TWinControl*>& List) override;
   // Whether the control needs its background erased before painting.
   bool IsBackgroundErased() { return NeedsEraseBackground(); }
   void UpdateStateAtCursor(bool AIsMouseEvent = false);
@@ -507,6 +508,8 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
   void CursorChanged() override;
   bool AllowAutoDragAtDesignTime(int /*X*/, int /*Y*/) override { return false; }
   void EnabledChanged();
+  // Tab's move of the form's focus from this container, backwards with Shift.
+  void SelectNextByTab(TShiftState Shift);
 
   bool AligningInnerControl() const { return aligningInnerControl_; }
   void SetAligningInnerControl(bool Value) { aligningInnerControl_ = Value; }
