@@ -413,9 +413,13 @@ class TStatementRows {
   }
   // Gives the lock back; rows not read by then read as Null.
   void Release() const {
+    walked_ = WalkedTable();
     sqlite3_finalize(st_);
     st_ = nullptr;
   }
+  // Whether SQLite walked the whole table (or an index of it) for the rows read, rather
+  // than finding them by an index or knowing there were none.
+  bool WalkedTable() const { return walked_ || (st_ && sqlite3_stmt_status(st_, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0)); }
 
  private:
   void Reach(size_t Row) const {
@@ -457,6 +461,7 @@ class TStatementRows {
   mutable bool totalKnown_ = false;
   int key_;
   mutable size_t read_ = 0;
+  mutable bool walked_ = false;
   mutable std::vector<std::vector<Variant>> values_;
   mutable std::vector<int64_t> keys_;
   std::vector<TStatementColumn> columns_;
@@ -1372,7 +1377,13 @@ void TCustomADODataSet::ReadFirstRows(TQueryRun& run) {
     reading->ReadFirst(kFirstRows + 1);
     unread = reading->Read() > kFirstRows;
   }
-  if (!unread) run.fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served);
+  // A result SQLite found without walking the table (by an index, or none at all: the
+  // edit dialog's contact, its new record) is taken as read: the copy would read every
+  // row of the columns it lacks for it, a million contacts' in seconds. (A statement not
+  // read to its end has not told yet.)
+  const bool walked = reading ? reading->WalkedTable()
+                              : run.rc != SQLITE_DONE || sqlite3_stmt_status(s.st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+  if (!unread && walked) run.fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served);
   if (!unread && !run.fromCopy && reading) reading->TakeAll(run.rows, run.keys);
   if (!unread) reading.reset();
 }

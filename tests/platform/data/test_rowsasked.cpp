@@ -200,6 +200,35 @@ TEST_F(RowsAsAsked, TheCopyTakesOverAndEditsReachTheirRows) {
   search->Free();
 }
 
+// A small result SQLite finds without walking the table (by an index, as the edit dialog
+// finds its contact by name, none or more rows) is taken as SQLite read it: the copy reads
+// no column for it. Before, the edit dialog's one contact had the copy read every column of
+// a million contacts. One SQLite found by walking the table is the copy's, which the next
+// searches walk instead.
+TEST_F(RowsAsAsked, AResultFoundWithoutWalkingTheTableReadsNothingForTheCopy) {
+  const struct {
+    const char* sql;
+    bool walked;
+  } cases[] = {
+      {"select * from people where note = '备注7'", false},
+      {"select * from people where note = '备注7' or note = '备注9'", false},
+      {"select * from people where note = '无人'", false},
+      {"select * from people where name = '联系人7'", true},
+  };
+  for (const auto& c : cases) {
+    const std::string sqlite = GbkToUtf8(c.sql);
+    SCOPED_TRACE(sqlite);
+    TearDown();
+    SetUp();
+    con->Execute("CREATE INDEX people_note ON people (note)");
+    qry->SQL()->SetText(c.sql);
+    qry->Open();
+    EXPECT_EQ(ByDataSet(qry), BySqlite(sqlite.c_str()));
+    EXPECT_EQ(con->TableCopy()->Readings(), c.walked ? 1 : 0);
+    EXPECT_EQ(con->TableCopy()->Served(), c.walked ? 1 : 0);
+  }
+}
+
 TEST_F(RowsAsAsked, AnEditPostedWhileReadingWritesItsOwnRow) {
   qry->Open();
   ASSERT_TRUE(qry->Reading());
