@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -250,17 +251,19 @@ int WriteChild(int Case, int contacts, bool narrow, int fd) {
 
 // In a fresh process (--convert CONTACTS FD): the book started with every contact shown,
 // then the pinyin conversion through its command, its questions answered. Back on FD: the
-// most memory held before the command and after it (kB), and the command's processor and
-// wall time (ns).
+// most memory held by the start, the memory held as the command began and the most held
+// while it ran (kB; the mark of the most is set back to what is held first, so that the
+// start's own does not hide the command's), and the command's processor and wall time (ns).
 int ConvertChild(int contacts, int fd) {
   if (!StartBook(contacts, "")) return 3;
   const long started = HighWaterKB();
+  std::ofstream("/proc/self/clear_refs") << "5";
   SetMessageBoxHandler([](const AnsiString&, const AnsiString&, UINT) { return IDOK; });
-  std::vector<double> figures{static_cast<double>(started)};
+  std::vector<double> figures{static_cast<double>(started), static_cast<double>(HighWaterKB())};
   const TTimer timer;
   frm_main->N_ConvertClick(nullptr);
   timer.Tell(figures);
-  figures.insert(figures.begin() + 1, static_cast<double>(HighWaterKB()));
+  figures.insert(figures.begin() + 2, static_cast<double>(HighWaterKB()));
   SetMessageBoxHandler(nullptr);
   if (!TellFigures(fd, figures)) return 5;
   StopBook();
@@ -334,28 +337,30 @@ BENCHMARK(BM_Write)
 
 // The pinyin conversion of a million contacts whose pinyin was emptied (every row written),
 // each round in a fresh process. Counters by the median of the rounds, the memory the
-// largest: the most memory the program held (its VmHWM) after the start and after the
-// conversion, and their ratio; the conversion's processor and wall time beside SQLite
-// alone making the same rows' pinyin (ConvertThroughSqlite), and as a multiple of it.
+// largest: the most memory the program held (its VmHWM) through the start, what it held as
+// the conversion began, the most it held through the conversion, and that beside the
+// start's; the conversion's processor and wall time beside SQLite alone making the same
+// rows' pinyin (ConvertThroughSqlite), and as a multiple of it.
 void BM_ConvertMemory(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const std::string source = UnconvertedBook(contacts);
   const std::string reference = BookDir(contacts) + "reference.mdb";
-  long started = 0, held = 0;
+  long started = 0, before = 0, held = 0;
   std::vector<double> cpu, wall, refCpu, refWall;
   for (auto _ : state) {
     std::filesystem::copy_file(source, BookDir(contacts) + "Callmere.mdb",
                                std::filesystem::copy_options::overwrite_existing);
     const std::vector<double> f = RunChild({"--convert", std::to_string(contacts)});
-    if (f.size() != 4) {
+    if (f.size() != 5) {
       state.SkipWithError("the fresh process did not come to its end");
       return;
     }
     started = std::max(started, static_cast<long>(f[0]));
-    held = std::max(held, static_cast<long>(f[1]));
-    cpu.push_back(f[2] / 1e6);
-    wall.push_back(f[3] / 1e6);
-    state.SetIterationTime(f[3] / 1e9);
+    before = std::max(before, static_cast<long>(f[1]));
+    held = std::max(held, static_cast<long>(f[2]));
+    cpu.push_back(f[3] / 1e6);
+    wall.push_back(f[4] / 1e6);
+    state.SetIterationTime(f[4] / 1e9);
     std::filesystem::copy_file(source, reference, std::filesystem::copy_options::overwrite_existing);
     std::vector<double> r;
     const TTimer timer;
@@ -365,6 +370,7 @@ void BM_ConvertMemory(benchmark::State& state) {
     refWall.push_back(r[1] / 1e6);
   }
   state.counters["start_hwm_mb"] = static_cast<double>(started) / 1024.0;
+  state.counters["before_mb"] = static_cast<double>(before) / 1024.0;
   state.counters["hwm_mb"] = static_cast<double>(held) / 1024.0;
   state.counters["x_start_hwm"] = static_cast<double>(held) / static_cast<double>(std::max(1L, started));
   state.counters["cpu_ms"] = Median(cpu);
