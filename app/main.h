@@ -136,6 +136,8 @@ extern const char* const kHomepageAddress;
 // The announcer program in the program directory and its key.
 extern const char* const kAnnouncer;     // "playno"
 extern const char* const kAnnouncerKey;  // "PXN"
+// The rows the pinyin conversion reads and writes at once.
+extern const int kConvertPiece;
 
 // An address with exactly one at sign, neither first nor last, and after it at least
 // three characters whose first dot is neither their first nor their last character.

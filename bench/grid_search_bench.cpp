@@ -463,16 +463,6 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
 // Books of this many contacts are read from the disk by the first-key children.
 constexpr int kFromDisk = 1000000;
 
-// The book's pinyin emptied, as an import leaves the contacts it adds.
-bool EmptyPinyin(const std::string& File) {
-  sqlite3* db = nullptr;
-  const bool emptied =
-      sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      sqlite3_exec(db, "UPDATE book SET py = NULL, fullpy = NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return emptied;
-}
-
 // Runs FirstKeyChild in a fresh process; false when it did not come to its keystroke.
 bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
   int fds[2];

@@ -841,6 +841,17 @@ void TDataSet::NeedPendingRows() const {
   self->BuildOrder();
 }
 
+void TDataSet::NeedPendingRows(size_t Count) const {
+  if (!rowsPending_ || order_.size() >= Count) return;
+  const size_t left = PendingRowsKnown() ? pendingShared_.size() - pendingMade_ : 0;
+  const size_t piece = std::max(Count - order_.size(), order_.size());
+  if (piece >= left || order_.size() != rows_.size()) return NeedPendingRows();
+  auto* self = const_cast<TDataSet*>(this);
+  self->AddSharedRows(sharedKeep_, sharedColumns_, pendingShared_.data() + pendingMade_, piece, pendingKeys_);
+  self->pendingMade_ += piece;
+  self->BuildOrder();
+}
+
 void TDataSet::ReadAllRows() const {
   // The rest read first: reading them tells how many are still to come.
   if (readRows_ != SIZE_MAX) {
@@ -1024,9 +1035,7 @@ void TDataSet::ClearWindow() {
 void TDataSet::FillWindow(int pos, int activeIndex) {
   window_.clear();
   // A window reaching past the records made so far takes the rest in first.
-  if (rowsPending_ &&
-      static_cast<size_t>(std::max(pos, 0)) + static_cast<size_t>(std::max(bufferCount_, 1)) > order_.size())
-    NeedPendingRows();
+  NeedPendingRows(static_cast<size_t>(std::max(pos, 0)) + static_cast<size_t>(std::max(bufferCount_, 1)));
   const int n = static_cast<int>(order_.size());
   if (n == 0 || bufferCount_ <= 0) {
     activeRecord_ = 0;
@@ -1053,7 +1062,7 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
 bool TDataSet::WindowNext() {
   if (window_.empty() || !window_.back().Row) return false;
   const int next = window_.back().Row->Pos + 1;
-  if (next >= static_cast<int>(order_.size())) NeedPendingRows();
+  NeedPendingRows(static_cast<size_t>(next) + 1);
   if (next >= static_cast<int>(order_.size())) return false;
   TSlot s;
   s.Row = order_[next];
@@ -1380,7 +1389,7 @@ int TDataSet::RecNo() const {
 
 void TDataSet::SetRecNo(int Value) {
   CheckBrowseMode();
-  if (Value > static_cast<int>(order_.size())) NeedPendingRows();
+  NeedPendingRows(static_cast<size_t>(std::max(Value, 0)));
   const int n = static_cast<int>(order_.size());
   if (Value < 1 || Value > n || Value == RecNo()) return;
   TDataRow* cur = CurrentRow();
@@ -1559,7 +1568,7 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
   static const Variant null = Null();
   const int idx = Field->valueIndex_;
-  if (Index >= static_cast<int>(order_.size())) NeedPendingRows();
+  NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
   if (idx < 0 || Field->fieldNo_ == 0 || Index < 0 || Index >= static_cast<int>(order_.size())) return null;
   return RowValue(*order_[static_cast<size_t>(Index)], idx);
 }
@@ -1934,7 +1943,7 @@ void TDataSet::Delete() {
   DoEvent(BeforeDelete);
   DoBeforeScroll();
   TDataRow* row = window_[activeRecord_].Row;
-  NeedPendingRows();
+  // (The records still to come stay so: the one deleted is among those made.)
   CheckOperation([&] { InternalDelete(row); }, OnDeleteError);
   const int pos = row->Pos;
   window_.clear();

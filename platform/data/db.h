@@ -1091,6 +1091,10 @@ class TDataSet : public TComponent {
   virtual void AddPendingRows();
   // Has AddPendingRows run when records are still to come, and the order take them in.
   void NeedPendingRows() const;
+  // The same as far as the first Count visible records: of records to come known as
+  // they will be made, a piece as large as those made at the least (a window just past
+  // the records made makes a few more, not a million); of others, all of them.
+  void NeedPendingRows(size_t Count) const;
   // A descendant whose ArrangeRows arranges the records answers true: it sees them all.
   virtual bool ArrangesRows() const { return false; }
   std::vector<Variant> RowValues(const TDataRow& Row) const;

@@ -275,8 +275,7 @@ bool ReadBack(sqlite3* db, TTableCache::TTable& t, TChanges& Changes) {
       bool was = false;
       if (at < 0) {
         r = d.Rows();
-        if (!d.RowIds.empty() && id <= d.RowIds.back()) d.Sorted = false;
-        d.RowIds.push_back(id);
+        d.AppendRowId(id);
         d.Live.push_back(1);
       } else {
         r = static_cast<size_t>(at);
