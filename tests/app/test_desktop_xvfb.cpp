@@ -4,6 +4,7 @@
 #include "xvfb_fixture.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace apptest {
 namespace {
@@ -94,10 +95,10 @@ TEST_F(DesktopXvfb, WindowLeftInPlaceStaysInPlace) {
     WaitShown();
     Settle(500);
     EXPECT_EQ(frm_main->BoundsRect(), TRect(100, 120, 700, 570)) << "run " << run;
-    // The desktop shows the client area where the window manager places ours.
+    // The desktop shows the window where the window manager places ours.
     int x = 0, y = 0;
     SDL_GetWindowPosition(SdlBackend().SdlWindow(frm_main->Handle()), &x, &y);
-    EXPECT_EQ(TPoint(x, y), frm_main->ClientToScreen(TPoint(0, 0))) << "run " << run;
+    EXPECT_EQ(TPoint(x, y), DesktopOrigin(frm_main)) << "run " << run;
     frm_main->Close();
     TIniFile ini(IniFile());
     EXPECT_EQ(ini.ReadInteger("Book", "Left", 0), 100) << "run " << run;
@@ -318,6 +319,70 @@ TEST_F(DesktopXvfb, ACaptionChangedRowByRowIsPresentedAtMostOnceAFrame) {
         << SDL_GetWindowTitle(SdlBackend().SdlWindow(main));
   }
   EXPECT_EQ(frm_main->qry->RecordCount(), kRows);
+}
+
+// 拼音转换 names each contact in the caption while no message loop runs, and nothing of it
+// reached the screen until it ended: without a window manager the caption was shown
+// nowhere, under one only the desktop's title bar moved, and the question box just
+// answered stayed painted over the window. While the conversion runs its caption changes
+// on the screen, and the box's place shows the window again.
+TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatTheClosedBoxUncoveredWhileItRuns) {
+  const bool managed = std::getenv("BRISQUELL_WM") != nullptr;
+  // Enough contacts for a conversion of many frames in every build (a third of a second
+  // here, seconds under the sanitizers).
+  MakeDatabase({}, {"insert into book (姓名, 号码1) with recursive n(i) as (select 1 union all select i + 1 from n "
+                    "where i < 40000) select '联系人' || i, '138' || (10000000 + i) from n"});
+  ASSERT_TRUE(Start());
+  WaitShown();
+  const HWND main = frm_main->Handle();
+  // Where the caption is on the screen: the window manager's title label, or our own
+  // caption above the client area where none draws one.
+  TXRect caption;
+  RECT wr;
+  GetWindowRect(main, &wr);
+  if (managed) {
+    ASSERT_TRUE(XTitleLabel(MainXWindow(), caption.x, caption.y, caption.w, caption.h));
+  } else {
+    caption = TXRect{wr.Left, wr.Top, wr.Width(), frm_main->ClientToScreen(TPoint(0, 0)).Y - wr.Top};
+  }
+  ASSERT_GT(caption.w * caption.h, 0);
+  auto shownAt = [](HWND h) {
+    int x = 0, y = 0, w = 0, hh = 0;
+    SDL_GetWindowPosition(SdlBackend().SdlWindow(h), &x, &y);
+    SDL_GetWindowSize(SdlBackend().SdlWindow(h), &w, &hh);
+    return TRect(x, y, x + w, y + hh);
+  };
+  std::unique_ptr<TXScreenWatch> watch;
+  TXRect box;
+  std::vector<uint32_t> under;  // the window's own pixels where the box was, as the work ends
+  SetMessageBoxHandler([&](const AnsiString& text, const AnsiString& title, UINT flags) {
+    messages.push_back(text);
+    if (messages.size() == 1) return StandardMessageBox(text, title, flags);
+    // The work is done: what was seen meanwhile is all there is to judge.
+    if (watch) watch->Stop();
+    const TSurface* s = GetWindowSurface(main);
+    for (int y = box.y; y < box.y + box.h; ++y)
+      for (int x = box.x; x < box.x + box.w; ++x) under.push_back(s->Row(y - wr.Top)[x - wr.Left] | 0xFF000000u);
+    return IDOK;
+  });
+  RunSteps({{[] { return ShownBox() != nullptr; },
+             [&] {
+               TRect r;
+               IntersectRect(r, shownAt(ShownBox()->Handle()), shownAt(main));
+               box = TXRect{r.Left, r.Top, r.Width(), r.Height()};
+               watch = std::make_unique<TXScreenWatch>(std::vector<TXRect>{caption, box});
+               Tap("Return");
+             }}});
+  frm_main->N_ConvertClick(nullptr);
+  StopSteps();
+  ASSERT_EQ(messages, (std::vector<AnsiString>{"将进行全部转换，您确认吗？", "转换完毕！"}));
+  ASSERT_TRUE(watch);
+  ASSERT_GT(box.w * box.h, 0);
+  EXPECT_GE(watch->Seen(0).size(), 4u) << "the caption changed on the screen " << watch->Seen(0).size() - 1
+                                       << " times while the work ran";
+  const auto& place = watch->Seen(1);
+  EXPECT_TRUE(std::any_of(place.begin(), place.end(), [&](const TXScreenWatch::TSeen& s) { return s.Pixels == under; }))
+      << "the box's place showed " << place.size() << " pictures, none of them the window's";
 }
 
 // Message boxes were windows like any other to the desktop, and so narrow that a window

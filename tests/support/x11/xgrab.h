@@ -3,8 +3,11 @@
 // that events take the path a user's do), its input focus and its window manager.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SDL_Window;
@@ -45,3 +48,32 @@ bool XMoveTo(unsigned long window, int x, int y);
 // The screen rectangle of the label that shows a managed window's caption in the window
 // manager's title bar (the widest part of the bar beside its buttons); false without one.
 bool XTitleLabel(unsigned long window, int& x, int& y, int& w, int& h);
+
+// Areas of the X screen watched from a thread and a connection of its own while the
+// program's thread is busy, as a user's eye watches them: each picture of an area that
+// differs from the one before, with the time it was first seen.
+class TXScreenWatch {
+ public:
+  struct TSeen {
+    std::chrono::steady_clock::time_point At;
+    std::vector<uint32_t> Pixels;  // 0xAARRGGBB, row by row
+  };
+  explicit TXScreenWatch(const std::vector<TXRect>& Areas);
+  ~TXScreenWatch();
+  TXScreenWatch(const TXScreenWatch&) = delete;
+  TXScreenWatch& operator=(const TXScreenWatch&) = delete;
+  // Ends the watch (it ends with the object too); Seen holds what it saw.
+  void Stop();
+  // The pictures of the area (by its place in Areas), the first as the watch began; read
+  // once the watch has ended.
+  const std::vector<TSeen>& Seen(size_t Area) const { return seen_[Area]; }
+
+ private:
+  void Run();
+
+  void* display_ = nullptr;
+  std::vector<TXRect> areas_;
+  std::vector<std::vector<TSeen>> seen_;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
