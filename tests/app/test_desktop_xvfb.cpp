@@ -323,10 +323,11 @@ TEST_F(DesktopXvfb, ACaptionChangedRowByRowIsPresentedAtMostOnceAFrame) {
 
 // 拼音转换 names each contact in the caption while no message loop runs, and nothing of it
 // reached the screen until it ended: without a window manager the caption was shown
-// nowhere, under one only the desktop's title bar moved, and the question box just
-// answered stayed painted over the window. While the conversion runs its caption changes
-// on the screen, and the box's place shows the window again.
-TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatTheClosedBoxUncoveredWhileItRuns) {
+// nowhere, under one only the desktop's title bar moved, and what was uncovered meanwhile
+// (the question box just answered, a window of another program taken away) stayed as it
+// was. While the conversion runs its caption changes on the screen, and both places show
+// the window again.
+TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) {
   const bool managed = std::getenv("BRISQUELL_WM") != nullptr;
   // Enough contacts for a conversion of many frames in every build (a third of a second
   // here, seconds under the sanitizers).
@@ -346,6 +347,16 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatTheClosedBoxUncoveredWhil
     caption = TXRect{wr.Left, wr.Top, wr.Width(), frm_main->ClientToScreen(TPoint(0, 0)).Y - wr.Top};
   }
   ASSERT_GT(caption.w * caption.h, 0);
+  // The other program's window, over the grid's lower left corner (away from the box).
+  const TPoint grid = OnScreen(frm_main->DBgrid, 0, frm_main->DBgrid->Height());
+  const TXRect cover{grid.X + 10, grid.Y - 90, 120, 60};
+  constexpr uint32_t kMagenta = 0xFF00FF;
+  unsigned long other = XCover(cover, kMagenta);
+  ASSERT_NE(other, 0ul);
+  ASSERT_TRUE(PumpUntil([&] {
+    std::vector<uint32_t> px;
+    return GrabXScreen(cover.x, cover.y, cover.w, cover.h, px) && px[0] == (0xFF000000u | kMagenta);
+  }));
   auto shownAt = [](HWND h) {
     int x = 0, y = 0, w = 0, hh = 0;
     SDL_GetWindowPosition(SdlBackend().SdlWindow(h), &x, &y);
@@ -354,15 +365,27 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatTheClosedBoxUncoveredWhil
   };
   std::unique_ptr<TXScreenWatch> watch;
   TXRect box;
-  std::vector<uint32_t> under;  // the window's own pixels where the box was, as the work ends
+  // The window's own pixels at a place, as the work ends.
+  std::vector<std::vector<uint32_t>> own;
+  auto ownAt = [&](const TXRect& r) {
+    const TSurface* s = GetWindowSurface(main);
+    std::vector<uint32_t> px;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) px.push_back(s->Row(y - wr.Top)[x - wr.Left] | 0xFF000000u);
+    return px;
+  };
   SetMessageBoxHandler([&](const AnsiString& text, const AnsiString& title, UINT flags) {
     messages.push_back(text);
-    if (messages.size() == 1) return StandardMessageBox(text, title, flags);
+    if (messages.size() == 1) {
+      const int answer = StandardMessageBox(text, title, flags);
+      // The work starts now: the other program's window goes meanwhile.
+      XUncover(other);
+      other = 0;
+      return answer;
+    }
     // The work is done: what was seen meanwhile is all there is to judge.
     if (watch) watch->Stop();
-    const TSurface* s = GetWindowSurface(main);
-    for (int y = box.y; y < box.y + box.h; ++y)
-      for (int x = box.x; x < box.x + box.w; ++x) under.push_back(s->Row(y - wr.Top)[x - wr.Left] | 0xFF000000u);
+    own = {ownAt(box), ownAt(cover)};
     return IDOK;
   });
   RunSteps({{[] { return ShownBox() != nullptr; },
@@ -370,19 +393,24 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatTheClosedBoxUncoveredWhil
                TRect r;
                IntersectRect(r, shownAt(ShownBox()->Handle()), shownAt(main));
                box = TXRect{r.Left, r.Top, r.Width(), r.Height()};
-               watch = std::make_unique<TXScreenWatch>(std::vector<TXRect>{caption, box});
+               watch = std::make_unique<TXScreenWatch>(std::vector<TXRect>{caption, box, cover});
                Tap("Return");
              }}});
   frm_main->N_ConvertClick(nullptr);
   StopSteps();
+  XUncover(other);
   ASSERT_EQ(messages, (std::vector<AnsiString>{"将进行全部转换，您确认吗？", "转换完毕！"}));
   ASSERT_TRUE(watch);
   ASSERT_GT(box.w * box.h, 0);
   EXPECT_GE(watch->Seen(0).size(), 4u) << "the caption changed on the screen " << watch->Seen(0).size() - 1
                                        << " times while the work ran";
-  const auto& place = watch->Seen(1);
-  EXPECT_TRUE(std::any_of(place.begin(), place.end(), [&](const TXScreenWatch::TSeen& s) { return s.Pixels == under; }))
-      << "the box's place showed " << place.size() << " pictures, none of them the window's";
+  const char* const places[] = {"the box's place", "the other program's window's place"};
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& seen = watch->Seen(i + 1);
+    EXPECT_TRUE(
+        std::any_of(seen.begin(), seen.end(), [&](const TXScreenWatch::TSeen& s) { return s.Pixels == own[i]; }))
+        << places[i] << " showed " << seen.size() << " pictures while the work ran, none of them the window's";
+  }
 }
 
 // Message boxes were windows like any other to the desktop, and so narrow that a window

@@ -13,20 +13,6 @@
 
 namespace {
 
-// The pixels of a screen rectangle on a connection (the caller's own).
-bool GrabOn(Display* d, int x, int y, int w, int h, std::vector<uint32_t>& pixels) {
-  XImage* img =
-      XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-  if (!img) return false;
-  pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i)
-      pixels[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)] =
-          0xFF000000u | static_cast<uint32_t>(XGetPixel(img, i, j) & 0xFFFFFF);
-  XDestroyImage(img);
-  return true;
-}
-
 // One connection for the whole run: the server keeps the order of what it sends.
 Display* X() {
   static Display* d = XOpenDisplay(nullptr);
@@ -66,7 +52,7 @@ bool GrabXScreen(int x, int y, int w, int h, std::vector<uint32_t>& pixels) {
   Display* d = X();
   if (!d) return false;
   XSync(d, False);
-  return GrabOn(d, x, y, w, h, pixels);
+  return GrabXArea(d, TXRect{x, y, w, h}, pixels);
 }
 
 bool XPointerTo(int x, int y) {
@@ -193,6 +179,27 @@ bool XAskMaximize(unsigned long window) {
   return true;
 }
 
+unsigned long XCover(const TXRect& area, uint32_t rgb) {
+  Display* d = X();
+  if (!d) return 0;
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = rgb;
+  const Window w = XCreateWindow(d, DefaultRootWindow(d), area.x, area.y, static_cast<unsigned>(area.w),
+                                 static_cast<unsigned>(area.h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(d, w);
+  XSync(d, False);
+  return w;
+}
+
+void XUncover(unsigned long window) {
+  Display* d = X();
+  if (!d || !window) return;
+  XDestroyWindow(d, window);
+  XSync(d, False);
+}
+
 bool XMoveTo(unsigned long window, int x, int y) {
   Display* d = X();
   if (!d || !window) return false;
@@ -242,34 +249,4 @@ bool XTitleLabel(unsigned long client, int& x, int& y, int& w, int& h) {
   w = a.width;
   h = a.height;
   return true;
-}
-
-TXScreenWatch::TXScreenWatch(const std::vector<TXRect>& Areas)
-    : display_(XOpenDisplay(nullptr)), areas_(Areas), seen_(Areas.size()) {
-  if (display_) thread_ = std::thread([this] { Run(); });
-}
-
-TXScreenWatch::~TXScreenWatch() {
-  Stop();
-  if (display_) XCloseDisplay(static_cast<Display*>(display_));
-}
-
-void TXScreenWatch::Stop() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
-}
-
-void TXScreenWatch::Run() {
-  auto* d = static_cast<Display*>(display_);
-  std::vector<uint32_t> pixels;
-  while (!stop_) {
-    for (size_t i = 0; i < areas_.size(); ++i) {
-      const TXRect& a = areas_[i];
-      if (!GrabOn(d, a.x, a.y, a.w, a.h, pixels)) continue;
-      if (seen_[i].empty() || seen_[i].back().Pixels != pixels)
-        seen_[i].push_back(TSeen{std::chrono::steady_clock::now(), pixels});
-    }
-    // A look every few milliseconds sees each frame of a display that shows sixty a second.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  }
 }

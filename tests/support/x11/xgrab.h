@@ -3,11 +3,10 @@
 // that events take the path a user's do), its input focus and its window manager.
 #pragma once
 
-#include <atomic>
-#include <chrono>
+#include "tools/xwatch/screenwatch.h"
+
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct SDL_Window;
@@ -27,9 +26,6 @@ unsigned long XFocusWindow();
 unsigned long XWindowOf(SDL_Window* window);
 // The screen rectangles of the shown windows of other X clients that place themselves
 // (override-redirect, such as an input method's candidate list); ours are left out.
-struct TXRect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
 std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours);
 // Whether a window manager runs on the screen (it announces itself on the root window)
 // and shows windows; waits up to ms for one.
@@ -43,37 +39,13 @@ std::vector<std::string> XAtomsOf(unsigned long window, const char* property);
 void XFocusNowhere();
 // Asks the window manager to maximise a window, as its caption's button does.
 bool XAskMaximize(unsigned long window);
+// A window of another client over a screen rectangle, filled with an RGB colour, as a
+// window that covers ours (it places itself, above every other); 0 without a display.
+// XUncover takes it away.
+unsigned long XCover(const TXRect& area, uint32_t rgb);
+void XUncover(unsigned long window);
 // Moves a window from outside the program, as a window manager or a user does.
 bool XMoveTo(unsigned long window, int x, int y);
 // The screen rectangle of the label that shows a managed window's caption in the window
 // manager's title bar (the widest part of the bar beside its buttons); false without one.
 bool XTitleLabel(unsigned long window, int& x, int& y, int& w, int& h);
-
-// Areas of the X screen watched from a thread and a connection of its own while the
-// program's thread is busy, as a user's eye watches them: each picture of an area that
-// differs from the one before, with the time it was first seen.
-class TXScreenWatch {
- public:
-  struct TSeen {
-    std::chrono::steady_clock::time_point At;
-    std::vector<uint32_t> Pixels;  // 0xAARRGGBB, row by row
-  };
-  explicit TXScreenWatch(const std::vector<TXRect>& Areas);
-  ~TXScreenWatch();
-  TXScreenWatch(const TXScreenWatch&) = delete;
-  TXScreenWatch& operator=(const TXScreenWatch&) = delete;
-  // Ends the watch (it ends with the object too); Seen holds what it saw.
-  void Stop();
-  // The pictures of the area (by its place in Areas), the first as the watch began; read
-  // once the watch has ended.
-  const std::vector<TSeen>& Seen(size_t Area) const { return seen_[Area]; }
-
- private:
-  void Run();
-
-  void* display_ = nullptr;
-  std::vector<TXRect> areas_;
-  std::vector<std::vector<TSeen>> seen_;
-  std::atomic<bool> stop_ = false;
-  std::thread thread_;
-};
