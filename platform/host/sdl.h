@@ -1,9 +1,8 @@
 // The SDL back end: every top-level window is a desktop window. Pop-ups (menus, drop-downs,
 // hints) are borderless windows at their own screen positions; captioned windows wear the
 // desktop's decorations and show what lies inside our frame and caption, or, where no
-// window manager draws frames, show ours. Mouse, keys,
-// typed and composed text, moves, sizes, closing, activation and the clipboard come back
-// as the window manager's input.
+// window manager draws frames, show ours. Mouse, keys, typed and composed text, moves,
+// sizes, closing, activation and the clipboard come back as the window manager's input.
 #pragma once
 
 #include "platform/host/sdl_x11.h"

@@ -326,7 +326,7 @@ TEST_F(DesktopXvfb, ACaptionChangedRowByRowIsPresentedAtMostOnceAFrame) {
 // nowhere, under one only the desktop's title bar moved, and what was uncovered meanwhile
 // (the question box just answered, a window of another program taken away) stayed as it
 // was. While the conversion runs its caption changes on the screen, and both places show
-// the window again.
+// the window again; while an import runs, its caption changes too.
 TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) {
   const bool managed = std::getenv("BRISQUELL_WM") != nullptr;
   // Enough contacts for a conversion of many frames in every build (a third of a second
@@ -411,6 +411,27 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) 
         std::any_of(seen.begin(), seen.end(), [&](const TXScreenWatch::TSeen& s) { return s.Pixels == own[i]; }))
         << places[i] << " showed " << seen.size() << " pictures while the work ran, none of them the window's";
   }
+
+  // The import names each row it adds as well (a part of the book written out and read in
+  // again).
+  const AnsiString file = Dir() + "part.xls";
+  frm_main->con1->Execute(
+      "select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+      "into [excel 8.0;database=" +
+      file + "].[塔维智能电话本] from book where id <= 5000");
+  SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
+    messages.push_back(text);
+    watch->Stop();
+    return IDOK;
+  });
+  messages.clear();
+  Settle();
+  watch = std::make_unique<TXScreenWatch>(std::vector<TXRect>{caption});
+  frm_main->ImportFile(file, true);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("导入 5000 条"), AnsiString::npos) << AnsiToUtf8(messages[0]);
+  EXPECT_GE(watch->Seen(0).size(), 4u) << "the caption changed on the screen " << watch->Seen(0).size() - 1
+                                       << " times while the import ran";
 }
 
 // Message boxes were windows like any other to the desktop, and so narrow that a window
