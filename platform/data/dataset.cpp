@@ -2254,7 +2254,10 @@ TDataLink::~TDataLink() {
 }
 
 void TDataLink::BeforeDestruction() {
+  // A link that goes tells nobody that it stops being active or editing: its owner may be
+  // half destroyed already (it frees the link from its destructor).
   active_ = false;
+  editing_ = false;
   if (dataSource_) {
     dataSourceFixed_ = false;
     dataSource_->RemoveDataLink(this);
