@@ -1,6 +1,6 @@
 // The data-aware grid ended while its record is browsed, edited or inserted, by each way
-// a control ends.
-#include "tests/support/grid/dbgrid_fixture.h"
+// a control ends; the values of a title filter's list let go when the list closes.
+#include "tests/support/grid/filter_fixture.h"
 
 #include "grid/dbgrid/dbgridinplace.h"
 #include "tests/support/dataaware/endings.h"
@@ -29,6 +29,36 @@ TEST_F(GridEndings, TheGridEndsInEveryStateOfItsRecord) {
                                 auto* e = dynamic_cast<TDBGridInplaceEdit*>(As<TDBGridEh>(g)->InplaceEditor());
                                 return e && e->IsWindowShown() && e->Modified();
                               }}});
+}
+
+using FilterListEndings = TitleFilter;
+
+// The value list a title filter list reads is let go when its list's data closes.
+// Before: its link went inside the walk over the source's links, which read it after.
+TEST_F(FilterListEndings, AFilterListsValuesGoWhenTheirListCloses) {
+  OpenPeople();
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Filter("分组")->SetListSource(ListOf("select distinct 分组 from book"));
+  Pump();
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "the list shown" : "the list shown before");
+    ClickFilterButton("分组");
+    ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
+    if (!shown) Key(VK_ESCAPE);
+    Pump();
+    listQuery->Close();
+    Pump();
+    listQuery->Open();
+    if (shown) Key(VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(TDBGridEhTestAccess::FilterListShown(grid));
+  }
+  // Opened again, the list reads the values afresh.
+  ClickFilterButton("分组");
+  ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
+  const std::vector<AnsiString> texts = ListTexts();
+  EXPECT_EQ(std::set<AnsiString>(texts.begin() + 6, texts.end()), (std::set<AnsiString>{"", "同事", "家人", "朋友"}));
 }
 
 }  // namespace
