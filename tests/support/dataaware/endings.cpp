@@ -11,8 +11,6 @@ namespace testsupport {
 
 namespace {
 
-enum class TEnding { Free, ScopeEnd, FormFree };
-
 struct TRecordState {
   const char* Name;
   TDataSetState State;
@@ -20,6 +18,17 @@ struct TRecordState {
 };
 
 }  // namespace
+
+void EndControl(TWinControl* Control, TForm*& Form, TEnding Ending) {
+  switch (Ending) {
+    case TEnding::Free: Control->Free(); break;
+    case TEnding::ScopeEnd: EndAsAScopeWould(Control); break;
+    case TEnding::FormFree:
+      Form->Free();
+      Form = nullptr;
+      break;
+  }
+}
 
 void SweepEndings(TDataSource* Source, const char* Written, const std::vector<TEndingCase>& Cases) {
   const TRecordState states[] = {
@@ -29,12 +38,10 @@ void SweepEndings(TDataSource* Source, const char* Written, const std::vector<TE
       {"inserted", dsInsert, false},
       {"inserted and typed into", dsInsert, true},
   };
-  const std::pair<TEnding, const char*> endings[] = {
-      {TEnding::Free, "Free"}, {TEnding::ScopeEnd, "a scope's end"}, {TEnding::FormFree, "its form's Free"}};
   TDataSet* ds = Source->DataSet();
   for (const TEndingCase& c : Cases)
     for (const TRecordState& st : states)
-      for (const auto& [ending, endingName] : endings) {
+      for (const auto& [ending, endingName] : kEndings) {
         if (st.Typed && !c.Type) continue;
         SCOPED_TRACE(std::string(c.Name) + ", " + st.Name + ", ended by " + endingName);
         ds->First();
@@ -55,14 +62,7 @@ void SweepEndings(TDataSource* Source, const char* Written, const std::vector<TE
           EXPECT_TRUE(c.Type(control)) << "the control holds the change";
         }
         ASSERT_EQ(ds->State(), st.State);
-        switch (ending) {
-          case TEnding::Free: control->Free(); break;
-          case TEnding::ScopeEnd: EndAsAScopeWould(control); break;
-          case TEnding::FormFree:
-            form->Free();
-            form = nullptr;
-            break;
-        }
+        EndControl(control, form, ending);
         Application->ProcessMessages();
         EXPECT_EQ(ds->State(), st.State) << "the record stays in its state";
         if (st.State != dsBrowse) {

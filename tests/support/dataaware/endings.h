@@ -6,9 +6,19 @@
 #include "platform/vcl/forms.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
+
+// The ways a control ends, each with its name.
+enum class TEnding { Free, ScopeEnd, FormFree };
+inline const std::pair<TEnding, const char*> kEndings[] = {
+    {TEnding::Free, "Free"}, {TEnding::ScopeEnd, "a scope's end"}, {TEnding::FormFree, "its form's Free"}};
+
+// Ends Control, made with new and owned by Form, as Ending says; Form is null afterwards
+// when its Free ended the control.
+void EndControl(TWinControl* Control, TForm*& Form, TEnding Ending);
 
 struct TEndingCase {
   const char* Name;
