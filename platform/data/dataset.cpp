@@ -36,6 +36,15 @@ namespace {
 
 using TExprPtr = std::shared_ptr<TDataSet::TFilterExpr>;
 
+// Visits Items, a copy of List taken before the walk, skipping those that what was
+// visited before took out of List (and may have freed): an item is looked up in List
+// before it is touched. Items added to List meanwhile wait for the next walk.
+template <class T, class F>
+void WalkListed(const std::vector<T*>& List, const std::vector<T*>& Items, F Visit) {
+  for (T* item : Items)
+    if (std::find(List.begin(), List.end(), item) != List.end()) Visit(item);
+}
+
 }  // namespace
 
 class TFilterParser {
@@ -1240,7 +1249,8 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     default: break;
   }
   if (!ControlsDisabled() && state_ != dsBlockRead) {
-    for (TDataSource* ds : std::vector<TDataSource*>(dataSources_)) ds->DataEvent(Event, Info);
+    WalkListed(dataSources_, std::vector<TDataSource*>(dataSources_),
+               [&](TDataSource* ds) { ds->DataEvent(Event, Info); });
   } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
   }
@@ -1262,8 +1272,9 @@ TDataSetState TDataSet::SetTempState(TDataSetState Value) {
 void TDataSet::RestoreState(TDataSetState Value) { state_ = Value; }
 
 void TDataSet::DisabledStateChanged(bool enabled) {
-  for (TDataSource* ds : std::vector<TDataSource*>(dataSources_))
+  WalkListed(dataSources_, std::vector<TDataSource*>(dataSources_), [&](TDataSource* ds) {
     if (ds->state_ != dsInactive) ds->NotifyDataLinks(deDisabledStateChange, enabled ? 1 : 0);
+  });
 }
 
 void TDataSet::DisableControls() {
@@ -2204,14 +2215,13 @@ void TDataSource::RemoveDataLink(TDataLink* DataLink) {
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
-  // Single-record controls first, so a grid sees the values they already wrote.
-  std::vector<TDataLink*> links = dataLinks_;
-  for (auto it = links.rbegin(); it != links.rend(); ++it)
-    if ((*it)->bufferCount_ == 1 && std::find(dataLinks_.begin(), dataLinks_.end(), *it) != dataLinks_.end())
-      (*it)->DataEvent(Event, Info);
-  for (auto it = links.rbegin(); it != links.rend(); ++it)
-    if ((*it)->bufferCount_ > 1 && std::find(dataLinks_.begin(), dataLinks_.end(), *it) != dataLinks_.end())
-      (*it)->DataEvent(Event, Info);
+  // Single-record controls first, so a grid sees the values they already wrote; the
+  // newest first.
+  const std::vector<TDataLink*> links(dataLinks_.rbegin(), dataLinks_.rend());
+  for (const bool single : {true, false})
+    WalkListed(dataLinks_, links, [&](TDataLink* l) {
+      if ((l->bufferCount_ == 1) == single) l->DataEvent(Event, Info);
+    });
 }
 
 void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
@@ -2257,13 +2267,41 @@ void TDataSource::UpdateState() {
 // ---------------------------------------------------------------------------------
 // TDataLink
 
+namespace {
+
+// Lets a routine of a link that calls out (a notification a descendant handles) learn
+// whether what it called freed the link, so that it touches the link no more. Routines
+// that nest keep one each; the link's going marks them all.
+class TFreedWatch {
+ public:
+  explicit TFreedWatch(bool*& Slot) : slot_(Slot), outer_(Slot) { Slot = &freed_; }
+  ~TFreedWatch() {
+    if (!freed_) slot_ = outer_;
+    else if (outer_) *outer_ = true;
+  }
+  TFreedWatch(const TFreedWatch&) = delete;
+  TFreedWatch& operator=(const TFreedWatch&) = delete;
+  bool Freed() const { return freed_; }
+
+ private:
+  bool*& slot_;
+  bool* outer_;
+  bool freed_ = false;
+};
+
+}  // namespace
+
 TDataLink::~TDataLink() {
   BeforeDestructionOnce();
   if (dataSource_) dataSource_->RemoveDataLink(this);
 }
 
 void TDataLink::BeforeDestruction() {
+  // A link that goes tells nobody that it stops being active or editing: its owner may be
+  // half destroyed already (it frees the link from its destructor).
   active_ = false;
+  editing_ = false;
+  if (freed_) *freed_ = true;
   if (dataSource_) {
     dataSourceFixed_ = false;
     dataSource_->RemoveDataLink(this);
@@ -2287,7 +2325,9 @@ void TDataLink::SetReadOnly(bool Value) {
 }
 
 void TDataLink::UpdateState() {
+  TFreedWatch watch(freed_);
   SetActive(dataSource_ && dataSource_->State() != dsInactive);
+  if (watch.Freed()) return;
   SetEditing(dataSource_ &&
              (dataSource_->State() == dsEdit || dataSource_->State() == dsInsert || dataSource_->State() == dsSetKey) &&
              !readOnly_);
@@ -2356,8 +2396,11 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateRecord() {
+  TFreedWatch watch(freed_);
   updating_ = true;
-  auto done = Finally([&] { updating_ = false; });
+  auto done = Finally([&] {
+    if (!watch.Freed()) updating_ = false;
+  });
   UpdateData();
 }
 

@@ -1376,6 +1376,9 @@ class TDataLink : public TPersistent {
   bool updating_ = false;
   bool dataSourceFixed_ = false;
   bool visualControl_ = false;
+  // The flag of the innermost routine of this link that is calling out and must learn
+  // whether what it called freed the link (TFreedWatch).
+  bool* freed_ = nullptr;
 };
 
 // How a field data link gives its control the focus; the controls layer installs it.

@@ -739,6 +739,7 @@ class TWinControl : public TControl {
 
  private:
   friend LRESULT VclWndProc(HWND, UINT, WPARAM, LPARAM);
+  void KeepFocusFromGoingParents();
   void UpdateBounds();
   void DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done);
   int BevelEdgeSize() const;

@@ -255,9 +255,27 @@ void TWinControl::CreateHandle() {
 
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
+  KeepFocusFromGoingParents();
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
   DestroyWnd();
+}
+
+// The window manager hands the focus of a window that goes to its parent. A parent
+// control that is being destroyed itself may be half torn down and must not take it: its
+// form lets go of the outermost control that goes, as when that control's own window
+// goes, and a focus the form did not place moves to that control's parent.
+void TWinControl::KeepFocusFromGoingParents() {
+  const HWND focus = ::GetFocus();
+  if (!focus || (focus != handle_ && !::IsChild(handle_, focus))) return;
+  TWinControl* going = nullptr;
+  for (TWinControl* p = parent_; p && p->ComponentState().Contains(csDestroying); p = p->parent_) going = p;
+  // A form that goes frees its children while they are whole.
+  if (!going || dynamic_cast<TCustomForm*>(going)) return;
+  if (TCustomForm* f = ::GetParentForm(going)) f->ControlRemoving(going);
+  const HWND now = ::GetFocus();
+  if (now && (now == going->handle_ || ::IsChild(going->handle_, now)))
+    ::SetFocus(going->parent_ ? going->parent_->handle_ : nullptr);
 }
 
 void TWinControl::DestroyWnd() {

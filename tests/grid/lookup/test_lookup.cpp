@@ -11,6 +11,7 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/data/database.h"
+#include "tests/support/dataaware/endings.h"
 #include "tests/support/grid/grid_access.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/rooms.h"
@@ -276,6 +277,27 @@ TEST_F(LookupTest, AClickChoosesAndADragBelowScrollsFasterFurtherDown) {
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
   EXPECT_FALSE(TDBGridEhTestAccess::ScrollTimerActive(lg));
+}
+
+// A list grid and a drop-down grid ended while the record of their list is browsed,
+// edited or inserted, by each way a control ends.
+TEST_F(LookupTest, ListGridsEndInEveryStateOfTheirListsRecord) {
+  Departments({{1, "销售", "北京"}, {2, "研发", "上海"}});
+  auto listed = [](auto* g, TForm* Form, TDataSource* Source) {
+    g->SetParent(Form);
+    g->SetBounds(10, 10, 200, 150);
+    g->SetListSource(Source);
+    g->SetKeyField("did");
+    g->SetListField("dname");
+    g->SetKeyValue(Variant(2));
+    return g;
+  };
+  testsupport::SweepEndings(
+      listSource, "city",
+      {{"list grid", "dname",
+        [&](TForm* Form, TDataSource* Source) { return listed(new TDBLookupGridEh(Form), Form, Source); }, nullptr},
+       {"drop-down grid", "dname",
+        [&](TForm* Form, TDataSource* Source) { return listed(new TPopupDataGridEh(Form), Form, Source); }, nullptr}});
 }
 
 // ---------------------------------------------------------------------------------
