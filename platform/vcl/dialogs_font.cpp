@@ -355,10 +355,7 @@ bool TFontDialogForm::Choice(TFont* Into) {
 }
 
 void TFontDialogForm::OKClick(TObject*) {
-  TFont* f = new TFont;
-  bool ok = Choice(f);
-  f->Free();
-  if (ok) SetModalResult(mrOk);
+  if (Choice(MakeOwned<TFont>().get())) SetModalResult(mrOk);
 }
 
 void TFontDialogForm::ApplyClick(TObject*) {
