@@ -642,11 +642,15 @@ void TDataSet::ClearRows() {
   blockUsed_ = blockCap_ = 0;
   serialBase_ = nextSerial_;
   StoreChanged();
-  sharedKeep_.reset();
+  std::shared_ptr<const void> kept = std::move(sharedKeep_);
   sharedColumns_.clear();
   sharedEnd_ = 0;
   readRows_ = SIZE_MAX;
   SetRowsPending(false);
+  // The storage read from goes at idle time too where nothing else holds it any more (its
+  // owner moved on to storage of its own): freed here, the values that a sort had made of
+  // every row of a large book cost the key that replaced them a large part of a second.
+  if (kept.use_count() == 1 && !ComponentState().Contains(csDestroying)) DeferIdleWork([last = std::move(kept)] {});
 }
 
 bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep,
