@@ -1196,10 +1196,15 @@ class TDataSet : public TComponent {
   bool TakeBackRetired(const std::shared_ptr<const void>& Keep, const std::vector<const TSharedColumn*>& Columns,
                        const uint32_t* Rows, size_t Count, const int64_t* Keys);
   uint64_t storeVersion_ = 0;
-  // The shared rows of the visible records in order, while every one is shared (for
-  // walks over a whole column); made when asked, for the store version it names.
+  // The shared rows of the visible records, those still to come among them, each once,
+  // and the visible records holding values of their own (edited, inserted), for walks
+  // over a whole column: made when asked, for the store version it names.
   mutable std::vector<uint32_t> sharedOrder_;
+  mutable std::vector<const TDataRow*> ownVisible_;
   mutable uint64_t sharedOrderVersion_ = 0;
+  // Those shared rows, no record made for the rows still to come (the list the search
+  // gave when its records are as it made them); ownVisible_ then names the others.
+  const std::vector<uint32_t>& VisibleSharedRows() const;
   // The same rows as a set, by shared row: made when a fit first asks.
   mutable std::vector<uint64_t> sharedSet_;
   mutable uint64_t sharedSetVersion_ = 0;
