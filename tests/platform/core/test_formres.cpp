@@ -280,6 +280,55 @@ TEST(FormResource, ErrorsNameTheFileLineAndProperty) {
   }
 }
 
+// A read that fails takes out the components it made, wherever the wrong value stands:
+// the owner keeps only what it had, and what it had is no longer loading. Before, the
+// half-read component stayed in its owner, loading for ever and never Loaded.
+TEST(FormResource, AFailedReadLeavesTheOwnerAsItWas) {
+  static Registered reg;
+  struct Case {
+    const char* where;
+    const char* text;
+  } cases[] = {
+      {"first property",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Left = 'x'\n    Caption = 'a'\n"
+       "    Flag = True\n  end\nend\n"},
+      {"middle property",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Caption = 'a'\n    Left = 'x'\n"
+       "    Flag = True\n  end\nend\n"},
+      {"last property",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Caption = 'a'\n    Flag = True\n"
+       "    Left = 'x'\n  end\nend\n"},
+      {"nested child",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Caption = 'a'\n"
+       "    object grid: TTestControl\n      Kind = tkNone\n    end\n  end\nend\n"},
+      {"collection item",
+       "object frm: TTestForm\n  object grid: TTestControl\n    Columns = <\n      item\n"
+       "        FieldName = 'id'\n      end\n      item\n        Width = 'wide'\n      end>\n"
+       "  end\nend\n"},
+      {"a later sibling",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Caption = 'a'\n  end\n"
+       "  object grid: TTestControl\n    Flag = 7\n  end\nend\n"},
+      {"the component it had", "object frm: TTestForm\n  object kept: TTestControl\n    Left = 'x'\n  end\nend\n"},
+  };
+  for (const Case& c : cases) {
+    auto* form = new TTestForm(nullptr);
+    auto* kept = new TTestControl(form);
+    kept->SetName("kept");
+    g_loaded.clear();
+    EXPECT_THROW(ReadComponentFromText(form, c.text, "bad.form"), EReadError) << c.where;
+    ASSERT_EQ(form->ComponentCount(), 1) << c.where;
+    EXPECT_EQ(form->Components(0), kept) << c.where;
+    EXPECT_EQ(form->edt, nullptr) << c.where;
+    EXPECT_EQ(form->grid, nullptr) << c.where;
+    for (TComponent* had : {static_cast<TComponent*>(form), static_cast<TComponent*>(kept)}) {
+      EXPECT_FALSE(had->ComponentState().Contains(csLoading)) << c.where;
+      EXPECT_FALSE(had->ComponentState().Contains(csReading)) << c.where;
+    }
+    EXPECT_TRUE(g_loaded.empty()) << c.where;
+    form->Free();
+  }
+}
+
 // Hostile text gets the parser's error, never a library exception or a stack overflow.
 TEST(FormResource, HostileTextRaisesTheParserError) {
   const std::string deepLists = "object f: TTestForm\n  Tag = " + std::string(100000, '(') + "\nend\n";
