@@ -1236,44 +1236,48 @@ class FormWriter {
 
   void WriteProps(TPersistent* obj, const std::string& prefix, std::vector<TResProperty>& out) {
     for (const TPropInfo* pi : GetPropList(obj->ClassType())) {
+      // A stored rule decides alone: what it stores is written even when it equals the
+      // default. Without one, a value equal to the declared default is left out, and a
+      // property without a declared default is always written.
       if (pi->Stored && !pi->Stored(obj)) continue;
       if (SameIdent(pi->Name, "Name") && prefix.empty() && Is<TComponent>(obj)) continue;
       std::string name = prefix + pi->Name;
       TPropValue pv = pi->Get(obj);
+      const bool ruled = static_cast<bool>(pi->Stored);
       TResValue v;
       switch (pi->Kind) {
         case tkInteger:
         case tkInt64:
         case tkChar:
         case tkWChar:
-          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          if (!pi->Set || (!ruled && pi->Default && *pi->Default == pv.Ord)) continue;
           v.kind = TResValue::rvInteger;
           v.Int = pv.Ord;
           break;
         case tkEnumeration:
-          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          if (!pi->Set || (!ruled && pi->Default && *pi->Default == pv.Ord)) continue;
           v.kind = TResValue::rvIdent;
           v.Text = GetEnumName(pi->Enum, static_cast<int>(pv.Ord));
           break;
         case tkSet:
-          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          if (!pi->Set || (!ruled && pi->Default && *pi->Default == pv.Ord)) continue;
           v.kind = TResValue::rvSet;
           for (int i = 0; i < 64; ++i)
             if (static_cast<uint64_t>(pv.Ord) & (uint64_t(1) << i)) v.Set.push_back(GetEnumName(pi->Enum, i));
           break;
         case tkFloat:
-          if (!pi->Set || pv.Float == 0) continue;
+          if (!pi->Set || (!ruled && pv.Float == 0)) continue;
           v.kind = TResValue::rvFloat;
           v.Float = pv.Float;
           break;
         case tkString:
         case tkLString:
-          if (!pi->Set || pv.Str.empty()) continue;
+          if (!pi->Set || (!ruled && pv.Str.empty())) continue;
           v.kind = TResValue::rvString;
           v.Text = AnsiToUtf8(pv.Str);
           break;
         case tkWString:
-          if (!pi->Set || pv.WStr.empty()) continue;
+          if (!pi->Set || (!ruled && pv.WStr.empty())) continue;
           v.kind = TResValue::rvString;
           v.Text = WideToUtf8(pv.WStr);
           break;
