@@ -472,12 +472,7 @@ void BeginStartUp() {
   for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
 }
 
-bool StartProgram() {
-  BeginStartUp();
-  // The first idle time comes once the window is painted: from then on the program's
-  // threads (the search's helpers) have every processor again.
-  DeferIdleWork([] { EndStartUpCores(); });
-  InitVcl();
+void StartLibraryUnits() {
   StartAuxiliaryUnits();
   RegisterDataClasses();
   RegisterDBCtrlsClasses();
@@ -491,6 +486,15 @@ bool StartProgram() {
   RegisterDBGridEhClasses();
   // The units of the libraries the program links, after those it starts by name.
   StartRegisteredUnits();
+}
+
+bool StartProgram() {
+  BeginStartUp();
+  // The first idle time comes once the window is painted: from then on the program's
+  // threads (the search's helpers) have every processor again.
+  DeferIdleWork([] { EndStartUpCores(); });
+  InitVcl();
+  StartLibraryUnits();
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");

@@ -167,6 +167,9 @@ TShortQuery OpenShortQuery(const AnsiString& Sql);
 // Starts what the start-up can do beside the display's start (called first; StartProgram
 // calls it too).
 void BeginStartUp();
+// The units of the libraries, in the program's order, once the framework is started
+// (InitVcl): their class registrations, hooks and global objects. FinishProgram ends them.
+void StartLibraryUnits();
 // The program: starts the framework and registers the component classes, sets the
 // title and creates the main window, whose creation runs the start-up. Answers false
 // when the start-up ended (no data file, password dialog cancelled, no connection) and

@@ -495,9 +495,9 @@ void FinishReadingDataSets() {
 
 void TParameter::Publish(TPublisher<TParameter>& p) {
   p.Prop("Name", &TParameter::Name, &TParameter::SetName);
-  p.Prop("DataType", &TParameter::DataType, &TParameter::SetDataType);
-  p.Prop("Direction", &TParameter::Direction, &TParameter::SetDirection);
-  p.Prop("Size", &TParameter::Size, &TParameter::SetSize);
+  p.Prop("DataType", &TParameter::DataType, &TParameter::SetDataType).Default(ftUnknown);
+  p.Prop("Direction", &TParameter::Direction, &TParameter::SetDirection).Default(pdInput);
+  p.Prop("Size", &TParameter::Size, &TParameter::SetSize).Default(0);
 }
 
 TParameter* TParameters::FindParam(const AnsiString& Name) const {
@@ -554,11 +554,11 @@ void TADOConnection::Publish(TPublisher<TADOConnection>& p) {
          static_cast<void (TADOConnection::*)(const WideString&)>(&TADOConnection::SetConnectionString));
   p.Prop("CommandTimeout", &TADOConnection::CommandTimeout, &TADOConnection::SetCommandTimeout).Default(30);
   p.Prop("ConnectionTimeout", &TADOConnection::ConnectionTimeout, &TADOConnection::SetConnectionTimeout).Default(15);
-  p.Prop("Connected", &TADOConnection::Connected, &TADOConnection::SetConnected);
+  p.Prop("Connected", &TADOConnection::Connected, &TADOConnection::SetConnected).Default(0);
   p.Prop("CursorLocation", &TADOConnection::CursorLocation, &TADOConnection::SetCursorLocation).Default(clUseClient);
   p.Prop("KeepConnection", &TADOConnection::KeepConnection, &TADOConnection::SetKeepConnection).Default(1);
   p.Prop("LoginPrompt", &TADOConnection::LoginPrompt, &TADOConnection::SetLoginPrompt).Default(1);
-  p.Prop("Mode", &TADOConnection::Mode, &TADOConnection::SetMode);
+  p.Prop("Mode", &TADOConnection::Mode, &TADOConnection::SetMode).Default(cmUnknown);
   p.Event("AfterConnect", &TADOConnection::AfterConnect);
   p.Event("AfterDisconnect", &TADOConnection::AfterDisconnect);
   p.Event("BeforeConnect", &TADOConnection::BeforeConnect);
@@ -971,8 +971,10 @@ void TCustomADODataSet::Publish(TPublisher<TCustomADODataSet>& p) {
   p.Prop("CursorLocation", &TCustomADODataSet::CursorLocation, &TCustomADODataSet::SetCursorLocation)
       .Default(clUseClient);
   p.Prop("CursorType", &TCustomADODataSet::CursorType, &TCustomADODataSet::SetCursorType).Default(ctKeyset);
+  p.Prop("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions)
+      .Default(TFilterOptions{foCaseInsensitive}.Mask());
   p.Prop("LockType", &TCustomADODataSet::LockType, &TCustomADODataSet::SetLockType).Default(ltOptimistic);
-  p.Prop("MaxRecords", &TCustomADODataSet::MaxRecords, &TCustomADODataSet::SetMaxRecords);
+  p.Prop("MaxRecords", &TCustomADODataSet::MaxRecords, &TCustomADODataSet::SetMaxRecords).Default(0);
   p.Object("Parameters", &TCustomADODataSet::Parameters);
 }
 
@@ -1734,6 +1736,7 @@ TADOQuery::~TADOQuery() {
 }
 
 void TADOQuery::Publish(TPublisher<TADOQuery>& p) {
+  p.Prop("CursorType", &TCustomADODataSet::CursorType, &TCustomADODataSet::SetCursorType).Default(ctStatic);
   p.Prop("ParamCheck", &TADOQuery::ParamCheck, &TADOQuery::SetParamCheck).Default(1);
   p.Object("SQL", &TADOQuery::SQL);
 }
@@ -1754,7 +1757,7 @@ int TADOQuery::ExecSQL() {
 void TADOTable::Publish(TPublisher<TADOTable>& p) {
   p.Reference("MasterSource", &TADOTable::MasterSource, &TADOTable::SetMasterSource);
   p.Prop("MasterFields", &TADOTable::MasterFields, &TADOTable::SetMasterFields);
-  p.Prop("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly);
+  p.Prop("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly).Default(0);
   p.Prop("TableName", &TADOTable::TableName, &TADOTable::SetTableName);
 }
 

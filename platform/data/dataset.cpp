@@ -420,11 +420,11 @@ void TDataSet::BeforeDestruction() {
 }
 
 void TDataSet::Publish(TPublisher<TDataSet>& p) {
-  p.Prop("Active", &TDataSet::Active, &TDataSet::SetActive);
+  p.Prop("Active", &TDataSet::Active, &TDataSet::SetActive).Default(0);
   p.Prop("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields).Default(1);
   p.Prop("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
-  p.Prop("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered);
-  p.Prop("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions);
+  p.Prop("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(0);
+  p.Prop("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions).Default(0);
   p.Event("BeforeOpen", &TDataSet::BeforeOpen);
   p.Event("AfterOpen", &TDataSet::AfterOpen);
   p.Event("BeforeClose", &TDataSet::BeforeClose);

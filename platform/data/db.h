@@ -550,6 +550,7 @@ class TCurrencyField : public TFloatField {
   BRI_CLASS(TCurrencyField, TFloatField)
  public:
   explicit TCurrencyField(TComponent* AOwner);
+  static void Publish(TPublisher<TCurrencyField>& p);
 };
 
 class TBCDField : public TNumericField {
@@ -722,12 +723,14 @@ class TMemoField : public TBlobField {
   BRI_CLASS(TMemoField, TBlobField)
  public:
   explicit TMemoField(TComponent* AOwner);
+  static void Publish(TPublisher<TMemoField>& p);
 };
 
 class TGraphicField : public TBlobField {
   BRI_CLASS(TGraphicField, TBlobField)
  public:
   explicit TGraphicField(TComponent* AOwner);
+  static void Publish(TPublisher<TGraphicField>& p);
 };
 
 // A field whose value is a whole data set nested in the record. The nested data set

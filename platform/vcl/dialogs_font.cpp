@@ -371,9 +371,9 @@ void TFontDialogForm::ApplyClick(TObject*) {
 
 void TFontDialog::Publish(TPublisher<TFontDialog>& p) {
   p.Object("Font", &TFontDialog::Font);
-  p.Prop("Device", &TFontDialog::Device, &TFontDialog::SetDevice);
-  p.Prop("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize);
-  p.Prop("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize);
+  p.Prop("Device", &TFontDialog::Device, &TFontDialog::SetDevice).Default(fdScreen);
+  p.Prop("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0);
+  p.Prop("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0);
   p.Prop("Options", &TFontDialog::Options, &TFontDialog::SetOptions).Default(TFontDialogOptions{fdEffects}.Mask());
   p.Event("OnApply", &TFontDialog::OnApply);
 }

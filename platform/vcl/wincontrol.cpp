@@ -78,12 +78,12 @@ LRESULT VclWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TWinControl::Publish(TPublisher<TWinControl>& p) {
   p.Prop("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
-  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(0);
   p.Prop("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored([](TObject* o) {
     return !static_cast<TWinControl*>(o)->ParentCtl3D();
   });
   p.Prop("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(1);
-  p.Prop("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth);
+  p.Prop("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
   p.Prop("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
   p.Prop("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName);
   p.Event("OnEnter", &TWinControl::OnEnter);

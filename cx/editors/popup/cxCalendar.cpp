@@ -71,6 +71,7 @@ TcxClock::TcxClock(TComponent* AOwner) : TcxControl(AOwner) {
 void TcxClock::Publish(TPublisher<TcxClock>& p) {
   p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow);
   p.Prop("MinuteDotColor", &TcxClock::MinuteDotColor, &TcxClock::SetMinuteDotColor).Default(clWindow);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("Time", &TcxClock::Time, &TcxClock::SetTime);
 }
 

@@ -181,7 +181,8 @@ class TcxCustomContainerStyle : public TPersistent {
   }
   template <class C>
   static void PublishStateValues(TPublisher<C>& p) {
-    p.Prop("AssignedValues", &TcxCustomContainerStyle::AssignedValues, &TcxCustomContainerStyle::SetAssignedValues);
+    p.Prop("AssignedValues", &TcxCustomContainerStyle::AssignedValues, &TcxCustomContainerStyle::SetAssignedValues)
+        .Default(0);
     p.Prop("BorderColor", &TcxCustomContainerStyle::BorderColor, &TcxCustomContainerStyle::SetBorderColor)
         .Stored(StoredValue<C>(csvBorderColor));
     p.Prop("Color", &TcxCustomContainerStyle::Color, &TcxCustomContainerStyle::SetColor)
@@ -401,6 +402,7 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
   explicit TcxContainer(TComponent* AOwner);
   void BeforeDestruction() override;
   ~TcxContainer() override;
+  static void Publish(TPublisher<TcxContainer>& p);
 
   // Styles, made on first use (their classes come from the most derived class).
   TcxContainerStyles* Styles();

@@ -266,6 +266,10 @@ void TcxContainerMouseTrackingHelper::TrackedMouseLeave() {
 // ---------------------------------------------------------------------------------
 // TcxContainer
 
+void TcxContainer::Publish(TPublisher<TcxContainer>& p) {
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+}
+
 TcxContainer::TcxContainer(TComponent* AOwner) : TcxControl(AOwner) {
   creating_ = true;
   mouseTrackingHelper_ = new TcxContainerMouseTrackingHelper(this);
