@@ -30,16 +30,35 @@
 namespace classtest {
 
 std::vector<TClass> UnregisteredCxClasses() {
-  return {TcxTextEdit::StaticClass(),       TcxMaskEdit::StaticClass(),       TcxMemo::StaticClass(),
-          TcxButtonEdit::StaticClass(),     TcxComboBox::StaticClass(),       TcxPopupEdit::StaticClass(),
-          TcxCheckBox::StaticClass(),       TcxImage::StaticClass(),          TcxDateEdit::StaticClass(),
-          TcxSpinEdit::StaticClass(),       TcxLookupComboBox::StaticClass(), TcxCalcEdit::StaticClass(),
-          TcxRadioGroup::StaticClass(),     TcxTimeEdit::StaticClass(),       TcxCheckListBox::StaticClass(),
-          TcxImageComboBox::StaticClass(),  TcxCurrencyEdit::StaticClass(),   TcxHyperLinkEdit::StaticClass(),
-          TcxListBox::StaticClass(),        TcxPageControl::StaticClass(),    TcxTabSheet::StaticClass(),
-          TcxEditStyleController::StaticClass(), TcxEditRepository::StaticClass(), TcxStyleRepository::StaticClass(),
-          TcxLookAndFeelController::StaticClass(), TcxScrollBar::StaticClass(), TcxFilterControl::StaticClass(),
-          TcxLookupDBGrid::StaticClass(),   TcxClock::StaticClass()};
+  return {TcxTextEdit::StaticClass(),
+          TcxMaskEdit::StaticClass(),
+          TcxMemo::StaticClass(),
+          TcxButtonEdit::StaticClass(),
+          TcxComboBox::StaticClass(),
+          TcxPopupEdit::StaticClass(),
+          TcxCheckBox::StaticClass(),
+          TcxImage::StaticClass(),
+          TcxDateEdit::StaticClass(),
+          TcxSpinEdit::StaticClass(),
+          TcxLookupComboBox::StaticClass(),
+          TcxCalcEdit::StaticClass(),
+          TcxRadioGroup::StaticClass(),
+          TcxTimeEdit::StaticClass(),
+          TcxCheckListBox::StaticClass(),
+          TcxImageComboBox::StaticClass(),
+          TcxCurrencyEdit::StaticClass(),
+          TcxHyperLinkEdit::StaticClass(),
+          TcxListBox::StaticClass(),
+          TcxPageControl::StaticClass(),
+          TcxTabSheet::StaticClass(),
+          TcxEditStyleController::StaticClass(),
+          TcxEditRepository::StaticClass(),
+          TcxStyleRepository::StaticClass(),
+          TcxLookAndFeelController::StaticClass(),
+          TcxScrollBar::StaticClass(),
+          TcxFilterControl::StaticClass(),
+          TcxLookupDBGrid::StaticClass(),
+          TcxClock::StaticClass()};
 }
 
 }  // namespace classtest

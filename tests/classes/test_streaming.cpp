@@ -247,8 +247,7 @@ void AddItems(TPersistent* obj, std::set<TObject*>& seen, std::set<TObject*>& ad
         TCollectionItem* item = coll->Add();
         added.insert(item);
         AddItems(item, seen, added);
-      } catch (Exception&) {
-      }
+      } catch (Exception&) {}
     } else if (sub && !Is<TStrings>(sub)) {
       AddItems(sub, seen, added);
     }
@@ -292,14 +291,14 @@ TEST_F(TStreamingSweep, AFreshObjectWritesNoneOfItsDefaultedProperties) {
 
 struct TSweepCounts {
   int Classes = 0;
-  int Changed = 0;       // value properties changed and compared after the read
-  int Refused = 0;       // settable, but no other value stays (it depends on others)
-  int ReadOnly = 0;      // no setter
-  int Events = 0;        // bound to methods of a form, not values
-  int References = 0;    // name other components
-  int Components = 0;    // sub-components, which store themselves
-  int Collections = 0;   // collections given an item whose properties are changed too
-  int StringLists = 0;   // string lists given two lines
+  int Changed = 0;      // value properties changed and compared after the read
+  int Refused = 0;      // settable, but no other value stays (it depends on others)
+  int ReadOnly = 0;     // no setter
+  int Events = 0;       // bound to methods of a form, not values
+  int References = 0;   // name other components
+  int Components = 0;   // sub-components, which store themselves
+  int Collections = 0;  // collections given an item whose properties are changed too
+  int StringLists = 0;  // string lists given two lines
 };
 
 // Gives the property another value: Booleans flipped, enumerations and sets to others,
@@ -324,7 +323,8 @@ bool Change(TPersistent* obj, const TPropInfo* pi) {
       const int n = std::min<int>(64, static_cast<int>(pi->Enum->Names.size()));
       const uint64_t v = static_cast<uint64_t>(now.Ord);
       const uint64_t all = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-      for (uint64_t x : {v ^ 1, v ^ (uint64_t(1) << (n - 1)), uint64_t(0), all, v ^ 2}) ordinal(static_cast<int64_t>(x));
+      for (uint64_t x : {v ^ 1, v ^ (uint64_t(1) << (n - 1)), uint64_t(0), all, v ^ 2})
+        ordinal(static_cast<int64_t>(x));
       break;
     }
     case tkChar:
@@ -367,7 +367,8 @@ bool Change(TPersistent* obj, const TPropInfo* pi) {
 // for clears them.
 std::vector<const TPropInfo*> SweepOrder(TClass cls) {
   std::vector<const TPropInfo*> props = GetPropList(cls);
-  std::stable_partition(props.begin(), props.end(), [](const TPropInfo* pi) { return pi->Name.rfind("Parent", 0) == 0; });
+  std::stable_partition(props.begin(), props.end(),
+                        [](const TPropInfo* pi) { return pi->Name.rfind("Parent", 0) == 0; });
   return props;
 }
 
@@ -385,14 +386,12 @@ void ChangeAll(TPersistent* obj, TSweepCounts& n, std::set<TObject*>& seen) {
         ++n.Collections;
         try {
           ChangeAll(coll->Add(), n, seen);
-        } catch (Exception&) {
-        }
+        } catch (Exception&) {}
       } else if (auto* lines = dynamic_cast<TStrings*>(sub)) {
         ++n.StringLists;
         try {
           lines->SetText("one\r\ntwo");
-        } catch (Exception&) {
-        }
+        } catch (Exception&) {}
       } else if (Is<TComponent>(sub)) {
         ++n.Components;
       } else if (auto* settings = dynamic_cast<TPersistent*>(sub)) {
@@ -440,8 +439,8 @@ void Differences(TPersistent* a, TPersistent* b, const std::string& prefix, std:
         bool same = ly && ly->Count() == lx->Count();
         for (int i = 0; same && i < lx->Count(); ++i) same = lx->Strings(i) == ly->Strings(i);
         if (!same)
-          out.push_back(path + " = '" + AnsiToUtf8(lx->Text()) + "' read back as '" + (ly ? AnsiToUtf8(ly->Text()) : "") +
-                        "'");
+          out.push_back(path + " = '" + AnsiToUtf8(lx->Text()) + "' read back as '" +
+                        (ly ? AnsiToUtf8(ly->Text()) : "") + "'");
       } else if (auto* sx = dynamic_cast<TPersistent*>(x); sx && !Is<TComponent>(sx)) {
         if (auto* sy = dynamic_cast<TPersistent*>(y)) Differences(sx, sy, path + ".", seen, out);
         else out.push_back(path + ": no object read back");
@@ -565,11 +564,12 @@ TEST_F(TStreamingSweep, EveryPropertyChangedReadsBackTheSame) {
   std::string skipped, others;
   for (const std::string& u : unmade) skipped += "\n  " + u;
   for (const std::string& d : dependent) others += "\n  " + d;
-  printf("swept %d classes, %d properties changed (refused %d, read-only %d, events %d, references %d, "
-         "sub-components %d, collections %d, string lists %d); not made:%s\n"
-         "read back otherwise only with the others changed too:%s\n",
-         n.Classes, n.Changed, n.Refused, n.ReadOnly, n.Events, n.References, n.Components, n.Collections,
-         n.StringLists, skipped.c_str(), others.c_str());
+  printf(
+      "swept %d classes, %d properties changed (refused %d, read-only %d, events %d, references %d, "
+      "sub-components %d, collections %d, string lists %d); not made:%s\n"
+      "read back otherwise only with the others changed too:%s\n",
+      n.Classes, n.Changed, n.Refused, n.ReadOnly, n.Events, n.References, n.Components, n.Collections, n.StringLists,
+      skipped.c_str(), others.c_str());
   EXPECT_GT(n.Classes, 150);
 }
 
