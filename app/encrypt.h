@@ -36,3 +36,11 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
 bool EncipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key);
 bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool SyncFolder = true,
                   const TWrittenEvent& Written = nullptr);
+
+// The source deciphered with Key beside a plain file, with nothing written: the same
+// bytes (dmSame); the same first HeadBytes at least, not all (dmSameHead: where no wrong
+// key gives that head, another state of the plain file); or not even those (dmOther). A
+// file that cannot be read raises the framework's file exception.
+enum TDecipheredMatch { dmSame, dmSameHead, dmOther };
+TDecipheredMatch CompareDeciphered(const AnsiString& SourcePath, const AnsiString& PlainPath, TFileKey Key,
+                                   size_t HeadBytes);

@@ -46,9 +46,4 @@ void ReadGridFontFromIni(TCustomIniFile* Ini, TCustomDBGridEh* Grid, const AnsiS
   font->SetColor(static_cast<TColor>(Ini->ReadInteger(Section, prefix + "_FontColor", 0)));
   font->SetStyle(TextToFontStyle(Ini->ReadString(Section, prefix + "_FontStyle", "[]")));
   Grid->TitleFont()->Assign(font);
-  // Underlined titles read as links, and the sort marker's button as one: the titles
-  // take everything of the cells' font but that.
-  TFontStyles title = font->Style();
-  title.Exclude(fsUnderline);
-  Grid->TitleFont()->SetStyle(title);
 }

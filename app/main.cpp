@@ -58,9 +58,11 @@ const char* const SEncipheredCopyEmpty = "kvt.dat 是空的(可能是断电所�
 const char* const SEncipheredBookEmpty = "kvt.dat 是空的(可能是断电所致),无法打开。文件没有任何改动。";
 const char* const SEncipheredBookCut = "kvt.dat 不完整(可能是断电所致),无法打开。文件没有任何改动。";
 const char* const SRecovered = "上次程序没有正常退出，已继续使用当时的工作数据(Callmere.mdb)，退出时将重新加密保存。";
-const char* const SKeptAtClose =
-    "上次退出时无法写入加密的通讯录 kvt.dat，通讯录保存在工作数据 Callmere.mdb 中。"
-    "已继续使用它，退出时将重新加密保存。";
+const char* const SUnwrittenAtClose = "上次退出时无法写入加密的通讯录 kvt.dat，通讯录保存在工作数据 Callmere.mdb 中。";
+const char* const SUndeletedAtClose = "上次退出时通讯录已加密保存到 kvt.dat，但无法删除未加密的工作数据 Callmere.mdb。";
+const char* const SGoesOnWithCopy = "已继续使用它，退出时将重新加密保存。";
+const AnsiString SKeptAtClose = AnsiString(SUnwrittenAtClose) + SGoesOnWithCopy;
+const AnsiString SLeftAtClose = AnsiString(SUndeletedAtClose) + SGoesOnWithCopy;
 const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
 const char* const SCannotOpenWhy = "\r\n\r\n%s: %s\r\n%s";
 const char* const SBookNotADatabase = "它不是通讯录的数据库文件 (%s)。";
@@ -73,7 +75,11 @@ const char* const SDatUnchanged = "kvt.dat 没有任何改动。";
 const char* const SLeftoverUnopened =
     "上次程序留下的工作数据 Callmere.mdb 无法打开 (%s)，已改名为 %s 保留。现在打开加密的通讯录 kvt.dat。";
 const char* const SEncipherFailed =
-    "无法写入加密的通讯录 %s (%s)。\r\n通讯录完好地保存在 %s 中，下次启动并输入密码后将继续使用它，退出时再加密。";
+    "无法写入加密的通讯录 %s (%s)。\r\n"
+    "通讯录以明文完好地保存在 %s 中，下次启动并输入密码后将继续使用它，退出时再加密。";
+const char* const SPlainCopyUndeleted =
+    "通讯录已加密保存到 %s，但无法删除未加密的工作数据 %s (%s)，其中的通讯录仍以明文留在磁盘上。\r\n"
+    "下次启动并输入密码后将继续使用它，退出时再加密并删除。";
 
 namespace {
 
@@ -182,34 +188,37 @@ AnsiString AsideName(const AnsiString& File) {
   return name;
 }
 
+// The errors of a file operation a user can act on, in Chinese.
+struct TDiskErrorText {
+  int Code;
+  const char* Text;
+};
+constexpr TDiskErrorText kDiskErrorTexts[] = {
+    {ENOSPC, "磁盘空间已满"},
+    {EDQUOT, "超出了磁盘配额"},
+    {EROFS, "磁盘是只读的，不能写入"},
+    {EACCES, "没有写入这个文件夹或文件的权限"},
+    {EPERM, "系统不允许这个操作"},
+    {EIO, "磁盘读写出错，磁盘可能已损坏或已拔出"},
+    {EFBIG, "文件太大，超出了磁盘允许的大小"},
+    {ENOENT, "文件或文件夹不存在"},
+    {ENOTDIR, "路径中有一项不是文件夹"},
+    {EISDIR, "目标是一个文件夹"},
+    {ENAMETOOLONG, "文件名太长"},
+    {EMFILE, "程序打开的文件太多"},
+    {ENFILE, "系统打开的文件太多"},
+    {EBUSY, "文件正在被使用"},
+    {ETXTBSY, "文件正在被使用"},
+    {ENOMEM, "内存不足"},
+};
+
 // A failed write's reason in the program's words. The platform ends the message of a
 // file it could not write with the system's text of the error (": No space left on
 // device"); the errors a user can act on are said in Chinese instead, any other error
 // keeps the system's words.
 AnsiString DiskErrorReason(const Exception& E) {
-  static const struct {
-    int Code;
-    const char* Text;
-  } kReasons[] = {
-      {ENOSPC, "磁盘空间已满"},
-      {EDQUOT, "超出了磁盘配额"},
-      {EROFS, "磁盘是只读的，不能写入"},
-      {EACCES, "没有写入这个文件夹或文件的权限"},
-      {EPERM, "系统不允许这个操作"},
-      {EIO, "磁盘读写出错，磁盘可能已损坏或已拔出"},
-      {EFBIG, "文件太大，超出了磁盘允许的大小"},
-      {ENOENT, "文件或文件夹不存在"},
-      {ENOTDIR, "路径中有一项不是文件夹"},
-      {EISDIR, "目标是一个文件夹"},
-      {ENAMETOOLONG, "文件名太长"},
-      {EMFILE, "程序打开的文件太多"},
-      {ENFILE, "系统打开的文件太多"},
-      {EBUSY, "文件正在被使用"},
-      {ETXTBSY, "文件正在被使用"},
-      {ENOMEM, "内存不足"},
-  };
   const AnsiString& message = E.Message();
-  for (const auto& reason : kReasons) {
+  for (const TDiskErrorText& reason : kDiskErrorTexts) {
     const AnsiString system = ": " + FromHostPath(std::strerror(reason.Code));
     if (message.size() >= system.size() && message.compare(message.size() - system.size(), system.size(), system) == 0)
       return reason.Text;
@@ -217,16 +226,50 @@ AnsiString DiskErrorReason(const Exception& E) {
   return message;
 }
 
+// The same for a failure the system answered with errno Code alone.
+AnsiString DiskErrorReason(int Code) {
+  for (const TDiskErrorText& reason : kDiskErrorTexts)
+    if (reason.Code == Code) return reason.Text;
+  return FromHostPath(std::strerror(Code));
+}
+
 // The copy of kvt.dat a start deciphers and checks before it takes it as the book.
 AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
 
-// The mark is an empty file: a disk too full for kvt.dat still takes one.
-void MarkKeptAtClose(const AnsiString& DatFile) {
+// A mark is an empty file: a disk too full for kvt.dat still takes one.
+void MarkAtClose(const AnsiString& Mark) {
   try {
-    ReplaceFileDurably(KeptAtCloseMark(DatFile), nullptr, 0);
+    ReplaceFileDurably(Mark, nullptr, 0);
   } catch (Exception&) {
-    // Without it the next start takes the copy as a crashed run's: the book is the same.
+    // Without it the next start tells what the close left from the files where it can,
+    // or takes the copy as a crashed run's: the book is the same.
   }
+}
+
+// What the last close of an enciphered book left beside it: nothing it could not do (the
+// run ended without its close), kvt.dat unwritten, or the plain copy undeleted.
+enum TLeftAtClose { lcNothing, lcUnwritten, lcUndeleted };
+
+// Told from the mark that close left; where no mark could be written (FromFiles: the
+// folder takes no writes now), from the files: kvt.dat that deciphers to the plain copy's
+// very bytes was written and the copy not deleted; one that deciphers to an older state
+// of the same book could not be written. The database's own header text is what a wrong
+// key never gives.
+constexpr size_t kDatabaseHeaderText = 16;  // "SQLite format 3" and its terminator
+TLeftAtClose WhatTheCloseLeft(const AnsiString& DbFile, const AnsiString& DatFile, bool FromFiles) {
+  if (FileExists(KeptAtCloseMark(DatFile))) return lcUnwritten;
+  if (FileExists(UndeletedAtCloseMark(DbFile))) return lcUndeleted;
+  if (!FromFiles) return lcNothing;
+  try {
+    switch (CompareDeciphered(DatFile, DbFile, FileKey, kDatabaseHeaderText)) {
+      case dmSame: return lcUndeleted;
+      case dmSameHead: return lcUnwritten;
+      case dmOther: break;
+    }
+  } catch (Exception&) {
+    // A file that does not read tells nothing of the close.
+  }
+  return lcNothing;
 }
 
 // The words for a book that does not open, then the file, why, and what was kept.
@@ -280,9 +323,9 @@ AnsiString BookProblem(const AnsiString& File) {
 // only the database's header is checked here (a wrong key shows there); the caller then
 // checks the rest before the book is used. With Apart the book's table is read ahead,
 // and its whole check started in Apart, on the deciphered bytes while they are synced and
-// renamed.
-AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
-                            std::optional<TBookCheckApart>* Apart) {
+// renamed. WriteRefused, when given, says whether the check file could not be written.
+AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole, std::optional<TBookCheckApart>* Apart,
+                            bool* WriteRefused = nullptr) {
   const AnsiString check = CheckName(DatFile);
   AnsiString told;
   // The rows are taken only from the same file unchanged, under whatever name; those of
@@ -309,6 +352,7 @@ AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
     }
   } catch (Exception& e) {
     // kvt.dat unreadable or the directory not writable.
+    if (WriteRefused) *WriteRefused = Is<EFCreateError>(&e) || Is<EWriteError>(&e);
     told = CannotOpen(DatFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
   }
   if (!told.empty()) DeleteFile(check);
@@ -335,7 +379,8 @@ bool CheckBookFiles(const AnsiString& DbFile, const AnsiString& DatFile) {
   for (const AnsiString& f : {DurableTempName(DbFile), CheckName(DatFile), DurableTempName(CheckName(DatFile))})
     unfinished = DeleteFile(f) || unfinished;
   // A mark the close did not finish tells nothing: that close was cut short as a crash is.
-  DeleteFile(DurableTempName(KeptAtCloseMark(DatFile)));
+  for (const AnsiString& mark : {KeptAtCloseMark(DatFile), UndeletedAtCloseMark(DbFile)})
+    DeleteFile(DurableTempName(mark));
   if (unfinished && datSize > 0 && plain == dfMissing) ShowMessage(SUnfinishedDecipher);
   if (plain == dfEmpty || plain == dfCut) {
     if (datSize <= 0) {
@@ -374,6 +419,8 @@ void ResetState() {
 }  // namespace
 
 AnsiString KeptAtCloseMark(const AnsiString& DatFile) { return DatFile + ".unwritten"; }
+
+AnsiString UndeletedAtCloseMark(const AnsiString& DbFile) { return DbFile + ".undeleted"; }
 
 AnsiString GetAppDir() {
   AnsiString name = g_programFile.empty() ? ParamStr0() : g_programFile;
@@ -428,12 +475,7 @@ void BeginStartUp() {
   for (const char* name : {"Callmere.mdb", "kvt.dat"}) ReadFileAhead(dir + name);
 }
 
-bool StartProgram() {
-  BeginStartUp();
-  // The first idle time comes once the window is painted: from then on the program's
-  // threads (the search's helpers) have every processor again.
-  DeferIdleWork([] { EndStartUpCores(); });
-  InitVcl();
+void StartLibraryUnits() {
   StartAuxiliaryUnits();
   RegisterDataClasses();
   RegisterDBCtrlsClasses();
@@ -447,6 +489,15 @@ bool StartProgram() {
   RegisterDBGridEhClasses();
   // The units of the libraries the program links, after those it starts by name.
   StartRegisteredUnits();
+}
+
+bool StartProgram() {
+  BeginStartUp();
+  // The first idle time comes once the window is painted: from then on the program's
+  // threads (the search's helpers) have every processor again.
+  DeferIdleWork([] { EndStartUpCores(); });
+  InitVcl();
+  StartLibraryUnits();
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");
@@ -621,7 +672,8 @@ bool Tfrm_main::StartUp() {
     }
     if (result != mrOk) return false;
     // kvt.dat is deciphered into a copy that becomes the book only once it opens as one.
-    AnsiString told = DecipherAndCheck(datFile, FileKey, leftover, leftover ? nullptr : &checkApart);
+    bool writeRefused = false;
+    AnsiString told = DecipherAndCheck(datFile, FileKey, leftover, leftover ? nullptr : &checkApart, &writeRefused);
     if (leftover) {
       // The key is checked on kvt.dat even so: a wrong one would encipher the book at the
       // close under a key nobody knows.
@@ -643,14 +695,20 @@ bool Tfrm_main::StartUp() {
       }
     }
     if (!told.empty()) {
+      // A folder that takes no writes took none from the last close either, which is
+      // told before why this start cannot go on there.
+      const TLeftAtClose left = leftover && writeRefused ? WhatTheCloseLeft(dbFile, datFile, true) : lcNothing;
+      if (left != lcNothing) ShowMessage(left == lcUnwritten ? SUnwrittenAtClose : SUndeletedAtClose);
       ShowMessage(told);
       return false;
     }
-    // The mark belongs to the copy the close kept: it goes before that copy is used, or
+    // The marks belong to the copy the close kept: they go before that copy is used, or
     // before kvt.dat is deciphered into a new one, so that a crash from here on is told
     // as a crash.
-    const bool keptAtClose = DeleteFileDurably(KeptAtCloseMark(datFile));
-    if (leftover) ShowMessage(keptAtClose ? SKeptAtClose : SRecovered);
+    const TLeftAtClose left = leftover ? WhatTheCloseLeft(dbFile, datFile, false) : lcNothing;
+    for (const AnsiString& mark : {KeptAtCloseMark(datFile), UndeletedAtCloseMark(dbFile)}) DeleteFileDurably(mark);
+    if (leftover)
+      ShowMessage(left == lcUnwritten ? SKeptAtClose : left == lcUndeleted ? SLeftAtClose : AnsiString(SRecovered));
     if (!leftover) {
       // The deciphered file stays the same file under the book's name.
       try {
@@ -818,12 +876,22 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     // before the deletion, so the book is never lost, and the next start takes the
     // plain copy as this run's work.
     const AnsiString dbFile = AppDir + "Callmere.mdb", datFile = AppDir + "kvt.dat";
+    // Marked before the messages: the next start tells what this close said.
+    bool enciphered = false;
     try {
-      if (EncipherFile(dbFile, datFile, FileKey)) DeleteFileDurably(dbFile);
+      enciphered = EncipherFile(dbFile, datFile, FileKey);
     } catch (Exception& e) {
-      // Marked before the message: the next start tells what this close said.
-      MarkKeptAtClose(datFile);
+      MarkAtClose(KeptAtCloseMark(datFile));
       ShowMessage(Format(SEncipherFailed, {datFile, DiskErrorReason(e), dbFile}));
+    }
+    // A plain copy that stays holds every contact in clear text: the user is told which
+    // and why.
+    if (enciphered && !DeleteFileDurably(dbFile)) {
+      const int error = errno;
+      if (FileExists(dbFile)) {
+        MarkAtClose(UndeletedAtCloseMark(dbFile));
+        ShowMessage(Format(SPlainCopyUndeleted, {datFile, dbFile, DiskErrorReason(error)}));
+      }
     }
   }
   started_ = false;

@@ -46,8 +46,14 @@ extern const char* const SNoDataFile;     // "数据文件(kvt.dat或Callmere.md
 extern const char* const SCannotConnect;  // "无法连接数据库,可能是解密文件有误!"
 // A plain copy left beside kvt.dat by an interrupted run is used again.
 extern const char* const SRecovered;
-// The plain copy the last close kept because it could not write kvt.dat is used again.
-extern const char* const SKeptAtClose;
+// What the last close could not do, as the next start tells it: write kvt.dat, so that
+// the book stayed in the plain copy; or delete the plain copy once kvt.dat was written.
+extern const char* const SUnwrittenAtClose;
+extern const char* const SUndeletedAtClose;
+// After either: the plain copy is used again.
+extern const char* const SGoesOnWithCopy;
+extern const AnsiString SKeptAtClose;  // SUnwrittenAtClose, SGoesOnWithCopy
+extern const AnsiString SLeftAtClose;  // SUndeletedAtClose, SGoesOnWithCopy
 // The close could not write the settings file (%s: its name); the book is kept all the same.
 extern const char* const SSettingsNotSaved;
 // What an interrupted run or a power cut can leave, as the start-up tells it.
@@ -72,10 +78,15 @@ extern const char* const SDatUnchanged;       // kvt.dat is as it was
 extern const char* const SLeftoverUnopened;
 // The close could not write kvt.dat (%s, %s why); the book stays in the plain copy (%s).
 extern const char* const SEncipherFailed;
+// The close wrote kvt.dat (%s) but could not delete the plain copy (%s, %s why).
+extern const char* const SPlainCopyUndeleted;
 
 // The mark a close leaves beside kvt.dat (DatFile) when it could not write it: the plain
 // copy beside kvt.dat is then that close's, not a crashed run's.
 AnsiString KeptAtCloseMark(const AnsiString& DatFile);
+// The mark a close leaves beside the plain copy (DbFile) when it wrote kvt.dat but could
+// not delete the copy.
+AnsiString UndeletedAtCloseMark(const AnsiString& DbFile);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
@@ -125,6 +136,8 @@ extern const char* const kHomepageAddress;
 // The announcer program in the program directory and its key.
 extern const char* const kAnnouncer;     // "playno"
 extern const char* const kAnnouncerKey;  // "PXN"
+// The rows the pinyin conversion reads and writes at once.
+extern const int kConvertPiece;
 
 // An address with exactly one at sign, neither first nor last, and after it at least
 // three characters whose first dot is neither their first nor their last character.
@@ -154,6 +167,9 @@ TShortQuery OpenShortQuery(const AnsiString& Sql);
 // Starts what the start-up can do beside the display's start (called first; StartProgram
 // calls it too).
 void BeginStartUp();
+// The units of the libraries, in the program's order, once the framework is started
+// (InitVcl): their class registrations, hooks and global objects. FinishProgram ends them.
+void StartLibraryUnits();
 // The program: starts the framework and registers the component classes, sets the
 // title and creates the main window, whose creation runs the start-up. Answers false
 // when the start-up ended (no data file, password dialog cancelled, no connection) and

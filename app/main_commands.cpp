@@ -25,6 +25,8 @@ const char* const kHomepageAddress = "https://brisquell.example.org/";
 const char* const kAnnouncer = "playno";
 const char* const kAnnouncerKey = "PXN";
 
+const int kConvertPiece = 1024;
+
 namespace {
 
 // The field each extract item copies, by its Tag.
@@ -189,16 +191,24 @@ void Tfrm_main::N_ConvertClick(TObject*) {
       SetCaption(caption);
       qry->EnableControls();
     });
-    TShortQuery q = OpenShortQuery("select id,姓名,fullpy,py from book");
-    for (; !q->Eof(); q->Next()) {
-      const AnsiString name = q->FieldByName("姓名")->AsString();
-      SetCaption(name);
-      q->Edit();
-      q->FieldByName("fullpy")->SetAsString(GetPinyin(name, 1, 255));
-      q->FieldByName("py")->SetAsString(GetPinyin(name, 4, 255));
-      q->Post();
+    // A piece of the rows at a time, in the order of their ids (the table's own), each
+    // piece a short query of its own: one query over the whole book held every row, and
+    // each row's values again once posted, a million contacts' in hundreds of megabytes.
+    AnsiString after;
+    for (bool more = true; more;) {
+      TShortQuery q = OpenShortQuery("select top " + IntToStr(kConvertPiece) + " id,姓名,fullpy,py from book" +
+                                     (after.empty() ? AnsiString() : " where id>" + after) + " order by id");
+      more = q->RecordCount() == kConvertPiece;
+      for (; !q->Eof(); q->Next()) {
+        const AnsiString name = q->FieldByName("姓名")->AsString();
+        SetCaption(name);
+        q->Edit();
+        q->FieldByName("fullpy")->SetAsString(GetPinyin(name, 1, 255));
+        q->FieldByName("py")->SetAsString(GetPinyin(name, 4, 255));
+        q->Post();
+        after = q->FieldByName("id")->AsString();
+      }
     }
-    q.reset();
     con1->CommitTrans();
     committed = true;
   }

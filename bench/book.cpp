@@ -1,6 +1,7 @@
 #include "bench/book.h"
 
 #include "app/IMCode.h"
+#include "platform/core/encoding.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/host/host.h"
 #include "tools/mkdb/starterdb.h"
@@ -86,6 +87,45 @@ AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   return file;
+}
+
+bool EmptyPinyin(const std::string& File) {
+  sqlite3* db = nullptr;
+  const bool emptied =
+      sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, "UPDATE book SET py = NULL, fullpy = NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return emptied;
+}
+
+void ConvertThroughSqlite(const std::string& File) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(File.c_str(), &db) != SQLITE_OK) std::abort();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* write = nullptr;
+  sqlite3_prepare_v2(db, AnsiToUtf8("select id,姓名,fullpy,py from book").c_str(), -1, &read, nullptr);
+  sqlite3_prepare_v2(db, "update book set fullpy=?,py=? where id=?", -1, &write, nullptr);
+  auto text = [&](int column) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(read, column));
+    return std::string(t ? t : "");
+  };
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    const AnsiString name = Utf8ToAnsi(text(1));
+    const std::string full = AnsiToUtf8(GetPinyin(name, 1, 255)), initials = AnsiToUtf8(GetPinyin(name, 4, 255));
+    if (sqlite3_column_type(read, 2) != SQLITE_NULL && sqlite3_column_type(read, 3) != SQLITE_NULL && text(2) == full &&
+        text(3) == initials)
+      continue;
+    sqlite3_bind_text(write, 1, full.data(), static_cast<int>(full.size()), SQLITE_STATIC);
+    sqlite3_bind_text(write, 2, initials.data(), static_cast<int>(initials.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(write, 3, sqlite3_column_int64(read, 0));
+    if (sqlite3_step(write) != SQLITE_DONE) std::abort();
+    sqlite3_reset(write);
+  }
+  sqlite3_finalize(read);
+  sqlite3_finalize(write);
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_close(db);
 }
 
 void EvictFile(const std::string& File) {

@@ -28,6 +28,14 @@ struct TBenchBook {
 // a group, and the pinyin the search reads. Returns the database file.
 AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book);
 
+// The book's pinyin emptied, as an import leaves the contacts it adds; false when it
+// could not be.
+bool EmptyPinyin(const std::string& File);
+// The pinyin conversion's reference: the same rows' pinyin made straight through SQLite,
+// in one transaction, without a data set, a window or a caption; as the conversion does,
+// only the rows whose pinyin changes are written.
+void ConvertThroughSqlite(const std::string& File);
+
 // Drops the book's files from the page cache, so that a start reads the book from the
 // disk as the first start of the day does.
 void EvictBook(const std::string& Dir);

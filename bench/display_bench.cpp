@@ -18,6 +18,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
+#include "tools/xwatch/screenwatch.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,39 +214,6 @@ BENCHMARK(BM_GridRepaintAndPresent4K)
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
-// The pinyin conversion's reference: the same rows' pinyin made straight through SQLite,
-// in one transaction, without a data set, a window or a caption; as the conversion does,
-// only the rows whose pinyin changes are written.
-void ConvertThroughSqlite(const std::string& File) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(File.c_str(), &db) != SQLITE_OK) std::abort();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* read = nullptr;
-  sqlite3_stmt* write = nullptr;
-  sqlite3_prepare_v2(db, AnsiToUtf8("select id,姓名,fullpy,py from book").c_str(), -1, &read, nullptr);
-  sqlite3_prepare_v2(db, "update book set fullpy=?,py=? where id=?", -1, &write, nullptr);
-  auto text = [&](int column) {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(read, column));
-    return std::string(t ? t : "");
-  };
-  while (sqlite3_step(read) == SQLITE_ROW) {
-    const AnsiString name = Utf8ToAnsi(text(1));
-    const std::string full = AnsiToUtf8(GetPinyin(name, 1, 255)), initials = AnsiToUtf8(GetPinyin(name, 4, 255));
-    if (sqlite3_column_type(read, 2) != SQLITE_NULL && sqlite3_column_type(read, 3) != SQLITE_NULL && text(2) == full &&
-        text(3) == initials)
-      continue;
-    sqlite3_bind_text(write, 1, full.data(), static_cast<int>(full.size()), SQLITE_STATIC);
-    sqlite3_bind_text(write, 2, initials.data(), static_cast<int>(initials.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(write, 3, sqlite3_column_int64(read, 0));
-    if (sqlite3_step(write) != SQLITE_DONE) std::abort();
-    sqlite3_reset(write);
-  }
-  sqlite3_finalize(read);
-  sqlite3_finalize(write);
-  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_close(db);
-}
-
 // The plain book of 100,000 with its pinyin empty, as an import leaves the contacts it
 // adds: the conversion then writes every row.
 std::string BookWithoutPinyin() {
@@ -255,11 +224,7 @@ std::string BookWithoutPinyin() {
   std::filesystem::create_directories(dir);
   std::filesystem::copy_file(BookDir(bkPlain) + "Callmere.mdb", dir + "Callmere.mdb",
                              std::filesystem::copy_options::overwrite_existing);
-  sqlite3* db = nullptr;
-  if (sqlite3_open((dir + "Callmere.mdb").c_str(), &db) != SQLITE_OK ||
-      sqlite3_exec(db, "update book set fullpy=null,py=null", nullptr, nullptr, nullptr) != SQLITE_OK)
-    std::abort();
-  sqlite3_close(db);
+  if (!EmptyPinyin(dir + "Callmere.mdb")) std::abort();
   made = true;
   return dir;
 }
@@ -274,8 +239,34 @@ std::string BookWithoutPinyin() {
 // message and the window brought up to date.
 // Counters: the process's CPU time beside the wall time, and the window's presents
 // meanwhile; for the conversion, beside its reference in the same round (the same rows
-// made through SQLite alone, ConvertThroughSqlite) and as a multiple of it.
+// made through SQLite alone, ConvertThroughSqlite) and as a multiple of it. In the window,
+// what the screen showed of the caption while the work ran, watched from a thread and a
+// connection of their own (their processor time left out of the process's): the changes a
+// second, the time to the first (the rows read before the first is named), and the
+// longest time it stood still after it (the worst of the rounds).
 enum TProgressWork { pwImport, pwConvert };
+
+// When the watched picture changed between From and To (milliseconds).
+struct TStillness {
+  int Changes = 0;
+  double FirstMs = 0;    // From to the first change (To without one)
+  double LongestMs = 0;  // the longest time without a change from the first to To
+};
+TStillness Stillness(const std::vector<TXScreenWatch::TSeen>& Seen, std::chrono::steady_clock::time_point From,
+                     std::chrono::steady_clock::time_point To) {
+  auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  TStillness r;
+  auto last = From;
+  for (size_t i = 1; i < Seen.size(); ++i) {
+    if (Seen[i].At <= From || Seen[i].At > To) continue;
+    if (r.Changes++ == 0) r.FirstMs = ms(Seen[i].At - From);
+    else r.LongestMs = std::max(r.LongestMs, ms(Seen[i].At - last));
+    last = Seen[i].At;
+  }
+  if (r.Changes == 0) r.FirstMs = ms(To - From);
+  else r.LongestMs = std::max(r.LongestMs, ms(To - last));
+  return r;
+}
 
 void BM_CaptionProgress(benchmark::State& state) {
   const auto work = static_cast<TProgressWork>(state.range(0));
@@ -343,8 +334,8 @@ void BM_CaptionProgress(benchmark::State& state) {
         workbook + "].[塔维智能电话本] from book");
     finish();
   }
-  double cpu = 0, wall = 0, refCpu = 0, refWall = 0;
-  int presents = 0;
+  double cpu = 0, wall = 0, refCpu = 0, refWall = 0, working = 0, firstMs = 0, stillMs = 0;
+  int presents = 0, captions = 0;
   const std::string refFile = (std::filesystem::temp_directory_path() / "brisquell-xprogress-reference.mdb").string();
   for (auto _ : state) {
     if (!start(window)) {
@@ -353,14 +344,33 @@ void BM_CaptionProgress(benchmark::State& state) {
     }
     told.clear();
     const int shown = window ? SdlBackend().PresentCount(frm_main->Handle()) : 0;
+    // The caption's text as the screen shows it: the start of our caption bar (the server
+    // started here runs no window manager, so our frame shows).
+    std::unique_ptr<TXScreenWatch> watch;
+    if (window) {
+      RECT wr;
+      GetWindowRect(frm_main->Handle(), &wr);
+      const int client = frm_main->ClientToScreen(TPoint(0, 0)).Y;
+      watch = std::make_unique<TXScreenWatch>(
+          std::vector<TXRect>{TXRect{wr.Left, wr.Top, std::min<int>(320, wr.Width()), client - wr.Top}}, 2);
+    }
     const double c0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     if (work == pwImport) frm_main->ImportFile(workbook, true);
     else frm_main->N_ConvertClick(nullptr);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (watch) watch->Stop();
     Application->ProcessMessages();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    cpu += ProcessCpuSeconds() - c0;
+    cpu += ProcessCpuSeconds() - c0 - (watch ? watch->CpuSeconds() : 0);
     wall += seconds;
+    if (watch) {
+      const TStillness still = Stillness(watch->Seen(0), t0, t1);
+      captions += still.Changes;
+      working += std::chrono::duration<double>(t1 - t0).count();
+      firstMs = std::max(firstMs, still.FirstMs);
+      stillMs = std::max(stillMs, still.LongestMs);
+    }
     if (window) presents += SdlBackend().PresentCount(frm_main->Handle()) - shown;
     state.SetIterationTime(seconds);
     finish();
@@ -382,6 +392,11 @@ void BM_CaptionProgress(benchmark::State& state) {
   state.counters["wall_ms"] = wall * 1e3 / n;
   state.counters["cpu_ms"] = cpu * 1e3 / n;
   state.counters["presents"] = presents / n;
+  if (working > 0) {
+    state.counters["captions_per_s"] = captions / working;
+    state.counters["first_caption_ms"] = firstMs;
+    state.counters["caption_still_ms"] = stillMs;
+  }
   if (work == pwConvert && refCpu > 0) {
     state.counters["ref_wall_ms"] = refWall * 1e3 / n;
     state.counters["ref_cpu_ms"] = refCpu * 1e3 / n;

@@ -5,6 +5,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 // Seconds of processor time the whole process (every thread) has had so far.
@@ -20,4 +23,12 @@ inline double Median(std::vector<double> Figures) {
   std::sort(Figures.begin(), Figures.end());
   const size_t n = Figures.size();
   return n % 2 ? Figures[n / 2] : (Figures[n / 2 - 1] + Figures[n / 2]) / 2;
+}
+
+// The most memory this process held so far (its VmHWM), in kB; 0 when not told.
+inline long HighWaterKB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
 }

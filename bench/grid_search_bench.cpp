@@ -1,9 +1,10 @@
 // One keystroke in the search box of a running contact book, headless, in a window of
 // 1920x1080: the search, the columns fitted to their content over every record found,
-// and the grid's paint of the new result; over books of 1,000, 10,000 and 100,000
-// contacts, for a text that finds everyone, one that finds about 1%, that one typed right
-// after the full list, and the one-letter text "z". Each beside a plain in-memory scan
-// and fit of the same rows written here. The first keystroke of a fresh process after
+// and the grid's paint of the new result; over books of 1,000, 10,000, 100,000 and
+// 1,000,000 contacts, for a text that finds everyone, one that finds about 1%, that one
+// typed right after the full list, the one-letter text "z", and the text that finds
+// everyone typed right after the full list and after the full list sorted by a click on
+// a title. Each beside a plain in-memory scan and fit of the same rows written here. The first keystroke of a fresh process after
 // start-up and after an insert, a delete, an import and the pinyin conversion, over books
 // of 100,000 and 1,000,000 (the larger from the disk). And a click on a column title that
 // sorts the whole result.
@@ -36,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,35 +97,75 @@ void PaintGrid() {
 // search itself has the grid painted (its columns are set up, then the grid refreshed).
 void PaintPending() { RedrawWindow(frm_main->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
 
-// The keystrokes measured: the text in the box just before (untimed, painted) and the
-// text typed. The rows of the first were never those of the second, so the paint draws
-// rows it has not drawn before.
+// The keystrokes measured: the text in the box just before (untimed, painted, the list
+// then sorted by a click on the name's title where SortedBefore says) and the text typed.
+// The rows of the first were never those of the second, so the paint draws rows it has
+// not drawn before, except where both find everyone.
 struct TKeystroke {
   const char* Before;
   const char* Typed;
+  bool SortedBefore = false;
 };
 const TKeystroke kCases[] = {
-    {"567", "1"},   // 0: every contact found ("567" finds about 1%)
-    {"567", "zs"},  // 1: about 1% found (initials), after another 1%
-    {"", "zs"},     // 2: about 1% found right after the full list
-    {"", "z"},      // 3: the one-letter text, right after the full list
+    {"567", "1"},     // 0: every contact found ("567" finds about 1%)
+    {"567", "zs"},    // 1: about 1% found (initials), after another 1%
+    {"", "zs"},       // 2: about 1% found right after the full list
+    {"", "z"},        // 3: the one-letter text, right after the full list
+    {"", "1"},        // 4: every contact found right after the full list (its first records again)
+    {"", "1", true},  // 5: every contact found right after the full list sorted by its title
 };
 
-// The places of a step whose bytes match Text's first and last byte, Text n >= 2 bytes.
+// The middle of the 姓名 title, on the screen.
+TPoint NameTitle() {
+  TDBGridEh* grid = frm_main->DBgrid;
+  TColumnEh* name = grid->ColumnByFieldName("姓名");
+  const TRect r = grid->CellRect(name->Index() + grid->IndicatorOffset(), 0);
+  return grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+}
+
+// A click on the 姓名 title, as the one before was long ago: the list sorted by the name.
+void ClickNameTitle() {
+  const TPoint title = NameTitle();
+  InjectMouseMove(title.X, title.Y);
+  AdvanceClock(1000);
+  InjectMouseButton(VK_LBUTTON, true);
+  InjectMouseButton(VK_LBUTTON, false);
+  Application->ProcessMessages();
+  PaintPending();
+}
+
+// The box's text before the keystroke, painted, then the idle time between two keystrokes,
+// in which the message loop frees what the last one replaced. False when a sort asked for
+// did not come.
+bool TypeBefore(const TKeystroke& k) {
+  frm_main->edt->SetText(k.Before);
+  PaintGrid();
+  if (k.SortedBefore) {
+    ClickNameTitle();
+    if (frm_main->qry->Sort().empty()) return false;
+  }
+  RunAllIdleWork();
+  return true;
+}
+
+// The places of a step whose bytes match Text's first and last byte (Text n >= 1 bytes), and
+// the NULs of the step.
 struct TNarrowStep {
 #if defined(__SSE2__)
   static constexpr size_t kWidth = 16;
   __m128i First, Last;
   TNarrowStep(const char* Text, size_t n) : First(_mm_set1_epi8(Text[0])), Last(_mm_set1_epi8(Text[n - 1])) {}
-  unsigned Hits(const char* At, size_t n) const {
+  // The places of the kWidth from At, and the NULs among those bytes.
+  void Look(const char* At, size_t n, unsigned& Places, unsigned& Nuls) const {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + n - 1));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, First), _mm_cmpeq_epi8(b, Last))));
+    Places = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, First), _mm_cmpeq_epi8(b, Last))));
+    Nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())));
   }
 #else
   static constexpr size_t kWidth = 0;  // no step: memmem does it all
   TNarrowStep(const char*, size_t) {}
-  unsigned Hits(const char*, size_t) const { return 0; }
+  void Look(const char*, size_t, unsigned&, unsigned&) const {}
 #endif
 };
 #if defined(__x86_64__)
@@ -132,70 +174,136 @@ struct TWideStep {
   __m256i First, Last;
   __attribute__((target("avx2"))) TWideStep(const char* Text, size_t n)
       : First(_mm256_set1_epi8(Text[0])), Last(_mm256_set1_epi8(Text[n - 1])) {}
-  __attribute__((target("avx2"))) unsigned Hits(const char* At, size_t n) const {
+  __attribute__((target("avx2"))) void Look(const char* At, size_t n, unsigned& Places, unsigned& Nuls) const {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At + n - 1));
-    return static_cast<unsigned>(
+    Places = static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, First), _mm256_cmpeq_epi8(b, Last))));
+    Nuls = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_setzero_si256())));
   }
 };
 #endif
 
-// The first place of Text (n >= 2 bytes) in the Size bytes at At, or Size: as a search
-// written for speed finds it, a step of places tested at once for the text's first and
-// last byte and only those compared whole, the rest after the last whole step left to
-// memmem.
+// The rows of a column whose texts (laid one after another in the Size bytes at Base, each
+// ended by a NUL, RowEnd the place after each) hold Text (n >= 1 bytes, no NUL): set in
+// Found, and counted in Count where not set before; rows from Rows on are none. As a
+// search written for speed finds them: steps of places tested at once for the text's
+// first and last byte and only those compared whole, 64 bytes a turn; the places found,
+// added to the bits of the text bytes, carry into the NUL that ends the text they lie
+// in, so that the rows found are the NULs carried into, with no branch a row nor a walk
+// from a place to its row. The bytes after the last whole turn are left to memmem.
 template <class TStep>
-size_t FindStepped(const char* At, size_t Size, const char* Text, size_t n) {
-  const TStep step(Text, n);
-  size_t i = 0;
-  for (; TStep::kWidth && i + n - 1 + TStep::kWidth <= Size; i += TStep::kWidth) {
-    for (unsigned hits = step.Hits(At + i, n); hits; hits &= hits - 1) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
+void FindRowsStepped(const char* Base, size_t Size, const size_t* RowEnd, size_t Rows, const char* Text, size_t n,
+                     uint64_t* Found, size_t& Count) {
+  size_t i = 0, row = 0;  // row: the rows ended before i
+  auto mark = [&](size_t r) {
+    if (r >= Rows) return;
+    uint64_t& word = Found[r >> 6];
+    const uint64_t bit = uint64_t(1) << (r & 63);
+    Count += !(word & bit);
+    word |= bit;
+  };
+  if constexpr (TStep::kWidth > 0) {
+    const TStep step(Text, n);
+    uint64_t carry = 0;
+    for (; i + 64 + n - 1 <= Size; i += 64) {
+      uint64_t places = 0, nuls = 0;
+      for (size_t k = 0; k < 64; k += TStep::kWidth) {
+        unsigned stepPlaces = 0, stepNuls = 0;
+        step.Look(Base + i + k, n, stepPlaces, stepNuls);
+        places |= uint64_t(stepPlaces) << k;
+        nuls |= uint64_t(stepNuls) << k;
+      }
       // Typed texts are short: compared in place, with no call to spill the step's registers.
-      size_t k = 1;
-      while (k < n - 1 && At[at + k] == Text[k]) ++k;
-      if (k == n - 1) return at;
+      for (uint64_t c = n > 2 ? places : 0; c; c &= c - 1) {
+        const int b = __builtin_ctzll(c);
+        const char* at = Base + i + static_cast<size_t>(b);
+        size_t k = 1;
+        while (k + 1 < n && at[k] == Text[k]) ++k;
+        if (k + 1 < n) places &= ~(uint64_t(1) << b);
+      }
+      uint64_t sum = 0;
+      const bool over = __builtin_add_overflow(~nuls, places, &sum);
+      const bool overAgain = __builtin_add_overflow(sum, carry, &sum);
+      carry = over || overAgain;
+      // The turn's rows found, by their places among the rows it ends, marked at once: a
+      // mark a row waited for the one before, on the same word.
+      const uint64_t hit = sum & nuls;
+      const int ended = __builtin_popcountll(nuls);
+      if (hit) {
+        uint64_t rows = 0;
+        if (hit == nuls) {
+          rows = ended == 64 ? ~uint64_t(0) : (uint64_t(1) << ended) - 1;
+        } else {
+          for (uint64_t f = hit; f; f &= f - 1)
+            rows |= uint64_t(1) << __builtin_popcountll(nuls & ((f & (~f + 1)) - 1));
+        }
+        const int shift = static_cast<int>(row & 63);
+        uint64_t& low = Found[row >> 6];
+        const uint64_t lowRows = rows << shift;
+        Count += static_cast<size_t>(__builtin_popcountll(lowRows & ~low));
+        low |= lowRows;
+        if (shift && (rows >> (64 - shift))) {
+          uint64_t& high = Found[(row >> 6) + 1];
+          const uint64_t highRows = rows >> (64 - shift);
+          Count += static_cast<size_t>(__builtin_popcountll(highRows & ~high));
+          high |= highRows;
+        }
+      }
+      row += static_cast<size_t>(ended);
     }
+    // A text found in a row that runs on past the last turn.
+    if (carry) mark(row);
   }
-  const void* f = memmem(At + i, Size - i, Text, n);
-  return f ? static_cast<size_t>(static_cast<const char*>(f) - At) : Size;
+  for (size_t at = i; at + n <= Size;) {
+    const void* f = memmem(Base + at, Size - at, Text, n);
+    if (!f) break;
+    const auto pos = static_cast<size_t>(static_cast<const char*>(f) - Base);
+    while (RowEnd[row] <= pos) ++row;
+    mark(row);
+    at = RowEnd[row++];
+  }
 }
 // Each on its own and aligned, so that the loop lies alike against the processor's fetch
 // lines in every build: inlined where the build put it, this reference took a quarter
 // longer in one build of the same source than in another.
-__attribute__((noinline, aligned(64), flatten)) size_t FindNarrow(const char* At, size_t Size, const char* Text,
-                                                                  size_t n) {
-  return FindStepped<TNarrowStep>(At, Size, Text, n);
+__attribute__((noinline, aligned(64), flatten)) void FindRowsNarrow(const char* Base, size_t Size, const size_t* RowEnd,
+                                                                    size_t Rows, const char* Text, size_t n,
+                                                                    uint64_t* Found, size_t& Count) {
+  FindRowsStepped<TNarrowStep>(Base, Size, RowEnd, Rows, Text, n, Found, Count);
 }
 #if defined(__x86_64__)
-__attribute__((noinline, aligned(64), flatten, target("avx2"))) size_t FindWide(const char* At, size_t Size,
-                                                                                const char* Text, size_t n) {
-  return FindStepped<TWideStep>(At, Size, Text, n);
+__attribute__((noinline, aligned(64), flatten, target("avx2,popcnt"))) void FindRowsWide(const char* Base, size_t Size,
+                                                                                         const size_t* RowEnd,
+                                                                                         size_t Rows, const char* Text,
+                                                                                         size_t n, uint64_t* Found,
+                                                                                         size_t& Count) {
+  FindRowsStepped<TWideStep>(Base, Size, RowEnd, Rows, Text, n, Found, Count);
 }
 #endif
 
-// The first place of Text (n bytes, n >= 1) in [At, End), or null; the wide step where
+// The rows holding Text (n >= 1 bytes), as FindRowsStepped finds them; the wide step where
 // the processor has it, as the product's own search takes it. Written apart from the
 // product's own search, so that the reference shares no code with what it is held against.
-const char* FindBytes(const char* At, const char* End, const char* Text, size_t n) {
-  const auto size = static_cast<size_t>(End - At);
-  if (n > size) return nullptr;
-  if (n == 1) return static_cast<const char*>(memchr(At, Text[0], size));
+void FindRows(const std::string& Bytes, const std::vector<size_t>& RowEnd, const std::string& Text,
+              std::vector<uint64_t>& Found, size_t& Count) {
+  if (Text.empty() || Text.size() > Bytes.size()) return;
 #if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx2");
-  const size_t at = wide ? FindWide(At, size, Text, n) : FindNarrow(At, size, Text, n);
-#else
-  const size_t at = FindNarrow(At, size, Text, n);
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (wide)
+    return FindRowsWide(Bytes.data(), Bytes.size(), RowEnd.data(), RowEnd.size(), Text.data(), Text.size(),
+                        Found.data(), Count);
 #endif
-  return at < size ? At + at : nullptr;
+  FindRowsNarrow(Bytes.data(), Bytes.size(), RowEnd.data(), RowEnd.size(), Text.data(), Text.size(), Found.data(),
+                 Count);
 }
 
 // The reference: the book's texts in plain memory, in name order, as a program written
-// for this one search keeps them: each row's searched texts (every shown column, as the
+// for this one search keeps them: each searched column's texts (every shown column, as the
 // search box's own list names them, then the pinyin joined with the initials) lowered and
-// laid one after another, row after row, in one buffer scanned for the typed text in one
-// pass (FindBytes), the rows met in the same pass; and every shown text's width, measured
+// laid one after another in a buffer of the column's own, with the bytes it holds; each
+// column that holds every byte of the typed text scanned in one pass (FindRows), the rows
+// found marked in the same pass, until every row is found; and every shown text's width, measured
 // once when the book is read, the widest of each column among the rows found kept, or
 // among all rows, also kept when the book is read, when every row is found (as the
 // product knows its widest over every row, a text found everywhere reads no row's widths).
@@ -211,6 +319,7 @@ class TPlainBook {
         GbkToUtf8("select " + frm_main->BuildSelectList() + ",fullpy||py from book order by 姓名 collate pinyin");
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     shown_ = std::min(sqlite3_column_count(st) - 2, kMostShown);
+    columns_.resize(static_cast<size_t>(shown_) + 1);
     const TAnsiTextMeter meter(dc);
     while (sqlite3_step(st) == SQLITE_ROW) {
       for (int i = 0; i < shown_ + 2; ++i) {
@@ -218,60 +327,71 @@ class TPlainBook {
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         AnsiString v = t ? Utf8ToGbk(t) : AnsiString();
         if (i < shown_) widths_.push_back(meter.Width(v.data(), static_cast<int>(v.size())));
-        for (char& c : v)
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        bytes_ += v;
-        bytes_ += '\0';
+        TColumn& c = columns_[static_cast<size_t>(std::min(i, shown_))];
+        for (char& ch : v) {
+          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+          c.Held.set(static_cast<unsigned char>(ch));
+        }
+        c.Bytes += v;
+        c.Bytes += '\0';
+        c.RowEnd.push_back(c.Bytes.size());
       }
-      rowEnd_.push_back(bytes_.size());
+      ++rows_;
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    for (size_t r = 0; r < rowEnd_.size(); ++r)
+    for (size_t r = 0; r < rows_; ++r)
       for (int i = 0; i < shown_; ++i)
         widestAll_[i] = std::max(widestAll_[i], widths_[r * static_cast<size_t>(shown_) + static_cast<size_t>(i)]);
-    hits_.reserve(rowEnd_.size());
+    found_.resize((rows_ + 63) / 64);
   }
   // Nanoseconds for the scan and fit of one typed text; Found counts the rows.
   double Run(const AnsiString& typed, size_t& Found) {
     const auto t0 = std::chrono::steady_clock::now();
-    AnsiString lower = typed;
+    std::string lower = typed;
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    int widest[kMostShown] = {};
-    size_t row = 0;
-    hits_.clear();
-    const char* base = bytes_.data();
-    const char* end = base + bytes_.size();
-    for (const char* at = base; at < end;) {
-      const char* f = FindBytes(at, end, lower.data(), lower.size());
-      if (!f) break;
-      const auto pos = static_cast<size_t>(f - base);
-      while (rowEnd_[row] <= pos) ++row;
-      hits_.push_back(static_cast<uint32_t>(row));
-      at = base + rowEnd_[row++];
+    std::fill(found_.begin(), found_.end(), 0);
+    // An empty text is held by every row.
+    size_t count = lower.empty() ? rows_ : 0;
+    for (const TColumn& c : columns_) {
+      if (count == rows_) break;
+      if (!std::all_of(lower.begin(), lower.end(),
+                       [&](char ch) { return c.Held.test(static_cast<unsigned char>(ch)); }))
+        continue;
+      FindRows(c.Bytes, c.RowEnd, lower, found_, count);
     }
-    if (hits_.size() == rowEnd_.size()) {
+    int widest[kMostShown] = {};
+    if (count == rows_) {
       std::copy(widestAll_, widestAll_ + shown_, widest);
     } else {
-      for (const uint32_t r : hits_) {
-        const int* w = widths_.data() + r * static_cast<size_t>(shown_);
-        for (int i = 0; i < shown_; ++i) widest[i] = std::max(widest[i], w[i]);
-      }
+      for (size_t w = 0; w < found_.size(); ++w)
+        for (uint64_t bits = found_[w]; bits; bits &= bits - 1) {
+          const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+          const int* width = widths_.data() + r * static_cast<size_t>(shown_);
+          for (int i = 0; i < shown_; ++i) widest[i] = std::max(widest[i], width[i]);
+        }
     }
     benchmark::DoNotOptimize(widest);
-    Found = hits_.size();
+    Found = count;
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
 
  private:
   static constexpr int kMostShown = 32;
+  // A searched column: its texts lowered, each ended by a NUL, row after row, where each
+  // row's ends; and every byte its texts hold.
+  struct TColumn {
+    std::string Bytes;
+    std::vector<size_t> RowEnd;
+    std::bitset<256> Held;
+  };
   int shown_ = 0;
-  std::string bytes_;
-  std::vector<size_t> rowEnd_;
+  size_t rows_ = 0;
+  std::vector<TColumn> columns_;
   std::vector<int> widths_;  // by row, shown_ a row
   int widestAll_[kMostShown] = {};
-  std::vector<uint32_t> hits_;  // the rows found by a run, room for every row
+  std::vector<uint64_t> found_;  // the rows found by a run, a bit each
 };
 
 // A device context with the result grid's font, for the reference's measuring.
@@ -346,11 +466,10 @@ void BM_Keystroke(benchmark::State& state) {
   size_t found = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    frm_main->edt->SetText(k.Before);
-    PaintGrid();
-    // The idle time between two keystrokes, in which the message loop frees what the
-    // last one replaced.
-    RunAllIdleWork();
+    if (!TypeBefore(k)) {
+      state.SkipWithError("the title click did not sort");
+      break;
+    }
     const double c0 = ProcessCpuNs();
     reference += plain.Run(k.Typed, found);
     referenceCpu += ProcessCpuNs() - c0;
@@ -378,13 +497,14 @@ void BM_Keystroke(benchmark::State& state) {
 // are counted rather than left to the timer.
 BENCHMARK(BM_Keystroke)
     ->ArgNames({"contacts", "case"})
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3, 4, 5}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-// A million contacts, every one found.
+// A million contacts: every one found, after a few, after the full list and after it
+// sorted; about 1% and the one letter after the full list.
 BENCHMARK(BM_Keystroke)
     ->ArgNames({"contacts", "case"})
-    ->Args({1000000, 0})
+    ->ArgsProduct({{1000000}, {0, 2, 3, 4, 5}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
@@ -463,16 +583,6 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
 
 // Books of this many contacts are read from the disk by the first-key children.
 constexpr int kFromDisk = 1000000;
-
-// The book's pinyin emptied, as an import leaves the contacts it adds.
-bool EmptyPinyin(const std::string& File) {
-  sqlite3* db = nullptr;
-  const bool emptied =
-      sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      sqlite3_exec(db, "UPDATE book SET py = NULL, fullpy = NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return emptied;
-}
 
 // Runs FirstKeyChild in a fresh process; false when it did not come to its keystroke.
 bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
@@ -586,28 +696,32 @@ BENCHMARK(BM_FirstKeystroke)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The parts of the keystroke that finds everyone: 0 the search with the widths from
-// fieldset (fitting off), 1 the columns fitted over the result, 2 the grid's paint of
-// rows it has not drawn before.
+// The parts of a keystroke that finds everyone (the case of BM_Keystroke): 0 the search
+// with the widths from fieldset (fitting off), 1 the columns then fitted over the result,
+// as the keystroke's fit meets them, 2 the grid's paint of rows it has not drawn before.
 void BM_KeystrokePart(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
-  const int part = static_cast<int>(state.range(1));
+  const TKeystroke& k = kCases[state.range(1)];
+  const int part = static_cast<int>(state.range(2));
   if (!StartBook(contacts)) {
     state.SkipWithError("the start-up ended");
     return;
   }
-  AutoFitColumns = part != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    frm_main->edt->SetText(kCases[0].Before);
-    PaintGrid();
-    RunAllIdleWork();
+    AutoFitColumns = true;
+    if (!TypeBefore(k)) {
+      state.SkipWithError("the title click did not sort");
+      break;
+    }
+    AutoFitColumns = part == 2;
     if (part == 0) {
       state.ResumeTiming();
-      frm_main->edt->SetText(kCases[0].Typed);
+      frm_main->edt->SetText(k.Typed);
       continue;
     }
-    frm_main->edt->SetText(kCases[0].Typed);
+    frm_main->edt->SetText(k.Typed);
+    AutoFitColumns = true;
     if (part == 2) frm_main->SetupGridColumns();
     state.ResumeTiming();
     if (part == 1) frm_main->SetupGridColumns();
@@ -618,9 +732,14 @@ void BM_KeystrokePart(benchmark::State& state) {
   StopBook();
 }
 BENCHMARK(BM_KeystrokePart)
-    ->ArgNames({"contacts", "part"})
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->ArgNames({"contacts", "case", "part"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 4, 5}, {0, 1, 2}})
     ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokePart)
+    ->ArgNames({"contacts", "case", "part"})
+    ->ArgsProduct({{1000000}, {0, 4, 5}, {0, 1, 2}})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The columns fitted over every contact of a book of 100,000 in a font met for the first
@@ -651,10 +770,7 @@ void BM_TitleClickSort(benchmark::State& state) {
     state.SkipWithError("the start-up ended");
     return;
   }
-  TDBGridEh* grid = frm_main->DBgrid;
-  TColumnEh* name = grid->ColumnByFieldName("姓名");
-  const TRect r = grid->CellRect(name->Index() + grid->IndicatorOffset(), 0);
-  const TPoint title = grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  const TPoint title = NameTitle();
   InjectMouseMove(title.X, title.Y);
   Application->ProcessMessages();
   for (auto _ : state) {

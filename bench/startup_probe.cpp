@@ -10,6 +10,7 @@
 // process held (VmHWM, kB).
 // The start-up benchmarks' reference, a bare window, is bare_window, a program of its own.
 #include "app/main.h"
+#include "bench/figures.h"
 #include "bench/probe_report.h"
 #include "framed/rzedit.h"
 #include "platform/core/idlework.h"
@@ -45,14 +46,6 @@ void AnswerPassword(const std::string& digits) {
     step();
     return true;
   });
-}
-
-// The most memory this process held so far, in kB (0 when not told).
-long HighWaterKB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
 }
 
 // Keys as a user types them into the search box: a number's first digits, a name's

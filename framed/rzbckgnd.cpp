@@ -13,7 +13,7 @@ TRzSeparator::TRzSeparator(TComponent* AOwner) : TGraphicControl(AOwner) {
 
 void TRzSeparator::Publish(TPublisher<TRzSeparator>& p) {
   using C = TRzSeparator;
-  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).Stored([](TObject* o) {
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).StoredUnlessDefault([](TObject* o) {
     return !static_cast<TControl*>(o)->ParentColor();
   });
   p.Prop("HighlightColor", &C::HighlightColor, &C::SetHighlightColor).Default(clHighlight);

@@ -91,14 +91,14 @@ TRzBitBtn::~TRzBitBtn() {
 void TRzBitBtn::Publish(TPublisher<TRzBitBtn>& p) {
   using C = TRzBitBtn;
   auto custom = [](TObject* o) { return static_cast<C*>(o)->Kind() == bkCustom; };
-  p.Prop("Cancel", &TRzButton::Cancel, &TRzButton::SetCancel).Stored(custom);
+  p.Prop("Cancel", &TRzButton::Cancel, &TRzButton::SetCancel).Default(0).StoredUnlessDefault(custom);
   // Read before Kind, so a stored caption wins over the kind's.
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption).Stored([](TObject* o) {
     auto* b = static_cast<C*>(o);
     return b->Caption() != KindCaption(b->StoredKind());
   });
-  p.Prop("Default", &TRzButton::Default, &TRzButton::SetDefault).Stored(custom);
-  p.Prop("ModalResult", &TRzButton::ModalResult, &TRzButton::SetModalResult).Stored(custom);
+  p.Prop("Default", &TRzButton::Default, &TRzButton::SetDefault).Default(0).StoredUnlessDefault(custom);
+  p.Prop("ModalResult", &TRzButton::ModalResult, &TRzButton::SetModalResult).Default(0).StoredUnlessDefault(custom);
   p.Prop("DisabledIndex", &C::DisabledIndex, &C::SetDisabledIndex).Default(-1);
   p.Object("Glyph", &C::Glyph).Stored(custom);
   p.Prop("ImageIndex", &C::ImageIndex, &C::SetImageIndex).Default(-1);
@@ -106,7 +106,7 @@ void TRzBitBtn::Publish(TPublisher<TRzBitBtn>& p) {
   p.Prop("Kind", &C::Kind, &C::SetKind).Default(bkCustom);
   p.Prop("Layout", &C::Layout, &C::SetLayout).Default(blGlyphLeft);
   p.Prop("Margin", &C::Margin, &C::SetMargin).Default(2);
-  p.Prop("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs).Default(1).Stored(custom);
+  p.Prop("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs).Default(1).StoredUnlessDefault(custom);
   p.Prop("Spacing", &C::Spacing, &C::SetSpacing).Default(4);
 }
 

@@ -217,25 +217,25 @@ void TRzButton::Publish(TPublisher<TRzButton>& p) {
   using B = TRzCustomButton;
   p.Prop("Alignment", &C::Alignment, &C::SetAlignment).Default(taCenter);
   p.Prop("AlignmentVertical", &B::AlignmentVertical, &B::SetAlignmentVertical).Default(avCenter);
-  p.Prop("AllowAllUp", &C::AllowAllUp, &C::SetAllowAllUp);
-  p.Prop("Cancel", &C::Cancel, &C::SetCancel);
+  p.Prop("AllowAllUp", &C::AllowAllUp, &C::SetAllowAllUp).Default(0);
+  p.Prop("Cancel", &C::Cancel, &C::SetCancel).Default(0);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace).Stored([](TObject* o) {
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace).StoredUnlessDefault([](TObject* o) {
     return !static_cast<TControl*>(o)->ParentColor();
   });
-  p.Prop("Default", &C::Default, &C::SetDefault);
-  p.Prop("Down", &C::Down, &C::SetDown);
+  p.Prop("Default", &C::Default, &C::SetDefault).Default(0);
+  p.Prop("Down", &C::Down, &C::SetDown).Default(0);
   p.Prop("DropDownOnEnter", &C::DropDownOnEnter, &C::SetDropDownOnEnter).Default(1);
   p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
   p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor).Default(cl3DDkShadow);
-  p.Prop("GroupIndex", &C::GroupIndex, &C::SetGroupIndex);
+  p.Prop("GroupIndex", &C::GroupIndex, &C::SetGroupIndex).Default(0);
   p.Prop("HighlightColor", &B::HighlightColor, &B::SetHighlightColor).Default(clHighlight);
-  p.Prop("HotTrack", &B::HotTrack, &C::SetHotTrack);
+  p.Prop("HotTrack", &B::HotTrack, &C::SetHotTrack).Default(0);
   p.Prop("HotTrackColor", &B::HotTrackColor, &B::SetHotTrackColor).Default(0x149BF0);
   p.Prop("HotTrackColorType", &B::HotTrackColorType, &B::SetHotTrackColorType).Default(htctActual);
-  p.Prop("LightTextStyle", &B::LightTextStyle, &B::SetLightTextStyle);
-  p.Prop("ModalResult", &C::ModalResult, &C::SetModalResult);
-  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
+  p.Prop("LightTextStyle", &B::LightTextStyle, &B::SetLightTextStyle).Default(0);
+  p.Prop("ModalResult", &C::ModalResult, &C::SetModalResult).Default(0);
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Prop("ShowDownPattern", &C::ShowDownPattern, &C::SetShowDownPattern).Default(1);
   p.Prop("ShowFocusRect", &C::ShowFocusRect, &C::SetShowFocusRect).Default(1);

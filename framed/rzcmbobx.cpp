@@ -491,29 +491,31 @@ void TRzComboBox::Publish(TPublisher<TRzComboBox>& p) {
   using C = TRzCustomComboBox;
   p.Prop("AllowEdit", &C::AllowEdit, &C::SetAllowEdit).Default(1);
   p.Prop("AutoComplete", &C::AutoComplete, &C::SetAutoComplete).Default(1);
-  p.Prop("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::SetAutoDropDown);
+  p.Prop("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::SetAutoDropDown).Default(0);
   p.Prop("BeepOnInvalidKey", &C::BeepOnInvalidKey, &C::SetBeepOnInvalidKey).Default(1);
-  p.Prop("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase);
+  p.Prop("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
   p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
-  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   PublishFraming<C>(p);
   PublishReadOnlyColors<C>(p);
   p.Prop("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
-  p.Prop("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth);
+  p.Prop("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth).Default(0);
   p.Prop("FlatButtonColor", &C::FlatButtonColor, &C::SetFlatButtonColor)
       .Default(clBtnFace)
-      .Stored(Unsupplied<C>(fcpFlatButtonColor));
-  p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons).Stored(Unsupplied<C>(fcpFlatButtons));
+      .StoredUnlessDefault(Unsupplied<C>(fcpFlatButtonColor));
+  p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons)
+      .Default(0)
+      .StoredUnlessDefault(Unsupplied<C>(fcpFlatButtons));
   p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TRzComboBox::SetItemHeight).NoDefault();
   p.Object("Items", &TCustomComboBox::Items);
   p.Prop("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
-  p.Prop("KeepSearchCase", &C::KeepSearchCase, &C::SetKeepSearchCase);
-  p.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength);
-  p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly);
-  p.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted);
-  p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle);
-  p.Prop("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter);
+  p.Prop("KeepSearchCase", &C::KeepSearchCase, &C::SetKeepSearchCase).Default(0);
+  p.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0);
+  p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly).Default(0);
+  p.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(0);
+  p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
+  p.Prop("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter).Default(0);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("Text", &TControl::Text, &TControl::SetText);
   p.Prop("TextHint", &C::TextHint, &C::SetTextHint);

@@ -61,24 +61,24 @@ TRzFrameController::~TRzFrameController() {
 void TRzFrameController::Publish(TPublisher<TRzFrameController>& p) {
   using C = TRzFrameController;
   PublishAbout(p);
-  p.Prop("Color", &C::Color, &C::SetColor).Default(clWindow).Stored([](TObject* o) {
+  p.Prop("Color", &C::Color, &C::SetColor).Default(clWindow).StoredUnlessDefault([](TObject* o) {
     return !static_cast<C*>(o)->ParentColor();
   });
   p.Prop("DisabledColor", &C::DisabledColor, &C::SetDisabledColor).Default(clBtnFace);
   p.Prop("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor).Default(clInfoBk);
-  p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus);
+  p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus).Default(0);
   p.Prop("FlatButtonColor", &C::FlatButtonColor, &C::SetFlatButtonColor).Default(clBtnFace);
   p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons).Default(1);
   p.Prop("FocusColor", &C::FocusColor, &C::SetFocusColor).Default(clWindow);
   p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor).Default(clBtnShadow);
   p.Prop("FrameHotColor", &C::FrameHotColor, &C::SetFrameHotColor).Default(clBtnShadow);
   p.Prop("FrameHotStyle", &C::FrameHotStyle, &C::SetFrameHotStyle).Default(fsFlatBold);
-  p.Prop("FrameHotTrack", &C::FrameHotTrack, &C::SetFrameHotTrack);
+  p.Prop("FrameHotTrack", &C::FrameHotTrack, &C::SetFrameHotTrack).Default(0);
   p.Prop("FrameSides", &C::FrameSides, &C::SetFrameSides).Default(sdAllSides.Mask());
   p.Prop("FrameStyle", &C::FrameStyle, &C::SetFrameStyle).Default(fsFlat);
-  p.Prop("FrameVisible", &C::FrameVisible, &C::SetFrameVisible);
+  p.Prop("FrameVisible", &C::FrameVisible, &C::SetFrameVisible).Default(0);
   p.Prop("FramingPreference", &C::FramingPreference, &C::SetFramingPreference).Default(fpXPThemes);
-  p.Prop("ParentColor", &C::ParentColor, &C::SetParentColor);
+  p.Prop("ParentColor", &C::ParentColor, &C::SetParentColor).Default(0);
   p.Reference("RegIniFile", &C::RegIniFile, &C::SetRegIniFile);
 }
 

@@ -333,29 +333,37 @@ template <class C, class P>
 void PublishFraming(P& p) {
   p.Prop("DisabledColor", &C::DisabledColor, &C::SetDisabledColor)
       .Default(clBtnFace)
-      .Stored(Unsupplied<C>(fcpDisabledColor));
-  p.Prop("FocusColor", &C::FocusColor, &C::SetFocusColor).Default(clWindow).Stored([](TObject* o) {
+      .StoredUnlessDefault(Unsupplied<C>(fcpDisabledColor));
+  p.Prop("FocusColor", &C::FocusColor, &C::SetFocusColor).Default(clWindow).StoredUnlessDefault([](TObject* o) {
     C* c = static_cast<C*>(o);
     return !c->ControllerSupplies(fcpFocusColor) && ColorToRGB(c->FocusColor()) != ColorToRGB(c->Color());
   });
-  p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor).Default(clBtnShadow).Stored(Unsupplied<C>(fcpFrameColor));
+  p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor)
+      .Default(clBtnShadow)
+      .StoredUnlessDefault(Unsupplied<C>(fcpFrameColor));
   PublishFrameControllerLink<C>(p);
   p.Prop("FrameHotColor", &C::FrameHotColor, &C::SetFrameHotColor)
       .Default(clBtnShadow)
-      .Stored(Unsupplied<C>(fcpFrameHotColor));
+      .StoredUnlessDefault(Unsupplied<C>(fcpFrameHotColor));
   p.Prop("FrameHotStyle", &C::FrameHotStyle, &C::SetFrameHotStyle)
       .Default(fsFlatBold)
-      .Stored(Unsupplied<C>(fcpFrameHotStyle));
-  p.Prop("FrameHotTrack", &C::FrameHotTrack, &C::SetFrameHotTrack).Stored(Unsupplied<C>(fcpFrameHotTrack));
+      .StoredUnlessDefault(Unsupplied<C>(fcpFrameHotStyle));
+  p.Prop("FrameHotTrack", &C::FrameHotTrack, &C::SetFrameHotTrack)
+      .Default(0)
+      .StoredUnlessDefault(Unsupplied<C>(fcpFrameHotTrack));
   p.Prop("FrameSides", &C::FrameSides, &C::SetFrameSides)
       .Default(sdAllSides.Mask())
-      .Stored(Unsupplied<C>(fcpFrameSides));
-  p.Prop("FrameStyle", &C::FrameStyle, &C::SetFrameStyle).Default(fsFlat).Stored(Unsupplied<C>(fcpFrameStyle));
-  p.Prop("FrameVisible", &C::FrameVisible, &C::SetFrameVisible).Stored(Unsupplied<C>(fcpFrameVisible));
+      .StoredUnlessDefault(Unsupplied<C>(fcpFrameSides));
+  p.Prop("FrameStyle", &C::FrameStyle, &C::SetFrameStyle)
+      .Default(fsFlat)
+      .StoredUnlessDefault(Unsupplied<C>(fcpFrameStyle));
+  p.Prop("FrameVisible", &C::FrameVisible, &C::SetFrameVisible)
+      .Default(0)
+      .StoredUnlessDefault(Unsupplied<C>(fcpFrameVisible));
   p.Prop("FramingPreference", &C::FramingPreference, &C::SetFramingPreference)
       .Default(fpXPThemes)
-      .Stored(Unsupplied<C>(fcpFramingPreference));
-  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).Stored([](TObject* o) {
+      .StoredUnlessDefault(Unsupplied<C>(fcpFramingPreference));
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).StoredUnlessDefault([](TObject* o) {
     C* c = static_cast<C*>(o);
     return !c->ParentColor() && c->Enabled() && !c->ControllerSupplies(fcpColor);
   });
@@ -366,7 +374,8 @@ template <class C, class P>
 void PublishReadOnlyColors(P& p) {
   p.Prop("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor)
       .Default(clInfoBk)
-      .Stored(Unsupplied<C>(fcpReadOnlyColor));
+      .StoredUnlessDefault(Unsupplied<C>(fcpReadOnlyColor));
   p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus)
-      .Stored(Unsupplied<C>(fcpReadOnlyColorOnFocus));
+      .Default(0)
+      .StoredUnlessDefault(Unsupplied<C>(fcpReadOnlyColorOnFocus));
 }

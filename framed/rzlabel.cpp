@@ -490,9 +490,10 @@ TRzURLLabel::TRzURLLabel(TComponent* AOwner) : TRzLabel(AOwner) {
 void TRzURLLabel::Publish(TPublisher<TRzURLLabel>& p) {
   using C = TRzURLLabel;
   p.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crRzHandPoint);
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(0);
   p.Prop("UnvisitedColor", &C::UnvisitedColor, &C::SetUnvisitedColor).Default(clHighlight);
   p.Prop("URL", &C::URL, &C::SetURL);
-  p.Prop("Visited", &C::Visited, &C::SetVisited);
+  p.Prop("Visited", &C::Visited, &C::SetVisited).Default(0);
   p.Prop("VisitedColor", &C::VisitedColor, &C::SetVisitedColor).Default(0x800080);
 }
 

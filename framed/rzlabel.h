@@ -150,24 +150,24 @@ extern const char* const SRzNoProgramForLink;  // "No program is set up to open 
 template <class C, class P>
 void PublishLabel(P& p) {
   PublishAbout(p);
-  p.Prop("Angle", &C::Angle, &C::SetAngle);
+  p.Prop("Angle", &C::Angle, &C::SetAngle).Default(0);
   p.Prop("BevelWidth", &C::BevelWidth, &C::SetBevelWidth).Default(1);
   p.Prop("BlinkColor", &C::BlinkColor, &C::SetBlinkColor).Default(clHighlight);
-  p.Prop("Blinking", &C::Blinking, &C::SetBlinking);
+  p.Prop("Blinking", &C::Blinking, &C::SetBlinking).Default(0);
   p.Prop("BlinkIntervalOff", &C::BlinkIntervalOff, &C::SetBlinkIntervalOff).Default(500);
   p.Prop("BlinkIntervalOn", &C::BlinkIntervalOn, &C::SetBlinkIntervalOn).Default(500);
   PublishLayeredBorder<C>(p, fsNone);
-  p.Prop("BorderWidth", &C::BorderWidth, &C::SetBorderWidth);
+  p.Prop("BorderWidth", &C::BorderWidth, &C::SetBorderWidth).Default(0);
   p.Prop("CenterPoint", &C::CenterPoint, &C::SetCenterPoint).Default(cpCenter);
   p.Prop("CondenseCaption", &C::CondenseCaption, &C::SetCondenseCaption).Default(ccNone);
   p.Prop("FlyByColor", &C::FlyByColor, &C::SetFlyByColor).Default(clHighlight);
-  p.Prop("FlyByEnabled", &C::FlyByEnabled, &C::SetFlyByEnabled);
+  p.Prop("FlyByEnabled", &C::FlyByEnabled, &C::SetFlyByEnabled).Default(0);
   p.Prop("HighlightColor", &C::HighlightColor, &C::SetHighlightColor).Default(clBtnHighlight);
-  p.Prop("LightTextStyle", &C::LightTextStyle, &C::SetLightTextStyle);
+  p.Prop("LightTextStyle", &C::LightTextStyle, &C::SetLightTextStyle).Default(0);
   p.Prop("Rotation", &C::Rotation, &C::SetRotation).Default(roNone);
   p.Prop("ShadowColor", &C::ShadowColor, &C::SetShadowColor).Default(clBtnShadow);
   p.Prop("ShadowDepth", &C::ShadowDepth, &C::SetShadowDepth).Default(2);
-  p.Prop("TextMargin", &C::TextMargin, &C::SetTextMargin);
+  p.Prop("TextMargin", &C::TextMargin, &C::SetTextMargin).Default(0);
   p.Prop("TextStyle", &C::TextStyle, &C::SetTextStyle).Default(tsNormal);
   p.Event("OnMouseEnter", &C::OnMouseEnter);
   p.Event("OnMouseLeave", &C::OnMouseLeave);

@@ -31,6 +31,7 @@ void TRzTabSheet::BeforeDestruction() {
 void TRzTabSheet::Publish(TPublisher<TRzTabSheet>& p) {
   using C = TRzTabSheet;
   auto unstored = [](TObject*) { return false; };
+  p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alClient);
   p.Prop("Left", &TControl::Left, &TControl::SetLeft).Stored(unstored);
   p.Prop("Top", &TControl::Top, &TControl::SetTop).Stored(unstored);
   p.Prop("Width", &TControl::Width, &TControl::SetWidth).Stored(unstored);
@@ -511,14 +512,14 @@ void TRzPageControl::Publish(TPublisher<TRzPageControl>& p) {
   PublishAbout(p);
   p.Reference("ActivePage", &C::ActivePage, &C::SetActivePage);
   p.Reference("ActivePageDefault", &C::ActivePageDefault, &C::SetActivePageDefault);
-  p.Prop("AlignTabs", &T::AlignTabs, &T::SetAlignTabs);
-  p.Prop("AllowTabDragging", &T::AllowTabDragging, &T::SetAllowTabDragging);
-  p.Prop("BackgroundColor", &T::BackgroundColor, &T::SetBackgroundColor).Default(clBtnFace).Stored([](TObject* o) {
-    return !static_cast<T*>(o)->ParentBackgroundColor();
-  });
-  p.Prop("BoldCurrentTab", &T::BoldCurrentTab, &T::SetBoldCurrentTab);
+  p.Prop("AlignTabs", &T::AlignTabs, &T::SetAlignTabs).Default(0);
+  p.Prop("AllowTabDragging", &T::AllowTabDragging, &T::SetAllowTabDragging).Default(0);
+  p.Prop("BackgroundColor", &T::BackgroundColor, &T::SetBackgroundColor)
+      .Default(clBtnFace)
+      .StoredUnlessDefault([](TObject* o) { return !static_cast<T*>(o)->ParentBackgroundColor(); });
+  p.Prop("BoldCurrentTab", &T::BoldCurrentTab, &T::SetBoldCurrentTab).Default(0);
   p.Prop("ButtonColor", &T::ButtonColor, &T::SetButtonColor).Default(clBtnFace);
-  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace).Stored([](TObject* o) {
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace).StoredUnlessDefault([](TObject* o) {
     return !static_cast<TControl*>(o)->ParentColor();
   });
   p.Prop("CutCornerSize", &T::CutCornerSize, &T::SetCutCornerSize).Default(6);
@@ -527,7 +528,7 @@ void TRzPageControl::Publish(TPublisher<TRzPageControl>& p) {
   p.Prop("DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
   p.Prop("DragIndicatorColor", &T::DragIndicatorColor, &T::SetDragIndicatorColor).Default(5263440);
   p.Prop("FlatColor", &T::FlatColor, &T::SetFlatColor).Default(clBtnShadow);
-  p.Prop("FlatColorAdjustment", &T::FlatColorAdjustment, &T::SetFlatColorAdjustment);
+  p.Prop("FlatColorAdjustment", &T::FlatColorAdjustment, &T::SetFlatColorAdjustment).Default(0);
   p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
   p.Prop("HotTrack", &T::HotTrack, &T::SetHotTrack).Default(1);
   p.Prop("HotTrackColor", &T::HotTrackColor, &T::SetHotTrackColor).Default(1350640);
@@ -539,39 +540,39 @@ void TRzPageControl::Publish(TPublisher<TRzPageControl>& p) {
   p.Prop("ImageMargin", &T::ImageMargin, &T::SetImageMargin).Default(2);
   p.Prop("ImagePosition", &T::ImagePosition, &T::SetImagePosition).Default(ipLeft);
   p.Reference("Images", &T::Images, &T::SetImages);
-  p.Prop("Margin", &T::Margin, &T::SetMargin);
-  p.Prop("MultiLine", &T::MultiLine, &T::SetMultiLine);
+  p.Prop("Margin", &T::Margin, &T::SetMargin).Default(0);
+  p.Prop("MultiLine", &T::MultiLine, &T::SetMultiLine).Default(0);
   p.Prop("ParentBackgroundColor", &T::ParentBackgroundColor, &T::SetParentBackgroundColor).Default(1);
   p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(1);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Prop("RowIndent", &T::RowIndent, &T::SetRowIndent).Default(5);
   p.Prop("RowOverlap", &T::RowOverlap, &T::SetRowOverlap).Default(5);
-  p.Prop("SaveResources", &C::SaveResources, &C::SetSaveResources);
+  p.Prop("SaveResources", &C::SaveResources, &C::SetSaveResources).Default(0);
   p.Prop("ShowCardFrame", &T::ShowCardFrame, &T::SetShowCardFrame).Default(1);
-  p.Prop("ShowCloseButton", &T::ShowCloseButton, &T::SetShowCloseButton);
-  p.Prop("ShowCloseButtonOnActiveTab", &T::ShowCloseButtonOnActiveTab, &T::SetShowCloseButtonOnActiveTab);
+  p.Prop("ShowCloseButton", &T::ShowCloseButton, &T::SetShowCloseButton).Default(0);
+  p.Prop("ShowCloseButtonOnActiveTab", &T::ShowCloseButtonOnActiveTab, &T::SetShowCloseButtonOnActiveTab).Default(0);
   p.Prop("ShowFocusRect", &T::ShowFocusRect, &T::SetShowFocusRect).Default(1);
   p.Prop("ShowFullFrame", &T::ShowFullFrame, &T::SetShowFullFrame).Default(1);
-  p.Prop("ShowMenuButton", &T::ShowMenuButton, &T::SetShowMenuButton);
+  p.Prop("ShowMenuButton", &T::ShowMenuButton, &T::SetShowMenuButton).Default(0);
   p.Prop("ShowShadow", &T::ShowShadow, &T::SetShowShadow).Default(1);
-  p.Prop("SoftCorners", &T::SoftCorners, &T::SetSoftCorners);
+  p.Prop("SoftCorners", &T::SoftCorners, &T::SetSoftCorners).Default(0);
   p.Prop("SortTabMenu", &T::SortTabMenu, &T::SetSortTabMenu).Default(1);
   p.Object("TabColors", &T::TabColors);
-  p.Prop("TabHeight", &T::TabHeight, &T::SetTabHeight);
-  p.Prop("TabHints", &T::TabHints, &T::SetTabHints);
+  p.Prop("TabHeight", &T::TabHeight, &T::SetTabHeight).Default(0);
+  p.Prop("TabHints", &T::TabHints, &T::SetTabHints).Default(0);
   p.Prop("TabIndex", &T::TabIndex, &T::SetTabIndex).Default(-1);
   p.Prop("TabOrientation", &T::TabOrientation, &T::SetTabOrientation).Default(toTop);
   p.Prop("TabOverlap", &T::TabOverlap, &T::SetTabOverlap).Default(-1);
   p.Prop("TabSequence", &T::TabSequence, &T::SetTabSequence).Default(tsStandard);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("TabStyle", &T::TabStyle, &T::SetTabStyle).Default(tsSingleSlant);
-  p.Prop("TabWidth", &T::TabWidth, &T::SetTabWidth);
+  p.Prop("TabWidth", &T::TabWidth, &T::SetTabWidth).Default(0);
   p.Prop("TextAlignment", &T::TextAlignment, &T::SetTextAlignment).Default(haCenter);
   p.Prop("TextAlignmentVertical", &T::TextAlignmentVertical, &T::SetTextAlignmentVertical).Default(vaCenter);
   p.Object("TextColors", &T::TextColors);
   p.Prop("TextOrientation", &T::TextOrientation, &T::SetTextOrientation).Default(orHorizontal);
-  p.Prop("Transparent", &T::Transparent, &T::SetTransparent);
-  p.Prop("UseColoredTabs", &T::UseColoredTabs, &T::SetUseColoredTabs);
+  p.Prop("Transparent", &T::Transparent, &T::SetTransparent).Default(0);
+  p.Prop("UseColoredTabs", &T::UseColoredTabs, &T::SetUseColoredTabs).Default(0);
   p.Prop("UseGradients", &T::UseGradients, &T::SetUseGradients).Default(1);
   p.Event("OnAlignControls", &T::OnAlignControls);
   p.Event("OnChange", &T::OnChange);

@@ -239,22 +239,22 @@ void PublishPanel(P& p, TAlignment AlignmentDefault = taCenter, TAlignmentVertic
   p.Prop("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1);
   PublishLayeredBorder<C>(p, OuterDefault);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  PublishControlLook(p);
+  PublishControlLook(p, false);
   p.Prop("DockCaptionsShown", &C::DockCaptionsShown, &C::SetDockCaptionsShown).Default(1);
   p.Prop("DotGridColor", &C::DotGridColor, &C::SetDotGridColor).Default(clBtnShadow);
-  p.Prop("DotGridStyle", &C::DotGridStyle, &C::SetDotGridStyle);
+  p.Prop("DotGridStyle", &C::DotGridStyle, &C::SetDotGridStyle).Default(0);
   p.Prop("DotGridSpacingX", &C::DotGridSpacingX, &C::SetDotGridSpacingX).Default(8);
   p.Prop("DotGridSpacingY", &C::DotGridSpacingY, &C::SetDotGridSpacingY).Default(8);
-  p.Prop("DotGridVisible", &C::DotGridVisible, &C::SetDotGridVisible);
+  p.Prop("DotGridVisible", &C::DotGridVisible, &C::SetDotGridVisible).Default(0);
   p.Prop("FillClientArea", &C::FillClientArea, &C::SetFillClientArea).Default(1);
   p.Prop("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint).Default(1);
   p.Prop("GradientColorStart", &C::GradientColorStart, &C::SetGradientColorStart).Default(clWhite);
   p.Prop("GradientColorStop", &C::GradientColorStop, &C::SetGradientColorStop).Default(clBtnFace);
   p.Prop("GradientColorStyle", &C::GradientColorStyle, &C::SetGradientColorStyle).Default(gcsSystem);
   p.Prop("GradientDirection", &C::GradientDirection, &C::SetGradientDirection).Default(gdHorizontalEnd);
-  p.Prop("TextMargin", &C::TextMargin, &C::SetTextMargin);
-  p.Prop("TextMarginY", &C::TextMarginY, &C::SetTextMarginY);
-  p.Prop("Transparent", &C::Transparent, &C::SetTransparent);
+  p.Prop("TextMargin", &C::TextMargin, &C::SetTextMargin).Default(0);
+  p.Prop("TextMarginY", &C::TextMarginY, &C::SetTextMarginY).Default(0);
+  p.Prop("Transparent", &C::Transparent, &C::SetTransparent).Default(0);
   p.Prop("VisualStyle", &C::VisualStyle, &C::SetVisualStyle).Default(vsWinXP);
   p.Prop("WrapCaption", &C::WrapCaption, &C::SetWrapCaption).Default(1);
   p.Event("OnMouseEnter", &C::OnMouseEnter);
@@ -266,14 +266,14 @@ void PublishPanel(P& p, TAlignment AlignmentDefault = taCenter, TAlignmentVertic
 template <class C, class P>
 void PublishGroupBox(P& p) {
   PublishPanel<C>(p, taLeftJustify, avTop, fsNone);
-  p.Prop("BannerHeight", &C::BannerHeight, &C::SetBannerHeight);
+  p.Prop("BannerHeight", &C::BannerHeight, &C::SetBannerHeight).Default(0);
   p.Object("CaptionFont", &C::CaptionFont).Stored([](TObject* o) {
     return static_cast<C*>(o)->CaptionFontCustomized();
   });
   p.Prop("CheckBoxChecked", &C::CheckBoxChecked, &C::SetCheckBoxChecked).Default(1);
   p.Prop("CheckBoxEnablesChildren", &C::CheckBoxEnablesChildren, &C::SetCheckBoxEnablesChildren).Default(1);
-  p.Prop("CheckBoxVisible", &C::CheckBoxVisible, &C::SetCheckBoxVisible);
+  p.Prop("CheckBoxVisible", &C::CheckBoxVisible, &C::SetCheckBoxVisible).Default(0);
   p.Prop("GroupStyle", &C::GroupStyle, &C::SetGroupStyle).Default(gsFlat);
-  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(0);
   p.Event("OnCheckBoxClick", &C::OnCheckBoxClick);
 }

@@ -681,10 +681,10 @@ void PublishGlyphButton(P& p) {
   p.Prop("AlignmentVertical", &B::AlignmentVertical, &B::SetAlignmentVertical).Default(avTop);
   p.Prop("AutoSize", &TControl::AutoSize, &C::SetAutoSize).Default(1);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  p.Prop("Checked", &C::Checked, &C::SetChecked).Stored([](TObject* o) {
+  p.Prop("Checked", &C::Checked, &C::SetChecked).Default(0).StoredUnlessDefault([](TObject* o) {
     return !static_cast<C*>(o)->IsCheckedLinked();
   });
-  PublishControlLook(p);
+  PublishControlLook(p, true);
   p.Object("CustomGlyphs", &C::CustomGlyphs).Stored([](TObject* o) {
     return !static_cast<C*>(o)->CustomGlyphs()->Empty();
   });
@@ -695,32 +695,32 @@ void PublishGlyphButton(P& p) {
   p.Prop("FrameColor", &C::FrameColor, &C::SetFrameColor).Default(clBtnShadow);
   PublishFrameControllerLink<C>(p);
   p.Prop("HighlightColor", &B::HighlightColor, &B::SetHighlightColor).Default(clHighlight);
-  p.Prop("HotTrack", &B::HotTrack, &B::SetHotTrack);
+  p.Prop("HotTrack", &B::HotTrack, &B::SetHotTrack).Default(0);
   p.Prop("HotTrackColor", &B::HotTrackColor, &B::SetHotTrackColor).Default(0x149BF0);
   p.Prop("HotTrackColorType", &B::HotTrackColorType, &B::SetHotTrackColorType).Default(htctActual);
   p.Prop("HotTrackStyle", &C::HotTrackStyle, &C::SetHotTrackStyle).Default(htsInterior);
-  p.Prop("LightTextStyle", &B::LightTextStyle, &B::SetLightTextStyle);
-  p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly);
+  p.Prop("LightTextStyle", &B::LightTextStyle, &B::SetLightTextStyle).Default(0);
+  p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly).Default(0);
   p.Prop("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor).Default(clInfoBk);
-  p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus);
-  p.Prop("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter);
+  p.Prop("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus).Default(0);
+  p.Prop("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter).Default(0);
   p.Prop("TextHighlightColor", &B::TextHighlightColor, &B::SetTextHighlightColor).Default(clBtnHighlight);
   p.Prop("TextShadowColor", &B::TextShadowColor, &B::SetTextShadowColor).Default(clBtnShadow);
   p.Prop("TextShadowDepth", &B::TextShadowDepth, &B::SetTextShadowDepth).Default(2);
   p.Prop("TextStyle", &B::TextStyle, &B::SetTextStyle).Default(tsNormal);
   p.Prop("ThemeAware", &B::ThemeAware, &B::SetThemeAware).Default(1);
-  p.Prop("Transparent", &B::Transparent, &C::SetTransparent);
+  p.Prop("Transparent", &B::Transparent, &C::SetTransparent).Default(0);
   p.Prop("TransparentColor", &C::TransparentColor, &C::SetTransparentColor).Default(clOlive);
-  p.Prop("UseCustomGlyphs", &C::UseCustomGlyphs, &C::SetUseCustomGlyphs);
+  p.Prop("UseCustomGlyphs", &C::UseCustomGlyphs, &C::SetUseCustomGlyphs).Default(0);
   p.Prop("WinMaskColor", &C::WinMaskColor, &C::SetWinMaskColor).Default(clLime);
-  p.Prop("WordWrap", &C::WordWrap, &C::SetWordWrap);
+  p.Prop("WordWrap", &C::WordWrap, &C::SetWordWrap).Default(0);
   p.Event("OnMouseEnter", &B::OnMouseEnter);
   p.Event("OnMouseLeave", &B::OnMouseLeave);
 }
 
 void TRzRadioButton::Publish(TPublisher<TRzRadioButton>& p) {
   PublishGlyphButton<TRzRadioButton>(p);
-  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -836,7 +836,7 @@ void TRzCustomCheckBox::Dispatch(TMessage& M) {
 
 void TRzCheckBox::Publish(TPublisher<TRzCheckBox>& p) {
   PublishGlyphButton<TRzCustomCheckBox>(p);
-  p.Prop("AllowGrayed", &TRzCustomCheckBox::AllowGrayed, &TRzCustomCheckBox::SetAllowGrayed);
-  p.Prop("State", &TRzCustomCheckBox::State, &TRzCustomCheckBox::SetState);
+  p.Prop("AllowGrayed", &TRzCustomCheckBox::AllowGrayed, &TRzCustomCheckBox::SetAllowGrayed).Default(0);
+  p.Prop("State", &TRzCustomCheckBox::State, &TRzCustomCheckBox::SetState).Default(cbUnchecked);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
 }

@@ -15,6 +15,12 @@ BeforeDestructionOnce(), so that an automatic or member object, which no Free fr
 torn down as Free would: BeforeDestruction first, while the object is whole, then the
 destructors. A template layer between such classes and their base counts as one of them.
 
+Brackets counted with TUpdateCounter: a pair of routines that open and close a bracket
+(Begin.../End..., Disable.../Enable..., Lock.../Unlock..., ...Begins/...Ended) and keep
+its depth in a member by hand (++level_ in one, --level_ in the other) goes below zero on
+an end without its begin and never holds again; TUpdateCounter (platform/core/assigned.h)
+ignores such an end.
+
 Usage: check_classes.py [ROOT]. Prints one line per fault and exits 1 when there is any.
 """
 import os
@@ -106,9 +112,8 @@ def body_state(toks, i):
     return "declared"
 
 
-def scan(path, text, classes, destructors):
-    """Records the classes of a file and the destructors defined outside their class."""
-    toks = tokens(text)
+def scan(path, toks, classes, destructors):
+    """Records the classes of a file (its tokens) and the destructors defined outside their class."""
     # Scope stack entries: ("ns", name) / ("anon",) / ("class", ClassInfo) / ("other",)
     stack = []
     pending = None  # what the next "{" opens
@@ -261,14 +266,85 @@ def library_files(root):
                     yield os.path.join(dirpath, fn)
 
 
+# The routine that opens a bracket, and the names of the one that closes it.
+BRACKET_OPENERS = (
+    (re.compile(r"^(Begin|Disable|Lock|Enter|Suspend)(\w*)$"),
+     lambda m: [{"Begin": "End", "Disable": "Enable", "Lock": "Unlock", "Enter": "Leave",
+                 "Suspend": "Resume"}[m.group(1)] + m.group(2)]),
+    (re.compile(r"^(\w+?)Begins?$"), lambda m: [m.group(1) + "End", m.group(1) + "Ends", m.group(1) + "Ended"]),
+)
+# The counter itself.
+BRACKET_COUNTER = os.path.join("platform", "core", "assigned.h")
+
+
+def counted_members(toks):
+    """{routine name: (line, members it adds one to, members it takes one from)} of a file."""
+    routines = {}
+    i, n = 0, len(toks)
+    while i < n:
+        if toks[i][0] != "(" or i == 0 or not re.match(r"^~?[A-Za-z_]\w*$", toks[i - 1][0]):
+            i += 1
+            continue
+        name, line = toks[i - 1]
+        j = skip_balanced(toks, i, "(", ")")
+        while j < n and toks[j][0] in ("const", "override", "final", "noexcept"):
+            j += 1
+        if j >= n or toks[j][0] != "{":
+            i += 1
+            continue
+        end = skip_balanced(toks, j, "{", "}")
+        # The tokens are single characters: ++, --, += and -= come in two.
+        body = []
+        for t, _ in toks[j:end]:
+            if body and t in "+-=" and t and body[-1] in ("+", "-") and (t == "=" or t == body[-1]):
+                body[-1] += t
+            else:
+                body.append(t)
+        up, down = set(), set()
+        for k, t in enumerate(body):
+            member = lambda w: w.endswith("_") and re.match(r"^[A-Za-z_]\w*$", w)
+            if t in ("++", "--") and k + 1 < len(body) and member(body[k + 1]):
+                (up if t == "++" else down).add(body[k + 1])
+            elif t in ("++", "--") and k > 0 and member(body[k - 1]):
+                (up if t == "++" else down).add(body[k - 1])
+            elif t in ("+=", "-=") and k > 0 and k + 1 < len(body) and body[k + 1] == "1" and member(body[k - 1]):
+                (up if t == "+=" else down).add(body[k - 1])
+        _, ups, downs = routines.setdefault(name, (line, set(), set()))
+        ups |= up
+        downs |= down
+        i = end
+    return routines
+
+
+def hand_counted_brackets(path, toks):
+    if path == BRACKET_COUNTER:
+        return []
+    routines = counted_members(toks)
+    found = []
+    for name, (line, ups, _) in sorted(routines.items()):
+        for pattern, closers in BRACKET_OPENERS:
+            m = pattern.match(name)
+            if not m:
+                continue
+            for closer in closers(m):
+                counted = ups & routines.get(closer, (0, set(), set()))[2]
+                if counted:
+                    found.append(f"{path}:{line}: {name}/{closer} count {', '.join(sorted(counted))} by hand; "
+                                 "count the bracket with TUpdateCounter")
+            break
+    return found
+
+
 def check(root):
     root = os.path.abspath(root)
     classes, outside = [], []
+    problems = []
     for path in library_files(root):
         rel = os.path.relpath(path, root)
         with open(path, encoding="utf-8", errors="replace") as f:
-            scan(rel, f.read(), classes, outside)
-    problems = []
+            toks = tokens(f.read())
+        scan(rel, toks, classes, outside)
+        problems += hand_counted_brackets(rel, toks)
 
     # One definition per name.
     by_name = {}

@@ -413,13 +413,13 @@ void TMxPageControl::WndProc(TMessage& M) {
 void TMxPageControl::Publish(TPublisher<TMxPageControl>& p) {
   using C = TMxPageControl;
   p.Reference("TabPainter", &C::TabPainter, &C::SetTabPainter);
-  p.Prop("HintSource", &C::HintSource, &C::SetHintSource);
-  p.Prop("HandleGlobalTab", &C::HandleGlobalTab, &C::SetHandleGlobalTab);
+  p.Prop("HintSource", &C::HintSource, &C::SetHintSource).Default(hsDefault);
+  p.Prop("HandleGlobalTab", &C::HandleGlobalTab, &C::SetHandleGlobalTab).Default(0);
   p.Prop("ClientBorderWidth", &C::ClientBorderWidth, &C::SetClientBorderWidth).Default(4);
   p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(1);
-  p.Prop("RightClickSelect", &C::RightClickSelect, &C::SetRightClickSelect);
-  p.Prop("ReduceMemoryUse", &C::ReduceMemoryUse, &C::SetReduceMemoryUse);
-  p.Prop("HideAllTabs", &C::HideAllTabs, &C::SetHideAllTabs);
+  p.Prop("RightClickSelect", &C::RightClickSelect, &C::SetRightClickSelect).Default(0);
+  p.Prop("ReduceMemoryUse", &C::ReduceMemoryUse, &C::SetReduceMemoryUse).Default(0);
+  p.Prop("HideAllTabs", &C::HideAllTabs, &C::SetHideAllTabs).Default(0);
   p.Prop("HintColor", &C::HintColor, &C::SetHintColor).Default(clDefault);
   p.Prop("Color", &TControl::Color, &TControl::SetColor).Stored([](TObject* o) {
     return !static_cast<TControl*>(o)->ParentColor();

@@ -40,14 +40,14 @@ void TVx3DCaption::Assign(TPersistent* Source) {
 AnsiString TVx3DCaption::SummaryText() { return AnsiString("{") + kStyleTexts[style_] + "}"; }
 
 void TVx3DCaption::Publish(TPublisher<TVx3DCaption>& p) {
-  p.Prop("DisabledStyle", &TVx3DCaption::DisabledStyle, &TVx3DCaption::SetDisabledStyle);
+  p.Prop("DisabledStyle", &TVx3DCaption::DisabledStyle, &TVx3DCaption::SetDisabledStyle).Default(dsAuto);
   p.Prop("LightDepth", &TVx3DCaption::LightDepth, &TVx3DCaption::SetLightDepth).Default(1);
   p.Prop("ShadowDepth", &TVx3DCaption::ShadowDepth, &TVx3DCaption::SetShadowDepth).Default(1);
   p.Prop("LightColor", &TVx3DCaption::LightColor, &TVx3DCaption::SetLightColor).Default(clBtnHighlight);
   p.Prop("Orientation", &TVx3DCaption::Orientation, &TVx3DCaption::SetOrientation).Default(toTopLeft);
   p.Prop("ShadowColor", &TVx3DCaption::ShadowColor, &TVx3DCaption::SetShadowColor).Default(clBtnShadow);
-  p.Prop("Style", &TVx3DCaption::Style, &TVx3DCaption::SetStyle);
-  p.Prop("Tracing", &TVx3DCaption::Tracing, &TVx3DCaption::SetTracing);
+  p.Prop("Style", &TVx3DCaption::Style, &TVx3DCaption::SetStyle).Default(tdNone);
+  p.Prop("Tracing", &TVx3DCaption::Tracing, &TVx3DCaption::SetTracing).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -88,9 +88,9 @@ AnsiString TVxFxCaption::SummaryText() {
 }
 
 void TVxFxCaption::Publish(TPublisher<TVxFxCaption>& p) {
-  p.Prop("Angle", &TVxFxCaption::Angle, &TVxFxCaption::SetAngle);
-  p.Prop("PosX", &TVxFxCaption::PosX, &TVxFxCaption::SetPosX);
-  p.Prop("PosY", &TVxFxCaption::PosY, &TVxFxCaption::SetPosY);
+  p.Prop("Angle", &TVxFxCaption::Angle, &TVxFxCaption::SetAngle).Default(0);
+  p.Prop("PosX", &TVxFxCaption::PosX, &TVxFxCaption::SetPosX).Default(0);
+  p.Prop("PosY", &TVxFxCaption::PosY, &TVxFxCaption::SetPosY).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -231,7 +231,7 @@ void TVxGradient::Publish(TPublisher<TVxGradient>& p) {
   p.Prop("Color", &TVxGradient::Color, &TVxGradient::SetColor).Default(clBlue);
   p.Prop("ColorCount", &TVxGradient::ColorCount, &TVxGradient::SetColorCount).Default(16);
   p.Prop("Style", &TVxGradient::Style, &TVxGradient::SetStyle).Default(gstVertical);
-  p.Prop("EndColor", &TVxGradient::EndColor, &TVxGradient::SetEndColor);
-  p.Prop("PaletteRealize", &TVxGradient::PaletteRealize, &TVxGradient::SetPaletteRealize);
+  p.Prop("EndColor", &TVxGradient::EndColor, &TVxGradient::SetEndColor).Default(0);
+  p.Prop("PaletteRealize", &TVxGradient::PaletteRealize, &TVxGradient::SetPaletteRealize).Default(0);
   p.Prop("TwoColors", &TVxGradient::TwoColors, &TVxGradient::SetTwoColors).Default(1);
 }

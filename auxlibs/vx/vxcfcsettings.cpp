@@ -102,9 +102,9 @@ void TVxFillObject::Assign(TPersistent* Source) {
 }
 
 void TVxFillObject::Publish(TPublisher<TVxFillObject>& p) {
-  p.Prop("Alignment", &TVxFillObject::Alignment, &TVxFillObject::SetAlignment);
-  p.Prop("OffsetX", &TVxFillObject::OffsetX, &TVxFillObject::SetOffsetX);
-  p.Prop("OffsetY", &TVxFillObject::OffsetY, &TVxFillObject::SetOffsetY);
+  p.Prop("Alignment", &TVxFillObject::Alignment, &TVxFillObject::SetAlignment).Default(agTopLeft);
+  p.Prop("OffsetX", &TVxFillObject::OffsetX, &TVxFillObject::SetOffsetX).Default(0);
+  p.Prop("OffsetY", &TVxFillObject::OffsetY, &TVxFillObject::SetOffsetY).Default(0);
   p.Object("Brush", &TVxFillObject::Brush);
   p.Prop("Options", &TVxFillObject::Options, &TVxFillObject::SetOptions)
       .Default(static_cast<int64_t>(TVxFillOptions{foFillInner, foGrUseBitmap}.Mask()));
@@ -188,8 +188,8 @@ void TVxBevel::Assign(TPersistent* Source) {
 AnsiString TVxBevel::SummaryText() { return AnsiString("{") + kModeTexts[mode_] + "}"; }
 
 void TVxBevel::Publish(TPublisher<TVxBevel>& p) {
-  p.Prop("StyleInner", &TVxBevel::StyleInner, &TVxBevel::SetStyleInner);
-  p.Prop("StyleOuter", &TVxBevel::StyleOuter, &TVxBevel::SetStyleOuter);
+  p.Prop("StyleInner", &TVxBevel::StyleInner, &TVxBevel::SetStyleInner).Default(bvNone);
+  p.Prop("StyleOuter", &TVxBevel::StyleOuter, &TVxBevel::SetStyleOuter).Default(bvNone);
   p.Prop("WidthInner", &TVxBevel::WidthInner, &TVxBevel::SetWidthInner).Default(1);
   p.Prop("WidthOuter", &TVxBevel::WidthOuter, &TVxBevel::SetWidthOuter).Default(1);
   p.Prop("BorderColor", &TVxBevel::BorderColor, &TVxBevel::SetBorderColor).Default(clBtnFace);
@@ -197,8 +197,8 @@ void TVxBevel::Publish(TPublisher<TVxBevel>& p) {
   p.Prop("ShadowColor", &TVxBevel::ShadowColor, &TVxBevel::SetShadowColor).Default(clBtnShadow);
   p.Prop("BorderSides", &TVxBevel::BorderSides, &TVxBevel::SetBorderSides)
       .Default(static_cast<int64_t>(TVxFrameSides{fsBottom, fsLeft, fsRight, fsTop}.Mask()));
-  p.Prop("BorderWidth", &TVxBevel::BorderWidth, &TVxBevel::SetBorderWidth);
-  p.Prop("BorderInnerWidth", &TVxBevel::BorderInnerWidth, &TVxBevel::SetBorderInnerWidth);
+  p.Prop("BorderWidth", &TVxBevel::BorderWidth, &TVxBevel::SetBorderWidth).Default(0);
+  p.Prop("BorderInnerWidth", &TVxBevel::BorderInnerWidth, &TVxBevel::SetBorderInnerWidth).Default(0);
   p.Prop("EdgeStyle", &TVxBevel::EdgeStyle, &TVxBevel::SetEdgeStyle).Default(etEtched);
   p.Prop("Mode", &TVxBevel::Mode, &TVxBevel::SetMode).NoDefault();
   p.Prop("StandardStyle", &TVxBevel::StandardStyle, &TVxBevel::SetStandardStyle).Default(lsSingleLowered);
@@ -291,8 +291,8 @@ void TVxAlphaObject::Publish(TPublisher<TVxAlphaObject>& p) {
     TVxCustomImageList* list = static_cast<TVxAlphaObject*>(o)->ImageList();
     return list && !IsGlobalList(list);
   });
-  p.Prop("ImageIndex", &TVxAlphaObject::ImageIndex, &TVxAlphaObject::SetImageIndex);
-  p.Prop("ListIndex", &TVxAlphaObject::ListIndex, &TVxAlphaObject::SetListIndex);
+  p.Prop("ImageIndex", &TVxAlphaObject::ImageIndex, &TVxAlphaObject::SetImageIndex).Default(0);
+  p.Prop("ListIndex", &TVxAlphaObject::ListIndex, &TVxAlphaObject::SetListIndex).Default(0);
   p.Prop("Strength", &TVxAlphaObject::Strength, &TVxAlphaObject::SetStrength).Stored([](TObject* o) {
     return std::lround(static_cast<TVxAlphaObject*>(o)->Strength() * 1000000.0) != 600000;
   });
@@ -364,12 +364,13 @@ AnsiString TVxBitmapEffectObject::SummaryText() {
 
 void TVxBitmapEffectObject::Publish(TPublisher<TVxBitmapEffectObject>& p) {
   p.Object("AlphaBlend", &TVxBitmapEffectObject::AlphaBlend);
-  p.Prop("FlipVertical", &TVxBitmapEffectObject::FlipVertical, &TVxBitmapEffectObject::SetFlipVertical);
-  p.Prop("FlipHorizontal", &TVxBitmapEffectObject::FlipHorizontal, &TVxBitmapEffectObject::SetFlipHorizontal);
-  p.Prop("GrayScale", &TVxBitmapEffectObject::GrayScale, &TVxBitmapEffectObject::SetGrayScale);
-  p.Prop("Invert", &TVxBitmapEffectObject::Invert, &TVxBitmapEffectObject::SetInvert);
-  p.Prop("Buffered", &TVxBitmapEffectObject::Buffered, &TVxBitmapEffectObject::SetBuffered);
-  p.Prop("Brightness", &TVxBitmapEffectObject::Brightness, &TVxBitmapEffectObject::SetBrightness);
+  p.Prop("FlipVertical", &TVxBitmapEffectObject::FlipVertical, &TVxBitmapEffectObject::SetFlipVertical).Default(0);
+  p.Prop("FlipHorizontal", &TVxBitmapEffectObject::FlipHorizontal, &TVxBitmapEffectObject::SetFlipHorizontal)
+      .Default(0);
+  p.Prop("GrayScale", &TVxBitmapEffectObject::GrayScale, &TVxBitmapEffectObject::SetGrayScale).Default(0);
+  p.Prop("Invert", &TVxBitmapEffectObject::Invert, &TVxBitmapEffectObject::SetInvert).Default(0);
+  p.Prop("Buffered", &TVxBitmapEffectObject::Buffered, &TVxBitmapEffectObject::SetBuffered).Default(0);
+  p.Prop("Brightness", &TVxBitmapEffectObject::Brightness, &TVxBitmapEffectObject::SetBrightness).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -403,7 +404,7 @@ AnsiString TVxCtlSettings::SummaryText() {
 }
 
 void TVxCtlSettings::Publish(TPublisher<TVxCtlSettings>& p) {
-  p.Prop("Transparent", &TVxCtlSettings::Transparent, &TVxCtlSettings::SetTransparent);
+  p.Prop("Transparent", &TVxCtlSettings::Transparent, &TVxCtlSettings::SetTransparent).Default(0);
   p.Prop("CtlXP", &TVxCtlSettings::CtlXP, &TVxCtlSettings::SetCtlXP).Default(1);
 }
 

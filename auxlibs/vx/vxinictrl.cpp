@@ -59,15 +59,15 @@ AnsiString TVxIniCtrl::DecodeString(const AnsiString& Text) {
 
 void TVxIniCtrl::Publish(TPublisher<TVxIniCtrl>& p) {
   using C = TVxIniCtrl;
-  p.Prop("AlphaCounter", &C::AlphaCounter, &C::SetAlphaCounter);
+  p.Prop("AlphaCounter", &C::AlphaCounter, &C::SetAlphaCounter).Default(0);
   p.Prop("Common", &C::Common, &C::SetCommon).Default(1);
-  p.Prop("CryptMode", &C::CryptMode, &C::SetCryptMode);
+  p.Prop("CryptMode", &C::CryptMode, &C::SetCryptMode).Default(icmKey);
   p.Prop("EncKey", &C::EncKey, &C::SetEncKey).Default(53917);
-  p.Prop("Encoded", &C::Encoded, &C::SetEncoded);
+  p.Prop("Encoded", &C::Encoded, &C::SetEncoded).Default(0);
   p.Prop("IniFile", &C::IniFile, &C::SetIniFile);
-  p.Prop("IniPrefix", &C::IniPrefix, &C::SetIniPrefix);
+  p.Prop("IniPrefix", &C::IniPrefix, &C::SetIniPrefix).Default(ppWindows);
   p.Prop("MaxEntries", &C::MaxEntries, &C::SetMaxEntries).Default(16);
-  p.Prop("NetUser", &C::NetUser, &C::SetNetUser);
+  p.Prop("NetUser", &C::NetUser, &C::SetNetUser).Default(0);
   p.Prop("RegPath", &C::RegPath, &C::SetRegPath);
   p.Prop("RegRoot", &C::RegRoot, &C::SetRegRoot).Default(rpCurrentUser);
   p.Prop("Target", &C::Target, &C::SetTarget).Default(itAuto);

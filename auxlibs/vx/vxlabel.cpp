@@ -303,30 +303,30 @@ void TVxCustomSimpleLabel::DefineProperties(TFiler* Filer) {
 
 void TVxCustomSimpleLabel::Publish(TPublisher<TVxCustomSimpleLabel>& p) {
   using L = TVxCustomSimpleLabel;
-  p.Prop("Alignment", &L::Alignment, &L::SetAlignment);
+  p.Prop("Alignment", &L::Alignment, &L::SetAlignment).Default(agTopLeft);
   p.Prop("AutoSize", &TControl::AutoSize, &L::SetAutoSize).Default(1);
-  PublishControlLook(p);
+  PublishControlLook(p, true);
   p.Reference("FocusControl", &L::FocusControl, &L::SetFocusControl);
   p.Object("Font3D", &L::Font3D);
-  p.Prop("MultiLine", &L::MultiLine, &L::SetMultiLine);
+  p.Prop("MultiLine", &L::MultiLine, &L::SetMultiLine).Default(0);
   p.Prop("ShowAccelChar", &L::ShowAccelChar, &L::SetShowAccelChar).Default(1);
   p.Prop("Transparent", &L::Transparent, &L::SetTransparent).Default(1);
-  p.Prop("Twinkle", &L::Twinkle, &L::SetTwinkle);
+  p.Prop("Twinkle", &L::Twinkle, &L::SetTwinkle).Default(0);
   p.Prop("TwinkleColor", &L::TwinkleColor, &L::SetTwinkleColor).Default(clNone);
   p.Prop("TwinkleVisible", &L::TwinkleVisible, &L::SetTwinkleVisible).Default(700);
   p.Prop("TwinkleInVisible", &L::TwinkleInVisible, &L::SetTwinkleInVisible).Default(700);
-  p.Prop("UseGlobalTimer", &L::UseGlobalTimer, &L::SetUseGlobalTimer);
+  p.Prop("UseGlobalTimer", &L::UseGlobalTimer, &L::SetUseGlobalTimer).Default(0);
 }
 
 void TVxSimpleLabel::Publish(TPublisher<TVxSimpleLabel>& p) {
   using L = TVxSimpleLabel;
   p.Prop("About", &L::About, &L::SetAbout).Stored(false);
-  p.Prop("FontSmoothing", &L::FontSmoothing, &L::SetFontSmoothing);
+  p.Prop("FontSmoothing", &L::FontSmoothing, &L::SetFontSmoothing).Default(0);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
   p.Prop("Jump", &L::Jump, &L::SetJump);
   p.Prop("ActiveColor", &L::ActiveColor, &L::SetActiveColor).Default(clPurple);
   p.Prop("InActiveColor", &L::InActiveColor, &L::SetInActiveColor).Default(clBlue);
   p.Prop("JumpUnderline", &L::JumpUnderline, &L::SetJumpUnderline).Default(1);
   p.Prop("JumpMode", &L::JumpMode, &L::SetJumpMode).Default(jmNone);
-  p.Prop("Options", &L::Options, &L::SetOptions);
+  p.Prop("Options", &L::Options, &L::SetOptions).Default(0);
 }

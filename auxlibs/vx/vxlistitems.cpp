@@ -338,7 +338,7 @@ void TVxImageListItem::Publish(TPublisher<TVxImageListItem>& p) {
   p.Prop("Width", &TVxImageListItem::Width, &TVxImageListItem::SetWidth).Default(16);
   p.Prop("Height", &TVxImageListItem::Height, &TVxImageListItem::SetHeight).Default(16);
   p.Prop("AllocBy", &TVxImageListItem::AllocBy, &TVxImageListItem::SetAllocBy).Default(4);
-  p.Prop("Masked", &TVxImageListItem::Masked, &TVxImageListItem::SetMasked);
+  p.Prop("Masked", &TVxImageListItem::Masked, &TVxImageListItem::SetMasked).Default(0);
   p.Prop("Description", &TVxImageListItem::Description, &TVxImageListItem::SetDescription);
 }
 
@@ -394,7 +394,7 @@ void TVxWaveListItem::Assign(TPersistent* Source) {
 void TVxWaveListItem::Publish(TPublisher<TVxWaveListItem>& p) {
   p.Object("Wave", &TVxWaveListItem::Wave).Stored(false);
   p.Prop("Description", &TVxWaveListItem::Description, &TVxWaveListItem::SetDescription);
-  p.Prop("Ident", &TVxWaveListItem::Ident, &TVxWaveListItem::SetIdent);
+  p.Prop("Ident", &TVxWaveListItem::Ident, &TVxWaveListItem::SetIdent).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -449,7 +449,7 @@ void TVxStringListItem::Assign(TPersistent* Source) {
 void TVxStringListItem::Publish(TPublisher<TVxStringListItem>& p) {
   p.Object("Items", &TVxStringListItem::Items).Stored(false);
   p.Prop("Description", &TVxStringListItem::Description, &TVxStringListItem::SetDescription);
-  p.Prop("Ident", &TVxStringListItem::Ident, &TVxStringListItem::SetIdent);
+  p.Prop("Ident", &TVxStringListItem::Ident, &TVxStringListItem::SetIdent).Default(0);
 }
 
 void LoadBitmapFromFile(const AnsiString& FileName, int Index, TBitmap* Bitmap) {

@@ -26,8 +26,8 @@ void RegisterItemClassOnce() {
 
 template <class L>
 void PublishContainer(TPublisher<L>& p) {
-  p.Prop("DefaultCompressed", &L::DefaultCompressed, &L::SetDefaultCompressed);
-  p.Prop("Source", &L::Source, &L::SetSource);
+  p.Prop("DefaultCompressed", &L::DefaultCompressed, &L::SetDefaultCompressed).Default(0);
+  p.Prop("Source", &L::Source, &L::SetSource).Default(0);
   p.Prop("Prefix", &L::Prefix, &L::SetPrefix).Default(ppProgram);
   p.Prop("FileName", &L::FileName, &L::SetFileName);
 }
@@ -122,7 +122,8 @@ void TVxBitmapList::DrawImageClipped(TCanvas* Canvas, const TRect& Rect, int Lis
 
 void TVxBitmapList::Publish(TPublisher<TVxBitmapList>& p) {
   PublishContainer(p);
-  p.Prop("DefaultPixelFormat", &TVxBitmapList::DefaultPixelFormat, &TVxBitmapList::SetDefaultPixelFormat);
+  p.Prop("DefaultPixelFormat", &TVxBitmapList::DefaultPixelFormat, &TVxBitmapList::SetDefaultPixelFormat)
+      .Default(spfDefault);
 }
 
 // ---------------------------------------------------------------------------------
@@ -223,7 +224,8 @@ void TVxImageList::DrawImageClipped(TCanvas* Canvas, const TRect& Rect, int List
 
 void TVxImageList::Publish(TPublisher<TVxImageList>& p) {
   PublishContainer(p);
-  p.Prop("DefaultPixelFormat", &TVxImageList::DefaultPixelFormat, &TVxImageList::SetDefaultPixelFormat);
+  p.Prop("DefaultPixelFormat", &TVxImageList::DefaultPixelFormat, &TVxImageList::SetDefaultPixelFormat)
+      .Default(spfDefault);
 }
 
 // ---------------------------------------------------------------------------------

@@ -835,6 +835,7 @@ void TcxCustomTabControl::Publish(TPublisher<TcxCustomTabControl>& p) {
   p.Prop("Style", &TcxCustomTabControl::Style, &TcxCustomTabControl::SetStyle).Default(0);
   p.Prop("TabHeight", &TcxCustomTabControl::TabHeight, &TcxCustomTabControl::SetTabHeight).Default(0);
   p.Prop("TabPosition", &TcxCustomTabControl::TabPosition, &TcxCustomTabControl::SetTabPosition).Default(tpTop);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("TabWidth", &TcxCustomTabControl::TabWidth, &TcxCustomTabControl::SetTabWidth).Default(0);
   p.Object("LookAndFeel", &TcxCustomTabControl::LookAndFeel);
   p.Event("OnChange", &TcxCustomTabControl::OnChange);

@@ -506,14 +506,18 @@ void TcxTabSheet::Dispatch(TMessage& Message) {
 }
 
 void TcxTabSheet::Publish(TPublisher<TcxTabSheet>& p) {
+  p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alClient);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow);
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).StoredUnlessDefault([](TObject* o) {
+    return !static_cast<TControl*>(o)->ParentColor();
+  });
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Object("Font", &TControl::Font);
   p.Prop("Highlighted", &TcxTabSheet::Highlighted, &TcxTabSheet::SetHighlighted).Default(0);
   p.Prop("ImageIndex", &TcxTabSheet::ImageIndex, &TcxTabSheet::SetImageIndex).Default(-1);
   p.Prop("PageIndex", &TcxTabSheet::PageIndex, &TcxTabSheet::SetPageIndex).Stored(false);
   p.Prop("TabVisible", &TcxTabSheet::TabVisible, &TcxTabSheet::SetTabVisible).Default(1);
+  p.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(0);
   p.Event("OnHide", &TcxTabSheet::OnHide);
   p.Event("OnShow", &TcxTabSheet::OnShow);
 }

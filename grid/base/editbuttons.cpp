@@ -229,14 +229,16 @@ void TEditButtonEh::Publish(TPublisher<TEditButtonEh>& p) {
   auto notFromAction = [](TObject* o) { return !static_cast<TEditButtonEh*>(o)->TakenFromAction(); };
   p.Reference("Action", &TEditButtonEh::Action, &TEditButtonEh::SetAction);
   p.Reference("DropdownMenu", &TEditButtonEh::DropdownMenu, &TEditButtonEh::SetDropdownMenu);
-  p.Prop("Enabled", &TEditButtonEh::Enabled, &TEditButtonEh::SetEnabled).Default(1).Stored(notFromAction);
+  p.Prop("Enabled", &TEditButtonEh::Enabled, &TEditButtonEh::SetEnabled).Default(1).StoredUnlessDefault(notFromAction);
   p.Object("Glyph", &TEditButtonEh::Glyph);
-  p.Prop("Hint", &TEditButtonEh::Hint, &TEditButtonEh::SetHint).Stored(notFromAction);
+  p.Prop("Hint", &TEditButtonEh::Hint, &TEditButtonEh::SetHint).StoredUnlessDefault(notFromAction);
   p.Prop("NumGlyphs", &TEditButtonEh::NumGlyphs, &TEditButtonEh::SetNumGlyphs).Default(1);
-  p.Prop("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut).Stored(notFromAction);
-  p.Prop("Style", &TEditButtonEh::Style, &TEditButtonEh::SetStyle);
-  p.Prop("Visible", &TEditButtonEh::Visible, &TEditButtonEh::SetVisible).Stored(notFromAction);
-  p.Prop("Width", &TEditButtonEh::Width, &TEditButtonEh::SetWidth);
+  p.Prop("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut)
+      .Default(0)
+      .StoredUnlessDefault(notFromAction);
+  p.Prop("Style", &TEditButtonEh::Style, &TEditButtonEh::SetStyle).Default(ebsDropDownEh);
+  p.Prop("Visible", &TEditButtonEh::Visible, &TEditButtonEh::SetVisible).Default(0).StoredUnlessDefault(notFromAction);
+  p.Prop("Width", &TEditButtonEh::Width, &TEditButtonEh::SetWidth).Default(0);
   p.Event("OnClick", &TEditButtonEh::OnClick);
   p.Event("OnDown", &TEditButtonEh::OnDown);
 }
@@ -244,15 +246,15 @@ void TEditButtonEh::Publish(TPublisher<TEditButtonEh>& p) {
 void TDropDownEditButtonEh::Publish(TPublisher<TDropDownEditButtonEh>& p) {
   p.Prop("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut)
       .Default(DropDownButtonShortCut)
-      .Stored([](TObject* o) { return !static_cast<TEditButtonEh*>(o)->TakenFromAction(); });
+      .StoredUnlessDefault([](TObject* o) { return !static_cast<TEditButtonEh*>(o)->TakenFromAction(); });
 }
 
 void TVisibleEditButtonEh::Publish(TPublisher<TVisibleEditButtonEh>& p) {
   auto notFromAction = [](TObject* o) { return !static_cast<TEditButtonEh*>(o)->TakenFromAction(); };
   p.Prop("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut)
       .Default(DropDownButtonShortCut)
-      .Stored(notFromAction);
-  p.Prop("Visible", &TEditButtonEh::Visible, &TEditButtonEh::SetVisible).Default(1).Stored(notFromAction);
+      .StoredUnlessDefault(notFromAction);
+  p.Prop("Visible", &TEditButtonEh::Visible, &TEditButtonEh::SetVisible).Default(1).StoredUnlessDefault(notFromAction);
 }
 
 void TEditButtonsEh::Update(TCollectionItem* Item) {

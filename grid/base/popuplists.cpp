@@ -502,8 +502,8 @@ void TMRUListEh::NotifyDropDown() {
 
 void TMRUListEh::Publish(TPublisher<TMRUListEh>& p) {
   p.Prop("AutoAdd", &TMRUListEh::AutoAdd, &TMRUListEh::SetAutoAdd).Default(1);
-  p.Prop("Active", &TMRUListEh::Active, &TMRUListEh::SetActive);
-  p.Prop("CaseSensitive", &TMRUListEh::CaseSensitive, &TMRUListEh::SetCaseSensitive);
+  p.Prop("Active", &TMRUListEh::Active, &TMRUListEh::SetActive).Default(0);
+  p.Prop("CaseSensitive", &TMRUListEh::CaseSensitive, &TMRUListEh::SetCaseSensitive).Default(0);
   p.Object("Items", &TMRUListEh::Items);
   p.Prop("Limit", &TMRUListEh::Limit, &TMRUListEh::SetLimit).Default(100);
   p.Prop("Rows", &TMRUListEh::Rows, &TMRUListEh::SetRows).Default(7);
@@ -748,5 +748,5 @@ void TSpecRowEh::Publish(TPublisher<TSpecRowEh>& p) {
   p.Object("Font", &TSpecRowEh::Font).Stored([](TObject* o) { return static_cast<TSpecRowEh*>(o)->FontAssigned(); });
   p.Prop("ShortCut", &TSpecRowEh::ShortCut, &TSpecRowEh::SetShortCut).Default(32814);
   p.Prop("ShowIfNotInKeyList", &TSpecRowEh::ShowIfNotInKeyList, &TSpecRowEh::SetShowIfNotInKeyList).Default(1);
-  p.Prop("Visible", &TSpecRowEh::Visible, &TSpecRowEh::SetVisible);
+  p.Prop("Visible", &TSpecRowEh::Visible, &TSpecRowEh::SetVisible).Default(0);
 }

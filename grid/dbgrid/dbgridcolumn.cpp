@@ -4,6 +4,7 @@
 #include "grid/base/popuplists.h"
 #include "grid/dbgrid/dbgrideh.h"
 #include "grid/dbgrid/griddatalink.h"
+#include "grid/services/indicatormenu.h"
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -62,6 +63,7 @@ TColumnEh::TColumnEh(TCollection* ACollection) : TCollectionItem(nullptr) {
 }
 
 void TColumnEh::BeforeDestruction() {
+  ForgetIndicatorTitleMenuHosts(nullptr, this);
   if (TCustomDBGridEh* g = GetGrid()) {
     g->SortMarkedColumns()->Remove(this);
     g->VisibleColumns()->Remove(this);

@@ -251,17 +251,20 @@ void TColumnDefValuesEh::SetLayout(TTextLayout Value) {
 
 void TDBGridEhColumnDefValuesEh::Publish(TPublisher<TDBGridEhColumnDefValuesEh>& p) {
   p.Prop("AlwaysShowEditButton", &TColumnDefValuesEh::AlwaysShowEditButton,
-         &TColumnDefValuesEh::SetAlwaysShowEditButton);
-  p.Prop("AutoDropDown", &TColumnDefValuesEh::AutoDropDown, &TColumnDefValuesEh::SetAutoDropDown);
-  p.Prop("DblClickNextVal", &TColumnDefValuesEh::DblClickNextVal, &TColumnDefValuesEh::SetDblClickNextVal);
-  p.Prop("DropDownShowTitles", &TColumnDefValuesEh::DropDownShowTitles, &TColumnDefValuesEh::SetDropDownShowTitles);
-  p.Prop("DropDownSizing", &TColumnDefValuesEh::DropDownSizing, &TColumnDefValuesEh::SetDropDownSizing);
-  p.Prop("EndEllipsis", &TColumnDefValuesEh::EndEllipsis, &TColumnDefValuesEh::SetEndEllipsis);
+         &TColumnDefValuesEh::SetAlwaysShowEditButton)
+      .Default(0);
+  p.Prop("AutoDropDown", &TColumnDefValuesEh::AutoDropDown, &TColumnDefValuesEh::SetAutoDropDown).Default(0);
+  p.Prop("DblClickNextVal", &TColumnDefValuesEh::DblClickNextVal, &TColumnDefValuesEh::SetDblClickNextVal).Default(0);
+  p.Prop("DropDownShowTitles", &TColumnDefValuesEh::DropDownShowTitles, &TColumnDefValuesEh::SetDropDownShowTitles)
+      .Default(0);
+  p.Prop("DropDownSizing", &TColumnDefValuesEh::DropDownSizing, &TColumnDefValuesEh::SetDropDownSizing).Default(0);
+  p.Prop("EndEllipsis", &TColumnDefValuesEh::EndEllipsis, &TColumnDefValuesEh::SetEndEllipsis).Default(0);
   p.Object("Footer", &TColumnDefValuesEh::Footer);
-  p.Prop("HighlightRequired", &TColumnDefValuesEh::HighlightRequired, &TColumnDefValuesEh::SetHighlightRequired);
-  p.Prop("Layout", &TColumnDefValuesEh::Layout, &TColumnDefValuesEh::SetLayout);
+  p.Prop("HighlightRequired", &TColumnDefValuesEh::HighlightRequired, &TColumnDefValuesEh::SetHighlightRequired)
+      .Default(0);
+  p.Prop("Layout", &TColumnDefValuesEh::Layout, &TColumnDefValuesEh::SetLayout).Default(tlTop);
   p.Object("Title", &TColumnDefValuesEh::Title);
-  p.Prop("ToolTips", &TColumnDefValuesEh::ToolTips, &TColumnDefValuesEh::SetToolTips);
+  p.Prop("ToolTips", &TColumnDefValuesEh::ToolTips, &TColumnDefValuesEh::SetToolTips).Default(0);
 }
 
 TPersistent* TColumnTitleDefValuesEh::GetOwner() { return owner_; }
@@ -325,10 +328,11 @@ void TColumnTitleDefValuesEh::Publish(TPublisher<TColumnTitleDefValuesEh>& p) {
   p.Prop("Color", &TColumnTitleDefValuesEh::Color, &TColumnTitleDefValuesEh::SetColor)
       .NoDefault()
       .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->color_.Assigned(); });
-  p.Prop("EndEllipsis", &TColumnTitleDefValuesEh::EndEllipsis, &TColumnTitleDefValuesEh::SetEndEllipsis);
-  p.Prop("Orientation", &TColumnTitleDefValuesEh::Orientation, &TColumnTitleDefValuesEh::SetOrientation);
-  p.Prop("TitleButton", &TColumnTitleDefValuesEh::TitleButton, &TColumnTitleDefValuesEh::SetTitleButton);
-  p.Prop("ToolTips", &TColumnTitleDefValuesEh::ToolTips, &TColumnTitleDefValuesEh::SetToolTips);
+  p.Prop("EndEllipsis", &TColumnTitleDefValuesEh::EndEllipsis, &TColumnTitleDefValuesEh::SetEndEllipsis).Default(0);
+  p.Prop("Orientation", &TColumnTitleDefValuesEh::Orientation, &TColumnTitleDefValuesEh::SetOrientation)
+      .Default(tohHorizontal);
+  p.Prop("TitleButton", &TColumnTitleDefValuesEh::TitleButton, &TColumnTitleDefValuesEh::SetTitleButton).Default(0);
+  p.Prop("ToolTips", &TColumnTitleDefValuesEh::ToolTips, &TColumnTitleDefValuesEh::SetToolTips).Default(0);
 }
 
 TPersistent* TColumnFooterDefValuesEh::GetOwner() { return owner_; }
@@ -342,7 +346,7 @@ void TColumnFooterDefValuesEh::Assign(TPersistent* Source) {
 }
 
 void TColumnFooterDefValuesEh::Publish(TPublisher<TColumnFooterDefValuesEh>& p) {
-  p.Prop("ToolTips", &TColumnFooterDefValuesEh::ToolTips, &TColumnFooterDefValuesEh::SetToolTips);
+  p.Prop("ToolTips", &TColumnFooterDefValuesEh::ToolTips, &TColumnFooterDefValuesEh::SetToolTips).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -437,7 +441,7 @@ void TColumnDropDownBoxEh::Publish(TPublisher<TColumnDropDownBoxEh>& p) {
     return made(o) && static_cast<B*>(o)->Options() != TDBLookupGridEhOptions{dlgColLinesEh};
   });
   p.Prop("SortLocal", &B::SortLocal, &B::SetSortLocal).Stored(made);
-  p.Prop("UseMultiTitle", &B::UseMultiTitle, &B::SetUseMultiTitle);
+  p.Prop("UseMultiTitle", &B::UseMultiTitle, &B::SetUseMultiTitle).Default(0);
 }
 
 // ---------------------------------------------------------------------------------

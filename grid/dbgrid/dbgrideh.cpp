@@ -9,6 +9,7 @@
 #include "grid/dbgrid/dbgridehtext.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "grid/services/gridcenter.h"
+#include "grid/services/indicatormenu.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/dialogs.h"
@@ -104,6 +105,7 @@ void TCustomDBGridEh::BeforeDestruction() {
   if (style_) style_->RemoveGrid(this);
   style_ = nullptr;
   SetCenter(nullptr);
+  ForgetIndicatorTitleMenuHosts(this, nullptr);
   FreeAndNil(cellParams_);
   selection_->Clear();
   FreeAndNil(dataGrouping_);

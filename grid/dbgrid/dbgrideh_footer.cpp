@@ -196,7 +196,7 @@ void TColumnFooterEh::Publish(TPublisher<TColumnFooterEh>& p) {
     return static_cast<TColumnFooterEh*>(o)->color_.Assigned();
   });
   p.Prop("DisplayFormat", &TColumnFooterEh::DisplayFormat, &TColumnFooterEh::SetDisplayFormat);
-  p.Prop("EndEllipsis", &TColumnFooterEh::EndEllipsis, &TColumnFooterEh::SetEndEllipsis);
+  p.Prop("EndEllipsis", &TColumnFooterEh::EndEllipsis, &TColumnFooterEh::SetEndEllipsis).Default(0);
   p.Prop("FieldName", &TColumnFooterEh::FieldName, &TColumnFooterEh::SetFieldName);
   p.Object("Font", &TColumnFooterEh::Font).Stored([](TObject* o) {
     return static_cast<TColumnFooterEh*>(o)->fontAssigned_;
@@ -206,8 +206,8 @@ void TColumnFooterEh::Publish(TPublisher<TColumnFooterEh>& p) {
     return f->toolTips_.Assigned() && f->toolTips_.Stored();
   });
   p.Prop("Value", &TColumnFooterEh::Value, &TColumnFooterEh::SetValue);
-  p.Prop("ValueType", &TColumnFooterEh::ValueType, &TColumnFooterEh::SetValueType);
-  p.Prop("WordWrap", &TColumnFooterEh::WordWrap, &TColumnFooterEh::SetWordWrap);
+  p.Prop("ValueType", &TColumnFooterEh::ValueType, &TColumnFooterEh::SetValueType).Default(fvtNon);
+  p.Prop("WordWrap", &TColumnFooterEh::WordWrap, &TColumnFooterEh::SetWordWrap).Default(0);
 }
 
 TPersistent* TColumnFootersEh::GetOwner() { return column_; }
@@ -237,9 +237,9 @@ void TDBGridEhSumList::UnhookDataSetEvents() {
 }
 
 void TDBGridEhSumList::Publish(TPublisher<TDBGridEhSumList>& p) {
-  p.Prop("Active", &TDBSumListProducer::Active, &TDBSumListProducer::SetActive);
-  p.Prop("ExternalRecalc", &TDBSumListProducer::ExternalRecalc, &TDBSumListProducer::SetExternalRecalc);
-  p.Prop("VirtualRecords", &TDBSumListProducer::VirtualRecords, &TDBSumListProducer::SetVirtualRecords);
+  p.Prop("Active", &TDBSumListProducer::Active, &TDBSumListProducer::SetActive).Default(0);
+  p.Prop("ExternalRecalc", &TDBSumListProducer::ExternalRecalc, &TDBSumListProducer::SetExternalRecalc).Default(0);
+  p.Prop("VirtualRecords", &TDBSumListProducer::VirtualRecords, &TDBSumListProducer::SetVirtualRecords).Default(0);
   p.Event("OnRecalcAll", &TDBSumListProducer::OnRecalcAll);
   p.Event("OnAfterRecalcAll", &TDBSumListProducer::OnAfterRecalcAll);
   p.Event("SumListChanged", &TDBSumListProducer::SumListChanged);

@@ -13,7 +13,7 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
       .Default(TDBGridEhAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh}.Mask());
   p.Prop("AllowedSelections", &G::AllowedSelections, &G::SetAllowedSelections)
       .Default(TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll}.Mask());
-  p.Prop("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths);
+  p.Prop("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths).Default(0);
   p.Prop("BorderStyle", &TCustomGridEh::BorderStyle, &TCustomGridEh::SetBorderStyle).Default(bsSingle);
   p.Object("ColumnDefValues", &G::ColumnDefValues);
   // The columns are stored only once the user made them; columns built from the
@@ -21,14 +21,14 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Object("Columns", &G::Columns).Stored([](TObject* o) {
     return static_cast<TDBGridEh*>(o)->Columns()->IsCustomized();
   });
-  p.Prop("ContraColCount", &G::ContraColCountEh, &G::SetContraColCountEh);
+  p.Prop("ContraColCount", &G::ContraColCountEh, &G::SetContraColCountEh).Default(0);
   p.Object("DataGrouping", &G::DataGrouping);
   p.Reference("DataSource", &G::DataSource, &G::SetDataSource);
   p.Prop("DefaultDrawing", &TCustomGridEh::DefaultDrawing, &TCustomGridEh::SetDefaultDrawing).Default(1);
-  p.Prop("DrawGraphicData", &G::DrawGraphicData, &G::SetDrawGraphicData);
-  p.Prop("DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText);
-  p.Prop("EditActions", &G::EditActions, &G::SetEditActions);
-  p.Prop("EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions);
+  p.Prop("DrawGraphicData", &G::DrawGraphicData, &G::SetDrawGraphicData).Default(0);
+  p.Prop("DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText).Default(0);
+  p.Prop("EditActions", &G::EditActions, &G::SetEditActions).Default(0);
+  p.Prop("EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions).Default(0);
   p.Prop("EvenRowColor", &G::EvenRowColor, &G::SetEvenRowColor).NoDefault().Stored([](TObject* o) {
     return static_cast<TDBGridEh*>(o)->EvenRowColorAssigned();
   });
@@ -36,11 +36,11 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Prop("Flat", &TCustomGridEh::Flat, &TCustomGridEh::SetFlat).NoDefault();
   p.Prop("FooterColor", &G::FooterColor, &G::SetFooterColor).NoDefault();
   p.Object("FooterFont", &G::FooterFont);
-  p.Prop("FooterRowCount", &G::FooterRowCount, &G::SetFooterRowCount);
-  p.Prop("FrozenCols", &G::FrozenCols, &G::SetFrozenCols);
+  p.Prop("FooterRowCount", &G::FooterRowCount, &G::SetFooterRowCount).Default(0);
+  p.Prop("FrozenCols", &G::FrozenCols, &G::SetFrozenCols).Default(0);
   p.Object("HorzScrollBar", &G::HorzScrollBar);
   p.Object("IndicatorTitle", &G::IndicatorTitle);
-  p.Prop("MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth);
+  p.Prop("MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth).Default(0);
   p.Prop("OddRowColor", &G::OddRowColor, &G::SetOddRowColor).NoDefault().Stored([](TObject* o) {
     return static_cast<TDBGridEh*>(o)->OddRowColorAssigned();
   });
@@ -52,20 +52,21 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
       .Default(TDBGridEhOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind, dghColumnResize,
                                 dghColumnMove, dghExtendVertLines}
                    .Mask());
-  p.Prop("ReadOnly", &G::ReadOnly, &G::SetReadOnly);
+  p.Prop("ReadOnly", &G::ReadOnly, &G::SetReadOnly).Default(0);
   p.Object("RowDetailPanel", &G::RowDetailPanel);
-  p.Prop("RowHeight", &G::RowHeight, &G::SetRowHeight);
-  p.Prop("RowLines", &G::RowLines, &G::SetRowLines);
+  p.Prop("RowHeight", &G::RowHeight, &G::SetRowHeight).Default(0);
+  p.Prop("RowLines", &G::RowLines, &G::SetRowLines).Default(0);
   p.Object("RowPanel", &G::RowPanel);
-  p.Prop("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed);
-  p.Prop("SortLocal", &G::SortLocal, &G::SetSortLocal);
+  p.Prop("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed).Default(0);
+  p.Prop("SortLocal", &G::SortLocal, &G::SetSortLocal).Default(0);
   p.Object("STFilter", &G::STFilter);
   p.Object("SumList", &G::SumList);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Object("TitleFont", &G::TitleFont);
   p.Reference("TitleImages", &G::TitleImages, &G::SetTitleImages);
-  p.Prop("TitleHeight", &G::TitleHeight, &G::SetTitleHeight);
-  p.Prop("TitleLines", &G::TitleLines, &G::SetTitleLines);
-  p.Prop("UseMultiTitle", &G::UseMultiTitle, &G::SetUseMultiTitle);
+  p.Prop("TitleHeight", &G::TitleHeight, &G::SetTitleHeight).Default(0);
+  p.Prop("TitleLines", &G::TitleLines, &G::SetTitleLines).Default(0);
+  p.Prop("UseMultiTitle", &G::UseMultiTitle, &G::SetUseMultiTitle).Default(0);
   p.Object("VertScrollBar", &G::VertScrollBar);
   p.Prop("VTitleMargin", &G::VTitleMargin, &G::SetVTitleMargin).Default(10);
 
@@ -114,7 +115,7 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Prop("AutoDropDown", &C::AutoDropDown, &C::SetAutoDropDown).NoDefault().Stored(flagged(cvAutoDropDown));
   p.Prop("AutoFitColWidth", &C::AutoFitColWidth, &C::SetAutoFitColWidth).Default(1);
   p.Prop("BiDiMode", &C::BiDiMode, &C::SetBiDiMode).NoDefault().Stored(flagged(cvBiDiMode));
-  p.Prop("ButtonStyle", &C::ButtonStyle, &C::SetButtonStyle);
+  p.Prop("ButtonStyle", &C::ButtonStyle, &C::SetButtonStyle).Default(cbsAuto);
   p.Prop("Checkboxes", &C::Checkboxes, &C::SetCheckboxes).NoDefault().Stored(flagged(cvCheckboxes));
   p.Prop("Color", &C::Color, &C::SetColor).NoDefault().Stored([](TObject* o) {
     return static_cast<TColumnEh*>(o)->IsColorStored();
@@ -128,7 +129,7 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
       .Stored(flagged(cvDropDownShowTitles));
   p.Prop("DropDownSizing", &C::DropDownSizing, &C::SetDropDownSizing).NoDefault().Stored(flagged(cvDropDownSizing));
   p.Object("DropDownSpecRow", &C::DropDownSpecRow);
-  p.Prop("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth);
+  p.Prop("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth).Default(0);
   p.Object("EditButtons", &C::EditButtons);
   p.Prop("EditMask", &C::EditMask, &C::SetEditMask);
   p.Prop("EndEllipsis", &C::EndEllipsis, &C::SetEndEllipsis).NoDefault().Stored(flagged(cvEndEllipsis));
@@ -136,7 +137,7 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Object("Font", &C::Font).Stored(flagged(cvFont));
   p.Object("Footer", &C::Footer);
   p.Object("Footers", &C::Footers);
-  p.Prop("HideDuplicates", &C::HideDuplicates, &C::SetHideDuplicates);
+  p.Prop("HideDuplicates", &C::HideDuplicates, &C::SetHideDuplicates).Default(0);
   p.Prop("HighlightRequired", &C::HighlightRequired, &C::SetHighlightRequired)
       .NoDefault()
       .Stored(flagged(cvHighlightRequired));
@@ -150,8 +151,8 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Prop("Layout", &C::Layout, &C::SetLayout).NoDefault().Stored(flagged(cvLayout));
   p.Prop("LookupDisplayFields", &C::LookupDisplayFields, &C::SetLookupDisplayFields)
       .Stored(flagged(cvLookupDisplayFields));
-  p.Prop("MaxWidth", &C::MaxWidth, &C::SetMaxWidth);
-  p.Prop("MinWidth", &C::MinWidth, &C::SetMinWidth);
+  p.Prop("MaxWidth", &C::MaxWidth, &C::SetMaxWidth).Default(0);
+  p.Prop("MinWidth", &C::MinWidth, &C::SetMinWidth).Default(0);
   p.Object("MRUList", &C::MRUList);
   p.Prop("NotInKeyListIndex", &C::NotInKeyListIndex, &C::SetNotInKeyListIndex).Default(-1);
   p.Object("PickList", &C::PickList).Stored([](TObject* o) { return static_cast<TColumnEh*>(o)->HasPickList(); });
@@ -159,9 +160,9 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly).NoDefault().Stored([](TObject* o) {
     return static_cast<TColumnEh*>(o)->IsReadOnlyStored();
   });
-  p.Prop("ShowImageAndText", &C::ShowImageAndText, &C::SetShowImageAndText);
+  p.Prop("ShowImageAndText", &C::ShowImageAndText, &C::SetShowImageAndText).Default(0);
   p.Object("STFilter", &C::STFilter);
-  p.Prop("Tag", &C::Tag, &C::SetTag);
+  p.Prop("Tag", &C::Tag, &C::SetTag).Default(0);
   p.Prop("TextEditing", &C::TextEditing, &C::SetTextEditing).NoDefault().Stored(flagged(cvTextEditing));
   p.Object("Title", &C::Title);
   p.Prop("ToolTips", &C::ToolTips, &C::SetToolTips).NoDefault().Stored(flagged(cvToolTips));
@@ -214,8 +215,8 @@ void TColumnTitleEh::Publish(TPublisher<TColumnTitleEh>& p) {
   p.Prop("Orientation", &T::Orientation, &T::SetOrientation).NoDefault().Stored(stored(cvTitleOrientation, [](T* t) {
     return t->Orientation() != t->DefaultOrientation();
   }));
-  p.Prop("SortIndex", &T::SortIndex, &T::SetSortIndex);
-  p.Prop("SortMarker", &T::SortMarker, &T::SetSortMarker);
+  p.Prop("SortIndex", &T::SortIndex, &T::SetSortIndex).Default(0);
+  p.Prop("SortMarker", &T::SortMarker, &T::SetSortMarker).Default(smNoneEh);
   p.Prop("TitleButton", &T::TitleButton, &T::SetTitleButton).NoDefault().Stored(stored(cvTitleButton, [](T* t) {
     return t->TitleButton() != t->DefaultTitleButton();
   }));
@@ -225,14 +226,17 @@ void TColumnTitleEh::Publish(TPublisher<TColumnTitleEh>& p) {
 }
 
 void TGridRowPanelEh::Publish(TPublisher<TGridRowPanelEh>& p) {
-  p.Prop("Active", &TGridRowPanelEh::Active, &TGridRowPanelEh::SetActive);
-  p.Prop("NavKeysNavigationType", &TGridRowPanelEh::NavKeysNavigationType, &TGridRowPanelEh::SetNavKeysNavigationType);
-  p.Prop("TabNavigationType", &TGridRowPanelEh::TabNavigationType, &TGridRowPanelEh::SetTabNavigationType);
+  p.Prop("Active", &TGridRowPanelEh::Active, &TGridRowPanelEh::SetActive).Default(0);
+  p.Prop("NavKeysNavigationType", &TGridRowPanelEh::NavKeysNavigationType, &TGridRowPanelEh::SetNavKeysNavigationType)
+      .Default(rpntRowToRowEh);
+  p.Prop("TabNavigationType", &TGridRowPanelEh::TabNavigationType, &TGridRowPanelEh::SetTabNavigationType)
+      .Default(rpntUpToDownPriorityEh);
 }
 
 void TDBGridEhIndicatorTitle::Publish(TPublisher<TDBGridEhIndicatorTitle>& p) {
-  p.Prop("ShowDropDownSign", &TDBGridEhIndicatorTitle::ShowDropDownSign, &TDBGridEhIndicatorTitle::SetShowDropDownSign);
-  p.Prop("TitleButton", &TDBGridEhIndicatorTitle::TitleButton, &TDBGridEhIndicatorTitle::SetTitleButton);
+  p.Prop("ShowDropDownSign", &TDBGridEhIndicatorTitle::ShowDropDownSign, &TDBGridEhIndicatorTitle::SetShowDropDownSign)
+      .Default(0);
+  p.Prop("TitleButton", &TDBGridEhIndicatorTitle::TitleButton, &TDBGridEhIndicatorTitle::SetTitleButton).Default(0);
   p.Prop("UseGlobalMenu", &TDBGridEhIndicatorTitle::UseGlobalMenu, &TDBGridEhIndicatorTitle::SetUseGlobalMenu)
       .Default(1);
   p.Reference("DropdownMenu", &TDBGridEhIndicatorTitle::DropdownMenu, &TDBGridEhIndicatorTitle::SetDropdownMenu);

@@ -322,7 +322,7 @@ void TVertDBGridEhScrollBar::Changed() {
 }
 
 void TVertDBGridEhScrollBar::Publish(TPublisher<TVertDBGridEhScrollBar>& p) {
-  p.Prop("SmoothStep", &TDBGridEhScrollBar::SmoothStep, &TDBGridEhScrollBar::SetSmoothStep);
+  p.Prop("SmoothStep", &TDBGridEhScrollBar::SmoothStep, &TDBGridEhScrollBar::SetSmoothStep).Default(0);
   p.Prop("Visible", &TDBGridEhScrollBar::Visible, &TDBGridEhScrollBar::SetVisible).Stored(false);
   p.Prop("VisibleMode", &TDBGridEhScrollBar::VisibleMode, &TDBGridEhScrollBar::SetVisibleMode).Default(sbAutoShowEh);
 }

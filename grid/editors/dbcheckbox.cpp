@@ -407,14 +407,16 @@ void TCustomDBCheckBoxEh::Dispatch(TMessage& M) {
 
 void TCustomDBCheckBoxEh::Publish(TPublisher<TCustomDBCheckBoxEh>& p) {
   p.Prop("Alignment", &TCustomDBCheckBoxEh::Alignment, &TCustomDBCheckBoxEh::SetAlignment).Default(lrRightJustify);
-  p.Prop("AllowGrayed", &TCustomDBCheckBoxEh::AllowGrayed, &TCustomDBCheckBoxEh::SetAllowGrayed);
-  p.Prop("AlwaysShowBorder", &TCustomDBCheckBoxEh::AlwaysShowBorder, &TCustomDBCheckBoxEh::SetAlwaysShowBorder);
+  p.Prop("AllowGrayed", &TCustomDBCheckBoxEh::AllowGrayed, &TCustomDBCheckBoxEh::SetAllowGrayed).Default(0);
+  p.Prop("AlwaysShowBorder", &TCustomDBCheckBoxEh::AlwaysShowBorder, &TCustomDBCheckBoxEh::SetAlwaysShowBorder)
+      .Default(0);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  PublishControlLook(p);
+  PublishControlLook(p, true);
   p.Prop("DataField", &TCustomDBCheckBoxEh::DataField, &TCustomDBCheckBoxEh::SetDataField);
   p.Reference("DataSource", &TCustomDBCheckBoxEh::DataSource, &TCustomDBCheckBoxEh::SetDataSource);
-  p.Prop("Flat", &TCustomDBCheckBoxEh::Flat, &TCustomDBCheckBoxEh::SetFlat);
-  p.Prop("ReadOnly", &TCustomDBCheckBoxEh::ReadOnly, &TCustomDBCheckBoxEh::SetReadOnly);
+  p.Prop("Flat", &TCustomDBCheckBoxEh::Flat, &TCustomDBCheckBoxEh::SetFlat).Default(0);
+  p.Prop("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDisable);
+  p.Prop("ReadOnly", &TCustomDBCheckBoxEh::ReadOnly, &TCustomDBCheckBoxEh::SetReadOnly).Default(0);
   p.Prop("State", &TCustomDBCheckBoxEh::State, &TCustomDBCheckBoxEh::SetState).Stored([](TObject* o) {
     auto* c = static_cast<TCustomDBCheckBoxEh*>(o);
     return c->IsUnbound() && c->State() != cbUnchecked;

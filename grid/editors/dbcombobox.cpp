@@ -38,11 +38,11 @@ void TDropDownBoxEh::Assign(TPersistent* Source) {
 }
 
 void TDropDownBoxEh::Publish(TPublisher<TDropDownBoxEh>& p) {
-  p.Prop("Align", &TDropDownBoxEh::Align, &TDropDownBoxEh::SetAlign);
-  p.Prop("AutoDrop", &TDropDownBoxEh::AutoDrop, &TDropDownBoxEh::SetAutoDrop);
+  p.Prop("Align", &TDropDownBoxEh::Align, &TDropDownBoxEh::SetAlign).Default(daLeft);
+  p.Prop("AutoDrop", &TDropDownBoxEh::AutoDrop, &TDropDownBoxEh::SetAutoDrop).Default(0);
   p.Prop("Rows", &TDropDownBoxEh::Rows, &TDropDownBoxEh::SetRows).Default(7);
-  p.Prop("Sizable", &TDropDownBoxEh::Sizable, &TDropDownBoxEh::SetSizable);
-  p.Prop("Width", &TDropDownBoxEh::Width, &TDropDownBoxEh::SetWidth);
+  p.Prop("Sizable", &TDropDownBoxEh::Sizable, &TDropDownBoxEh::SetSizable).Default(0);
+  p.Prop("Width", &TDropDownBoxEh::Width, &TDropDownBoxEh::SetWidth).Default(0);
 }
 
 // ---------------------------------------------------------------------------------
@@ -585,15 +585,15 @@ void TCustomDBComboBoxEh::Dispatch(TMessage& M) {
 }
 
 void TCustomDBComboBoxEh::Publish(TPublisher<TCustomDBComboBoxEh>& p) {
-  p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase);
+  p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal);
   p.Object("DropDownBox", &TCustomDBComboBoxEh::DropDownBox);
   p.Object("Items", &TCustomDBComboBoxEh::Items);
   p.Object("KeyItems", &TCustomDBComboBoxEh::KeyItems);
-  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomMaskEdit::SetMaxLength);
+  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomMaskEdit::SetMaxLength).Default(0);
   p.Prop("Text", &TCustomDBEditEh::Text, &TCustomDBEditEh::SetText).Stored([](TObject* o) {
     return static_cast<TCustomDBEditEh*>(o)->UnboundTextStored();
   });
-  p.Prop("WordWrap", &TCustomDBEditEh::WordWrap, &TCustomDBEditEh::SetWordWrap);
+  p.Prop("WordWrap", &TCustomDBEditEh::WordWrap, &TCustomDBEditEh::SetWordWrap).Default(0);
   p.Event("OnCloseUp", &TCustomDBComboBoxEh::OnCloseUp);
   p.Event("OnDropDown", &TCustomDBComboBoxEh::OnDropDown);
   p.Event("OnGetItemImageIndex", &TCustomDBComboBoxEh::OnGetItemImageIndex);

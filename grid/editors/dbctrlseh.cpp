@@ -12,23 +12,24 @@ void TCustomDBEditEh::Publish(TPublisher<TCustomDBEditEh>& p) {
   p.Prop("Alignment", &TCustomDBEditEh::Alignment, &TCustomDBEditEh::SetAlignment).Stored([](TObject* o) {
     return static_cast<TCustomDBEditEh*>(o)->AlignmentAssigned();
   });
-  p.Prop("AlwaysShowBorder", &TCustomDBEditEh::AlwaysShowBorder, &TCustomDBEditEh::SetAlwaysShowBorder);
+  p.Prop("AlwaysShowBorder", &TCustomDBEditEh::AlwaysShowBorder, &TCustomDBEditEh::SetAlwaysShowBorder).Default(0);
   p.Prop("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(1);
   p.Prop("AutoSize", &TControl::AutoSize, &TCustomDBEditEh::SetAutoSize).Default(1);
   p.Prop("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
-  PublishControlLook(p);
+  PublishControlLook(p, false);
   p.Prop("DataField", &TCustomDBEditEh::DataField, &TCustomDBEditEh::SetDataField);
   p.Reference("DataSource", &TCustomDBEditEh::DataSource, &TCustomDBEditEh::SetDataSource);
   p.Object("EditButton", &TCustomDBEditEh::EditButton);
   p.Object("EditButtons", &TCustomDBEditEh::EditButtons);
   p.Object("EditImage", &TCustomDBEditEh::EditImage);
-  p.Prop("Flat", &TCustomDBEditEh::Flat, &TCustomDBEditEh::SetFlat);
-  p.Prop("HighlightRequired", &TCustomDBEditEh::HighlightRequired, &TCustomDBEditEh::SetHighlightRequired);
+  p.Prop("Flat", &TCustomDBEditEh::Flat, &TCustomDBEditEh::SetFlat).Default(0);
+  p.Prop("HighlightRequired", &TCustomDBEditEh::HighlightRequired, &TCustomDBEditEh::SetHighlightRequired).Default(0);
   p.Reference("Images", &TCustomDBEditEh::Images, &TCustomDBEditEh::SetImages);
   p.Object("MRUList", &TCustomDBEditEh::MRUList);
-  p.Prop("ReadOnly", &TCustomDBEditEh::ReadOnly, &TCustomDBEditEh::SetReadOnly);
-  p.Prop("ShowHint", &TCustomDBEditEh::ShowHint, &TCustomDBEditEh::SetShowHint);
-  p.Prop("Tooltips", &TCustomDBEditEh::Tooltips, &TCustomDBEditEh::SetTooltips);
+  p.Prop("ReadOnly", &TCustomDBEditEh::ReadOnly, &TCustomDBEditEh::SetReadOnly).Default(0);
+  p.Prop("ShowHint", &TCustomDBEditEh::ShowHint, &TCustomDBEditEh::SetShowHint).Default(0);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+  p.Prop("Tooltips", &TCustomDBEditEh::Tooltips, &TCustomDBEditEh::SetTooltips).Default(0);
   p.Prop("Visible", &TCustomDBEditEh::Visible, &TCustomDBEditEh::SetVisible).NoDefault();
   p.Event("OnButtonClick", &TCustomDBEditEh::OnButtonClick);
   p.Event("OnButtonDown", &TCustomDBEditEh::OnButtonDown);
@@ -39,13 +40,13 @@ void TCustomDBEditEh::Publish(TPublisher<TCustomDBEditEh>& p) {
 }
 
 void TDBEditEh::Publish(TPublisher<TDBEditEh>& p) {
-  p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase);
-  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomMaskEdit::SetMaxLength);
-  p.Prop("PasswordChar", &TCustomDBEditEh::PasswordChar, &TCustomDBEditEh::SetPasswordChar);
+  p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal);
+  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomMaskEdit::SetMaxLength).Default(0);
+  p.Prop("PasswordChar", &TCustomDBEditEh::PasswordChar, &TCustomDBEditEh::SetPasswordChar).Default(0);
   p.Prop("Text", &TCustomDBEditEh::Text, &TCustomDBEditEh::SetText).Stored([](TObject* o) {
     return static_cast<TCustomDBEditEh*>(o)->UnboundTextStored();
   });
-  p.Prop("WordWrap", &TCustomDBEditEh::WordWrap, &TCustomDBEditEh::SetWordWrap);
+  p.Prop("WordWrap", &TCustomDBEditEh::WordWrap, &TCustomDBEditEh::SetWordWrap).Default(0);
 }
 
 // ---------------------------------------------------------------------------------

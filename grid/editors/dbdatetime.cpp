@@ -374,9 +374,9 @@ void TCustomDBDateTimeEditEh::DefineProperties(TFiler* Filer) {
 }
 
 void TCustomDBDateTimeEditEh::Publish(TPublisher<TCustomDBDateTimeEditEh>& p) {
-  p.Prop("Kind", &TCustomDBDateTimeEditEh::Kind, &TCustomDBDateTimeEditEh::SetKind).Stored([](TObject* o) {
-    return static_cast<TCustomDBDateTimeEditEh*>(o)->Kind() != dtkCustomEh;
-  });
+  p.Prop("Kind", &TCustomDBDateTimeEditEh::Kind, &TCustomDBDateTimeEditEh::SetKind)
+      .Default(dtkDateEh)
+      .StoredUnlessDefault([](TObject* o) { return static_cast<TCustomDBDateTimeEditEh*>(o)->Kind() != dtkCustomEh; });
   p.Event("OnCloseUp", &TCustomDBDateTimeEditEh::OnCloseUp);
   p.Event("OnDropDown", &TCustomDBDateTimeEditEh::OnDropDown);
 }

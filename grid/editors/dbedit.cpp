@@ -84,8 +84,8 @@ void TEditImageEh::SetUseImageHeight(bool Value) {
 void TEditImageEh::Publish(TPublisher<TEditImageEh>& p) {
   p.Reference("Images", &TEditImageEh::Images, &TEditImageEh::SetImages);
   p.Prop("ImageIndex", &TEditImageEh::ImageIndex, &TEditImageEh::SetImageIndex).Default(-1);
-  p.Prop("Visible", &TEditImageEh::Visible, &TEditImageEh::SetVisible);
-  p.Prop("Width", &TEditImageEh::Width, &TEditImageEh::SetWidth);
+  p.Prop("Visible", &TEditImageEh::Visible, &TEditImageEh::SetVisible).Default(0);
+  p.Prop("Width", &TEditImageEh::Width, &TEditImageEh::SetWidth).Default(0);
   p.Prop("UseImageHeight", &TEditImageEh::UseImageHeight, &TEditImageEh::SetUseImageHeight).Default(1);
 }
 

@@ -166,7 +166,7 @@ void TCustomDBNumberEditEh::Publish(TPublisher<TCustomDBNumberEditEh>& p) {
   p.Prop("MinValue", &TCustomDBNumberEditEh::MinValue, &TCustomDBNumberEditEh::SetMinValue).Stored([](TObject* o) {
     return static_cast<TCustomDBNumberEditEh*>(o)->MinValueAssigned();
   });
-  p.Prop("PasswordChar", &TCustomDBEditEh::PasswordChar, &TCustomDBEditEh::SetPasswordChar);
+  p.Prop("PasswordChar", &TCustomDBEditEh::PasswordChar, &TCustomDBEditEh::SetPasswordChar).Default(0);
 }
 
 // ---------------------------------------------------------------------------------

@@ -149,9 +149,9 @@ void TDBLookupGridColumnEh::Publish(TPublisher<TDBLookupGridColumnEh>& p) {
 }
 
 void TDBLookupGridColumnDefValuesEh::Publish(TPublisher<TDBLookupGridColumnDefValuesEh>& p) {
-  p.Prop("EndEllipsis", &TColumnDefValuesEh::EndEllipsis, &TColumnDefValuesEh::SetEndEllipsis);
+  p.Prop("EndEllipsis", &TColumnDefValuesEh::EndEllipsis, &TColumnDefValuesEh::SetEndEllipsis).Default(0);
   p.Object("Title", &TColumnDefValuesEh::Title);
-  p.Prop("ToolTips", &TColumnDefValuesEh::ToolTips, &TColumnDefValuesEh::SetToolTips);
+  p.Prop("ToolTips", &TColumnDefValuesEh::ToolTips, &TColumnDefValuesEh::SetToolTips).Default(0);
 }
 
 void TLookupGridDataLinkEh::ActiveChanged() { grid_->UpdateDataFields(); }

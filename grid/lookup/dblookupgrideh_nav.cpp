@@ -133,11 +133,12 @@ void TDBLookupGridEh::ProcessSearchKey(char Key) {
   const AnsiString text = searchText_ + typed;
   try {
     TDataSet* ds = ListDataSet();
-    if (ds->Locate(f->FieldName(), Variant(text), TLocateOptions{loCaseInsensitive, loPartialKey}))
-      SelectKeyValue(ds->FieldValues(keyField_));
+    // Kept only when found: a letter that found nothing made every later one fail until
+    // the pause.
+    if (!ds->Locate(f->FieldName(), Variant(text), TLocateOptions{loCaseInsensitive, loPartialKey})) return;
+    SelectKeyValue(ds->FieldValues(keyField_));
   } catch (Exception&) {
-    searchText_ = text;
-    return;
+    // A search that raises keeps the longer text all the same.
   }
   searchText_ = text;
 }

@@ -737,14 +737,14 @@ void TDBGridEhDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh* Node, Ansi
 
 void TDBGridEhDataGroupLevelEh::Publish(TPublisher<TDBGridEhDataGroupLevelEh>& p) {
   using L = TDBGridEhDataGroupLevelEh;
-  p.Prop("ColumnName", &L::ColumnName, &L::SetColumnName).Stored(true);
+  p.Prop("ColumnName", &L::ColumnName, &L::SetColumnName);
   p.Object("Font", &L::Font).Stored([](TObject* o) { return !static_cast<L*>(o)->ParentFont(); });
   p.Prop("Color", &L::Color, &L::SetColor).NoDefault().Stored([](TObject* o) {
     return !static_cast<L*>(o)->ParentColor();
   });
   p.Prop("ParentColor", &L::ParentColor, &L::SetParentColor).Default(1);
   p.Prop("ParentFont", &L::ParentFont, &L::SetParentFont).Default(1);
-  p.Prop("SortOrder", &L::SortOrder, &L::SetSortOrder);
+  p.Prop("SortOrder", &L::SortOrder, &L::SetSortOrder).Default(soAscEh);
   p.Event("OnGetKeyValue", &L::OnGetKeyValue);
   p.Event("OnGetKeyValueAsText", &L::OnGetKeyValueAsText);
   p.Event("OnGetGroupRowText", &L::OnGetGroupRowText);
@@ -792,14 +792,14 @@ void TDBGridEhDataGroupsEh::ResolveColumnNames() {
 
 void TDBGridEhDataGroupsEh::Publish(TPublisher<TDBGridEhDataGroupsEh>& p) {
   using G = TDBGridEhDataGroupsEh;
-  p.Prop("Active", &G::Active, &G::SetActive);
+  p.Prop("Active", &G::Active, &G::SetActive).Default(0);
   p.Prop("Color", &G::Color, &G::SetColor).NoDefault().Stored([](TObject* o) {
     return !static_cast<G*>(o)->ParentColor();
   });
   p.Object("Font", &G::Font).Stored([](TObject* o) { return !static_cast<G*>(o)->ParentFont(); });
   p.Object("GroupLevels", &G::GroupLevels);
-  p.Prop("GroupPanelVisible", &G::GroupPanelVisible, &G::SetGroupPanelVisible);
+  p.Prop("GroupPanelVisible", &G::GroupPanelVisible, &G::SetGroupPanelVisible).Default(0);
   p.Prop("ParentColor", &G::ParentColor, &G::SetParentColor).Default(1);
   p.Prop("ParentFont", &G::ParentFont, &G::SetParentFont).Default(1);
-  p.Prop("DefaultStateExpanded", &G::DefaultStateExpanded, &G::SetDefaultStateExpanded);
+  p.Prop("DefaultStateExpanded", &G::DefaultStateExpanded, &G::SetDefaultStateExpanded).Default(0);
 }

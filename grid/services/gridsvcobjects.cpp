@@ -107,20 +107,20 @@ void TRowDetailPanelEh::Replace() {
 
 void TRowDetailPanelEh::Publish(TPublisher<TRowDetailPanelEh>& p) {
   using P = TRowDetailPanelEh;
-  p.Prop("Active", &P::Active, &P::SetActive);
-  p.Prop("Width", &P::Width, &P::SetWidth);
+  p.Prop("Active", &P::Active, &P::SetActive).Default(0);
+  p.Prop("Width", &P::Width, &P::SetWidth).Default(0);
   p.Prop("Height", &P::Height, &P::SetHeight).Default(120);
   p.Reference("ActiveControl", &P::ActiveControl, &P::SetActiveControl);
   p.Prop("BevelEdges", &P::BevelEdges, &P::SetBevelEdges).Default(TBevelEdges{beLeft, beTop, beRight, beBottom}.Mask());
   p.Prop("BevelInner", &P::BevelInner, &P::SetBevelInner).Default(bvRaised);
   p.Prop("BevelOuter", &P::BevelOuter, &P::SetBevelOuter).Default(bvLowered);
-  p.Prop("BevelKind", &P::BevelKind, &P::SetBevelKind);
+  p.Prop("BevelKind", &P::BevelKind, &P::SetBevelKind).Default(bkNone);
   p.Prop("BevelWidth", &P::BevelWidth, &P::SetBevelWidth).Default(1);
   p.Prop("BorderStyle", &P::BorderStyle, &P::SetBorderStyle).Default(bsSingle);
   p.Prop("Color", &P::Color, &P::SetColor).NoDefault().Stored([](TObject* o) {
     return !static_cast<P*>(o)->ParentColor();
   });
-  p.Prop("ParentColor", &P::ParentColor, &P::SetParentColor);
+  p.Prop("ParentColor", &P::ParentColor, &P::SetParentColor).Default(0);
 }
 
 // ---------------------------------------------------------------------------------

@@ -12,6 +12,10 @@ TPopupMenu* IndicatorTitlePopupMenu = nullptr;
 // it up, as a menu the build hook made for one showing is.
 TComponent* IndicatorTitleMenuOwner = nullptr;
 TDBGridEhMenuItem* IndicatorTitleGlobalItems[6] = {};
+namespace {
+// The grid the menu was last built for: its items point into it.
+IDBGridEhHost* IndicatorTitleMenuGrid = nullptr;
+}  // namespace
 
 // The menu and the global items belong to the unit: its exit frees them, whatever has
 // been freed before it.
@@ -26,6 +30,37 @@ void FreeIndicatorTitleMenu() {
   }
   FreeAndNil(IndicatorTitlePopupMenu);
   FreeAndNil(IndicatorTitleMenuOwner);
+  IndicatorTitleMenuGrid = nullptr;
+}
+
+// The menu outlives the grids and columns it was built for (its click comes as a posted
+// command, after the grid may be gone): what it keeps of them is forgotten as they end,
+// and an item whose grid or column is forgotten does nothing.
+void ForgetIndicatorTitleMenuHosts(IDBGridEhHost* Grid, IColumnEhHost* Column) {
+  if (TDBGridEhMenuItem* columns = IndicatorTitleGlobalItems[0]) {
+    for (int i = 0; i < columns->Count(); ++i) {
+      auto* item = dynamic_cast<TColumnEhMenuItem*>(columns->Items(i));
+      if (!item || (item->Grid != Grid && item->Column != Column)) continue;
+      item->Grid = nullptr;
+      item->Column = nullptr;
+    }
+  }
+  if (!Grid || Grid != IndicatorTitleMenuGrid) return;
+  IndicatorTitleMenuGrid = nullptr;
+  for (TDBGridEhMenuItem* item : IndicatorTitleGlobalItems)
+    if (item && item->Grid == Grid) item->Grid = nullptr;
+  if (!IndicatorTitlePopupMenu) return;
+  // The copies of the grid's own drop-down menu call its form's handlers.
+  TMenuItem* root = IndicatorTitlePopupMenu->Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* item = root->Items(i);
+    if (item->Owner() != IndicatorTitlePopupMenu || Is<TDBGridEhMenuItem>(item)) continue;
+    item->SetAction(nullptr);
+    item->OnClick = nullptr;
+    item->OnDrawItem = nullptr;
+    item->OnAdvancedDrawItem = nullptr;
+    item->OnMeasureItem = nullptr;
+  }
 }
 
 void IndicatorTitleMenuItemClick(TObject* Sender) {
@@ -91,6 +126,7 @@ void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(IDBGridEhHost* Grid, TPopup
     if (item->Owner() == menu) item->Free();
   }
   PopupMenu = menu;
+  IndicatorTitleMenuGrid = Grid;
   if (!Grid) return;
 
   if (Grid->HostIndicatorTitleUseGlobalMenu()) {

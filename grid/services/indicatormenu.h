@@ -37,6 +37,8 @@ extern TPopupMenu* IndicatorTitlePopupMenu;
 extern TDBGridEhMenuItem* IndicatorTitleGlobalItems[6];
 // The grid unit's exit frees the menu and its global items.
 void FreeIndicatorTitleMenu();
+// A grid or a column (either may be null) ends: the menu's items forget it.
+void ForgetIndicatorTitleMenuHosts(IDBGridEhHost* Grid, IColumnEhHost* Column);
 
 // The click handlers of the menu's items.
 void IndicatorTitleMenuItemClick(TObject* Sender);

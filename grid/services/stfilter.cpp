@@ -287,12 +287,12 @@ void TSTDBGridEhFilter::SetLocation(TSTFilterLocationEh Value) {
 }
 
 void TSTDBGridEhFilter::Publish(TPublisher<TSTDBGridEhFilter>& p) {
-  p.Prop("Visible", &TSTDBGridEhFilter::Visible, &TSTDBGridEhFilter::SetVisible);
-  p.Prop("Local", &TSTDBGridEhFilter::Local, &TSTDBGridEhFilter::SetLocal);
+  p.Prop("Visible", &TSTDBGridEhFilter::Visible, &TSTDBGridEhFilter::SetVisible).Default(0);
+  p.Prop("Local", &TSTDBGridEhFilter::Local, &TSTDBGridEhFilter::SetLocal).Default(0);
   p.Prop("InstantApply", &TSTDBGridEhFilter::InstantApply, &TSTDBGridEhFilter::SetInstantApply).Stored([](TObject* o) {
     return static_cast<TSTDBGridEhFilter*>(o)->instantApplySet_;
   });
-  p.Prop("Location", &TSTDBGridEhFilter::Location, &TSTDBGridEhFilter::SetLocation);
+  p.Prop("Location", &TSTDBGridEhFilter::Location, &TSTDBGridEhFilter::SetLocation).Default(stflUnderTitleFilterEh);
 }
 
 // ---------------------------------------------------------------------------------

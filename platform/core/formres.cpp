@@ -891,18 +891,21 @@ class FormReader {
   FormReader(TComponent* root, std::string file) : root_(root), file_(std::move(file)) {}
 
   void ReadRoot(const TResObject& o) {
-    root_->SetState(csLoading, true);
-    root_->SetState(csReading, true);
-    loaded_.push_back(root_);
+    MarkLoading(root_);
     try {
-      if (!o.Name.empty() && root_->Name().empty()) root_->SetName(Utf8ToAnsi(o.Name));
-    } catch (Exception& e) {
-      Fail(o.Line, "Name", e.Message());
+      try {
+        if (!o.Name.empty() && root_->Name().empty()) root_->SetName(Utf8ToAnsi(o.Name));
+      } catch (Exception& e) {
+        Fail(o.Line, "Name", e.Message());
+      }
+      ReadProps(root_, o.Props);
+      for (const TResObject& c : o.Children) ReadChild(c, root_);
+      root_->SetState(csReading, false);
+      ResolveFixups();
+    } catch (...) {
+      Undo();
+      throw;
     }
-    ReadProps(root_, o.Props);
-    for (const TResObject& c : o.Children) ReadChild(c, root_);
-    root_->SetState(csReading, false);
-    ResolveFixups();
     for (TComponent* c : loaded_) c->Loaded();
   }
 
@@ -918,6 +921,41 @@ class FormReader {
     std::string name;
     int line;
   };
+
+  // A component marked as being read, with what it was before, so that a failed read
+  // leaves it as it found it.
+  void MarkLoading(TComponent* c) {
+    const TComponentState state = c->ComponentState();
+    loaded_.push_back(c);
+    before_.push_back({state.Contains(csLoading), state.Contains(csReading)});
+    c->SetState(csLoading, true);
+    c->SetState(csReading, true);
+  }
+
+  // After a failed read: the components it made are taken out of their owner and freed
+  // (the last made first, so children go before their parents), the root's fields that
+  // pointed at them (or at what they own) are cleared, and the components it found are
+  // left as it found them. They would otherwise stay in the owner, loading for ever and
+  // never Loaded.
+  void Undo() {
+    auto made = [this](TComponent* c) {
+      for (; c; c = c->Owner())
+        if (std::find(created_.begin(), created_.end(), c) != created_.end()) return true;
+      return false;
+    };
+    for (const auto& [field, comp] : fields_) {
+      if (!made(comp) || field->Get(root_).Obj != comp) continue;
+      TPropValue none;
+      none.Kind = tkClass;
+      field->Set(root_, none);
+    }
+    for (size_t i = 0; i < loaded_.size(); ++i) {
+      if (made(loaded_[i])) continue;
+      loaded_[i]->SetState(csLoading, before_[i].first);
+      loaded_[i]->SetState(csReading, before_[i].second);
+    }
+    for (auto it = created_.rbegin(); it != created_.rend(); ++it) (*it)->Free();
+  }
 
   [[noreturn]] void Fail(int line, const std::string& prop, const std::string& msg) {
     throw EReadError("Error reading form resource '" + file_ + "', line " + std::to_string(line) +
@@ -938,18 +976,16 @@ class FormReader {
     try {
       if (!comp) {
         comp = static_cast<TComponent*>(cls->NewInstance(root_));
-        comp->SetState(csLoading, true);
-        comp->SetState(csReading, true);
+        created_.push_back(comp);
+        MarkLoading(comp);
         if (!name.empty()) comp->SetName(name);
       } else {
-        comp->SetState(csLoading, true);
-        comp->SetState(csReading, true);
+        MarkLoading(comp);
       }
       comp->ReadState(parent);
     } catch (Exception& e) {
       Fail(o.Line, "", e.Message());
     }
-    loaded_.push_back(comp);
     if (!name.empty())
       if (const TPropInfo* f = FindFieldInfo(root_->ClassType(), o.Name)) {
         TPropValue v;
@@ -957,6 +993,7 @@ class FormReader {
         v.Obj = comp;
         try {
           f->Set(root_, v);
+          fields_.push_back({f, comp});
         } catch (Exception& e) {
           Fail(o.Line, o.Name, e.Message());
         }
@@ -1171,6 +1208,9 @@ class FormReader {
   TComponent* root_;
   std::string file_;
   std::vector<TComponent*> loaded_;
+  std::vector<std::pair<bool, bool>> before_;  // csLoading and csReading of loaded_ before the read
+  std::vector<TComponent*> created_;
+  std::vector<std::pair<const TPropInfo*, TComponent*>> fields_;
   std::vector<Fixup> fixups_;
 };
 
@@ -1196,44 +1236,48 @@ class FormWriter {
 
   void WriteProps(TPersistent* obj, const std::string& prefix, std::vector<TResProperty>& out) {
     for (const TPropInfo* pi : GetPropList(obj->ClassType())) {
+      // A stored rule decides alone: what it stores is written even when it equals the
+      // default. Without one, a value equal to the declared default is left out, and a
+      // property without a declared default is always written.
       if (pi->Stored && !pi->Stored(obj)) continue;
       if (SameIdent(pi->Name, "Name") && prefix.empty() && Is<TComponent>(obj)) continue;
       std::string name = prefix + pi->Name;
       TPropValue pv = pi->Get(obj);
+      const bool ruled = static_cast<bool>(pi->Stored);
       TResValue v;
       switch (pi->Kind) {
         case tkInteger:
         case tkInt64:
         case tkChar:
         case tkWChar:
-          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          if (!pi->Set || (!ruled && pi->Default && *pi->Default == pv.Ord)) continue;
           v.kind = TResValue::rvInteger;
           v.Int = pv.Ord;
           break;
         case tkEnumeration:
-          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          if (!pi->Set || (!ruled && pi->Default && *pi->Default == pv.Ord)) continue;
           v.kind = TResValue::rvIdent;
           v.Text = GetEnumName(pi->Enum, static_cast<int>(pv.Ord));
           break;
         case tkSet:
-          if (!pi->Set || (pi->Default && *pi->Default == pv.Ord)) continue;
+          if (!pi->Set || (!ruled && pi->Default && *pi->Default == pv.Ord)) continue;
           v.kind = TResValue::rvSet;
           for (int i = 0; i < 64; ++i)
             if (static_cast<uint64_t>(pv.Ord) & (uint64_t(1) << i)) v.Set.push_back(GetEnumName(pi->Enum, i));
           break;
         case tkFloat:
-          if (!pi->Set || pv.Float == 0) continue;
+          if (!pi->Set || (!ruled && pv.Float == 0)) continue;
           v.kind = TResValue::rvFloat;
           v.Float = pv.Float;
           break;
         case tkString:
         case tkLString:
-          if (!pi->Set || pv.Str.empty()) continue;
+          if (!pi->Set || (!ruled && pv.Str.empty())) continue;
           v.kind = TResValue::rvString;
           v.Text = AnsiToUtf8(pv.Str);
           break;
         case tkWString:
-          if (!pi->Set || pv.WStr.empty()) continue;
+          if (!pi->Set || (!ruled && pv.WStr.empty())) continue;
           v.kind = TResValue::rvString;
           v.Text = WideToUtf8(pv.WStr);
           break;

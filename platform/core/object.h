@@ -392,6 +392,8 @@ using GetterResult = std::decay_t<std::invoke_result_t<G, C*>>;
 class TPropBuilder {
  public:
   explicit TPropBuilder(TPropInfo& p) : p_(p) {}
+  // The value a class's constructor gives an ordinal property (Boolean, enumeration, set,
+  // character, number): the writer leaves it out. One without is always written.
   TPropBuilder& Default(int64_t v) {
     p_.Default = v;
     return *this;
@@ -407,6 +409,24 @@ class TPropBuilder {
   }
   TPropBuilder& Stored(bool b) {
     p_.Stored = [b](TObject*) { return b; };
+    return *this;
+  }
+  // A stored rule decides alone: what it answers true for is written even when it equals
+  // the default. This one answers true only where the value also differs from the
+  // default: an ordinal property's declared one (declared before it), empty text, 0.
+  template <class F, class = std::enable_if_t<std::is_invocable_r_v<bool, F, TObject*>>>
+  TPropBuilder& StoredUnlessDefault(F f) {
+    p_.Stored = [f = std::move(f), get = p_.Get, d = p_.Default, kind = p_.Kind](TObject* o) {
+      if (!f(o)) return false;
+      const TPropValue v = get(o);
+      switch (kind) {
+        case tkFloat: return v.Float != 0;
+        case tkString:
+        case tkLString: return !v.Str.empty();
+        case tkWString: return !v.WStr.empty();
+        default: return !(d && v.Ord == *d);
+      }
+    };
     return *this;
   }
 
@@ -556,24 +576,18 @@ class TPublisher {
     if constexpr (std::is_same_v<T, bool>) {
       p.Kind = tkEnumeration;
       p.Enum = BooleanInfo();
-      p.Default = 0;
     } else if constexpr (std::is_enum_v<T>) {
       p.Kind = tkEnumeration;
       p.Enum = EnumInfo<T>();
-      p.Default = 0;
     } else if constexpr (TIsSet<T>::value) {
       p.Kind = tkSet;
       p.Enum = EnumInfo<typename TIsSet<T>::Element>();
-      p.Default = 0;
     } else if constexpr (std::is_same_v<T, char>) {
       p.Kind = tkChar;
-      p.Default = 0;
     } else if constexpr (std::is_same_v<T, char16_t>) {
       p.Kind = tkWChar;
-      p.Default = 0;
     } else if constexpr (std::is_integral_v<T>) {
       p.Kind = sizeof(T) > 4 ? tkInt64 : tkInteger;
-      p.Default = 0;
     } else if constexpr (std::is_floating_point_v<T>) {
       p.Kind = tkFloat;
     } else if constexpr (std::is_same_v<T, AnsiString>) {

@@ -337,6 +337,13 @@ void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Siz
 }
 
 bool DeleteFileDurably(const AnsiString& FileName) {
+  if (!FileExists(FileName)) return false;
+  try {
+    DurableStep(dsDeleting, FileName);
+  } catch (const EStreamError& e) {
+    errno = e.ErrorCode;
+    return false;
+  }
   if (!DeleteFile(FileName)) return false;
   // Until the folder is synced a power cut may bring the file back; the file is gone all
   // the same, so a failed sync is no failed delete.

@@ -143,17 +143,20 @@ AnsiString DurableTempName(const AnsiString& FileName);
 void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace = true);
 
 // Deletes a file and syncs its folder, so that the deletion outlasts a power cut; false
-// when there was no file to delete or it could not be deleted.
+// when there was no file to delete or it could not be deleted, errno saying why.
 bool DeleteFileDurably(const AnsiString& FileName);
 // Renames From over To (replacing it) and syncs the folder; raises EFCreateError naming
 // To when either step fails.
 void RenameFileDurably(const AnsiString& From, const AnsiString& To);
 
 // The steps of a durable replacement, in order: all bytes written (not yet synced), the
-// temporary file synced and closed, renamed over the target (the folder not yet synced).
-enum TDurableStep { dsWritten, dsSynced, dsRenamed };
+// temporary file synced and closed, renamed over the target (the folder not yet synced);
+// and the one of a durable deletion, before a file that is there is deleted.
+enum TDurableStep { dsWritten, dsSynced, dsRenamed, dsDeleting };
 // Called at each step with the target's name; tests stop or fail a replacement there
-// (by raising, or by ending the process). An empty hook removes it.
+// (by raising, or by ending the process). A deletion failed there by an EStreamError
+// answers as one the system refuses: false, errno the error's code. An empty hook
+// removes it.
 using TDurableStepHook = std::function<void(TDurableStep Step, const AnsiString& FileName)>;
 void SetDurableStepHook(TDurableStepHook Hook);
 

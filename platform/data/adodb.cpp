@@ -413,9 +413,13 @@ class TStatementRows {
   }
   // Gives the lock back; rows not read by then read as Null.
   void Release() const {
+    walked_ = WalkedTable();
     sqlite3_finalize(st_);
     st_ = nullptr;
   }
+  // Whether SQLite walked the whole table (or an index of it) for the rows read, rather
+  // than finding them by an index or knowing there were none.
+  bool WalkedTable() const { return walked_ || (st_ && sqlite3_stmt_status(st_, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0)); }
 
  private:
   void Reach(size_t Row) const {
@@ -457,6 +461,7 @@ class TStatementRows {
   mutable bool totalKnown_ = false;
   int key_;
   mutable size_t read_ = 0;
+  mutable bool walked_ = false;
   mutable std::vector<std::vector<Variant>> values_;
   mutable std::vector<int64_t> keys_;
   std::vector<TStatementColumn> columns_;
@@ -471,9 +476,9 @@ namespace {
 // of a grid, with room.
 constexpr size_t kFirstRows = 512;
 
-// The data sets of every connection whose rows are still being read, or whose records
-// are still to be made from the copy's rows: each is read out (its records made) before
-// anything is written, so that it keeps the rows it opened with.
+// The data sets of every connection whose statement still reads their rows: each is read
+// out before anything is written, so that it keeps the rows it opened with. (Records to
+// come from the copy's rows need nothing: the copy keeps the rows it served as they were.)
 std::vector<TCustomADODataSet*>& ReadingDataSets() {
   static std::vector<TCustomADODataSet*> list;
   return list;
@@ -490,9 +495,9 @@ void FinishReadingDataSets() {
 
 void TParameter::Publish(TPublisher<TParameter>& p) {
   p.Prop("Name", &TParameter::Name, &TParameter::SetName);
-  p.Prop("DataType", &TParameter::DataType, &TParameter::SetDataType);
-  p.Prop("Direction", &TParameter::Direction, &TParameter::SetDirection);
-  p.Prop("Size", &TParameter::Size, &TParameter::SetSize);
+  p.Prop("DataType", &TParameter::DataType, &TParameter::SetDataType).Default(ftUnknown);
+  p.Prop("Direction", &TParameter::Direction, &TParameter::SetDirection).Default(pdInput);
+  p.Prop("Size", &TParameter::Size, &TParameter::SetSize).Default(0);
 }
 
 TParameter* TParameters::FindParam(const AnsiString& Name) const {
@@ -549,11 +554,11 @@ void TADOConnection::Publish(TPublisher<TADOConnection>& p) {
          static_cast<void (TADOConnection::*)(const WideString&)>(&TADOConnection::SetConnectionString));
   p.Prop("CommandTimeout", &TADOConnection::CommandTimeout, &TADOConnection::SetCommandTimeout).Default(30);
   p.Prop("ConnectionTimeout", &TADOConnection::ConnectionTimeout, &TADOConnection::SetConnectionTimeout).Default(15);
-  p.Prop("Connected", &TADOConnection::Connected, &TADOConnection::SetConnected);
+  p.Prop("Connected", &TADOConnection::Connected, &TADOConnection::SetConnected).Default(0);
   p.Prop("CursorLocation", &TADOConnection::CursorLocation, &TADOConnection::SetCursorLocation).Default(clUseClient);
   p.Prop("KeepConnection", &TADOConnection::KeepConnection, &TADOConnection::SetKeepConnection).Default(1);
   p.Prop("LoginPrompt", &TADOConnection::LoginPrompt, &TADOConnection::SetLoginPrompt).Default(1);
-  p.Prop("Mode", &TADOConnection::Mode, &TADOConnection::SetMode);
+  p.Prop("Mode", &TADOConnection::Mode, &TADOConnection::SetMode).Default(cmUnknown);
   p.Event("AfterConnect", &TADOConnection::AfterConnect);
   p.Event("AfterDisconnect", &TADOConnection::AfterDisconnect);
   p.Event("BeforeConnect", &TADOConnection::BeforeConnect);
@@ -966,8 +971,10 @@ void TCustomADODataSet::Publish(TPublisher<TCustomADODataSet>& p) {
   p.Prop("CursorLocation", &TCustomADODataSet::CursorLocation, &TCustomADODataSet::SetCursorLocation)
       .Default(clUseClient);
   p.Prop("CursorType", &TCustomADODataSet::CursorType, &TCustomADODataSet::SetCursorType).Default(ctKeyset);
+  p.Prop("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions)
+      .Default(TFilterOptions{foCaseInsensitive}.Mask());
   p.Prop("LockType", &TCustomADODataSet::LockType, &TCustomADODataSet::SetLockType).Default(ltOptimistic);
-  p.Prop("MaxRecords", &TCustomADODataSet::MaxRecords, &TCustomADODataSet::SetMaxRecords);
+  p.Prop("MaxRecords", &TCustomADODataSet::MaxRecords, &TCustomADODataSet::SetMaxRecords).Default(0);
   p.Object("Parameters", &TCustomADODataSet::Parameters);
 }
 
@@ -1059,13 +1066,7 @@ void TCustomADODataSet::StopReading() {
 }
 
 void TCustomADODataSet::FinishReading() {
-  if (!reading_) {
-    // Rows served by the copy: their records are made.
-    auto& list = ReadingDataSets();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    NeedPendingRows();
-    return;
-  }
+  if (!reading_) return;
   SetReadRows(SIZE_MAX);
   std::shared_ptr<TStatementRows> rows = reading_;
   auto& list = ReadingDataSets();
@@ -1081,17 +1082,22 @@ void TCustomADODataSet::FinishReading() {
     // Values already handed out stay where they are until the data set closes.
     readKeep_ = rows;
   });
-  const int64_t* keys = nullptr;
-  if (!fromCopy) keys = rows->ReadAll();
-  else if (!rows->CountKnown()) rows->SetTotal(served.Rows.size());
+  if (fromCopy) {
+    if (!rows->CountKnown()) rows->SetTotal(served.Rows.size());
+    served.Rows.resize(std::min(served.Rows.size(), rows->Count()));
+    // The records made move to the copy's rows, and those still to come are made from
+    // there when asked, as a search the copy answers makes them: the copy keeps the rows
+    // it served as they were whatever is written after, and a million of them are not
+    // made for a write.
+    const int64_t* keys = hasRowId_ ? served.RowIds : nullptr;
+    RebaseSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(), keys);
+    if (RowsPending()) SetRowsPending(std::move(served.Rows), readingMade_, keys);
+    return;
+  }
+  const int64_t* keys = rows->ReadAll();
   // The records still to come are made now that their number is known: counting them
   // apart would read the table once more.
   NeedPendingRows();
-  if (fromCopy) {
-    RebaseSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(),
-                     hasRowId_ ? served.RowIds : nullptr);
-    return;
-  }
   RebaseSharedRows(rows, rows->Columns(), nullptr, hasRowId_ ? keys : nullptr);
 }
 
@@ -1373,7 +1379,13 @@ void TCustomADODataSet::ReadFirstRows(TQueryRun& run) {
     reading->ReadFirst(kFirstRows + 1);
     unread = reading->Read() > kFirstRows;
   }
-  if (!unread) run.fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served);
+  // A result SQLite found without walking the table (by an index, or none at all: the
+  // edit dialog's contact, its new record) is taken as read: the copy would read every
+  // row of the columns it lacks for it, a million contacts' in seconds. (A statement not
+  // read to its end has not told yet.)
+  const bool walked = reading ? reading->WalkedTable()
+                              : run.rc != SQLITE_DONE || sqlite3_stmt_status(s.st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+  if (!unread && walked) run.fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served);
   if (!unread && !run.fromCopy && reading) reading->TakeAll(run.rows, run.keys);
   if (!unread) reading.reset();
 }
@@ -1484,8 +1496,8 @@ void TCustomADODataSet::DefineColumns(TQueryRun& run, bool defineFields) {
 }
 
 // A grid shows a screen of the result: records are made for the first rows, the rest
-// when something needs them (their count and widths do not). They are made before
-// anything is written, while their keys are still where the copy lies.
+// when something needs them (their count and widths do not), with the values and keys
+// the rows had when served, whatever was written since.
 void TCustomADODataSet::AddServedRecords(TQueryRun& run) {
   TServedRows& served = run.served;
   size_t count = served.Rows.size();
@@ -1496,7 +1508,6 @@ void TCustomADODataSet::AddServedRecords(TQueryRun& run) {
   if (made < count) {
     served.Rows.resize(count);
     SetRowsPending(std::move(served.Rows), made, keys);
-    ReadingDataSets().push_back(this);
   }
 }
 
@@ -1725,6 +1736,7 @@ TADOQuery::~TADOQuery() {
 }
 
 void TADOQuery::Publish(TPublisher<TADOQuery>& p) {
+  p.Prop("CursorType", &TCustomADODataSet::CursorType, &TCustomADODataSet::SetCursorType).Default(ctStatic);
   p.Prop("ParamCheck", &TADOQuery::ParamCheck, &TADOQuery::SetParamCheck).Default(1);
   p.Object("SQL", &TADOQuery::SQL);
 }
@@ -1745,7 +1757,7 @@ int TADOQuery::ExecSQL() {
 void TADOTable::Publish(TPublisher<TADOTable>& p) {
   p.Reference("MasterSource", &TADOTable::MasterSource, &TADOTable::SetMasterSource);
   p.Prop("MasterFields", &TADOTable::MasterFields, &TADOTable::SetMasterFields);
-  p.Prop("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly);
+  p.Prop("ReadOnly", &TADOTable::ReadOnly, &TADOTable::SetReadOnly).Default(0);
   p.Prop("TableName", &TADOTable::TableName, &TADOTable::SetTableName);
 }
 

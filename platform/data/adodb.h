@@ -39,8 +39,8 @@ extern const char* const SNotADatabase;        // "Unrecognized database format 
 extern const char* const SRowNotLocated;       // "Row cannot be located for updating. ..."
 extern const char* const STrailingCharacters;  // "Characters found after end of SQL statement."
 
-// Reads out the rows that data sets of any connection have not read yet (see
-// TCustomADODataSet::FinishReading); everything that writes calls it first.
+// Reads out the rows that the statements of data sets of any connection have not read
+// yet (see TCustomADODataSet::FinishReading); everything that writes calls it first.
 void FinishReadingDataSets();
 
 // ---------------------------------------------------------------------------------
@@ -258,10 +258,10 @@ class TCustomADODataSet : public TDataSet {
   const AnsiString& UpdateTable() const { return baseTable_; }
   // A data set opened before its table was copied into memory reads its rows as they
   // are asked for (opening reads the first screen), holding the statement open; this
-  // reads the rest now: from the connection's copy of the table, made for it, or else
-  // from the statement. Runs by itself when the program falls idle, and before any
-  // statement writes. A data set served by the copy makes here the records it left to
-  // come (before a write, while their keys are where the copy lies).
+  // reads the rest now: from the connection's copy of the table, made for it (the
+  // records still to come are then made from the copy's rows when asked, as a search the
+  // copy answers makes them), or else from the statement. Runs by itself when the program
+  // falls idle, and before any statement writes.
   void FinishReading();
   bool Reading() const { return reading_ != nullptr; }
   // With AnswerInPart, a search that tests columns the connection's copy still reads apart

@@ -36,6 +36,15 @@ namespace {
 
 using TExprPtr = std::shared_ptr<TDataSet::TFilterExpr>;
 
+// Visits Items, a copy of List taken before the walk, skipping those that what was
+// visited before took out of List (and may have freed): an item is looked up in List
+// before it is touched. Items added to List meanwhile wait for the next walk.
+template <class T, class F>
+void WalkListed(const std::vector<T*>& List, const std::vector<T*>& Items, F Visit) {
+  for (T* item : Items)
+    if (std::find(List.begin(), List.end(), item) != List.end()) Visit(item);
+}
+
 }  // namespace
 
 class TFilterParser {
@@ -411,11 +420,11 @@ void TDataSet::BeforeDestruction() {
 }
 
 void TDataSet::Publish(TPublisher<TDataSet>& p) {
-  p.Prop("Active", &TDataSet::Active, &TDataSet::SetActive);
+  p.Prop("Active", &TDataSet::Active, &TDataSet::SetActive).Default(0);
   p.Prop("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields).Default(1);
   p.Prop("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
-  p.Prop("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered);
-  p.Prop("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions);
+  p.Prop("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(0);
+  p.Prop("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions).Default(0);
   p.Event("BeforeOpen", &TDataSet::BeforeOpen);
   p.Event("AfterOpen", &TDataSet::AfterOpen);
   p.Event("BeforeClose", &TDataSet::BeforeClose);
@@ -642,11 +651,15 @@ void TDataSet::ClearRows() {
   blockUsed_ = blockCap_ = 0;
   serialBase_ = nextSerial_;
   StoreChanged();
-  sharedKeep_.reset();
+  std::shared_ptr<const void> kept = std::move(sharedKeep_);
   sharedColumns_.clear();
   sharedEnd_ = 0;
   readRows_ = SIZE_MAX;
   SetRowsPending(false);
+  // The storage read from goes at idle time too where nothing else holds it any more (its
+  // owner moved on to storage of its own): freed here, the values that a sort had made of
+  // every row of a large book cost the key that replaced them a large part of a second.
+  if (kept.use_count() == 1 && !ComponentState().Contains(csDestroying)) DeferIdleWork([last = std::move(kept)] {});
 }
 
 bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep,
@@ -663,7 +676,10 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep,
   blockUsed_ = r->BlockUsed;
   blockCap_ = r->BlockCap;
   rows_.swap(r->Rows);
+  // Their places may be the last order's, but each lies on the row the search gives it.
   ForgetPlacement();
+  sharedPlaced_ = true;
+  placedShared_.assign(Rows, Rows + Count);
   bySerial_.swap(r->BySerial);
   serialBase_ = r->SerialBase;
   // Serials given out meanwhile stay unused: a record made later gets its own.
@@ -838,6 +854,17 @@ void TDataSet::NeedPendingRows() const {
   self->pendingShared_.clear();
   // Records still to come kept the order plain (no filter, sort or arrangement, which
   // take them all first): the new ones follow, and the window's records keep their places.
+  self->BuildOrder();
+}
+
+void TDataSet::NeedPendingRows(size_t Count) const {
+  if (!rowsPending_ || order_.size() >= Count) return;
+  const size_t left = PendingRowsKnown() ? pendingShared_.size() - pendingMade_ : 0;
+  const size_t piece = std::max(Count - order_.size(), order_.size());
+  if (piece >= left || order_.size() != rows_.size()) return NeedPendingRows();
+  auto* self = const_cast<TDataSet*>(this);
+  self->AddSharedRows(sharedKeep_, sharedColumns_, pendingShared_.data() + pendingMade_, piece, pendingKeys_);
+  self->pendingMade_ += piece;
   self->BuildOrder();
 }
 
@@ -1024,9 +1051,7 @@ void TDataSet::ClearWindow() {
 void TDataSet::FillWindow(int pos, int activeIndex) {
   window_.clear();
   // A window reaching past the records made so far takes the rest in first.
-  if (rowsPending_ &&
-      static_cast<size_t>(std::max(pos, 0)) + static_cast<size_t>(std::max(bufferCount_, 1)) > order_.size())
-    NeedPendingRows();
+  NeedPendingRows(static_cast<size_t>(std::max(pos, 0)) + static_cast<size_t>(std::max(bufferCount_, 1)));
   const int n = static_cast<int>(order_.size());
   if (n == 0 || bufferCount_ <= 0) {
     activeRecord_ = 0;
@@ -1053,7 +1078,7 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
 bool TDataSet::WindowNext() {
   if (window_.empty() || !window_.back().Row) return false;
   const int next = window_.back().Row->Pos + 1;
-  if (next >= static_cast<int>(order_.size())) NeedPendingRows();
+  NeedPendingRows(static_cast<size_t>(next) + 1);
   if (next >= static_cast<int>(order_.size())) return false;
   TSlot s;
   s.Row = order_[next];
@@ -1231,7 +1256,8 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     default: break;
   }
   if (!ControlsDisabled() && state_ != dsBlockRead) {
-    for (TDataSource* ds : std::vector<TDataSource*>(dataSources_)) ds->DataEvent(Event, Info);
+    WalkListed(dataSources_, std::vector<TDataSource*>(dataSources_),
+               [&](TDataSource* ds) { ds->DataEvent(Event, Info); });
   } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
   }
@@ -1253,8 +1279,9 @@ TDataSetState TDataSet::SetTempState(TDataSetState Value) {
 void TDataSet::RestoreState(TDataSetState Value) { state_ = Value; }
 
 void TDataSet::DisabledStateChanged(bool enabled) {
-  for (TDataSource* ds : std::vector<TDataSource*>(dataSources_))
+  WalkListed(dataSources_, std::vector<TDataSource*>(dataSources_), [&](TDataSource* ds) {
     if (ds->state_ != dsInactive) ds->NotifyDataLinks(deDisabledStateChange, enabled ? 1 : 0);
+  });
 }
 
 void TDataSet::DisableControls() {
@@ -1380,7 +1407,7 @@ int TDataSet::RecNo() const {
 
 void TDataSet::SetRecNo(int Value) {
   CheckBrowseMode();
-  if (Value > static_cast<int>(order_.size())) NeedPendingRows();
+  NeedPendingRows(static_cast<size_t>(std::max(Value, 0)));
   const int n = static_cast<int>(order_.size());
   if (Value < 1 || Value > n || Value == RecNo()) return;
   TDataRow* cur = CurrentRow();
@@ -1399,11 +1426,40 @@ bool TDataSet::CanReadRecords() const {
   return state_ == dsBrowse && calcFieldCount_ == 0 && !BeforeScroll && !AfterScroll;
 }
 
+const std::vector<uint32_t>& TDataSet::VisibleSharedRows() const {
+  // Values not read yet, or records to come on rows not known yet, are read first.
+  if (readRows_ != SIZE_MAX || (rowsPending_ && !PendingRowsKnown())) ReadAllRows();
+  // Every record shown, each on the shared row the search gave it: their rows are the
+  // search's, whatever order shows them.
+  if (order_.size() == rows_.size() && sharedPlaced_ && placedShared_.size() == rows_.size()) {
+    sharedOrderVersion_ = 0;
+    ownVisible_.clear();
+    if (!rowsPending_) return placedShared_;
+    if (pendingMade_ == rows_.size() && std::equal(placedShared_.begin(), placedShared_.end(), pendingShared_.begin()))
+      return pendingShared_;
+  }
+  if (sharedOrderVersion_ != storeVersion_) {
+    sharedOrderVersion_ = storeVersion_;
+    sharedOrder_.clear();
+    ownVisible_.clear();
+    const size_t toCome = rowsPending_ ? pendingShared_.size() - pendingMade_ : 0;
+    sharedOrder_.reserve(order_.size() + toCome);
+    for (const TDataRow* r : order_) {
+      if (r->Shared >= 0) sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
+      else ownVisible_.push_back(r);
+    }
+    // Records to come are shown only in the plain order, after those made.
+    if (toCome) sharedOrder_.insert(sharedOrder_.end(), pendingShared_.begin() + pendingMade_, pendingShared_.end());
+  }
+  return sharedOrder_;
+}
+
 void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const {
   const int idx = Field->valueIndex_;
   if (idx < 0 || Field->fieldNo_ == 0) return;
-  ReadAllRows();
-  auto visit = [&Visit](const Variant& v) {
+  const std::vector<uint32_t>& rows = VisibleSharedRows();
+  for (const TDataRow* r : ownVisible_) {
+    const Variant& v = r->Values[static_cast<size_t>(idx)];
     TStoredValue s;
     if (const AnsiString* text = v.StrData()) {
       s.Text = text->data();
@@ -1412,14 +1468,14 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
       s.Value = &v;
     }
     Visit(s);
-  };
-  // Shared values are read in the order of their storage rather than jumping about it.
-  std::vector<uint64_t> shared(sharedColumns_.empty() ? 0 : (sharedEnd_ + 63) / 64, 0);
-  for (const TDataRow* r : order_) {
-    if (r->Shared >= 0) shared[static_cast<size_t>(r->Shared) >> 6] |= uint64_t(1) << (r->Shared & 63);
-    else visit(r->Values[static_cast<size_t>(idx)]);
   }
-  const TSharedColumn* column = shared.empty() ? nullptr : sharedColumns_[static_cast<size_t>(idx)];
+  if (rows.empty()) return;
+  // Shared values are read in the order of their storage rather than jumping about it.
+  const TSharedColumn* column = sharedColumns_[static_cast<size_t>(idx)];
+  const size_t stored = column->Rows();
+  std::vector<uint64_t> shared((stored + 63) / 64, 0);
+  for (const uint32_t row : rows)
+    if (row < stored) shared[row >> 6] |= uint64_t(1) << (row & 63);
   for (size_t w = 0; w < shared.size(); ++w)
     for (uint64_t bits = shared[w]; bits; bits &= bits - 1) {
       const size_t row = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
@@ -1454,10 +1510,9 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
                                 TCharAdvances* Advances) const {
   const int idx = Field->valueIndex_;
   if (idx < 0 || Field->fieldNo_ == 0 || sharedColumns_.empty()) return false;
-  // The records to come, as a search made them, are read by their shared rows.
-  const bool toCome = PendingRowsKnown() && sharedPlaced_ && placedShared_.size() == rows_.size() &&
-                      rows_.size() == pendingMade_ && order_ == rows_;
-  if (!toCome) ReadAllRows();
+  // Read by the shared rows, whatever made the records and whether they are made yet;
+  // reading the rest of the rows first may move the records to other storage.
+  const std::vector<uint32_t>& sharedOrder = VisibleSharedRows();
   const TSharedColumn* column = sharedColumns_[static_cast<size_t>(idx)];
   int32_t* widths = column->TextWidths(Key);
   if (!widths) return false;
@@ -1466,6 +1521,9 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
     const AnsiString text = v.IsNull() || v.IsEmpty() ? AnsiString() : VarToStr(v);
     return Measure(text.data(), text.size());
   };
+  // Records of their own are few (written ones), measured each time.
+  int widest = -1;
+  for (const TDataRow* r : ownVisible_) widest = std::max(widest, measure(r->Values[static_cast<size_t>(idx)]));
   auto shared = [&](size_t row) {
     int32_t& kept = widths[row];
     if (kept < 0) {
@@ -1477,80 +1535,52 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
     }
     return kept;
   };
-  if (!toCome && sharedOrderVersion_ != storeVersion_) {
-    sharedOrderVersion_ = storeVersion_;
-    sharedOrder_.clear();
-    if (sharedPlaced_ && placedShared_.size() == rows_.size() && order_ == rows_) {
-      // The records as a search made them, in that order: their shared rows are known
-      // without a walk over the records.
-      sharedOrder_ = placedShared_;
-    } else {
-      sharedOrder_.reserve(order_.size());
-      for (const TDataRow* r : order_) {
-        if (r->Shared < 0) {
-          sharedOrder_.clear();
-          break;
-        }
-        sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
-      }
+  // A result lists a stored row once: one of as many rows as the storage has holds
+  // them all, and is walked in the storage's order, not jumping about in it.
+  const size_t stored = column->Rows();
+  const bool everyRow = sharedOrder.size() == stored;
+  // A large result is likely to hold one of the column's widest rows: the first of
+  // them that it holds is its widest, without a walk over its rows.
+  const std::vector<uint32_t>* top = sharedOrder.size() > 64 ? column->WidestRows(Key) : nullptr;
+  if (top && !top->empty()) {
+    if (everyRow) {
+      Widest = std::max(widest, static_cast<int>(widths[top->front()]));
+      return true;
     }
-  }
-  int widest = -1;
-  const std::vector<uint32_t>& sharedOrder = toCome ? pendingShared_ : sharedOrder_;
-  if (toCome || sharedOrder_.size() == order_.size()) {
-    // A result lists a stored row once: one of as many rows as the storage has holds
-    // them all, and is walked in the storage's order, not jumping about in it.
-    const size_t stored = column->Rows();
-    const bool everyRow = sharedOrder.size() == stored;
-    // A large result is likely to hold one of the column's widest rows: the first of
-    // them that it holds is its widest, without a walk over its rows.
-    const std::vector<uint32_t>* top = sharedOrder.size() > 64 ? column->WidestRows(Key) : nullptr;
-    if (top && !top->empty()) {
-      if (everyRow) {
-        Widest = widths[top->front()];
+    if (sharedSetVersion_ != storeVersion_ || sharedSet_.size() * 64 < stored) {
+      sharedSetVersion_ = storeVersion_;
+      sharedSet_.assign((stored + 63) / 64, 0);
+      for (const uint32_t row : sharedOrder)
+        if (row < stored) sharedSet_[row >> 6] |= uint64_t(1) << (row & 63);
+    }
+    for (const uint32_t row : *top)
+      if ((sharedSet_[row >> 6] >> (row & 63)) & 1) {
+        Widest = std::max(widest, static_cast<int>(widths[row]));
         return true;
       }
-      if (sharedSetVersion_ != storeVersion_ || sharedSet_.size() * 64 < stored) {
-        sharedSetVersion_ = storeVersion_;
-        sharedSet_.assign((stored + 63) / 64, 0);
-        for (const uint32_t row : sharedOrder)
-          if (row < stored) sharedSet_[row >> 6] |= uint64_t(1) << (row & 63);
-      }
-      for (const uint32_t row : *top)
-        if ((sharedSet_[row >> 6] >> (row & 63)) & 1) {
-          Widest = widths[row];
-          return true;
-        }
+  }
+  auto walk = [&](auto&& width) {
+    if (everyRow) {
+      for (size_t row = 0; row < stored; ++row) width(row);
+    } else {
+      for (const uint32_t row : sharedOrder) width(row);
     }
-    auto walk = [&](auto&& width) {
-      if (everyRow) {
-        for (size_t row = 0; row < stored; ++row) width(row);
-      } else {
-        for (const uint32_t row : sharedOrder) width(row);
-      }
-    };
-    // The usual case: one walk over the rows' kept widths.
-    size_t unmeasured = 0;
+  };
+  // The usual case: one walk over the rows' kept widths.
+  size_t unmeasured = 0;
+  walk([&](size_t row) {
+    const int w = widths[row];
+    unmeasured += w < 0;
+    if (w > widest) widest = w;
+  });
+  if (unmeasured) {
+    // Many rows not measured yet (the first fit, a new font): the storage measures
+    // all its rows in one go, which is quicker than asking for them one by one.
+    if (unmeasured > stored / 4) column->MeasureTexts(widths, Measure, Advances);
     walk([&](size_t row) {
-      const int w = widths[row];
-      unmeasured += w < 0;
+      const int w = widths[row] >= 0 ? widths[row] : shared(row);
       if (w > widest) widest = w;
     });
-    if (unmeasured) {
-      // Many rows not measured yet (the first fit, a new font): the storage measures
-      // all its rows in one go, which is quicker than asking for them one by one.
-      if (unmeasured > stored / 4) column->MeasureTexts(widths, Measure, Advances);
-      walk([&](size_t row) {
-        const int w = widths[row] >= 0 ? widths[row] : shared(row);
-        if (w > widest) widest = w;
-      });
-    }
-  } else {
-    for (const TDataRow* r : order_) {
-      const int w =
-          r->Shared < 0 ? measure(r->Values[static_cast<size_t>(idx)]) : shared(static_cast<size_t>(r->Shared));
-      if (w > widest) widest = w;
-    }
   }
   Widest = widest;
   return true;
@@ -1559,7 +1589,7 @@ bool TDataSet::WidestStoredText(const TField* Field, const std::pair<const void*
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
   static const Variant null = Null();
   const int idx = Field->valueIndex_;
-  if (Index >= static_cast<int>(order_.size())) NeedPendingRows();
+  NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
   if (idx < 0 || Field->fieldNo_ == 0 || Index < 0 || Index >= static_cast<int>(order_.size())) return null;
   return RowValue(*order_[static_cast<size_t>(Index)], idx);
 }
@@ -1934,7 +1964,7 @@ void TDataSet::Delete() {
   DoEvent(BeforeDelete);
   DoBeforeScroll();
   TDataRow* row = window_[activeRecord_].Row;
-  NeedPendingRows();
+  // (The records still to come stay so: the one deleted is among those made.)
   CheckOperation([&] { InternalDelete(row); }, OnDeleteError);
   const int pos = row->Pos;
   window_.clear();
@@ -2195,14 +2225,13 @@ void TDataSource::RemoveDataLink(TDataLink* DataLink) {
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
-  // Single-record controls first, so a grid sees the values they already wrote.
-  std::vector<TDataLink*> links = dataLinks_;
-  for (auto it = links.rbegin(); it != links.rend(); ++it)
-    if ((*it)->bufferCount_ == 1 && std::find(dataLinks_.begin(), dataLinks_.end(), *it) != dataLinks_.end())
-      (*it)->DataEvent(Event, Info);
-  for (auto it = links.rbegin(); it != links.rend(); ++it)
-    if ((*it)->bufferCount_ > 1 && std::find(dataLinks_.begin(), dataLinks_.end(), *it) != dataLinks_.end())
-      (*it)->DataEvent(Event, Info);
+  // Single-record controls first, so a grid sees the values they already wrote; the
+  // newest first.
+  const std::vector<TDataLink*> links(dataLinks_.rbegin(), dataLinks_.rend());
+  for (const bool single : {true, false})
+    WalkListed(dataLinks_, links, [&](TDataLink* l) {
+      if ((l->bufferCount_ == 1) == single) l->DataEvent(Event, Info);
+    });
 }
 
 void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
@@ -2248,13 +2277,41 @@ void TDataSource::UpdateState() {
 // ---------------------------------------------------------------------------------
 // TDataLink
 
+namespace {
+
+// Lets a routine of a link that calls out (a notification a descendant handles) learn
+// whether what it called freed the link, so that it touches the link no more. Routines
+// that nest keep one each; the link's going marks them all.
+class TFreedWatch {
+ public:
+  explicit TFreedWatch(bool*& Slot) : slot_(Slot), outer_(Slot) { Slot = &freed_; }
+  ~TFreedWatch() {
+    if (!freed_) slot_ = outer_;
+    else if (outer_) *outer_ = true;
+  }
+  TFreedWatch(const TFreedWatch&) = delete;
+  TFreedWatch& operator=(const TFreedWatch&) = delete;
+  bool Freed() const { return freed_; }
+
+ private:
+  bool*& slot_;
+  bool* outer_;
+  bool freed_ = false;
+};
+
+}  // namespace
+
 TDataLink::~TDataLink() {
   BeforeDestructionOnce();
   if (dataSource_) dataSource_->RemoveDataLink(this);
 }
 
 void TDataLink::BeforeDestruction() {
+  // A link that goes tells nobody that it stops being active or editing: its owner may be
+  // half destroyed already (it frees the link from its destructor).
   active_ = false;
+  editing_ = false;
+  if (freed_) *freed_ = true;
   if (dataSource_) {
     dataSourceFixed_ = false;
     dataSource_->RemoveDataLink(this);
@@ -2278,7 +2335,9 @@ void TDataLink::SetReadOnly(bool Value) {
 }
 
 void TDataLink::UpdateState() {
+  TFreedWatch watch(freed_);
   SetActive(dataSource_ && dataSource_->State() != dsInactive);
+  if (watch.Freed()) return;
   SetEditing(dataSource_ &&
              (dataSource_->State() == dsEdit || dataSource_->State() == dsInsert || dataSource_->State() == dsSetKey) &&
              !readOnly_);
@@ -2347,8 +2406,11 @@ bool TDataLink::Edit() {
 }
 
 void TDataLink::UpdateRecord() {
+  TFreedWatch watch(freed_);
   updating_ = true;
-  auto done = Finally([&] { updating_ = false; });
+  auto done = Finally([&] {
+    if (!watch.Freed()) updating_ = false;
+  });
   UpdateData();
 }
 

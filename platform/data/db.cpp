@@ -267,7 +267,7 @@ TField::TField(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 void TField::Publish(TPublisher<TField>& p) {
-  p.Prop("Alignment", &TField::Alignment, &TField::SetAlignment);
+  p.Prop("Alignment", &TField::Alignment, &TField::SetAlignment).Default(taLeftJustify);
   p.Prop("DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression);
   p.Prop("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel)
       .Stored(
@@ -275,17 +275,18 @@ void TField::Publish(TPublisher<TField>& p) {
   p.Prop("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth)
       .Stored(std::function<bool(TObject*)>([](TObject* o) { return static_cast<TField*>(o)->displayWidth_ > 0; }));
   p.Prop("EditMask", &TField::EditMask, &TField::SetEditMask);
-  p.Prop("FieldKind", &TField::FieldKind, &TField::SetFieldKind);
+  p.Prop("FieldKind", &TField::FieldKind, &TField::SetFieldKind).Default(fkData);
   p.Prop("FieldName", &TField::FieldName, &TField::SetFieldName);
   p.Prop("KeyFields", &TField::KeyFields, &TField::SetKeyFields);
   p.Reference("LookupDataSet", &TField::LookupDataSet, &TField::SetLookupDataSet);
   p.Prop("LookupKeyFields", &TField::LookupKeyFields, &TField::SetLookupKeyFields);
   p.Prop("LookupResultField", &TField::LookupResultField, &TField::SetLookupResultField);
-  p.Prop("LookupCache", &TField::LookupCache, &TField::SetLookupCache);
+  p.Prop("LookupCache", &TField::LookupCache, &TField::SetLookupCache).Default(0);
   p.Prop("Origin", &TField::Origin, &TField::SetOrigin);
-  p.Prop("ProviderFlags", &TField::ProviderFlags, &TField::SetProviderFlags);
-  p.Prop("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly);
-  p.Prop("Required", &TField::Required, &TField::SetRequired);
+  p.Prop("ProviderFlags", &TField::ProviderFlags, &TField::SetProviderFlags)
+      .Default(TProviderFlags{pfInUpdate, pfInWhere}.Mask());
+  p.Prop("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(0);
+  p.Prop("Required", &TField::Required, &TField::SetRequired).Default(0);
   p.Prop("Visible", &TField::Visible, &TField::SetVisible).Default(1);
   p.Event("OnChange", &TField::OnChange);
   p.Event("OnGetText", &TField::OnGetText);
@@ -561,8 +562,8 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
 }
 
 void TStringField::Publish(TPublisher<TStringField>& p) {
-  p.Prop("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar);
-  p.Prop("Size", &TField::Size, &TField::SetSize);
+  p.Prop("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar).Default(0);
+  p.Prop("Size", &TField::Size, &TField::SetSize).Default(20);
 }
 
 AnsiString TStringField::GetAsString() const {
@@ -623,6 +624,7 @@ void TWideStringField::SetAsWideStringImpl(const WideString& v) { SetData(Varian
 TNumericField::TNumericField(TComponent* AOwner) : TField(AOwner) { SetAlignmentDefault(taRightJustify); }
 
 void TNumericField::Publish(TPublisher<TNumericField>& p) {
+  p.Prop("Alignment", &TField::Alignment, &TField::SetAlignment).Default(taRightJustify);
   p.Prop("DisplayFormat", &TNumericField::DisplayFormat, &TNumericField::SetDisplayFormat);
   p.Prop("EditFormat", &TNumericField::EditFormat, &TNumericField::SetEditFormat);
 }
@@ -659,8 +661,8 @@ TIntegerField::TIntegerField(TComponent* AOwner) : TNumericField(AOwner) {
 }
 
 void TIntegerField::Publish(TPublisher<TIntegerField>& p) {
-  p.Prop("MaxValue", &TIntegerField::MaxValue, &TIntegerField::SetMaxValue);
-  p.Prop("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue);
+  p.Prop("MaxValue", &TIntegerField::MaxValue, &TIntegerField::SetMaxValue).Default(0);
+  p.Prop("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue).Default(0);
 }
 
 int64_t TIntegerField::GetAsLargeInt() const {
@@ -753,10 +755,10 @@ TFloatField::TFloatField(TComponent* AOwner) : TNumericField(AOwner) {
 }
 
 void TFloatField::Publish(TPublisher<TFloatField>& p) {
-  p.Prop("currency", &TFloatField::Currency, &TFloatField::SetCurrency);
+  p.Prop("currency", &TFloatField::Currency, &TFloatField::SetCurrency).Default(0);
   p.Prop("MaxValue", &TFloatField::MaxValue, &TFloatField::SetMaxValue);
   p.Prop("MinValue", &TFloatField::MinValue, &TFloatField::SetMinValue);
-  p.Prop("Precision", &TFloatField::Precision, &TFloatField::SetPrecision);
+  p.Prop("Precision", &TFloatField::Precision, &TFloatField::SetPrecision).Default(15);
 }
 
 void TFloatField::SetCurrency(bool v) {
@@ -831,6 +833,10 @@ TCurrencyField::TCurrencyField(TComponent* AOwner) : TFloatField(AOwner) {
   SetCurrency(true);
 }
 
+void TCurrencyField::Publish(TPublisher<TCurrencyField>& p) {
+  p.Prop("currency", &TFloatField::Currency, &TFloatField::SetCurrency).Default(1);
+}
+
 // --- BCD fields
 
 TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner) {
@@ -840,9 +846,9 @@ TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner) {
 }
 
 void TBCDField::Publish(TPublisher<TBCDField>& p) {
-  p.Prop("currency", &TBCDField::Currency, &TBCDField::SetCurrency);
-  p.Prop("Precision", &TBCDField::Precision, &TBCDField::SetPrecision);
-  p.Prop("Size", &TField::Size, &TField::SetSize);
+  p.Prop("currency", &TBCDField::Currency, &TBCDField::SetCurrency).Default(0);
+  p.Prop("Precision", &TBCDField::Precision, &TBCDField::SetPrecision).Default(18);
+  p.Prop("Size", &TField::Size, &TField::SetSize).Default(4);
 }
 
 void TBCDField::SetCurrency(bool v) {
@@ -904,9 +910,9 @@ TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TNumericField(AOwner) {
 }
 
 void TFMTBCDField::Publish(TPublisher<TFMTBCDField>& p) {
-  p.Prop("currency", &TFMTBCDField::Currency, &TFMTBCDField::SetCurrency);
-  p.Prop("Precision", &TFMTBCDField::Precision, &TFMTBCDField::SetPrecision);
-  p.Prop("Size", &TField::Size, &TField::SetSize);
+  p.Prop("currency", &TFMTBCDField::Currency, &TFMTBCDField::SetCurrency).Default(0);
+  p.Prop("Precision", &TFMTBCDField::Precision, &TFMTBCDField::SetPrecision).Default(15);
+  p.Prop("Size", &TField::Size, &TField::SetSize).Default(8);
 }
 
 void TFMTBCDField::SetCurrency(bool v) {
@@ -1083,8 +1089,8 @@ TSQLTimeStampField::TSQLTimeStampField(TComponent* AOwner) : TDateTimeField(AOwn
 TBlobField::TBlobField(TComponent* AOwner) : TField(AOwner) { SetDataType(ftBlob); }
 
 void TBlobField::Publish(TPublisher<TBlobField>& p) {
-  p.Prop("BlobType", &TBlobField::BlobType, &TBlobField::SetBlobType);
-  p.Prop("Size", &TField::Size, &TField::SetSize);
+  p.Prop("BlobType", &TBlobField::BlobType, &TBlobField::SetBlobType).Default(ftBlob);
+  p.Prop("Size", &TField::Size, &TField::SetSize).Default(0);
 }
 
 AnsiString TBlobField::GetAsString() const {
@@ -1125,6 +1131,14 @@ void TBlobField::SaveToFile(const AnsiString& FileName) const {
 TMemoField::TMemoField(TComponent* AOwner) : TBlobField(AOwner) { SetDataType(ftMemo); }
 TGraphicField::TGraphicField(TComponent* AOwner) : TBlobField(AOwner) { SetDataType(ftGraphic); }
 
+void TMemoField::Publish(TPublisher<TMemoField>& p) {
+  p.Prop("BlobType", &TBlobField::BlobType, &TBlobField::SetBlobType).Default(ftMemo);
+}
+
+void TGraphicField::Publish(TPublisher<TGraphicField>& p) {
+  p.Prop("BlobType", &TBlobField::BlobType, &TBlobField::SetBlobType).Default(ftGraphic);
+}
+
 // --- Nested data sets
 
 TDataSetField::TDataSetField(TComponent* AOwner) : TField(AOwner) { SetDataType(ftDataSet); }
@@ -1144,11 +1158,12 @@ void TDataSetField::Notification(TComponent* AComponent, TOperation Operation) {
 TAggregateField::TAggregateField(TComponent* AOwner) : TField(AOwner) { SetFieldKind(fkAggregate); }
 
 void TAggregateField::Publish(TPublisher<TAggregateField>& p) {
-  p.Prop("Active", &TAggregateField::Active, &TAggregateField::SetActive);
-  p.Prop("currency", &TAggregateField::Currency, &TAggregateField::SetCurrency);
+  p.Prop("Active", &TAggregateField::Active, &TAggregateField::SetActive).Default(0);
+  p.Prop("currency", &TAggregateField::Currency, &TAggregateField::SetCurrency).Default(0);
   p.Prop("DisplayFormat", &TAggregateField::DisplayFormat, &TAggregateField::SetDisplayFormat);
   p.Prop("Expression", &TAggregateField::Expression, &TAggregateField::SetExpression);
-  p.Prop("Precision", &TAggregateField::Precision, &TAggregateField::SetPrecision);
+  p.Prop("FieldKind", &TField::FieldKind, &TField::SetFieldKind).Default(fkAggregate);
+  p.Prop("Precision", &TAggregateField::Precision, &TAggregateField::SetPrecision).Default(15);
 }
 
 void TAggregateField::SetDisplayFormat(const AnsiString& v) {

@@ -550,6 +550,7 @@ class TCurrencyField : public TFloatField {
   BRI_CLASS(TCurrencyField, TFloatField)
  public:
   explicit TCurrencyField(TComponent* AOwner);
+  static void Publish(TPublisher<TCurrencyField>& p);
 };
 
 class TBCDField : public TNumericField {
@@ -722,12 +723,14 @@ class TMemoField : public TBlobField {
   BRI_CLASS(TMemoField, TBlobField)
  public:
   explicit TMemoField(TComponent* AOwner);
+  static void Publish(TPublisher<TMemoField>& p);
 };
 
 class TGraphicField : public TBlobField {
   BRI_CLASS(TGraphicField, TBlobField)
  public:
   explicit TGraphicField(TComponent* AOwner);
+  static void Publish(TPublisher<TGraphicField>& p);
 };
 
 // A field whose value is a whole data set nested in the record. The nested data set
@@ -1091,6 +1094,10 @@ class TDataSet : public TComponent {
   virtual void AddPendingRows();
   // Has AddPendingRows run when records are still to come, and the order take them in.
   void NeedPendingRows() const;
+  // The same as far as the first Count visible records: of records to come known as
+  // they will be made, a piece as large as those made at the least (a window just past
+  // the records made makes a few more, not a million); of others, all of them.
+  void NeedPendingRows(size_t Count) const;
   // A descendant whose ArrangeRows arranges the records answers true: it sees them all.
   virtual bool ArrangesRows() const { return false; }
   std::vector<Variant> RowValues(const TDataRow& Row) const;
@@ -1192,10 +1199,15 @@ class TDataSet : public TComponent {
   bool TakeBackRetired(const std::shared_ptr<const void>& Keep, const std::vector<const TSharedColumn*>& Columns,
                        const uint32_t* Rows, size_t Count, const int64_t* Keys);
   uint64_t storeVersion_ = 0;
-  // The shared rows of the visible records in order, while every one is shared (for
-  // walks over a whole column); made when asked, for the store version it names.
+  // The shared rows of the visible records, those still to come among them, each once,
+  // and the visible records holding values of their own (edited, inserted), for walks
+  // over a whole column: made when asked, for the store version it names.
   mutable std::vector<uint32_t> sharedOrder_;
+  mutable std::vector<const TDataRow*> ownVisible_;
   mutable uint64_t sharedOrderVersion_ = 0;
+  // Those shared rows, no record made for the rows still to come (the list the search
+  // gave when its records are as it made them); ownVisible_ then names the others.
+  const std::vector<uint32_t>& VisibleSharedRows() const;
   // The same rows as a set, by shared row: made when a fit first asks.
   mutable std::vector<uint64_t> sharedSet_;
   mutable uint64_t sharedSetVersion_ = 0;
@@ -1372,6 +1384,9 @@ class TDataLink : public TPersistent {
   bool updating_ = false;
   bool dataSourceFixed_ = false;
   bool visualControl_ = false;
+  // The flag of the innermost routine of this link that is calling out and must learn
+  // whether what it called freed the link (TFreedWatch).
+  bool* freed_ = nullptr;
 };
 
 // How a field data link gives its control the focus; the controls layer installs it.

@@ -275,8 +275,7 @@ bool ReadBack(sqlite3* db, TTableCache::TTable& t, TChanges& Changes) {
       bool was = false;
       if (at < 0) {
         r = d.Rows();
-        if (!d.RowIds.empty() && id <= d.RowIds.back()) d.Sorted = false;
-        d.RowIds.push_back(id);
+        d.AppendRowId(id);
         d.Live.push_back(1);
       } else {
         r = static_cast<size_t>(at);
@@ -392,7 +391,7 @@ void TTableCache::PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName,
   // (Nothing may be thrown through SQLite: a copy that cannot follow is let go.)
   try {
     bool staged = false;
-    if (Op == SQLITE_UPDATE && Key1 == Key2 && self->writing_ > 0) {
+    if (Op == SQLITE_UPDATE && Key1 == Key2 && self->writing_.Locked()) {
       staged = Stage(t, Db, Key1);
       if (staged && std::find(self->staging_.begin(), self->staging_.end(), t.Name) == self->staging_.end())
         self->staging_.push_back(t.Name);
@@ -419,12 +418,13 @@ void TTableCache::PreUpdate(void* Self, sqlite3* Db, int Op, const char* DbName,
 }
 
 void TTableCache::WriteBegins() {
-  if (writing_++ == 0) staging_.clear();
+  if (writing_.Begin()) staging_.clear();
 }
 
 void TTableCache::WriteEnded(bool Ok) {
+  if (!writing_.Locked()) return;
   writeFailed_ = writeFailed_ || !Ok;
-  if (writing_ > 0 && --writing_ > 0) return;
+  if (!writing_.End()) return;
   if (std::exchange(writeFailed_, false)) {
     // What it staged may not have been written: its rows are read back.
     for (const std::string& name : staging_) {

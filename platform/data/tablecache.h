@@ -10,6 +10,7 @@
 // another connection (data_version) or of the schema reads the table again.
 #pragma once
 
+#include "platform/core/assigned.h"
 #include "platform/core/variant.h"
 
 #include <chrono>
@@ -230,7 +231,7 @@ class TTableCache {
   int readings_ = 0;
   int slices_ = 0;
   // The writes under way (see WriteBegins), and the tables whose rows they staged.
-  int writing_ = 0;
+  TUpdateCounter writing_;
   bool writeFailed_ = false;
   std::vector<std::string> staging_;
   // By the table's name as the schema spells it.

@@ -1000,6 +1000,7 @@ uint32_t RowsPlacedAPiece();
 struct TData {
   std::vector<TColumnData> Cols;
   TRowArray<int64_t> RowIds;
+  std::vector<TRowArray<int64_t>> MovedRowIds;  // see AppendRowId
   TRowArray<uint8_t> Live;
   size_t Dead = 0;
   bool Sorted = true;  // RowIds ascending
@@ -1023,6 +1024,21 @@ struct TData {
   std::map<int, std::vector<uint32_t>> FirstRows;
 
   size_t Rows() const { return RowIds.size(); }
+  // A row the copy did not have, appended. Results served before read the keys of the
+  // records they have still to make where the row ids lay when they were served: the
+  // ids that a grown array moves from stay where they are until the copy goes (the array
+  // doubles, so what stays is never more than the array itself).
+  void AppendRowId(int64_t id) {
+    if (!RowIds.empty() && id <= RowIds.back()) Sorted = false;
+    if (RowIds.size() == RowIds.capacity()) {
+      TRowArray<int64_t> grown;
+      grown.reserve(2 * RowIds.size() + 64);
+      grown.assign(RowIds.begin(), RowIds.end());
+      MovedRowIds.push_back(std::move(RowIds));
+      RowIds = std::move(grown);
+    }
+    RowIds.push_back(id);
+  }
 
   long RowOf(int64_t id) {
     if (Sorted) {

@@ -36,13 +36,14 @@ void TDBEdit::Publish(TPublisher<TDBEdit>& p) {
   p.Prop("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(1);
   p.Prop("AutoSize", &TControl::AutoSize, &TCustomEdit::SetAutoSize).Default(1);
   p.Prop("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
-  p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase);
-  PublishControlLook(p);
+  p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal);
+  PublishControlLook(p, false);
   p.Prop("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField);
   p.Reference("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource);
-  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomMaskEdit::SetMaxLength);
-  p.Prop("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar);
-  p.Prop("ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly);
+  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomMaskEdit::SetMaxLength).Default(0);
+  p.Prop("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0);
+  p.Prop("ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly).Default(0);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Event("OnChange", &TCustomEdit::OnChange);
 }
 
@@ -192,16 +193,17 @@ TDBMemo::TDBMemo(TComponent* AOwner) : inherited(AOwner) {
 }
 
 void TDBMemo::Publish(TPublisher<TDBMemo>& p) {
-  p.Prop("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment);
+  p.Prop("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment).Default(taLeftJustify);
   p.Prop("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
-  PublishControlLook(p);
+  PublishControlLook(p, false);
   p.Prop("DataField", &TDBMemo::DataField, &TDBMemo::SetDataField);
   p.Reference("DataSource", &TDBMemo::DataSource, &TDBMemo::SetDataSource);
-  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength);
-  p.Prop("ReadOnly", &TDBMemo::ReadOnly, &TDBMemo::SetReadOnly);
-  p.Prop("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars);
+  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
+  p.Prop("ReadOnly", &TDBMemo::ReadOnly, &TDBMemo::SetReadOnly).Default(0);
+  p.Prop("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(1);
-  p.Prop("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs);
+  p.Prop("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(0);
   p.Prop("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(1);
   p.Event("OnChange", &TCustomEdit::OnChange);
 }
@@ -296,17 +298,18 @@ TDBComboBox::TDBComboBox(TComponent* AOwner) : inherited(AOwner) {
 
 void TDBComboBox::Publish(TPublisher<TDBComboBox>& p) {
   p.Prop("AutoComplete", &TCustomComboBox::AutoComplete, &TCustomComboBox::SetAutoComplete).Default(1);
-  p.Prop("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase);
-  PublishControlLook(p);
+  p.Prop("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
+  PublishControlLook(p, false);
   p.Prop("DataField", &TDBComboBox::DataField, &TDBComboBox::SetDataField);
   p.Reference("DataSource", &TDBComboBox::DataSource, &TDBComboBox::SetDataSource);
   p.Prop("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
   p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(16);
   p.Object("Items", &TCustomComboBox::Items);
-  p.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength);
-  p.Prop("ReadOnly", &TDBComboBox::ReadOnly, &TDBComboBox::SetReadOnly);
-  p.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted);
-  p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle);
+  p.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0);
+  p.Prop("ReadOnly", &TDBComboBox::ReadOnly, &TDBComboBox::SetReadOnly).Default(0);
+  p.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(0);
+  p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Event("OnChange", &TCustomComboBox::OnChange);
   p.Event("OnDropDown", &TCustomComboBox::OnDropDown);
   p.Event("OnCloseUp", &TCustomComboBox::OnCloseUp);

@@ -18,8 +18,6 @@ class TDataAwareControl : public TBase {
   }
   ~TDataAwareControl() override {
     this->BeforeDestructionOnce();
-    // The control's own handlers are gone by now: the link tells nobody as it goes.
-    link_->OnDataChange = link_->OnEditingChange = link_->OnUpdateData = link_->OnActiveChange = TNotifyEvent();
     link_->Free();
   }
   void Dispatch(TMessage& Message) override {

@@ -20,6 +20,8 @@ class THeadlessBackend : public TDisplayBackend {
   void PresentWindow(HWND, const RECT&) override { ++presents_; }
   void PresentWindowRects(HWND, const std::vector<RECT>&) override { ++presents_; }
   void ClipboardChanged() override { ++clipboardChanges_; }
+  // The screen is composed on demand: nothing is lost that a busy frame must show again.
+  void BusyFrame() override { ++busyFrames_; }
   void CaretChanged(HWND hwnd, const RECT& rc, bool visible) override {
     caretWindow_ = hwnd;
     caretRect_ = rc;
@@ -43,6 +45,7 @@ class THeadlessBackend : public TDisplayBackend {
   HCURSOR CurrentCursor() const { return cursor_; }
   int PresentCount() const { return presents_; }
   int ClipboardChangeCount() const { return clipboardChanges_; }
+  int BusyFrameCount() const { return busyFrames_; }
   HWND CaretWindow() const { return caretWindow_; }
   RECT CaretRect() const { return caretRect_; }
   bool CaretVisible() const { return caretVisible_; }
@@ -59,6 +62,7 @@ class THeadlessBackend : public TDisplayBackend {
   HCURSOR cursor_ = nullptr;
   int presents_ = 0;
   int clipboardChanges_ = 0;
+  int busyFrames_ = 0;
   HWND caretWindow_ = nullptr;
   RECT caretRect_;
   bool caretVisible_ = false;

@@ -502,9 +502,20 @@ bool TSdlBackend::WantsShape(HWND hwnd, TKind kind) const {
 }
 
 // Our frame and caption (the desktop draws its own instead). Scroll bars, client edges and
-// whatever a window keeps in its non-client area beyond them stay visible.
+// whatever a window keeps in its non-client area beyond them stay visible. Where nobody
+// draws frames ours shows, but for the border a maximised window has beyond its screen's
+// work area.
 RECT TSdlBackend::Frame(const TWin& w) const {
   if (w.kind != kDecorated) return RECT();
+  if (w.ownFrame) {
+    if (!IsZoomed(w.hwnd)) return RECT();
+    MONITORINFO m{};
+    m.cbSize = sizeof m;
+    GetMonitorInfoA(MonitorFromWindow(w.hwnd, MONITOR_DEFAULTTONEAREST), &m);
+    const RECT wr = WindowRect(w.hwnd);
+    return RECT(std::max<int>(0, m.rcWork.Left - wr.Left), std::max<int>(0, m.rcWork.Top - wr.Top),
+                std::max<int>(0, wr.Right - m.rcWork.Right), std::max<int>(0, wr.Bottom - m.rcWork.Bottom));
+  }
   RECT r;
   AdjustWindowRectEx(&r, Style(w.hwnd), FALSE, ExStyle(w.hwnd) & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
   return RECT(-r.Left, -r.Top, r.Right, r.Bottom);
@@ -556,6 +567,8 @@ void TSdlBackend::Create(TWin& w) {
   w.sentPos.clear();
   w.sentSize.clear();
   if (onX11_ && !x11_.Display) x11_ = X11ConnectionOf(w.win);
+  // Known once the window is made; its place and size follow before it shows.
+  w.ownFrame = w.kind == kDecorated && !DesktopDrawsFrames(w.win);
   if (w.kind == kDecorated && !(Style(h) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) MarkAsDialog(w.win);
   if (owner && managed)
     if (TWin* o2 = Find(owner); o2 && o2->win) SDL_SetWindowModalFor(w.win, o2->win);
@@ -571,18 +584,16 @@ void TSdlBackend::DestroySdl(TWin& w) {
   w.win = nullptr;
 }
 
-// A frame of the display: what changes faster is shown at this pace.
-constexpr uint64_t kFrameMs = 16;
-
 // A program that names its progress in the caption row by row (an import) changes the
 // title thousands of times a second, and the desktop redraws its title bar for each: a
-// title waits for its frame, and then the latest one goes. With now it goes at once.
+// title waits for its frame (on the window manager's clock, as its own frames), and then
+// the latest one goes. With now it goes at once.
 void TSdlBackend::SyncTitle(TWin& w, bool now) {
   const std::string utf8 = TitleOf(w.hwnd);
   w.titlePending = false;
   if (utf8 == SDL_GetWindowTitle(w.win)) return;
-  const uint64_t t = Ticks();
-  if (!now && w.titleAt && t - w.titleAt < kFrameMs) {
+  const uint64_t t = GetTickCount64();
+  if (!now && w.titleAt && t - w.titleAt < kDisplayFrameMs) {
     w.titlePending = true;
     return;
   }
@@ -665,7 +676,9 @@ void TSdlBackend::SyncGeometry(HWND hwnd) {
   }
   bool zoomed = IsZoomed(hwnd) && w->kind == kDecorated;
   if (!zoomed && (fl & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) SDL_RestoreWindow(w->win);
-  if (zoomed && (fl & SDL_WINDOW_MAXIMIZED)) return;  // the desktop decides that size
+  // The desktop decides the size of a maximised window it frames; one it does not frame it
+  // is only told of, as SDL keeps its own word on every window.
+  if (zoomed && (fl & SDL_WINDOW_MAXIMIZED) && FramedByDesktop(*w)) return;
   RECT c = ContentRect(*w);
   POINT o = ContentOrigin(*w);
   int x = o.X + origin_.X, y = o.Y + origin_.Y;
@@ -682,7 +695,7 @@ void TSdlBackend::SyncGeometry(HWND hwnd) {
     Remember(w->sentSize, SDL_Point{width, height});
     if (w->shaped) UpdateShape(*w);
   }
-  if (zoomed && (fl & SDL_WINDOW_SHOWN)) AskMaximize(*w);
+  if (zoomed && (fl & SDL_WINDOW_SHOWN) && !(fl & SDL_WINDOW_MAXIMIZED)) AskMaximize(*w);
 }
 
 // The window's image shared with the X server, made anew at the window's size: a new
@@ -907,7 +920,7 @@ void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
   // a hint or a list that took the keyboard would leave it with nobody once it hides
   if (quiet) ShowWithoutFocus(w->win);
   else SDL_ShowWindow(w->win);
-  if (w->kind == kDecorated) KeepClientPlace(*w);
+  if (FramedByDesktop(*w)) KeepClientPlace(*w);
   if (IsIconic(hwnd)) SDL_MinimizeWindow(w->win);
   // Shown maximised (a window that starts so): the desktop sizes it from now on.
   if (IsZoomed(hwnd) && w->kind == kDecorated) AskMaximize(*w);
@@ -1392,10 +1405,39 @@ void TSdlBackend::HandleEvent(const SDL_Event& e) {
   }
 }
 
+// While the program is busy in one message the desktop's events wait for the message loop,
+// but what the desktop lost of our windows is shown again at once: a closed dialog's
+// picture, or a window's that covered ours, stayed there until the work ended.
+void TSdlBackend::BusyFrame() {
+  if (!started_) return;
+  FlushTitles();
+  SDL_PumpEvents();
+  SDL_Event got[16];
+  std::vector<HWND> exposed;
+  for (int n; (n = SDL_PeepEvents(got, 16, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT)) > 0;)
+    for (int i = 0; i < n; ++i) {
+      const SDL_Event& e = got[i];
+      if (e.window.event != SDL_WINDOWEVENT_EXPOSED) held_.push_back(e);
+      else if (TWin* w = FindById(e.window.windowID);
+               w && std::find(exposed.begin(), exposed.end(), w->hwnd) == exposed.end())
+        exposed.push_back(w->hwnd);
+    }
+  for (HWND h : exposed) PresentAll(h);
+}
+
 void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
   AwaitStart();
   if (!started_) return;
   FlushTitles();
+  if (!held_.empty()) {
+    // What came while the program was busy goes first, in its order, without a wait.
+    std::deque<SDL_Event> held;
+    held.swap(held_);
+    for (const SDL_Event& e : held) HandleEvent(e);
+    keyboard_.Flush();
+    CheckDeactivation();
+    return;
+  }
   int wait = timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, std::numeric_limits<int>::max()));
   if (deactivateAt_) {
     uint64_t now = Ticks();

@@ -1,8 +1,8 @@
 // The SDL back end: every top-level window is a desktop window. Pop-ups (menus, drop-downs,
 // hints) are borderless windows at their own screen positions; captioned windows wear the
-// desktop's decorations and show what lies inside our frame and caption. Mouse, keys,
-// typed and composed text, moves, sizes, closing, activation and the clipboard come back
-// as the window manager's input.
+// desktop's decorations and show what lies inside our frame and caption, or, where no
+// window manager draws frames, show ours. Mouse, keys, typed and composed text, moves,
+// sizes, closing, activation and the clipboard come back as the window manager's input.
 #pragma once
 
 #include "platform/host/sdl_x11.h"
@@ -14,6 +14,7 @@
 #include <clocale>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -91,6 +92,7 @@ class TSdlBackend : public TDisplayBackend {
   void CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) override;
   void CancelComposition() override;
   void ClipboardChanged() override;
+  void BusyFrame() override;
   void WaitForEvents(DWORD timeoutMs) override;
   void Wake() override;
 
@@ -109,6 +111,7 @@ class TSdlBackend : public TDisplayBackend {
     HWND hwnd = nullptr;
     SDL_Window* win = nullptr;
     TKind kind = kDecorated;
+    bool ownFrame = false;  // captioned, but no window manager draws its frame: ours shows
     bool shaped = false;
     // Positions and sizes we asked for whose echo may still come back.
     std::vector<SDL_Point> sentPos, sentSize;
@@ -140,6 +143,8 @@ class TSdlBackend : public TDisplayBackend {
   TWin* FindById(Uint32 id);
   TKind KindOf(HWND hwnd) const;
   bool WantsShape(HWND hwnd, TKind kind) const;
+  // Whether the desktop draws the window's frame (and maximises it).
+  static bool FramedByDesktop(const TWin& w) { return w.kind == kDecorated && !w.ownFrame; }
   RECT Frame(const TWin& w) const;
   RECT ContentRect(const TWin& w) const;     // window coordinates
   POINT ContentOrigin(const TWin& w) const;  // screen
@@ -201,6 +206,8 @@ class TSdlBackend : public TDisplayBackend {
   Uint32 wakeEvent_ = 0;
   POINT origin_;  // the primary display's corner in SDL's coordinates
   std::map<HWND, TWin> wins_;
+  // What the desktop said while the program was busy in one message, for the message loop.
+  std::deque<SDL_Event> held_;
   TSdlKeyboard keyboard_;
   float wheelRest_ = 0;
   uint64_t deactivateAt_ = 0;

@@ -172,6 +172,12 @@ bool FocusWithoutWindowManager(SDL_Window* window) {
   return true;
 }
 
+bool DesktopDrawsFrames(SDL_Window* window) {
+  Display* d = nullptr;
+  Window xwindow = 0;
+  return !X11Of(window, d, xwindow) || WindowManagerRuns(d);
+}
+
 bool DesktopMaximized(SDL_Window* window) {
   Display* d = nullptr;
   Window xwindow = 0;

@@ -38,6 +38,9 @@ void WaitForX11(const TX11Connection& Connection, int WakeFd, int TimeoutMs);
 // Without a window manager nobody moves the X input focus: the window takes it (once it
 // is on the screen). False where a window manager runs or not on X.
 bool FocusWithoutWindowManager(SDL_Window* window);
+// Whether the desktop draws the frames of the windows it shows: a window manager runs on
+// the window's X server. Elsewhere than on X, true.
+bool DesktopDrawsFrames(SDL_Window* window);
 // Whether the window manager shows the window maximised (_NET_WM_STATE).
 bool DesktopMaximized(SDL_Window* window);
 // Tells the window manager, before the window is first shown, that it is a dialog: one

@@ -147,12 +147,12 @@ bool TContainedAction::Update() {
 
 void TCustomAction::Publish(TPublisher<TCustomAction>& p) {
   p.Prop("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption);
-  p.Prop("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked);
+  p.Prop("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked).Default(0);
   p.Prop("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled).Default(1);
-  p.Prop("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext);
+  p.Prop("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext).Default(0);
   p.Prop("Hint", &TCustomAction::Hint, &TCustomAction::SetHint);
   p.Prop("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex).Default(-1);
-  p.Prop("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut);
+  p.Prop("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut).Default(0);
   p.Prop("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(1);
 }
 

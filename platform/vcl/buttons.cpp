@@ -174,15 +174,15 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
 TSpeedButton::~TSpeedButton() { BeforeDestructionOnce(); }
 
 void TSpeedButton::Publish(TPublisher<TSpeedButton>& p) {
-  p.Prop("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp);
+  p.Prop("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(0);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  p.Prop("Down", &TSpeedButton::Down, &TSpeedButton::SetDown);
-  p.Prop("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat);
+  p.Prop("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(0);
+  p.Prop("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(0);
   p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Object("Glyph", &TSpeedButton::Glyph);
-  p.Prop("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex);
-  p.Prop("Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout);
+  p.Prop("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0);
+  p.Prop("Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout).Default(blGlyphLeft);
   p.Prop("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin).Default(-1);
   p.Prop("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs).Default(1);
   p.Prop("Spacing", &TSpeedButton::Spacing, &TSpeedButton::SetSpacing).Default(4);
@@ -546,12 +546,12 @@ TBitBtn::~TBitBtn() { BeforeDestructionOnce(); }
 
 void TBitBtn::Publish(TPublisher<TBitBtn>& p) {
   p.Object("Glyph", &TBitBtn::Glyph);
-  p.Prop("Kind", &TBitBtn::Kind, &TBitBtn::SetKind);
-  p.Prop("Layout", &TBitBtn::Layout, &TBitBtn::SetLayout);
+  p.Prop("Kind", &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom);
+  p.Prop("Layout", &TBitBtn::Layout, &TBitBtn::SetLayout).Default(blGlyphLeft);
   p.Prop("Margin", &TBitBtn::Margin, &TBitBtn::SetMargin).Default(-1);
   p.Prop("NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs).Default(1);
   p.Prop("Spacing", &TBitBtn::Spacing, &TBitBtn::SetSpacing).Default(4);
-  p.Prop("Style", &TBitBtn::Style, &TBitBtn::SetStyle);
+  p.Prop("Style", &TBitBtn::Style, &TBitBtn::SetStyle).Default(bsAutoDetect);
 }
 
 void TBitBtn::CreateParams(TCreateParams& Params) {

@@ -169,7 +169,8 @@ void TMonthCalendar::Publish(TPublisher<TMonthCalendar>& p) {
   p.Prop("MinDate", &TCommonCalendar::MinDate, &TCommonCalendar::SetMinDate);
   p.Prop("ShowToday", &TCommonCalendar::ShowToday, &TCommonCalendar::SetShowToday).Default(1);
   p.Prop("ShowTodayCircle", &TCommonCalendar::ShowTodayCircle, &TCommonCalendar::SetShowTodayCircle).Default(1);
-  p.Prop("WeekNumbers", &TCommonCalendar::WeekNumbers, &TCommonCalendar::SetWeekNumbers);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+  p.Prop("WeekNumbers", &TCommonCalendar::WeekNumbers, &TCommonCalendar::SetWeekNumbers).Default(0);
   p.Event("OnChange", &TCommonCalendar::OnChange);
 }
 
@@ -183,10 +184,10 @@ TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner) {
 
 void TProgressBar::Publish(TPublisher<TProgressBar>& p) {
   p.Prop("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100);
-  p.Prop("Min", &TProgressBar::Min, &TProgressBar::SetMin);
-  p.Prop("Orientation", &TProgressBar::Orientation, &TProgressBar::SetOrientation);
-  p.Prop("Position", &TProgressBar::Position, &TProgressBar::SetPosition);
-  p.Prop("Smooth", &TProgressBar::Smooth, &TProgressBar::SetSmooth);
+  p.Prop("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0);
+  p.Prop("Orientation", &TProgressBar::Orientation, &TProgressBar::SetOrientation).Default(pbHorizontal);
+  p.Prop("Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0);
+  p.Prop("Smooth", &TProgressBar::Smooth, &TProgressBar::SetSmooth).Default(0);
   p.Prop("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10);
 }
 

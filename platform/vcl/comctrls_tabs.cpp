@@ -298,10 +298,12 @@ void TTabSheet::SetParentComponent(TComponent* Value) {
 }
 
 void TTabSheet::Publish(TPublisher<TTabSheet>& p) {
+  p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alClient);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  p.Prop("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex);
+  p.Prop("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex).Default(0);
   p.Prop("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex).Stored(false);
   p.Prop("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible).Default(1);
+  p.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(0);
   p.Event("OnShow", &TTabSheet::OnShow);
   p.Event("OnHide", &TTabSheet::OnHide);
 }
@@ -445,14 +447,15 @@ void TPageControl::Dispatch(TMessage& M) {
 
 void TPageControl::Publish(TPublisher<TPageControl>& p) {
   p.Reference("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
-  p.Prop("HotTrack", &TPageControl::HotTrack, &TPageControl::SetHotTrack);
+  p.Prop("HotTrack", &TPageControl::HotTrack, &TPageControl::SetHotTrack).Default(0);
   p.Reference("Images", &TPageControl::Images, &TPageControl::SetImages);
-  p.Prop("MultiLine", &TPageControl::MultiLine, &TPageControl::SetMultiLine);
-  p.Prop("OwnerDraw", &TPageControl::OwnerDraw, &TPageControl::SetOwnerDraw);
-  p.Prop("Style", &TPageControl::Style, &TPageControl::SetStyle);
-  p.Prop("TabHeight", &TPageControl::TabHeight, &TPageControl::SetTabHeight);
-  p.Prop("TabPosition", &TPageControl::TabPosition, &TPageControl::SetTabPosition);
-  p.Prop("TabWidth", &TPageControl::TabWidth, &TPageControl::SetTabWidth);
+  p.Prop("MultiLine", &TPageControl::MultiLine, &TPageControl::SetMultiLine).Default(0);
+  p.Prop("OwnerDraw", &TPageControl::OwnerDraw, &TPageControl::SetOwnerDraw).Default(0);
+  p.Prop("Style", &TPageControl::Style, &TPageControl::SetStyle).Default(tsTabs);
+  p.Prop("TabHeight", &TPageControl::TabHeight, &TPageControl::SetTabHeight).Default(0);
+  p.Prop("TabPosition", &TPageControl::TabPosition, &TPageControl::SetTabPosition).Default(tpTop);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+  p.Prop("TabWidth", &TPageControl::TabWidth, &TPageControl::SetTabWidth).Default(0);
   p.Event("OnChange", &TPageControl::OnChange);
   p.Event("OnChanging", &TPageControl::OnChanging);
   p.Event("OnDrawTab", &TPageControl::OnDrawTab);

@@ -52,10 +52,10 @@ TShiftState KeyboardStateToShiftState() {
 // TSizeConstraints
 
 void TSizeConstraints::Publish(TPublisher<TSizeConstraints>& p) {
-  p.Prop("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight);
-  p.Prop("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth);
-  p.Prop("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight);
-  p.Prop("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth);
+  p.Prop("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0);
+  p.Prop("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth).Default(0);
+  p.Prop("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(0);
+  p.Prop("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(0);
 }
 
 void TSizeConstraints::SetMaxHeight(int v) {
@@ -110,10 +110,10 @@ void TControl::Publish(TPublisher<TControl>& p) {
   p.Prop("Top", &TControl::Top, &TControl::SetTop);
   p.Prop("Width", &TControl::Width, &TControl::SetWidth);
   p.Prop("Height", &TControl::Height, &TControl::SetHeight);
-  p.Prop("Align", &TControl::Align, &TControl::SetAlign);
+  p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
   p.Prop("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}.Mask());
   p.Object("Constraints", &TControl::Constraints);
-  p.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor);
+  p.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);
   p.Prop("Hint", &TControl::Hint, &TControl::SetHint);
   // ShowHint and ParentShowHint are stored only where they differ from the parent.
   p.Prop("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(1);
@@ -122,11 +122,11 @@ void TControl::Publish(TPublisher<TControl>& p) {
   });
   p.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
   p.Prop("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(1);
-  p.Prop("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext);
-  p.Prop("DragMode", &TControl::DragMode, &TControl::SetDragMode);
-  p.Prop("DragKind", &TControl::DragKind, &TControl::SetDragKind);
+  p.Prop("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext).Default(0);
+  p.Prop("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+  p.Prop("DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
   p.Prop("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(-12);
-  p.Prop("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode);
+  p.Prop("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight);
   p.Prop("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(1);
   p.Reference("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
   p.Reference("Action", &TControl::Action, &TControl::SetAction);
@@ -378,7 +378,6 @@ void TControl::UpdateAnchorRules() {
     anchorsValid_ = false;
     return;
   }
-  if (parent_->alignLevel_ < 0) return;
   TRect r = parent_->GetClientRect();
   anchorRight_ = r.Right - (left_ + width_);
   anchorBottom_ = r.Bottom - (top_ + height_);

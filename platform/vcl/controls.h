@@ -513,7 +513,7 @@ class TWinControl : public TControl {
   void DisableAlign();
   void EnableAlign();
   void Realign();
-  bool AlignDisabled() const { return alignLevel_ != 0; }
+  bool AlignDisabled() const { return alignLock_.Locked(); }
   // Mirrors the children left to right inside the client area (left and right alignment
   // and anchors swapped); with AllLevels their children too.
   virtual void FlipChildren(bool AllLevels);
@@ -739,6 +739,7 @@ class TWinControl : public TControl {
 
  private:
   friend LRESULT VclWndProc(HWND, UINT, WPARAM, LPARAM);
+  void KeepFocusFromGoingParents();
   void UpdateBounds();
   void DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done);
   int BevelEdgeSize() const;
@@ -765,7 +766,7 @@ class TWinControl : public TControl {
   int bevelWidth_ = 1;
   bool doubleBuffered_ = false;
   bool showing_ = false;
-  int alignLevel_ = 0;
+  TUpdateCounter alignLock_;
   bool realignPending_ = false;
   TImeMode imeMode_ = imDontCare;
   AnsiString imeName_;

@@ -420,7 +420,7 @@ AnsiString InputBox(const AnsiString& ACaption, const AnsiString& APrompt, const
 
 void TCommonDialog::Publish(TPublisher<TCommonDialog>& p) {
   p.Prop("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D).Default(1);
-  p.Prop("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext);
+  p.Prop("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0);
   p.Event("OnShow", &TCommonDialog::OnShow);
   p.Event("OnClose", &TCommonDialog::OnClose);
 }

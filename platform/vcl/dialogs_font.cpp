@@ -355,10 +355,7 @@ bool TFontDialogForm::Choice(TFont* Into) {
 }
 
 void TFontDialogForm::OKClick(TObject*) {
-  TFont* f = new TFont;
-  bool ok = Choice(f);
-  f->Free();
-  if (ok) SetModalResult(mrOk);
+  if (Choice(MakeOwned<TFont>().get())) SetModalResult(mrOk);
 }
 
 void TFontDialogForm::ApplyClick(TObject*) {
@@ -374,9 +371,9 @@ void TFontDialogForm::ApplyClick(TObject*) {
 
 void TFontDialog::Publish(TPublisher<TFontDialog>& p) {
   p.Object("Font", &TFontDialog::Font);
-  p.Prop("Device", &TFontDialog::Device, &TFontDialog::SetDevice);
-  p.Prop("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize);
-  p.Prop("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize);
+  p.Prop("Device", &TFontDialog::Device, &TFontDialog::SetDevice).Default(fdScreen);
+  p.Prop("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0);
+  p.Prop("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0);
   p.Prop("Options", &TFontDialog::Options, &TFontDialog::SetOptions).Default(TFontDialogOptions{fdEffects}.Mask());
   p.Event("OnApply", &TFontDialog::OnApply);
 }

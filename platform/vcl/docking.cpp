@@ -376,6 +376,10 @@ TCustomDockForm::TCustomDockForm(TComponent* AOwner) : TCustomForm(AOwner) {
   SetVisible(false);
 }
 
+void TCustomDockForm::Publish(TPublisher<TCustomDockForm>& p) {
+  p.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeToolWin);
+}
+
 void TCustomDockForm::DoAddDockClient(TControl* Client, const TRect& ARect) {
   TCustomForm::DoAddDockClient(Client, ARect);
   Client->SetAlign(alClient);

@@ -177,6 +177,7 @@ class TCustomDockForm : public TCustomForm {
  public:
   explicit TCustomDockForm(TComponent* AOwner);
   void Dispatch(TMessage& Message) override;
+  static void Publish(TPublisher<TCustomDockForm>& p);
 
  protected:
   void DoAddDockClient(TControl* Client, const TRect& ARect) override;

@@ -47,7 +47,7 @@ TShape::~TShape() { BeforeDestructionOnce(); }
 void TShape::Publish(TPublisher<TShape>& p) {
   p.Object("Brush", &TShape::Brush);
   p.Object("Pen", &TShape::Pen);
-  p.Prop("Shape", &TShape::Shape, &TShape::SetShape);
+  p.Prop("Shape", &TShape::Shape, &TShape::SetShape).Default(stRectangle);
 }
 
 void TShape::SetShape(TShapeType v) {
@@ -94,8 +94,8 @@ TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 void TBevel::Publish(TPublisher<TBevel>& p) {
-  p.Prop("Shape", &TBevel::Shape, &TBevel::SetShape);
-  p.Prop("Style", &TBevel::Style, &TBevel::SetStyle);
+  p.Prop("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox);
+  p.Prop("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered);
 }
 
 void TBevel::SetShape(TBevelShape v) {
@@ -168,7 +168,7 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 void TPaintBox::Publish(TPublisher<TPaintBox>& p) {
-  PublishControlLook(p);
+  PublishControlLook(p, true);
   p.Event("OnPaint", &TPaintBox::OnPaint);
 }
 
@@ -192,12 +192,12 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
 TImage::~TImage() { BeforeDestructionOnce(); }
 
 void TImage::Publish(TPublisher<TImage>& p) {
-  p.Prop("AutoSize", &TControl::AutoSize, &TImage::SetAutoSize);
-  p.Prop("Center", &TImage::Center, &TImage::SetCenter);
+  p.Prop("AutoSize", &TControl::AutoSize, &TImage::SetAutoSize).Default(0);
+  p.Prop("Center", &TImage::Center, &TImage::SetCenter).Default(0);
   p.Object("Picture", &TImage::Picture);
-  p.Prop("Proportional", &TImage::Proportional, &TImage::SetProportional);
-  p.Prop("Stretch", &TImage::Stretch, &TImage::SetStretch);
-  p.Prop("Transparent", &TImage::Transparent, &TImage::SetTransparent);
+  p.Prop("Proportional", &TImage::Proportional, &TImage::SetProportional).Default(0);
+  p.Prop("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(0);
+  p.Prop("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(0);
 }
 
 TCanvas* TImage::Canvas() {
@@ -379,14 +379,14 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
 
 void TPanel::Publish(TPublisher<TPanel>& p) {
   p.Prop("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment).Default(taCenter);
-  p.Prop("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner);
+  p.Prop("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner).Default(bvNone);
   p.Prop("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter).Default(bvRaised);
   p.Prop("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1);
-  p.Prop("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle);
+  p.Prop("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle).Default(bsNone);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  PublishControlLook(p);
+  PublishControlLook(p, false);
   p.Prop("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint).Default(1);
-  p.Prop("Locked", &TCustomPanel::Locked, &TCustomPanel::SetLocked);
+  p.Prop("Locked", &TCustomPanel::Locked, &TCustomPanel::SetLocked).Default(0);
 }
 
 void TCustomPanel::CreateParams(TCreateParams& Params) {
@@ -511,13 +511,15 @@ TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 void TSplitter::Publish(TPublisher<TSplitter>& p) {
-  p.Prop("Beveled", &TSplitter::Beveled, &TSplitter::SetBeveled);
+  p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alLeft);
+  p.Prop("Beveled", &TSplitter::Beveled, &TSplitter::SetBeveled).Default(0);
+  p.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crHSplit);
   p.Prop("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30);
   p.Prop("ResizeStyle", &TSplitter::ResizeStyle, &TSplitter::SetResizeStyle).Default(rsPattern);
   p.Prop("Color", &TControl::Color, &TControl::SetColor).Stored([](TObject* o) {
     return !static_cast<TControl*>(o)->ParentColor();
   });
-  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(1);
   p.Event("OnCanResize", &TSplitter::OnCanResize);
   p.Event("OnMoved", &TSplitter::OnMoved);
 }
@@ -568,8 +570,11 @@ TControl* TSplitter::FindControl() {
 void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
+  ReleaseControl();
   control_ = FindControl();
   if (!control_) return;
+  // The sized control may end during the drag (a handler of the drag frees it).
+  control_->FreeNotification(this);
   downPos_ = TPoint(Left() + X, Top() + Y);  // in the parent: the splitter moves while dragged
   bool horz = Align() == alLeft || Align() == alRight;
   startSize_ = horz ? control_->Width() : control_->Height();
@@ -615,8 +620,18 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseUp(Button, Shift, X, Y);
   if (!control_) return;
   if (resizeStyle_ != rsUpdate && resizeStyle_ != rsNone) UpdateSize(Left() + X, Top() + Y);
-  control_ = nullptr;
+  ReleaseControl();
   if (OnMoved) OnMoved(this);
+}
+
+void TSplitter::ReleaseControl() {
+  if (control_) control_->RemoveFreeNotification(this);
+  control_ = nullptr;
+}
+
+void TSplitter::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == control_) control_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------
@@ -638,7 +653,7 @@ void TCustomRadioGroup::BeforeDestruction() {
 
 void TRadioGroup::Publish(TPublisher<TRadioGroup>& p) {
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  PublishControlLook(p);
+  PublishControlLook(p, true);
   p.Prop("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns).Default(1);
   p.Prop("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex).Default(-1);
   p.Object("Items", &TCustomRadioGroup::Items);

@@ -200,10 +200,12 @@ class TSplitter : public TGraphicControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TControl* FindControl();
   void UpdateSize(int X, int Y);
+  void ReleaseControl();
   TControl* control_ = nullptr;
   TPoint downPos_;
   int startSize_ = 0;

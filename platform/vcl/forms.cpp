@@ -24,15 +24,16 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
   p.Prop("Color", &TCustomForm::Color, &TCustomForm::SetColor).Default(clBtnFace);
   p.Object("Font", &TCustomForm::Font);
   p.Prop("ParentFont", &TCustomForm::ParentFont, &TCustomForm::SetParentFont).Default(0);
-  p.Prop("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle);
-  p.Prop("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview);
-  p.Prop("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder);
+  p.Prop("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+  p.Prop("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(0);
+  p.Prop("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder).Default(0);
   p.Prop("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).Default(96);
-  p.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition);
+  p.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
   p.Prop("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(1);
   p.Prop("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight).NoDefault();
-  p.Prop("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState);
-  p.Prop("AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll);
+  p.Prop("Visible", &TCustomForm::Visible, &TCustomForm::SetVisible).Default(0);
+  p.Prop("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
+  p.Prop("AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll).Default(0);
   p.Object("Icon", &TCustomForm::Icon);
   p.Event("OnCreate", &TCustomForm::OnCreate);
   p.Event("OnDestroy", &TCustomForm::OnDestroy);
@@ -89,8 +90,9 @@ void TCustomForm::InitializeForm() {
 
 void TCustomForm::Loaded() {
   TWinControl::Loaded();
-  // A visible form is shown once it is whole; OnCreate runs first.
-  if (VisibleField()) {
+  // A visible form is shown once it is whole; OnCreate runs first. A form read as a
+  // component of another is whole already, and stays as read.
+  if (VisibleField() && formState_.Contains(fsCreating)) {
     formState_.Include(fsVisible);
     TControl::SetVisible(false);
   }

@@ -434,13 +434,14 @@ void TFont::SetCharset(TFontCharset Value) {
 }
 
 void TFont::Publish(TPublisher<TFont>& p) {
-  p.Prop("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET);
-  p.Prop("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText);
-  p.Prop("Height", &TFont::Height, &TFont::SetHeight).NoDefault();
+  // A stored font writes all it is: the fonts of many owners start other than a new font.
+  p.Prop("Charset", &TFont::Charset, &TFont::SetCharset);
+  p.Prop("Color", &TFont::Color, &TFont::SetColor);
+  p.Prop("Height", &TFont::Height, &TFont::SetHeight);
   p.Prop("Name", &TFont::Name, &TFont::SetName);
   p.Prop("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);
   p.Prop("Size", &TFont::Size, &TFont::SetSize).Stored(false);
-  p.Prop("Style", &TFont::Style, &TFont::SetStyle).Default(0);
+  p.Prop("Style", &TFont::Style, &TFont::SetStyle);
 }
 
 // ---------------------------------------------------------------------------------

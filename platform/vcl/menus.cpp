@@ -84,22 +84,22 @@ TMenuActionLink::TMenuActionLink(TMenuItem* AClient) : TActionLink(AClient) {}
 
 void TMenuItem::Publish(TPublisher<TMenuItem>& p) {
   p.Reference("Action", &TMenuItem::Action, &TMenuItem::SetAction);
-  p.Prop("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck);
+  p.Prop("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(0);
   p.Prop("AutoHotkeys", &TMenuItem::AutoHotkeys, &TMenuItem::SetAutoHotkeys).Default(maParent);
   p.Prop("AutoLineReduction", &TMenuItem::AutoLineReduction, &TMenuItem::SetAutoLineReduction).Default(maParent);
   p.Object("Bitmap", &TMenuItem::Bitmap).Stored([](TObject* o) { return static_cast<TMenuItem*>(o)->HasBitmap(); });
-  p.Prop("Break", &TMenuItem::Break, &TMenuItem::SetBreak);
+  p.Prop("Break", &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone);
   p.Prop("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
-  p.Prop("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked);
+  p.Prop("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(0);
   p.Reference("SubMenuImages", &TMenuItem::SubMenuImages, &TMenuItem::SetSubMenuImages);
-  p.Prop("Default", &TMenuItem::Default, &TMenuItem::SetDefault);
+  p.Prop("Default", &TMenuItem::Default, &TMenuItem::SetDefault).Default(0);
   p.Prop("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(1);
-  p.Prop("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex);
-  p.Prop("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext);
+  p.Prop("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0);
+  p.Prop("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext).Default(0);
   p.Prop("Hint", &TMenuItem::Hint, &TMenuItem::SetHint);
   p.Prop("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1);
-  p.Prop("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem);
-  p.Prop("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut);
+  p.Prop("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(0);
+  p.Prop("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0);
   p.Prop("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(1);
   p.Event("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem);
   p.Event("OnClick", &TMenuItem::OnClick);
@@ -392,11 +392,11 @@ void TMenuItem::Loaded() {
 // TMenu
 
 void TMenu::Publish(TPublisher<TMenu>& p) {
-  p.Prop("AutoHotkeys", &TMenu::AutoHotkeys, &TMenu::SetAutoHotkeys);
-  p.Prop("AutoLineReduction", &TMenu::AutoLineReduction, &TMenu::SetAutoLineReduction);
-  p.Prop("BiDiMode", &TMenu::BiDiMode, &TMenu::SetBiDiMode);
+  p.Prop("AutoHotkeys", &TMenu::AutoHotkeys, &TMenu::SetAutoHotkeys).Default(maAutomatic);
+  p.Prop("AutoLineReduction", &TMenu::AutoLineReduction, &TMenu::SetAutoLineReduction).Default(maAutomatic);
+  p.Prop("BiDiMode", &TMenu::BiDiMode, &TMenu::SetBiDiMode).Default(bdLeftToRight);
   p.Reference("Images", &TMenu::Images, &TMenu::SetImages);
-  p.Prop("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw);
+  p.Prop("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(0);
   p.Prop("ParentBiDiMode", &TMenu::ParentBiDiMode, &TMenu::SetParentBiDiMode).Default(1);
   p.Event("OnChange", &TMenu::OnChange);
 }
@@ -481,7 +481,7 @@ void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TMainMenu::Publish(TPublisher<TMainMenu>& p) {
-  p.Prop("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge);
+  p.Prop("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(0);
 }
 
 // ---------------------------------------------------------------------------------

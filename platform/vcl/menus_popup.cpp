@@ -815,11 +815,11 @@ std::vector<HWND> PopupMenuWindows() {
 // TPopupMenu
 
 void TPopupMenu::Publish(TPublisher<TPopupMenu>& p) {
-  p.Prop("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment);
+  p.Prop("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment).Default(paLeft);
   p.Prop("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(1);
-  p.Prop("HelpContext", &TPopupMenu::HelpContext, &TPopupMenu::SetHelpContext);
-  p.Prop("MenuAnimation", &TPopupMenu::MenuAnimation, &TPopupMenu::SetMenuAnimation);
-  p.Prop("TrackButton", &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton);
+  p.Prop("HelpContext", &TPopupMenu::HelpContext, &TPopupMenu::SetHelpContext).Default(0);
+  p.Prop("MenuAnimation", &TPopupMenu::MenuAnimation, &TPopupMenu::SetMenuAnimation).Default(0);
+  p.Prop("TrackButton", &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton).Default(tbRightButton);
   p.Event("OnPopup", &TPopupMenu::OnPopup);
   p.Event("OnClose", &TPopupMenu::OnClose);
 }

@@ -62,8 +62,8 @@ TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
 
 void TGroupBox::Publish(TPublisher<TGroupBox>& p) {
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  PublishControlLook(p);
-  p.Prop("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D);
+  PublishControlLook(p, true);
+  p.Prop("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(1);
 }
 
 void TCustomGroupBox::CreateParams(TCreateParams& Params) {
@@ -149,15 +149,15 @@ TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 void TLabel::Publish(TPublisher<TLabel>& p) {
-  p.Prop("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment);
+  p.Prop("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment).Default(taLeftJustify);
   p.Prop("AutoSize", &TControl::AutoSize, &TCustomLabel::SetAutoSize).Default(1);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  PublishControlLook(p);
+  PublishControlLook(p, true);
   p.Reference("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl);
-  p.Prop("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout);
+  p.Prop("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout).Default(tlTop);
   p.Prop("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar).Default(1);
-  p.Prop("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent);
-  p.Prop("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap);
+  p.Prop("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent).Default(0);
+  p.Prop("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap).Default(0);
 }
 
 void TCustomLabel::SetAlignment(TAlignment v) {
@@ -319,13 +319,14 @@ void TEdit::Publish(TPublisher<TEdit>& p) {
   p.Prop("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(1);
   p.Prop("AutoSize", &TControl::AutoSize, &TCustomEdit::SetAutoSize).Default(1);
   p.Prop("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
-  p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase);
-  PublishControlLook(p);
+  p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal);
+  PublishControlLook(p, false);
   p.Prop("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(1);
-  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength);
-  p.Prop("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert);
-  p.Prop("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar);
-  p.Prop("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly);
+  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
+  p.Prop("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert).Default(0);
+  p.Prop("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0);
+  p.Prop("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("Text", &TControl::Text, &TControl::SetText);
   p.Event("OnChange", &TCustomEdit::OnChange);
 }
@@ -703,17 +704,18 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
 TCustomMemo::~TCustomMemo() { BeforeDestructionOnce(); }
 
 void TMemo::Publish(TPublisher<TMemo>& p) {
-  p.Prop("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment);
+  p.Prop("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment).Default(taLeftJustify);
   p.Prop("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
-  PublishControlLook(p);
+  PublishControlLook(p, false);
   p.Prop("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(1);
   p.Object("Lines", &TCustomMemo::Lines);
-  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength);
-  p.Prop("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert);
-  p.Prop("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly);
-  p.Prop("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars);
+  p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
+  p.Prop("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert).Default(0);
+  p.Prop("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
+  p.Prop("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(1);
-  p.Prop("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs);
+  p.Prop("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(0);
   p.Prop("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(1);
   p.Event("OnChange", &TCustomEdit::OnChange);
 }
@@ -789,11 +791,11 @@ TCustomStaticText::TCustomStaticText(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 void TStaticText::Publish(TPublisher<TStaticText>& p) {
-  p.Prop("Alignment", &TCustomStaticText::Alignment, &TCustomStaticText::SetAlignment);
+  p.Prop("Alignment", &TCustomStaticText::Alignment, &TCustomStaticText::SetAlignment).Default(taLeftJustify);
   p.Prop("AutoSize", &TControl::AutoSize, &TCustomStaticText::SetAutoSize).Default(1);
-  p.Prop("BorderStyle", &TCustomStaticText::BorderStyle, &TCustomStaticText::SetBorderStyle);
+  p.Prop("BorderStyle", &TCustomStaticText::BorderStyle, &TCustomStaticText::SetBorderStyle).Default(sbsNone);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  PublishControlLook(p);
+  PublishControlLook(p, true);
   p.Reference("FocusControl", &TCustomStaticText::FocusControl, &TCustomStaticText::SetFocusControl);
   p.Prop("ShowAccelChar", &TCustomStaticText::ShowAccelChar, &TCustomStaticText::SetShowAccelChar).Default(1);
 }
@@ -905,13 +907,14 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 void TScrollBar::Publish(TPublisher<TScrollBar>& p) {
-  p.Prop("Kind", &TScrollBar::Kind, &TScrollBar::SetKind);
+  p.Prop("Kind", &TScrollBar::Kind, &TScrollBar::SetKind).Default(sbHorizontal);
   p.Prop("LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange).Default(1);
   p.Prop("Max", &TScrollBar::Max, &TScrollBar::SetMax).Default(100);
-  p.Prop("Min", &TScrollBar::Min, &TScrollBar::SetMin);
-  p.Prop("PageSize", &TScrollBar::PageSize, &TScrollBar::SetPageSize);
-  p.Prop("Position", &TScrollBar::Position, &TScrollBar::SetPosition);
+  p.Prop("Min", &TScrollBar::Min, &TScrollBar::SetMin).Default(0);
+  p.Prop("PageSize", &TScrollBar::PageSize, &TScrollBar::SetPageSize).Default(0);
+  p.Prop("Position", &TScrollBar::Position, &TScrollBar::SetPosition).Default(0);
   p.Prop("SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange).Default(1);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Event("OnChange", &TScrollBar::OnChange);
   p.Event("OnScroll", &TScrollBar::OnScroll);
 }

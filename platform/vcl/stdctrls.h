@@ -652,14 +652,15 @@ class TStaticText : public TCustomStaticText {
 
 // ---------------------------------------------------------------------------------
 
-// Publishes the look every standard control shares: Color, Font and their parent flags.
+// Publishes the look every standard control shares: Color, Font and their parent flags,
+// ParentColor with the default the class's constructor gives it.
 template <class C>
-void PublishControlLook(TPublisher<C>& p) {
+void PublishControlLook(TPublisher<C>& p, bool ParentColorDefault) {
   p.Prop("Color", &TControl::Color, &TControl::SetColor).Stored([](TObject* o) {
     return !static_cast<TControl*>(o)->ParentColor();
   });
   p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
-  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(ParentColorDefault);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
 }
 

@@ -56,13 +56,13 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
 }
 
 void TButton::Publish(TPublisher<TButton>& p) {
-  p.Prop("Cancel", &TButton::Cancel, &TButton::SetCancel);
+  p.Prop("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(0);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  p.Prop("Default", &TButton::Default, &TButton::SetDefault);
+  p.Prop("Default", &TButton::Default, &TButton::SetDefault).Default(0);
   p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
-  p.Prop("ModalResult", &TButton::ModalResult, &TButton::SetModalResult);
-  p.Prop("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap);
+  p.Prop("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(0);
+  p.Prop("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap).Default(0);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
 }
 
@@ -150,14 +150,14 @@ TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
 
 void TCheckBox::Publish(TPublisher<TCheckBox>& p) {
   p.Prop("Alignment", &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment).Default(lrRightJustify);
-  p.Prop("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed);
+  p.Prop("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed).Default(0);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
   p.Prop("Checked", &TButtonControl::Checked, &TCustomCheckBox::SetChecked).Stored([](TObject* o) {
     return static_cast<TCustomCheckBox*>(o)->State() == cbChecked;
   });
-  PublishControlLook(p);
-  p.Prop("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState);
-  p.Prop("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap);
+  PublishControlLook(p, true);
+  p.Prop("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState).Default(cbUnchecked);
+  p.Prop("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap).Default(0);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
 }
 
@@ -234,9 +234,9 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
 void TRadioButton::Publish(TPublisher<TRadioButton>& p) {
   p.Prop("Alignment", &TRadioButton::Alignment, &TRadioButton::SetAlignment).Default(lrRightJustify);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
-  p.Prop("Checked", &TButtonControl::Checked, &TRadioButton::SetChecked);
-  PublishControlLook(p);
-  p.Prop("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap);
+  p.Prop("Checked", &TButtonControl::Checked, &TRadioButton::SetChecked).Default(0);
+  PublishControlLook(p, true);
+  p.Prop("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap).Default(0);
 }
 
 void TRadioButton::CreateParams(TCreateParams& Params) {

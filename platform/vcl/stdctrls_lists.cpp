@@ -225,15 +225,15 @@ TCustomListBox::~TCustomListBox() { BeforeDestructionOnce(); }
 void TListBox::Publish(TPublisher<TListBox>& p) {
   p.Prop("AutoComplete", &TCustomListBox::AutoComplete, &TCustomListBox::SetAutoComplete).Default(1);
   p.Prop("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle).Default(bsSingle);
-  p.Prop("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns);
-  PublishControlLook(p);
+  p.Prop("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns).Default(0);
+  PublishControlLook(p, false);
   p.Prop("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect).Default(1);
-  p.Prop("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight);
+  p.Prop("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight).Default(0);
   p.Prop("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight).Default(16);
   p.Object("Items", &TCustomListBox::Items);
-  p.Prop("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect);
-  p.Prop("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted);
-  p.Prop("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle);
+  p.Prop("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(0);
+  p.Prop("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(0);
+  p.Prop("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Event("OnData", &TCustomListBox::OnData);
   p.Event("OnDataObject", &TCustomListBox::OnDataObject);
@@ -783,16 +783,16 @@ void TCustomComboBox::BeforeDestruction() { TWinControl::BeforeDestruction(); }
 
 void TComboBox::Publish(TPublisher<TComboBox>& p) {
   p.Prop("AutoComplete", &TCustomComboBox::AutoComplete, &TCustomComboBox::SetAutoComplete).Default(1);
-  p.Prop("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::SetAutoDropDown);
-  p.Prop("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase);
-  PublishControlLook(p);
+  p.Prop("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::SetAutoDropDown).Default(0);
+  p.Prop("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
+  PublishControlLook(p, false);
   p.Prop("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
   p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(16);
   p.Prop("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
   p.Object("Items", &TCustomComboBox::Items);
-  p.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength);
-  p.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted);
-  p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle);
+  p.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0);
+  p.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(0);
+  p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("Text", &TControl::Text, &TControl::SetText);
   p.Event("OnChange", &TCustomComboBox::OnChange);

@@ -78,12 +78,12 @@ LRESULT VclWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TWinControl::Publish(TPublisher<TWinControl>& p) {
   p.Prop("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
-  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(0);
   p.Prop("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored([](TObject* o) {
     return !static_cast<TWinControl*>(o)->ParentCtl3D();
   });
   p.Prop("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(1);
-  p.Prop("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth);
+  p.Prop("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
   p.Prop("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
   p.Prop("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName);
   p.Event("OnEnter", &TWinControl::OnEnter);
@@ -255,9 +255,27 @@ void TWinControl::CreateHandle() {
 
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
+  KeepFocusFromGoingParents();
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
   DestroyWnd();
+}
+
+// The window manager hands the focus of a window that goes to its parent. A parent
+// control that is being destroyed itself may be half torn down and must not take it: its
+// form lets go of the outermost control that goes, as when that control's own window
+// goes, and a focus the form did not place moves to that control's parent.
+void TWinControl::KeepFocusFromGoingParents() {
+  const HWND focus = ::GetFocus();
+  if (!focus || (focus != handle_ && !::IsChild(handle_, focus))) return;
+  TWinControl* going = nullptr;
+  for (TWinControl* p = parent_; p && p->ComponentState().Contains(csDestroying); p = p->parent_) going = p;
+  // A form that goes frees its children while they are whole.
+  if (!going || dynamic_cast<TCustomForm*>(going)) return;
+  if (TCustomForm* f = ::GetParentForm(going)) f->ControlRemoving(going);
+  const HWND now = ::GetFocus();
+  if (now && (now == going->handle_ || ::IsChild(going->handle_, now)))
+    ::SetFocus(going->parent_ ? going->parent_->handle_ : nullptr);
 }
 
 void TWinControl::DestroyWnd() {
@@ -485,22 +503,22 @@ void TWinControl::SetParent(TWinControl* AParent) {
   TControl::SetParent(AParent);
 }
 
-void TWinControl::DisableAlign() { ++alignLevel_; }
+void TWinControl::DisableAlign() { alignLock_.Begin(); }
 
 void TWinControl::EnableAlign() {
-  if (--alignLevel_ == 0 && !ComponentState().Contains(csDestroying) && realignPending_) Realign();
+  if (alignLock_.End() && !ComponentState().Contains(csDestroying) && realignPending_) Realign();
 }
 
 void TWinControl::Realign() {
-  if (alignLevel_ != 0 || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
+  if (alignLock_.Locked() || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
     realignPending_ = true;
     return;
   }
   realignPending_ = false;
   TRect r = GetClientRect();
   AdjustClientRect(r);
-  ++alignLevel_;
-  auto done = Finally([&] { --alignLevel_; });
+  alignLock_.Begin();
+  auto done = Finally([&] { alignLock_.End(); });
   AlignControls(nullptr, r);
   if (dockManager_ && useDockManager_) dockManager_->ResetBounds(false);
 }

@@ -210,9 +210,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       // The caption is drawn with the next paint, not at each change: work that names its
       // progress there row by row drew the whole frame for every row, at a frame's pace
-      // only one of them could be seen.
-      if (CaptionHeight(w->style, w->exStyle) > 0 && IsVisibleTree(w)) w->ncPaint = true;
+      // only one of them could be seen. Such work, busy in one message, runs no paint: its
+      // caption is shown at most once a frame meanwhile.
+      if (CaptionHeight(w->style, w->exStyle) > 0 && IsVisibleTree(w)) {
+        w->ncPaint = true;
+        w->captionChanged = IsTopLevel(w);
+      }
       if (IsTopLevel(w) && !w->messageOnly) Backend().WindowAttributesChanged(hwnd);
+      if ((w = Wnd(hwnd)) && w->captionChanged) ShowBusyFrame();
       return TRUE;
     case WM_GETTEXT: {
       char* buf = reinterpret_cast<char*>(lParam);

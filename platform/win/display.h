@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+// A frame of the display, on the window manager's clock (GetTickCount64): what changes
+// faster reaches the screen at this pace.
+constexpr DWORD kDisplayFrameMs = 16;
+
 class TDisplayBackend {
  public:
   virtual ~TDisplayBackend() = default;
@@ -45,6 +49,12 @@ class TDisplayBackend {
   virtual void CancelComposition() {}
   virtual void ClipboardChanged() {}
   virtual void Beep(UINT /*type*/) {}
+
+  // The program is busy in one message, and the window manager has shown a frame of what
+  // it changed meanwhile: the back end shows again what the desktop lost of our windows
+  // since the message loop last ran (a window that covered one, a dialog closed) and hands
+  // over what waits for its frame; what the user did waits for the message loop.
+  virtual void BusyFrame() {}
 
   // Blocks until an event may have arrived or timeoutMs passed (INFINITE: no limit). The
   // back end delivers what the user did through the Inject functions of input.h.

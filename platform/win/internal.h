@@ -77,6 +77,7 @@ struct TWnd {
   // Painting: the update region in window coordinates (null when empty).
   HRGN update = nullptr;
   bool erase = false, ncPaint = false, internalPaint = false;
+  bool captionChanged = false;  // its caption's text is not yet shown while the program is busy
   HDC ownDC = nullptr;
   TSurface* surface = nullptr;  // top-level windows
   std::vector<RECT> dirty;      // surface areas not yet presented, apart from each other
@@ -197,6 +198,10 @@ struct TState {
   UINT_PTR nextThreadTimer = 0x7FF0;
   std::function<bool()> idleHandler;
   bool inIdle = false;
+  // When a message loop last looked at the queue, and when the last frame shown while none
+  // did was (a program busy in one message): times of the clock.
+  uint64_t queueLookedAt = 0, busyFrameAt = 0;
+  bool inBusyFrame = false;
 
   std::unordered_map<uintptr_t, std::unique_ptr<THook>> hooks;
   std::vector<THook*> chains[16];  // by id + 1
@@ -283,6 +288,7 @@ int CaptionHeight(DWORD style, DWORD exStyle);
 void DefaultNcCalcSize(TWnd* w, RECT& rc);  // window rect in, client rect out
 LRESULT DefaultNcHitTest(TWnd* w, POINT screen);
 void DrawNonClient(TWnd* w, HDC dc);
+void DrawCaptionNow(TWnd* w);  // the caption bar alone
 void SetWindowPosInternal(TWnd* w, HWND after, int x, int y, int cx, int cy, UINT flags);
 void UpdateNcScrollBars(TWnd* w);
 void DefaultMinMax(TWnd* w, MINMAXINFO& mmi);  // frame recalculation after the bars changed
@@ -308,6 +314,7 @@ void InvalidateWindowArea(TWnd* w, const RECT& rcWindowCoords, UINT flags);
 void InvalidateParentArea(TWnd* w, const RECT& rcParentClient);
 TWnd* FindPaintWindow(TWnd* filter);
 bool DoSyncPaints(TWnd* filter);  // WM_NCPAINT for windows whose frame must be drawn
+void ShowBusyFrame();             // what a program busy in one message changed, once a frame
 void MarkDirty(TWnd* w, const RECT& rcWindowCoords);
 void FlushPresents();
 void CreateSurfaceFor(TWnd* w);

@@ -132,6 +132,23 @@ LRESULT DefaultNcHitTest(TWnd* w, POINT screen) {
   return HTBORDER;
 }
 
+// The caption bar and the line under it, clipped to: what a new caption text changes. The
+// frame drawn whole at 1920 pixels wide, sixty times a second, would cost more than the
+// text.
+void DrawCaptionNow(TWnd* w) {
+  const int ch = CaptionHeight(w->style, w->exStyle);
+  if (ch <= 0 || !IsVisibleTree(w)) return;
+  RECT band = LayoutCaption(w).caption;
+  band.Bottom += 1;
+  const POINT o = WindowOrigin(w);
+  OffsetRect(band, o.X, o.Y);
+  HRGN clip = CreateRectRgnIndirect(&band);
+  HDC dc = GetDCEx(w->hwnd, clip, DCX_WINDOW | DCX_CACHE | DCX_INTERSECTRGN);
+  DeleteObject(clip);
+  DrawNonClient(w, dc);
+  ReleaseDC(w->hwnd, dc);
+}
+
 void DrawNonClient(TWnd* w, HDC dc) {
   int W = w->rect.Width(), Hh = w->rect.Height();
   if (W <= 0 || Hh <= 0) return;

@@ -1,5 +1,6 @@
 // Painting: every top-level window has a surface; children draw into it at their offset,
 // clipped to their visible region. Update regions are kept in window coordinates.
+#include "platform/core/owned.h"
 #include "platform/win/internal.h"
 
 #include <algorithm>
@@ -343,6 +344,31 @@ bool DoSyncPaints(TWnd* filter) {
     Send(w, WM_NCPAINT, 1, 0);
   }
   return !list.empty();
+}
+
+void ShowBusyFrame() {
+  // A program busy in one message (work naming each row in its caption) looks at no queue,
+  // so nothing it changes would reach the screen before it ends. Once no message loop has
+  // looked for a frame, a caption change shows a frame: the captions changed, what was
+  // drawn, and what the desktop lost of our windows meanwhile; at most once a frame. The
+  // clock counts whole milliseconds: more than a frame of them is a frame at least.
+  TState& s = S();
+  const uint64_t now = Now();
+  if (s.inBusyFrame || now < s.queueLookedAt + kDisplayFrameMs || now <= s.busyFrameAt + kDisplayFrameMs) return;
+  s.inBusyFrame = true;
+  auto done = Finally([&] { s.inBusyFrame = false; });
+  s.busyFrameAt = now;
+  std::vector<HWND> changed;
+  for (TWnd* t : s.desktop->children)
+    if (t->captionChanged) changed.push_back(t->hwnd);
+  for (HWND h : changed) {
+    TWnd* w = Wnd(h);
+    if (!w || !w->captionChanged || IsLocked(w)) continue;
+    w->captionChanged = false;
+    DrawCaptionNow(w);
+  }
+  FlushPresents();
+  Backend().BusyFrame();
 }
 
 void MarkDirty(TWnd* top, const RECT& rc) {

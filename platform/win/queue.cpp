@@ -105,6 +105,7 @@ bool TakeInput(MSG& out, HWND filter, UINT lo, UINT hi, bool remove);
 
 bool Retrieve(MSG& out, HWND filter, UINT lo, UINT hi, bool remove) {
   TState& s = S();
+  s.queueLookedAt = Now();
   RunInternalTimers();
   auto takePosted = [&] {
     std::lock_guard<std::mutex> lock(s.postLock);
@@ -264,6 +265,8 @@ void ResetTimersAndHooks() {
   std::copy(std::begin(s.keys), std::end(s.keys), s.cookedKeys);
   s.idleHandler = nullptr;
   s.inIdle = false;
+  s.queueLookedAt = Now();
+  s.busyFrameAt = 0;
   s.lastMsg = MSG{};
   s.queueNewBits = 0;
   s.nextThreadTimer = 0x7FF0;

@@ -35,14 +35,6 @@ bool IsPushLook(DWORD style) {
          ((IsCheckType(t) || IsRadioType(t)) && (style & BS_PUSHLIKE));
 }
 
-std::string WindowText(HWND hwnd) {
-  int len = GetWindowTextLengthA(hwnd);
-  std::string s(static_cast<size_t>(len) + 1, '\0');
-  len = GetWindowTextA(hwnd, s.data(), len + 1);
-  s.resize(static_cast<size_t>(std::max(0, len)));
-  return s;
-}
-
 UINT ItemState(TButton* d) {
   UINT st = 0;
   if (d->pushed) st |= ODS_SELECTED;

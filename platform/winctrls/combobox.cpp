@@ -24,6 +24,8 @@ struct TCombo : TCtlState {
   int droppedWidth = 0;   // CB_SETDROPPEDWIDTH
   int minVisible = 0;     // CB_SETMINVISIBLE
   int cur = -1;
+  int curAtOpen = -1;      // what Escape puts back: the item ...
+  std::string textAtOpen;  // ... and the edit's text from before the list opened
   bool dropped = false;
   bool focused = false;
   bool buttonPushed = false;
@@ -256,6 +258,8 @@ void Open(TCombo* c) {
   if (!Notify(c, CBN_DROPDOWN) || c->dropped) return;
   ToList(c, LB_SETCURSEL, static_cast<WPARAM>(c->cur));
   if (c->dead) return;
+  c->curAtOpen = c->cur;
+  c->textAtOpen = c->edit ? WindowText(c->edit) : std::string();
   PlaceList(c);
   if (c->cur >= 0) ToList(c, LB_SETTOPINDEX, static_cast<WPARAM>(c->cur));
   c->dropped = true;
@@ -266,7 +270,25 @@ void Open(TCombo* c) {
   Redraw(c);
 }
 
-enum TCloseHow { chAccept, chCancel, chQuiet };
+// chRestore cancels as Escape does: the item chosen with the keys while the list was open
+// gives way to the one from before.
+enum TCloseHow { chAccept, chCancel, chRestore, chQuiet };
+
+// The item and edit text from before the list opened shown again; true when the item changed.
+bool RestoreFromOpen(TCombo* c) {
+  const int was = Valid(c, c->curAtOpen) ? c->curAtOpen : -1;
+  const bool changed = was != c->cur;
+  c->cur = was;
+  if (c->edit && WindowText(c->edit) != c->textAtOpen) {
+    c->settingText = true;
+    SetWindowTextA(c->edit, c->textAtOpen.c_str());
+    if (c->dead) return false;
+    c->settingText = false;
+    if (c->focused) SendMessageA(c->edit, EM_SETSEL, 0, -1);
+  }
+  if (!c->dead) Redraw(c);
+  return changed;
+}
 
 void Close(TCombo* c, TCloseHow how) {
   if (!c->dropped) return;
@@ -289,9 +311,12 @@ void Close(TCombo* c, TCloseHow how) {
     if (changed) Notify(c, CBN_SELCHANGE);
     return;
   }
+  const bool restored = how == chRestore && RestoreFromOpen(c);
+  if (c->dead) return;
   ToList(c, LB_SETCURSEL, static_cast<WPARAM>(c->cur));
   if (how != chQuiet && !Notify(c, CBN_SELENDCANCEL)) return;
-  Notify(c, CBN_CLOSEUP);
+  if (!Notify(c, CBN_CLOSEUP)) return;
+  if (restored) Notify(c, CBN_SELCHANGE);
 }
 
 void ToggleDropDown(TCombo* c) {
@@ -326,7 +351,7 @@ bool OnKey(TCombo* c, UINT msg, WPARAM vk) {
       return true;
     case VK_ESCAPE:
       if (!c->dropped) return false;
-      Close(c, chCancel);
+      Close(c, chRestore);
       return true;
     case VK_HOME:
     case VK_END:
@@ -557,10 +582,7 @@ LRESULT Handle(TCombo* c, UINT msg, WPARAM wParam, LPARAM lParam) {
           case EN_CHANGE: {
             if (c->dropped) {
               // the list follows what is typed without taking it as a choice
-              int len = GetWindowTextLengthA(c->edit);
-              std::string s(static_cast<size_t>(len) + 1, '\0');
-              GetWindowTextA(c->edit, s.data(), len + 1);
-              s.resize(static_cast<size_t>(len));
+              const std::string s = WindowText(c->edit);
               int found = s.empty() ? -1 : FindPrefix(c, -1, s);
               if (found >= 0) ToList(c, LB_SETCURSEL, static_cast<WPARAM>(found));
             }

@@ -115,6 +115,14 @@ size_t FitBytes(const std::string& s, size_t pos, size_t maxBytes) {
   return CharStart(s, end) - pos;
 }
 
+std::string WindowText(HWND hwnd) {
+  int len = GetWindowTextLengthA(hwnd);
+  std::string s(static_cast<size_t>(len) + 1, '\0');
+  len = GetWindowTextA(hwnd, s.data(), len + 1);
+  s.resize(static_cast<size_t>(std::max(0, len)));
+  return s;
+}
+
 namespace {
 unsigned char Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 }  // namespace

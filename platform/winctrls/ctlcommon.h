@@ -125,6 +125,7 @@ size_t FitBytes(const std::string& s, size_t pos, size_t maxBytes);
 bool StartsWithNoCase(const std::string& text, const std::string& prefix);
 bool EqualNoCase(const std::string& a, const std::string& b);
 int CompareNoCase(const std::string& a, const std::string& b);
+std::string WindowText(HWND hwnd);
 
 // ---------------------------------------------------------------------------------
 // Input and state queries

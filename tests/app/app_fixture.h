@@ -22,6 +22,7 @@
 #include "tests/support/data/database.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/gui/screen.h"
+#include "tests/support/tempdir.h"
 #include "tools/mkdb/starterdb.h"
 
 #include <cstdlib>
@@ -68,9 +69,8 @@ class AppTest : public testsupport::THeadlessTest {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    // The same tests run at once on another X server under a window manager.
-    if (const char* wm = std::getenv("BRISQUELL_WM")) name += std::string("-") + wm;
-    dir_ = BinaryDir() + "/tests/app/scratch/" + name + "/";
+    // In a folder of this run: the same tests run at once in other processes.
+    dir_ = RunDir() + "/" + name + "/";
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SetProgramFileName(dir_ + "callmere");
@@ -81,6 +81,8 @@ class AppTest : public testsupport::THeadlessTest {
     SetProgramFileName("");
   }
 
+  // The folder of this run's tests (in the host's names).
+  static const std::string& RunDir() { return testsupport::RunScratchDir(BinaryDir() + "/tests/app/scratch"); }
   AnsiString Dir() const { return dir_; }
   AnsiString DbFile() const { return dir_ + "Callmere.mdb"; }
   AnsiString DatFile() const { return dir_ + "kvt.dat"; }

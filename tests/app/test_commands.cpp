@@ -265,6 +265,32 @@ TEST_F(CommandTest, PinyinForAllLeavesSearchesAsTheBookOpenedAgainFindsThem) {
   }
 }
 
+// The conversion reads the book a piece at a time: in books of each small size and around
+// a piece, with ids that deletions left out, every contact is converted once and the last
+// piece ends it. Before, one query over the whole book held every row, and each row's
+// values again once posted: a million contacts' held 644 MB at the peak.
+TEST_F(CommandTest, PinyinForAllConvertsEveryContactWhateverPiecesTheBookTakes) {
+  for (const int contacts : {0, 1, 2, 3, kConvertPiece, kConvertPiece + 1, 2 * kConvertPiece + 40}) {
+    SCOPED_TRACE(contacts);
+    // The contacts asked for, and others deleted among them: their ids are left out.
+    std::vector<std::string> names;
+    for (int i = 0; i < contacts; ++i) {
+      names.push_back("张伟" + std::to_string(i));
+      if (i % 10 == 3) names.push_back("李四" + std::to_string(i));
+    }
+    std::vector<TContact> many;
+    for (const std::string& n : names) many.push_back({n.c_str(), "1"});
+    if (contacts > 0) Restart();
+    DeleteFile(DbFile());
+    MakeDatabase(many, {"delete from book where 姓名 like '李四%'", "update book set py=null, fullpy=null"});
+    ASSERT_TRUE(StartBook());
+    Choose({frm_main->N_Convert});
+    ASSERT_EQ(messages.back(), SConverted);
+    EXPECT_EQ(Count("py like 'ZW%' and fullpy like 'ZHANGWEI%'"), contacts);
+    EXPECT_EQ(Count("1=1"), contacts);
+  }
+}
+
 TEST_F(CommandTest, PinyinForAllFailingMidwayKeepsWhatItConvertedAndRestoresTheWindow) {
   MakeDatabase(kContacts, {"update book set py='', fullpy=''",
                            "create trigger refuse before update on book when new.姓名='王五' "

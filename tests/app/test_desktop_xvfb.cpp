@@ -4,6 +4,7 @@
 #include "xvfb_fixture.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace apptest {
 namespace {
@@ -94,10 +95,10 @@ TEST_F(DesktopXvfb, WindowLeftInPlaceStaysInPlace) {
     WaitShown();
     Settle(500);
     EXPECT_EQ(frm_main->BoundsRect(), TRect(100, 120, 700, 570)) << "run " << run;
-    // The desktop shows the client area where the window manager places ours.
+    // The desktop shows the window where the window manager places ours.
     int x = 0, y = 0;
     SDL_GetWindowPosition(SdlBackend().SdlWindow(frm_main->Handle()), &x, &y);
-    EXPECT_EQ(TPoint(x, y), frm_main->ClientToScreen(TPoint(0, 0))) << "run " << run;
+    EXPECT_EQ(TPoint(x, y), DesktopOrigin(frm_main)) << "run " << run;
     frm_main->Close();
     TIniFile ini(IniFile());
     EXPECT_EQ(ini.ReadInteger("Book", "Left", 0), 100) << "run " << run;
@@ -318,6 +319,119 @@ TEST_F(DesktopXvfb, ACaptionChangedRowByRowIsPresentedAtMostOnceAFrame) {
         << SDL_GetWindowTitle(SdlBackend().SdlWindow(main));
   }
   EXPECT_EQ(frm_main->qry->RecordCount(), kRows);
+}
+
+// 拼音转换 names each contact in the caption while no message loop runs, and nothing of it
+// reached the screen until it ended: without a window manager the caption was shown
+// nowhere, under one only the desktop's title bar moved, and what was uncovered meanwhile
+// (the question box just answered, a window of another program taken away) stayed as it
+// was. While the conversion runs its caption changes on the screen, and both places show
+// the window again; while an import runs, its caption changes too.
+TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) {
+  const bool managed = std::getenv("BRISQUELL_WM") != nullptr;
+  // Enough contacts for a conversion of many frames in every build (a third of a second
+  // here, seconds under the sanitizers).
+  MakeDatabase({}, {"insert into book (姓名, 号码1) with recursive n(i) as (select 1 union all select i + 1 from n "
+                    "where i < 40000) select '联系人' || i, '138' || (10000000 + i) from n"});
+  ASSERT_TRUE(Start());
+  WaitShown();
+  const HWND main = frm_main->Handle();
+  // Where the caption is on the screen: the window manager's title label, or our own
+  // caption above the client area where none draws one.
+  TXRect caption;
+  RECT wr;
+  GetWindowRect(main, &wr);
+  if (managed) {
+    ASSERT_TRUE(XTitleLabel(MainXWindow(), caption.x, caption.y, caption.w, caption.h));
+  } else {
+    caption = TXRect{wr.Left, wr.Top, wr.Width(), frm_main->ClientToScreen(TPoint(0, 0)).Y - wr.Top};
+  }
+  ASSERT_GT(caption.w * caption.h, 0);
+  // The other program's window, over the grid's lower left corner (away from the box).
+  const TPoint grid = OnScreen(frm_main->DBgrid, 0, frm_main->DBgrid->Height());
+  const TXRect cover{grid.X + 10, grid.Y - 90, 120, 60};
+  constexpr uint32_t kMagenta = 0xFF00FF;
+  unsigned long other = XCover(cover, kMagenta);
+  ASSERT_NE(other, 0ul);
+  ASSERT_TRUE(PumpUntil([&] {
+    std::vector<uint32_t> px;
+    return GrabXScreen(cover.x, cover.y, cover.w, cover.h, px) && px[0] == (0xFF000000u | kMagenta);
+  }));
+  auto shownAt = [](HWND h) {
+    int x = 0, y = 0, w = 0, hh = 0;
+    SDL_GetWindowPosition(SdlBackend().SdlWindow(h), &x, &y);
+    SDL_GetWindowSize(SdlBackend().SdlWindow(h), &w, &hh);
+    return TRect(x, y, x + w, y + hh);
+  };
+  std::unique_ptr<TXScreenWatch> watch;
+  TXRect box;
+  // The window's own pixels at a place, as the work ends.
+  std::vector<std::vector<uint32_t>> own;
+  auto ownAt = [&](const TXRect& r) {
+    const TSurface* s = GetWindowSurface(main);
+    std::vector<uint32_t> px;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) px.push_back(s->Row(y - wr.Top)[x - wr.Left] | 0xFF000000u);
+    return px;
+  };
+  SetMessageBoxHandler([&](const AnsiString& text, const AnsiString& title, UINT flags) {
+    messages.push_back(text);
+    if (messages.size() == 1) {
+      const int answer = StandardMessageBox(text, title, flags);
+      // The work starts now: the other program's window goes meanwhile.
+      XUncover(other);
+      other = 0;
+      return answer;
+    }
+    // The work is done: what was seen meanwhile is all there is to judge.
+    if (watch) watch->Stop();
+    own = {ownAt(box), ownAt(cover)};
+    return IDOK;
+  });
+  RunSteps({{[] { return ShownBox() != nullptr; },
+             [&] {
+               TRect r;
+               IntersectRect(r, shownAt(ShownBox()->Handle()), shownAt(main));
+               box = TXRect{r.Left, r.Top, r.Width(), r.Height()};
+               watch = std::make_unique<TXScreenWatch>(std::vector<TXRect>{caption, box, cover});
+               Tap("Return");
+             }}});
+  frm_main->N_ConvertClick(nullptr);
+  StopSteps();
+  XUncover(other);
+  ASSERT_EQ(messages, (std::vector<AnsiString>{"将进行全部转换，您确认吗？", "转换完毕！"}));
+  ASSERT_TRUE(watch);
+  ASSERT_GT(box.w * box.h, 0);
+  EXPECT_GE(watch->Seen(0).size(), 4u) << "the caption changed on the screen " << watch->Seen(0).size() - 1
+                                       << " times while the work ran";
+  const char* const places[] = {"the box's place", "the other program's window's place"};
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& seen = watch->Seen(i + 1);
+    EXPECT_TRUE(
+        std::any_of(seen.begin(), seen.end(), [&](const TXScreenWatch::TSeen& s) { return s.Pixels == own[i]; }))
+        << places[i] << " showed " << seen.size() << " pictures while the work ran, none of them the window's";
+  }
+
+  // The import names each row it adds as well (a part of the book written out and read in
+  // again).
+  const AnsiString file = Dir() + "part.xls";
+  frm_main->con1->Execute(
+      "select 姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组 "
+      "into [excel 8.0;database=" +
+      file + "].[塔维智能电话本] from book where id <= 5000");
+  SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
+    messages.push_back(text);
+    watch->Stop();
+    return IDOK;
+  });
+  messages.clear();
+  Settle();
+  watch = std::make_unique<TXScreenWatch>(std::vector<TXRect>{caption});
+  frm_main->ImportFile(file, true);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("导入 5000 条"), AnsiString::npos) << AnsiToUtf8(messages[0]);
+  EXPECT_GE(watch->Seen(0).size(), 4u) << "the caption changed on the screen " << watch->Seen(0).size() - 1
+                                       << " times while the import ran";
 }
 
 // Message boxes were windows like any other to the desktop, and so narrow that a window

@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 namespace apptest {
@@ -75,6 +78,15 @@ class DurableTest : public AppTest {
   static TDurableStepHook FailAt(TDurableStep At, const AnsiString& Target) {
     return [At, Target](TDurableStep step, const AnsiString& file) {
       if (step == At && file == Target) throw EWriteError("the disk failed");
+    };
+  }
+  // A hook that refuses the steps At of the files Which takes as the system refuses them:
+  // the file named, the reason its error's.
+  static TDurableStepHook Refuse(std::vector<TDurableStep> At, std::function<bool(const AnsiString&)> Which,
+                                 int Error) {
+    return [At, Which, Error](TDurableStep step, const AnsiString& file) {
+      if (std::find(At.begin(), At.end(), step) != At.end() && Which(file))
+        RaiseFileError<EFCreateError>(Format(SFCreateError, {file}), Error);
     };
   }
 };
@@ -192,6 +204,151 @@ TEST_F(DurableTest, TheStartAfterACloseThatCouldNotWriteKvtSaysWhatTheCloseSaid)
   EXPECT_FALSE(FileExists(DbFile()));
   EXPECT_EQ(NamesAfterRestart(), kAllNamesAndNew);
   EXPECT_EQ(messages, std::vector<AnsiString>{}) << "the close that wrote kvt.dat is told nothing of";
+}
+
+// Each way a close can fail, and what the next start says. Before, a close that wrote
+// kvt.dat but could not delete the plain copy left every contact in clear text without a
+// word, and the next start said the run had not ended normally; so did the start after a
+// close in a read-only folder, which could write no mark. Where no mark can be written the
+// next start tells it from the files; a real crash is still told as one.
+TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
+  const AnsiString full = "磁盘空间已满", denied = "没有写入这个文件夹或文件的权限", held = "文件正在被使用",
+                   readOnly = "磁盘是只读的，不能写入";
+  const auto inFolder = [this](const AnsiString& file) { return ExtractFilePath(file) == Dir(); };
+  const AnsiString dat = DatFile(), db = DbFile();
+  // The disk turned read-only once kvt.dat was in place.
+  auto readOnlyOnceWritten = [dat] {
+    auto written = std::make_shared<bool>(false);
+    return [written, dat](TDurableStep step, const AnsiString& file) {
+      if (*written) RaiseFileError<EFCreateError>(Format(SFCreateError, {file}), EROFS);
+      *written = step == dsRenamed && file == dat;
+    };
+  };
+  const AnsiString settingsLost = Format(SSettingsNotSaved, {IniFile()});
+  auto unwritten = [&](const AnsiString& why) { return Format(SEncipherFailed, {dat, why, db}); };
+  auto undeleted = [&](const AnsiString& why) { return Format(SPlainCopyUndeleted, {dat, db, why}); };
+  auto cannotStart = [&](const AnsiString& why) {
+    return AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {dat, Format(SDecipherFailed, {why}), SDatUnchanged});
+  };
+  struct Case {
+    const char* what;
+    bool closes;                        // false: the run ends without its close
+    bool changes;                       // the run adds a contact
+    TDurableStepHook atClose, atStart;  // the fault at the close and at the next start
+    std::vector<AnsiString> closeSays;
+    bool datWritten;  // kvt.dat holds the book the close had (else it is as it was)
+    std::vector<AnsiString> startSays;
+    bool starts;
+  } cases[] = {
+      {"kvt.dat: the disk is full",
+       true,
+       true,
+       Refuse(
+           {dsWritten}, [dat](auto& f) { return f == dat; }, ENOSPC),
+       nullptr,
+       {unwritten(full)},
+       false,
+       {SKeptAtClose},
+       true},
+      {"kvt.dat: the folder is read-only",
+       true,
+       true,
+       Refuse({dsWritten, dsDeleting}, inFolder, EACCES),
+       Refuse({dsWritten, dsDeleting}, inFolder, EACCES),
+       {settingsLost, unwritten(denied)},
+       false,
+       {SUnwrittenAtClose, cannotStart(denied)},
+       false},
+      {"kvt.dat: the file is held",
+       true,
+       true,
+       Refuse(
+           {dsSynced}, [dat](auto& f) { return f == dat; }, EBUSY),
+       nullptr,
+       {unwritten(held)},
+       false,
+       {SKeptAtClose},
+       true},
+      {"the plain copy: the folder refuses deletes",
+       true,
+       true,
+       Refuse({dsDeleting}, inFolder, EACCES),
+       Refuse({dsDeleting}, inFolder, EACCES),
+       {undeleted(denied)},
+       true,
+       {SLeftAtClose},
+       true},
+      {"the plain copy: the file is held",
+       true,
+       true,
+       Refuse(
+           {dsDeleting}, [db](auto& f) { return f == db; }, EBUSY),
+       nullptr,
+       {undeleted(held)},
+       true,
+       {SLeftAtClose},
+       true},
+      {"the plain copy: then the disk is read-only, no mark either",
+       true,
+       true,
+       readOnlyOnceWritten(),
+       Refuse({dsWritten, dsDeleting}, inFolder, EROFS),
+       {undeleted(readOnly)},
+       true,
+       {SUndeletedAtClose, cannotStart(readOnly)},
+       false},
+      {"no close: the run crashed", false, true, nullptr, nullptr, {}, false, {SRecovered}, true},
+      // kvt.dat deciphers to the plain copy's very bytes here too.
+      {"no close: a run that changed nothing crashed", false, false, nullptr, nullptr, {}, false, {SRecovered}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDir();
+    Restart();
+    MakeEncipheredBook();
+    const std::vector<char> datBefore = Bytes(dat);
+    ASSERT_TRUE(StartWithKey());
+    if (c.changes) frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+    const std::vector<AnsiString> book = c.changes ? kAllNamesAndNew : kAllNames;
+    if (c.closes) {
+      SetDurableStepHook(c.atClose);
+      EXPECT_NO_THROW(frm_main->Close());
+      SetDurableStepHook(nullptr);
+      EXPECT_TRUE(Application->Terminated());
+    }
+    EXPECT_EQ(messages, c.closeSays);
+    ASSERT_TRUE(FileExists(db)) << "the book stays in the plain copy";
+    const std::vector<char> plain = Bytes(db);
+    if (c.datWritten || !c.changes) {
+      ASSERT_TRUE(DecipherFile(dat, Dir() + "back.mdb", BookKey()));
+      EXPECT_EQ(Bytes(Dir() + "back.mdb"), plain) << "kvt.dat deciphers to the plain copy's bytes";
+      DeleteFile(Dir() + "back.mdb");
+    }
+    if (!c.datWritten) {
+      EXPECT_EQ(Bytes(dat), datBefore) << "kvt.dat as it was";
+    }
+
+    Restart();
+    SetDurableStepHook(c.atStart);
+    EXPECT_EQ(StartWithKey(), c.starts);
+    SetDurableStepHook(nullptr);
+    EXPECT_EQ(messages, c.startSays);
+    if (!c.starts) {
+      EXPECT_EQ(Bytes(db), plain) << "nothing written";
+      Restart();
+      ASSERT_TRUE(StartWithKey()) << "the fault mended";
+    }
+    Search(u8"");
+    EXPECT_EQ(Names(), book);
+    messages.clear();
+    frm_main->Close();
+    EXPECT_EQ(messages, std::vector<AnsiString>{});
+    EXPECT_FALSE(FileExists(db));
+    EXPECT_EQ(NamesAfterRestart(), book);
+    EXPECT_EQ(messages, std::vector<AnsiString>{}) << "a close that went through is told nothing of";
+    EXPECT_FALSE(FileExists(KeptAtCloseMark(dat)));
+    EXPECT_FALSE(FileExists(UndeletedAtCloseMark(db)));
+  }
 }
 
 // A close that cannot write kvt.dat, stopped at each step of writing its mark or while its
@@ -510,16 +667,19 @@ TEST_F(DurableTest, StraceOfAShutdownShowsSyncBeforeRenameBeforeDelete) {
     return;
   }
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
-  const std::string log = BinaryDir() + "/tests/app/strace-shutdown.log";
-  const std::string marker = BinaryDir() + "/tests/app/strace-shutdown.marker";
+  // Apart from this test's folder, which the traced child makes anew.
+  const testsupport::TTempDir traceDir;
+  const std::string log = traceDir.HostDir() + "/strace-shutdown.log";
+  const std::string marker = traceDir.HostDir() + "/strace-shutdown.marker";
   const std::string filter = std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   // In the sanitizer build the leak check at exit cannot run under a tracer: it stops the
   // process's threads through ptrace itself.
-  const std::string command = "ASAN_OPTIONS=detect_leaks=0 BRISQUELL_TRACED_SHUTDOWN='" + marker +
-                              "' strace -f -y -qq -o '" + log +
+  // The child works in this run's folder, where the calls below are looked for.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 BRISQUELL_TRACED_SHUTDOWN='" + marker + "' " +
+                              testsupport::kRunDirVariable + "='" + RunDir() + "' strace -f -y -qq -o '" + log +
                               "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat '" + self +
                               "' --gtest_filter=" + filter + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -196,4 +196,42 @@ TEST(FileCipher, FilesDecipheredInPartsGiveTheBytesOfTheSerialMachine) {
   }
 }
 
+// kvt.dat told beside a plain copy without deciphering it to disk: the state carries from
+// piece to piece, so a change past the first megabyte is found as one at the start is.
+TEST(FileCipher, AnEncipheredFileIsComparedWithAPlainOneWithoutWritingAnything) {
+  std::mt19937 rng(5);
+  testsupport::TTempDir scratch;
+  const AnsiString dir = IncludeTrailingPathDelimiter(scratch.Dir());
+  const TFileKey key{4321, 8765, 1098};
+  std::vector<Byte> plain((size_t(1) << 20) + 5000);
+  for (Byte& b : plain) b = static_cast<Byte>(rng());
+  WriteFileBytes(dir + "kvt.dat", Encipher(plain, key));
+  auto changedAt = [&](size_t at) {
+    std::vector<Byte> other = plain;
+    other[at] ^= 1;
+    return other;
+  };
+  std::vector<Byte> longer = plain;
+  longer.push_back(0);
+  struct Case {
+    const char* what;
+    std::vector<Byte> beside;
+    TFileKey key;
+    TDecipheredMatch match;
+  } cases[] = {
+      {"the same bytes", plain, key, dmSame},
+      {"changed in the second piece", changedAt(plain.size() - 10), key, dmSameHead},
+      {"changed in the first piece after the head", changedAt(16), key, dmSameHead},
+      {"changed in the head", changedAt(15), key, dmOther},
+      {"longer", longer, key, dmSameHead},
+      {"another key", plain, TFileKey{4321, 8765, 1099}, dmOther},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(dir + "Callmere.mdb", c.beside);
+    EXPECT_EQ(CompareDeciphered(dir + "kvt.dat", dir + "Callmere.mdb", c.key, 16), c.match) << c.what;
+  }
+  EXPECT_EQ(ListDirectory(scratch.Dir(), "*", false), (std::vector<AnsiString>{"Callmere.mdb", "kvt.dat"}));
+  EXPECT_THROW(CompareDeciphered(dir + "absent.dat", dir + "Callmere.mdb", key, 16), EFOpenError);
+}
+
 }  // namespace

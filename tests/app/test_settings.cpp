@@ -136,8 +136,12 @@ TEST_F(SettingsDialogTest, ColumnsOptionsAndFontFollowAfterOkAndTheFontAfterARes
   EXPECT_EQ(font->Name(), "Liberation Sans");
   EXPECT_EQ(font->Size(), 14);
   EXPECT_EQ(font->Style(), TFontStyles{fsUnderline});
-  EXPECT_EQ(frm_main->DBgrid->TitleFont()->Name(), "Liberation Sans");
-  EXPECT_EQ(frm_main->DBgrid->TitleFont()->Style(), TFontStyles{}) << "the titles took the underline too";
+  // The titles take the whole font; before, they took it without the underline.
+  TFont* title = frm_main->DBgrid->TitleFont();
+  EXPECT_EQ(title->Name(), "Liberation Sans");
+  EXPECT_EQ(title->Size(), 14);
+  EXPECT_EQ(title->Color(), font->Color());
+  EXPECT_EQ(title->Style(), TFontStyles{fsUnderline});
   TIniFile ini(IniFile());
   EXPECT_EQ(ini.ReadString("BOOK", "DBgrid_FontStyle", ""), "[fsUnderline]");
   EXPECT_EQ(ini.ReadString("book", "OptimizeWidth", ""), "0");

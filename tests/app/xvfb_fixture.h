@@ -114,12 +114,17 @@ class XvfbTest : public AppTest {
     TCustomForm* f = Screen->ActiveCustomForm();
     return f && f->FindComponent("Message") && ShownOnDesktop(f) ? f : nullptr;
   }
+  // Where the desktop window of a captioned form belongs: at its client area where a window
+  // manager draws the frame, at the window's corner where none does and ours shows.
+  static TPoint DesktopOrigin(TCustomForm* f) {
+    return std::getenv("BRISQUELL_WM") ? f->ClientToScreen(TPoint(0, 0)) : f->BoundsRect().TopLeft();
+  }
   // Shown, and where the desktop has placed it (a window manager may still be moving it).
   static bool ShownOnDesktop(TCustomForm* f) {
     if (!f || !f->Visible() || SdlBackend().PresentCount(f->Handle()) == 0) return false;
     int x = 0, y = 0;
     SDL_GetWindowPosition(SdlBackend().SdlWindow(f->Handle()), &x, &y);
-    return TPoint(x, y) == f->ClientToScreen(TPoint(0, 0));
+    return TPoint(x, y) == DesktopOrigin(f);
   }
   // Whether the X server sends the keys to the form's window (a window manager gives a
   // window shown the keyboard a little after it is on the screen).

@@ -52,6 +52,29 @@ TEST_F(FramedTest, ComboWheelSelectsNextAndPreviousAndStopsAtTheEnds) {
   EXPECT_EQ(log.changes, 4);
 }
 
+// Before, Escape closed the open list on the item the arrows had chosen in it.
+TEST_F(FramedTest, ComboEscapeOnTheOpenListPutsBackTheItemFromBefore) {
+  TForm* f = NewForm();
+  auto* c = GroupBox(f, {"all", "family", "work"});
+  TComboLog log;
+  log.Attach(c);
+  ShowActive(f);
+  c->SetFocus();
+  Pump();
+  KeyWith(VK_MENU, VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Pump();
+  ASSERT_TRUE(c->DroppedDown());
+  EXPECT_EQ(c->ItemIndex(), 2);
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_FALSE(c->DroppedDown());
+  EXPECT_EQ(c->ItemIndex(), 0);
+  EXPECT_EQ(c->Text(), "all");
+  EXPECT_EQ(log.changes, 3) << "the way back is a change too";
+}
+
 TEST_F(FramedTest, ComboListStyleSearchesTypedPrefixWithResetAfterAPause) {
   TForm* f = NewForm();
   auto* c = GroupBox(f, {"Apple", "Banana", "Blueberry", "Cherry"});

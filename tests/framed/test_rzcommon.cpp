@@ -242,8 +242,11 @@ TEST_F(FramedTest, FrameControllerPushesToLinkedControls) {
   EXPECT_EQ(fc->UpdateCount(), 0) << "an unmatched release pushes and stays at 0";
   EXPECT_EQ(client->changed, 5);
 
-  // A controller's storage rule: supplied properties are not written.
+  // A controller's storage rule: supplied properties are not written, others where they
+  // differ from their default.
   EXPECT_FALSE(GetPropInfo(e->ClassType(), "FrameStyle")->Stored(e));
+  EXPECT_FALSE(GetPropInfo(quiet->ClassType(), "FrameStyle")->Stored(quiet));
+  quiet->SetFrameStyle(fsGroove);
   EXPECT_TRUE(GetPropInfo(quiet->ClassType(), "FrameStyle")->Stored(quiet));
 
   // Assigning another controller copies the values and pushes once.

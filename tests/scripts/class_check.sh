@@ -2,7 +2,8 @@
 # The class check of the test command: the tree passes; a copy of it with the framed
 # controls' screen canvas named as the second control library's again fails and names
 # both; a small tree shows what counts as two classes of one name and what does not, and
-# which destructors must begin by running BeforeDestruction.
+# which destructors must begin by running BeforeDestruction, and which begin/end brackets
+# are counted by hand.
 set -uo pipefail
 root="$1"
 check="$root/scripts/check_classes.py"
@@ -103,6 +104,12 @@ namespace {
 struct TLocal {};
 }  // namespace
 /* class TCommented { */
+// Counts that are no bracket, and a bracket on the counter.
+void TList2::Add() { ++count_; }
+void TList2::Delete() { --count_; }
+void TPainter::BeginPaint() { painting_.Begin(); }
+void TPainter::EndPaint() { painting_.End(); }
+void TPainter::EnableAlign() { --level_; }
 EOF
 python3 "$check" "$t" > "$work/shape.log" || { cat "$work/shape.log"; fail "a tree of distinct names fails"; }
 
@@ -153,6 +160,18 @@ class TLayer : public TBase {
 class TLayered : public TLayer<TLayerOwner> {
   BRI_CLASS(TLayered, TLayer<TLayerOwner>)
 };
+// Brackets counted by hand, in a header's class and in a file's routines.
+class TAligner {
+  void DisableAlign() { ++alignLevel_; }
+  void EnableAlign() {
+    if (--alignLevel_ == 0) Realign();
+  }
+  int alignLevel_ = 0;
+};
+void TCopy::WriteBegins() {
+  if (writing_++ == 0) staged_.clear();
+}
+void TCopy::WriteEnded() { writing_ -= 1; }
 // An unnamed namespace keeps its name apart, not its teardown.
 namespace {
 class THidden : public TLayerOwner {
@@ -166,13 +185,15 @@ python3 "$check" "$t" > "$work/shape.log" && fail "a tree with planted faults pa
 for expected in \
   'cx/base/graphics.h:12 and framed/framing.h:4: two classes named TSame' \
   'cx/base/graphics.h:14 and framed/framing.h:9: two classes named framed::TSpaced' \
-  'cx/base/graphics.cpp:5 and framed/framing.cpp:7: two classes named TPoint2' \
+  'cx/base/graphics.cpp:11 and framed/framing.cpp:7: two classes named TPoint2' \
   'framed/framing.cpp:16: the destructor of TEarly does not begin with BeforeDestructionOnce()' \
   'framed/framing.cpp:20: the destructor of TDefaulted does not begin with BeforeDestructionOnce()' \
   'framed/framing.cpp:23: TSkipped overrides BeforeDestruction and declares no destructor' \
   'framed/framing.cpp:32: the destructor of TLayer does not begin with BeforeDestructionOnce()' \
-  'framed/framing.cpp:42: the destructor of THidden does not begin with BeforeDestructionOnce()'; do
+  'framed/framing.cpp:39: DisableAlign/EnableAlign count alignLevel_ by hand' \
+  'framed/framing.cpp:45: WriteBegins/WriteEnded count writing_ by hand' \
+  'framed/framing.cpp:54: the destructor of THidden does not begin with BeforeDestructionOnce()'; do
   grep -qF "$expected" "$work/shape.log" || { cat "$work/shape.log"; fail "not named: $expected"; }
 done
-[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/shape.log")" = 8 ] || { cat "$work/shape.log"; fail "more than the planted faults"; }
+[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/shape.log")" = 10 ] || { cat "$work/shape.log"; fail "more than the planted faults"; }
 echo "class check: passes on the tree, fails on each planted class"

@@ -1,4 +1,5 @@
-// A scratch folder of a test, removed with everything in it when the test ends.
+// Scratch folders of tests: one a test makes, removed with everything in it when the test
+// ends, and the one of a test program's whole run.
 #pragma once
 
 #include "platform/core/types.h"
@@ -7,6 +8,7 @@
 
 namespace testsupport {
 
+// A scratch folder in /tmp, removed with everything in it when the object ends.
 class TTempDir {
  public:
   TTempDir();
@@ -23,5 +25,13 @@ class TTempDir {
  private:
   std::string host_;
 };
+
+// The scratch folder of a test program's run, made under Parent at the first call, so that
+// two runs of a program at once, or the processes that share its tests, never meet in one.
+// Removed when the program ends with no test failed; kept after a failure to be looked
+// into. A process that the run starts from its own program and that names the run's
+// folder in kRunDirVariable works in that folder and leaves it to the run.
+const std::string& RunScratchDir(const std::string& Parent);
+inline constexpr const char* kRunDirVariable = "BRISQUELL_TEST_RUN_DIR";
 
 }  // namespace testsupport

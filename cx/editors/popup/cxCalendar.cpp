@@ -71,6 +71,7 @@ TcxClock::TcxClock(TComponent* AOwner) : TcxControl(AOwner) {
 void TcxClock::Publish(TPublisher<TcxClock>& p) {
   p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow);
   p.Prop("MinuteDotColor", &TcxClock::MinuteDotColor, &TcxClock::SetMinuteDotColor).Default(clWindow);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("Time", &TcxClock::Time, &TcxClock::SetTime);
 }
 
@@ -305,25 +306,23 @@ TcxCustomCalendar::~TcxCustomCalendar() {
 }
 
 void TcxCustomCalendar::CreateChildren() {
-  auto make = [this](const TResStringRec& ACaption, int ATabOrder) {
+  auto make = [this](const TResStringRec& ACaption) {
     auto* b = new TcxButton(this);
     b->SetCaption(cxGetExtEditResString(ACaption));
-    b->SetTabOrder(ATabOrder);
     b->SetUseSystemPaint(false);
     b->OnClick = TNotifyEvent(this, &TcxCustomCalendar::ButtonClick);
     // The buttons draw in the calendar's look, which an owner links to its own.
     b->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
     return b;
   };
-  todayButton_ = make(scxSDatePopupToday, 1);
-  nowButton_ = make(scxSDatePopupNow, 2);
-  clearButton_ = make(scxSDatePopupClear, 3);
-  okButton_ = make(scxSDatePopupOK, 4);
+  todayButton_ = make(scxSDatePopupToday);
+  nowButton_ = make(scxSDatePopupNow);
+  clearButton_ = make(scxSDatePopupClear);
+  okButton_ = make(scxSDatePopupOK);
   okButton_->SetDefault(true);
   clock_ = new TcxClock(this);
   clock_->SetTabStop(false);
   timeEdit_ = new TcxTimeEdit(this);
-  timeEdit_->SetTabOrder(0);
   timeEdit_->Properties()->SetCircular(true);
   timeEdit_->Properties()->OnChange = TNotifyEvent(this, &TcxCustomCalendar::TimeChanged);
   timeEdit_->GetStyle()->LookAndFeel()->SetMasterLookAndFeel(LookAndFeel());
@@ -334,6 +333,13 @@ void TcxCustomCalendar::SetupChildren() {
   for (TControl* c :
        std::initializer_list<TControl*>{todayButton_, nowButton_, clearButton_, okButton_, clock_, timeEdit_})
     c->SetParent(this);
+  // A tab order holds only among a parent's children: given in the constructor, before the
+  // calendar had a parent for them, it was lost and Tab went from the time editor to the
+  // calendar.
+  int order = 0;
+  for (TWinControl* c :
+       std::initializer_list<TWinControl*>{timeEdit_, todayButton_, nowButton_, clearButton_, okButton_})
+    c->SetTabOrder(order++);
   FontChanged();
 }
 

@@ -158,7 +158,7 @@ void TcxCurrencyEditProperties::Publish(TPublisher<TcxCurrencyEditProperties>& p
   p.Prop("Nullable", &P::Nullable, &P::SetNullable).Default(1);
   p.Prop("NullString", &P::NullString, &P::SetNullString);
   p.Prop("UseThousandSeparator", &P::UseThousandSeparator, &P::SetUseThousandSeparator).Default(0);
-  p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(0);
+  p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(1);
 }
 
 // ---------------------------------------------------------------------------------

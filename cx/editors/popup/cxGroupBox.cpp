@@ -962,7 +962,10 @@ bool TcxCustomButtonGroup::Focused() {
 
 void TcxCustomButtonGroup::GetTabOrderList(std::vector<TWinControl*>& List) {
   TcxCustomGroupBox::GetTabOrderList(List);
-  if (TcxCustomGroupBox::Focused()) List.erase(std::remove(List.begin(), List.end(), this), List.end());
+  // Out while one of its buttons has the focus: Shift+Tab from the button found the group,
+  // which handed the focus straight back. Its own window, focused only when no button can
+  // be, keeps its place, so that a walk from it goes on.
+  if (Focused() && !TcxCustomGroupBox::Focused()) List.erase(std::remove(List.begin(), List.end(), this), List.end());
 }
 
 bool TcxCustomButtonGroup::UpdateMouseState(const TPoint& P, Byte AButtonCode, TShiftState AShift, bool AIsMouseEvent) {

@@ -486,6 +486,11 @@ void TcxCustomImageComboBox::MeasureMultiLineItems(TcxImageComboBoxListBox* ALis
 
 void TcxImageComboBox::Publish(TPublisher<TcxImageComboBox>& p) {
   PublishTextEditControl(p);
+  // The text shows the item of the value, which is stored instead.
+  p.Prop(
+       "Text", [](TcxImageComboBox* o) { return o->Text(); },
+       [](TcxImageComboBox* o, const AnsiString& v) { o->SetText(v); })
+      .Stored(false);
   p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
 }
 

@@ -170,10 +170,11 @@ void TcxCustomLookupDBGrid::Publish(TPublisher<TcxCustomLookupDBGrid>& p) {
 
 void TcxLookupDBGrid::Publish(TPublisher<TcxLookupDBGrid>& p) {
   p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-  p.Prop("Anchors", &TControl::Anchors, &TControl::SetAnchors);
+  p.Prop("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}.Mask());
   p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow);
   p.Object("Font", &TControl::Font);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
   p.Object("LookAndFeel", &TcxLookupDBGrid::LookAndFeel);
 }

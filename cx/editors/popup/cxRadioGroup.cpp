@@ -809,6 +809,16 @@ void TcxCustomRadioGroup::WndProc(TMessage& Message) {
 
 void TcxCustomRadioGroup::ActivateInPlace(TcxCustomEditData*& AEditData) {
   TcxCustomButtonGroup::ActivateInPlace(AEditData);
+  FocusItemButton();
+}
+
+void TcxCustomRadioGroup::FocusInnerControl() {
+  // In a cell the activation focuses the button once the edit has begun: focused earlier,
+  // on the way in, it would select an item that Esc could not take back.
+  if (!InPlace()) FocusItemButton();
+}
+
+void TcxCustomRadioGroup::FocusItemButton() {
   const int index = ItemIndex() >= 0 ? ItemIndex() : 0;
   if (index < ButtonCount() && Buttons(index)->CanFocus()) Buttons(index)->SetFocus();
 }

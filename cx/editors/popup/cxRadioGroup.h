@@ -222,8 +222,10 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
 
   void SetInternalEditValue(const Variant& Value) override;
   void Clear() override { SetItemIndex(-1); }
-  // The selected item's button, or the first, takes the focus.
   void ActivateInPlace(TcxCustomEditData*& AEditData) override;
+  // The group's own window hands the focus on to a button, as a container to its inner
+  // control.
+  void FocusInnerControl() override;
   TClass GetPropertiesClass() override { return TcxRadioGroupProperties::StaticClass(); }
   void DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue, AnsiString& AErrorText) override;
   void UpdateButtonBounds() override;
@@ -248,6 +250,8 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
 
  private:
   void CheckButton(int AIndex, bool AChecked);
+  // The selected item's button, or the first, takes the focus.
+  void FocusItemButton();
   int itemIndex_ = -1;
   bool synchronizing_ = false;
 };

@@ -181,7 +181,8 @@ class TcxCustomContainerStyle : public TPersistent {
   }
   template <class C>
   static void PublishStateValues(TPublisher<C>& p) {
-    p.Prop("AssignedValues", &TcxCustomContainerStyle::AssignedValues, &TcxCustomContainerStyle::SetAssignedValues);
+    p.Prop("AssignedValues", &TcxCustomContainerStyle::AssignedValues, &TcxCustomContainerStyle::SetAssignedValues)
+        .Default(0);
     p.Prop("BorderColor", &TcxCustomContainerStyle::BorderColor, &TcxCustomContainerStyle::SetBorderColor)
         .Stored(StoredValue<C>(csvBorderColor));
     p.Prop("Color", &TcxCustomContainerStyle::Color, &TcxCustomContainerStyle::SetColor)
@@ -401,6 +402,7 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
   explicit TcxContainer(TComponent* AOwner);
   void BeforeDestruction() override;
   ~TcxContainer() override;
+  static void Publish(TPublisher<TcxContainer>& p);
 
   // Styles, made on first use (their classes come from the most derived class).
   TcxContainerStyles* Styles();
@@ -430,6 +432,7 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
 
   bool Focused() override;
   void SetFocus() override;
+  void GetTabOrderList(std::vector<TWinControl*>& List) override;
   // Whether the control needs its background erased before painting.
   bool IsBackgroundErased() { return NeedsEraseBackground(); }
   void UpdateStateAtCursor(bool AIsMouseEvent = false);
@@ -507,6 +510,8 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
   void CursorChanged() override;
   bool AllowAutoDragAtDesignTime(int /*X*/, int /*Y*/) override { return false; }
   void EnabledChanged();
+  // Tab's move of the form's focus from this container, backwards with Shift.
+  void SelectNextByTab(TShiftState Shift);
 
   bool AligningInnerControl() const { return aligningInnerControl_; }
   void SetAligningInnerControl(bool Value) { aligningInnerControl_ = Value; }

@@ -9,6 +9,8 @@
 #include "platform/vcl/vclmsg.h"
 #include "platform/win/winuser.h"
 
+#include <algorithm>
+
 namespace {
 
 bool g_getScrollBarInfoBound = false;
@@ -263,6 +265,10 @@ void TcxContainerMouseTrackingHelper::TrackedMouseLeave() {
 
 // ---------------------------------------------------------------------------------
 // TcxContainer
+
+void TcxContainer::Publish(TPublisher<TcxContainer>& p) {
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+}
 
 TcxContainer::TcxContainer(TComponent* AOwner) : TcxControl(AOwner) {
   creating_ = true;
@@ -729,6 +735,27 @@ void TcxContainer::SetFocus() {
   if (HandleAllocated() && GetFocus() == Handle()) FocusInnerControl();
 }
 
+void TcxContainer::GetTabOrderList(std::vector<TWinControl*>& List) {
+  TcxControl::GetTabOrderList(List);
+  if (KeepsChildTabOrder() || !innerControl_) return;
+  TCustomForm* form = ::GetParentForm(this);
+  if (!form || form->ActiveControl() != innerControl_ || !innerControl_->CanFocus()) return;
+  // The focused inner control stands in the container's place: a walk from it finds its
+  // neighbours, where the container, which counts as focused, would hold it in place.
+  auto self = std::find(List.begin(), List.end(), this);
+  if (self == List.end()) return;
+  List.erase(std::remove(self + 1, List.end(), innerControl_), List.end());
+  *self = innerControl_;
+}
+
+void TcxContainer::SelectNextByTab(TShiftState Shift) {
+  TCustomForm* form = ::GetParentForm(this);
+  if (!form) return;
+  // From the inner control when it is the one in the tab order (above).
+  TWinControl* from = innerControl_ && form->ActiveControl() == innerControl_ ? innerControl_ : this;
+  form->SelectNext(from, !Shift.Contains(ssShift), true);
+}
+
 void TcxContainer::FocusInnerControl() {
   if (!innerControl_ || !innerControl_->CanFocus()) return;
   if (TCustomForm* form = ::GetParentForm(this)) form->FocusControl(innerControl_);
@@ -746,7 +773,7 @@ void TcxContainer::KeyDown(Word& Key, TShiftState Shift) {
   TcxControl::KeyDown(Key, Shift);
   if (Key == VK_TAB && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && Focused() && !SkipsTabNavigation()) {
     Key = 0;
-    if (TCustomForm* form = ::GetParentForm(this)) form->SelectNext(this, !Shift.Contains(ssShift), true);
+    SelectNextByTab(Shift);
     if (HandleAllocated() && GetFocus() == Handle()) FocusInnerControl();
   }
 }

@@ -778,7 +778,7 @@ void TcxCustomEdit::HandleKeyDown(Word& Key, TShiftState Shift) {
     DoKeyHook(Key, Shift);
     if (Key != 0) {
       Key = 0;
-      if (TCustomForm* form = ::GetParentForm(this)) form->SelectNext(this, !Shift.Contains(ssShift), true);
+      SelectNextByTab(Shift);
       if (HandleAllocated() && GetFocus() == Handle() && innerEdit_) innerEdit_->SafelySetFocus();
     }
     return;

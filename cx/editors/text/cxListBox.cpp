@@ -636,7 +636,7 @@ void TcxListBox::Publish(TPublisher<TcxListBox>& p) {
   p.Prop("Columns", &L::Columns, &L::SetColumns).Default(0);
   p.Prop("ExtendedSelect", &L::ExtendedSelect, &L::SetExtendedSelect).Default(1);
   p.Prop("IntegralHeight", &L::IntegralHeight, &L::SetIntegralHeight).Default(0);
-  p.Prop("ItemHeight", &L::ItemHeight, &L::SetItemHeight);
+  p.Prop("ItemHeight", &L::ItemHeight, &L::SetItemHeight).Default(16);
   p.Object("Items", &L::GetItems);
   p.Prop("ListStyle", &L::ListStyle, &L::SetListStyle).Default(lbStandard);
   p.Prop("MultiSelect", &L::MultiSelect, &L::SetMultiSelect).Default(0);

@@ -910,8 +910,7 @@ void PublishTextEditControl(TPublisher<E>& p) {
   p.Object("Properties", &E::GetProperties);
   p.Prop("BeepOnEnter", &E::BeepOnEnter, &E::SetBeepOnEnter).Default(1);
   p.Prop(
-       "Text", [](E* o) { return o->Text(); }, [](E* o, const AnsiString& v) { o->SetText(v); })
-      .Stored([](TObject*) { return true; });
+      "Text", [](E* o) { return o->Text(); }, [](E* o, const AnsiString& v) { o->SetText(v); });
   p.Object("Style", &E::GetStyle);
   p.Object("StyleDisabled", &E::GetStyleDisabled);
   p.Object("StyleFocused", &E::GetStyleFocused);

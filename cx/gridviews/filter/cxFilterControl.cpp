@@ -1245,6 +1245,7 @@ void TcxFilterControl::Publish(TPublisher<TcxFilterControl>& p) {
     return static_cast<C*>(o)->NullString() != GetTranslatedResString(&cxSFilterControlNullString);
   });
   p.Prop("ShowLevelLines", &C::ShowLevelLines, &C::SetShowLevelLines).Default(1);
+  p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("WantTabs", &C::WantTabs, &C::SetWantTabs).Default(0);
   p.Event("OnApplyFilter", &C::OnApplyFilter);
 }

@@ -516,6 +516,40 @@ TEST_F(IndicatorMenu, OffersColumnsEditActionsAndTheGridsOwnItems) {
   EXPECT_EQ(Built(), (std::vector<AnsiString>{"Copy"}));
 }
 
+// The shared menu kept the grid and column pointers of its last build: a click after the
+// column or the grid had ended read them freed.
+TEST_F(IndicatorMenu, ItsItemsForgetTheColumnAndTheGridThatEnd) {
+  OpenPeople();
+  grid->SetEditActions({geaSelectAllEh});
+  auto own = MakeOwned<TPopupMenu>(nullptr);
+  int clicks = 0;
+  auto* refresh = new TMenuItem(own.get());
+  refresh->SetCaption("刷新");
+  refresh->OnClick = TNotifyEvent([&clicks](TObject*) { ++clicks; });
+  own->Items()->Add(refresh);
+  grid->IndicatorTitle()->SetDropdownMenu(own.get());
+  EXPECT_EQ(Built(),
+            (std::vector<AnsiString>{"Visible columns", "Cut", "Copy", "Paste", "Delete", "Select All", "-", "刷新"}));
+  TMenuItem* columns = Top("Visible columns");
+  ASSERT_EQ(columns->Count(), 5);
+  Col("姓名")->Free();
+  columns->Items(1)->Click();
+  EXPECT_TRUE(Col("号码1")->Visible()) << "the other columns' items are untouched";
+  columns->Items(2)->Click();
+  EXPECT_FALSE(Col("号码1")->Visible());
+
+  grid->Free();
+  grid = nullptr;
+  for (TMenuItem* item : {Top("Select All"), Top("Copy"), Top("刷新"), columns->Items(3)}) item->Click();
+  EXPECT_EQ(clicks, 0) << "the grid's own items went with it";
+  // Another grid's build takes the menu over whole.
+  grid = new TDBGridEh(form);
+  grid->SetParent(form);
+  grid->SetDataSource(source);
+  GlobalGridCenter->IndicatorTitleMenuItems = {itmCopyEh};
+  EXPECT_EQ(Built(), (std::vector<AnsiString>{"Copy"}));
+}
+
 TEST_F(IndicatorMenu, APressOnTheIndicatorTitlePopsTheMenuUp) {
   OpenPeople();
   grid->SetEditActions({geaSelectAllEh});

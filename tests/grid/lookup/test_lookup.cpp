@@ -11,6 +11,7 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/data/database.h"
+#include "tests/support/dataaware/endings.h"
 #include "tests/support/grid/grid_access.h"
 #include "tests/support/gui/headless.h"
 #include "tests/support/rooms.h"
@@ -39,10 +40,10 @@ class LookupTest : public testsupport::THeadlessTest {
     THeadlessTest::TearDown();
   }
   // Departments: id, name and city.
-  void Departments(const std::vector<std::tuple<int, AnsiString, AnsiString>>& rows) {
+  void Departments(const std::vector<std::tuple<int, AnsiString, AnsiString>>& rows, int nameSize = 20) {
     list = new TClientDataSet(nullptr);
     list->FieldDefs()->Add("did", ftInteger);
-    list->FieldDefs()->Add("dname", ftString, 20);
+    list->FieldDefs()->Add("dname", ftString, nameSize);
     list->FieldDefs()->Add("city", ftString, 20);
     list->CreateDataSet();
     for (const auto& [id, name, city] : rows) list->AppendRecord({Variant(id), Variant(name), Variant(city)});
@@ -218,10 +219,20 @@ TEST_F(LookupTest, KeysChooseRecordsAndReachTheSpecialRowAboveThem) {
 }
 
 TEST_F(LookupTest, TypedCharactersSearchTheDisplayField) {
-  Departments({{1, "apple", ""}, {2, "apricot", ""}, {3, "banana", ""}, {4, "张三", ""}, {5, "张四", ""}});
+  Departments({{1, "apple", ""},
+               {2, "apricot", ""},
+               {3, "banana", ""},
+               {4, "张三", ""},
+               {5, "张四", ""},
+               {6, AnsiString(40, 'z'), ""}},
+              40);
   ListGrid();
   lg->ProcessSearchKey('a');
   lg->ProcessSearchKey('p');
+  // Before, the letter that found nothing stayed in the search text and "apr" was never found.
+  lg->ProcessSearchKey('x');
+  EXPECT_EQ(1, lg->KeyValue().AsInteger());
+  EXPECT_EQ("ap", lg->SearchText());
   lg->ProcessSearchKey('r');
   EXPECT_EQ(2, lg->KeyValue().AsInteger());
   EXPECT_EQ("apr", lg->SearchText());
@@ -238,10 +249,11 @@ TEST_F(LookupTest, TypedCharactersSearchTheDisplayField) {
   EXPECT_EQ(4, lg->KeyValue().AsInteger());
   EXPECT_EQ("张", lg->SearchText());
   Pump();
-  // Past 32 characters nothing more is searched.
+  // Past 32 characters nothing more is searched, though the name goes on.
   lg->ProcessSearchKey(27);
-  for (int i = 0; i < 40; ++i) lg->ProcessSearchKey('a');
-  EXPECT_EQ(32u, lg->SearchText().size());
+  for (int i = 0; i < 40; ++i) lg->ProcessSearchKey('z');
+  EXPECT_EQ(6, lg->KeyValue().AsInteger());
+  EXPECT_EQ(AnsiString(32, 'z'), lg->SearchText());
 }
 
 TEST_F(LookupTest, AClickChoosesAndADragBelowScrollsFasterFurtherDown) {
@@ -265,6 +277,27 @@ TEST_F(LookupTest, AClickChoosesAndADragBelowScrollsFasterFurtherDown) {
   InjectMouseButton(VK_LBUTTON, false);
   Pump();
   EXPECT_FALSE(TDBGridEhTestAccess::ScrollTimerActive(lg));
+}
+
+// A list grid and a drop-down grid ended while the record of their list is browsed,
+// edited or inserted, by each way a control ends.
+TEST_F(LookupTest, ListGridsEndInEveryStateOfTheirListsRecord) {
+  Departments({{1, "销售", "北京"}, {2, "研发", "上海"}});
+  auto listed = [](auto* g, TForm* Form, TDataSource* Source) {
+    g->SetParent(Form);
+    g->SetBounds(10, 10, 200, 150);
+    g->SetListSource(Source);
+    g->SetKeyField("did");
+    g->SetListField("dname");
+    g->SetKeyValue(Variant(2));
+    return g;
+  };
+  testsupport::SweepEndings(
+      listSource, "city",
+      {{"list grid", "dname",
+        [&](TForm* Form, TDataSource* Source) { return listed(new TDBLookupGridEh(Form), Form, Source); }, nullptr},
+       {"drop-down grid", "dname",
+        [&](TForm* Form, TDataSource* Source) { return listed(new TPopupDataGridEh(Form), Form, Source); }, nullptr}});
 }
 
 // ---------------------------------------------------------------------------------

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 BRI_ENUM(TTestKind, tkPlain, tkFancy, tkOdd)
@@ -277,6 +282,113 @@ TEST(FormResource, ErrorsNameTheFileLineAndProperty) {
       EXPECT_NE(std::string(e.Message()).find("bad.form"), std::string::npos) << e.Message();
     }
     form->Free();
+  }
+}
+
+// A read that fails takes out the components it made, wherever the wrong value stands:
+// the owner keeps only what it had, and what it had is no longer loading. Before, the
+// half-read component stayed in its owner, loading for ever and never Loaded.
+TEST(FormResource, AFailedReadLeavesTheOwnerAsItWas) {
+  static Registered reg;
+  struct Case {
+    const char* where;
+    const char* text;
+  } cases[] = {
+      {"first property",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Left = 'x'\n    Caption = 'a'\n"
+       "    Flag = True\n  end\nend\n"},
+      {"middle property",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Caption = 'a'\n    Left = 'x'\n"
+       "    Flag = True\n  end\nend\n"},
+      {"last property",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Caption = 'a'\n    Flag = True\n"
+       "    Left = 'x'\n  end\nend\n"},
+      {"nested child",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Caption = 'a'\n"
+       "    object grid: TTestControl\n      Kind = tkNone\n    end\n  end\nend\n"},
+      {"collection item",
+       "object frm: TTestForm\n  object grid: TTestControl\n    Columns = <\n      item\n"
+       "        FieldName = 'id'\n      end\n      item\n        Width = 'wide'\n      end>\n"
+       "  end\nend\n"},
+      {"a later sibling",
+       "object frm: TTestForm\n  object edt: TTestControl\n    Caption = 'a'\n  end\n"
+       "  object grid: TTestControl\n    Flag = 7\n  end\nend\n"},
+      {"the component it had", "object frm: TTestForm\n  object kept: TTestControl\n    Left = 'x'\n  end\nend\n"},
+  };
+  for (const Case& c : cases) {
+    auto* form = new TTestForm(nullptr);
+    auto* kept = new TTestControl(form);
+    kept->SetName("kept");
+    g_loaded.clear();
+    EXPECT_THROW(ReadComponentFromText(form, c.text, "bad.form"), EReadError) << c.where;
+    ASSERT_EQ(form->ComponentCount(), 1) << c.where;
+    EXPECT_EQ(form->Components(0), kept) << c.where;
+    EXPECT_EQ(form->edt, nullptr) << c.where;
+    EXPECT_EQ(form->grid, nullptr) << c.where;
+    for (TComponent* had : {static_cast<TComponent*>(form), static_cast<TComponent*>(kept)}) {
+      EXPECT_FALSE(had->ComponentState().Contains(csLoading)) << c.where;
+      EXPECT_FALSE(had->ComponentState().Contains(csReading)) << c.where;
+    }
+    EXPECT_TRUE(g_loaded.empty()) << c.where;
+    form->Free();
+  }
+}
+
+// What a published default decides: a property without one is always written, one with
+// one only where it differs, and a stored rule decides alone, writing even a default
+// value. Before, every Boolean, enumeration and number had an unspoken default of 0 that
+// the writer left out even where the stored rule said to write it.
+class TTestDefaults : public TComponent {
+  BRI_CLASS(TTestDefaults, TComponent)
+ public:
+  explicit TTestDefaults(TComponent* AOwner) : TComponent(AOwner) {}
+  bool Plain = false;
+  bool TabStop = true;
+  int Count = 5;
+  bool Ruled = true;
+  bool Unless = true;
+  bool Store = true;
+  static void Publish(TPublisher<TTestDefaults>& p) {
+    using D = TTestDefaults;
+    auto store = [](TObject* o) { return static_cast<D*>(o)->Store; };
+    p.Prop("Plain", &D::Plain, &D::Plain);
+    p.Prop("TabStop", &D::TabStop, &D::TabStop).Default(1);
+    p.Prop("Count", &D::Count, &D::Count).Default(5);
+    p.Prop("Ruled", &D::Ruled, &D::Ruled).Default(1).Stored(store);
+    p.Prop("Unless", &D::Unless, &D::Unless).Default(1).StoredUnlessDefault(store);
+  }
+};
+
+TEST(FormResource, DefaultsAndStoredRulesDecideWhatIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(TTestDefaults*)> set;
+    std::vector<const char*> written, left;
+  } cases[] = {
+      {"fresh", [](TTestDefaults*) {}, {"Plain = False", "Ruled = True"}, {"TabStop", "Count", "Unless"}},
+      {"TabStop False", [](TTestDefaults* d) { d->TabStop = false; }, {"TabStop = False"}, {}},
+      {"Count 0", [](TTestDefaults* d) { d->Count = 0; }, {"Count = 0"}, {}},
+      {"Plain True", [](TTestDefaults* d) { d->Plain = true; }, {"Plain = True"}, {}},
+      {"not stored", [](TTestDefaults* d) { d->Ruled = d->Unless = false, d->Store = false; }, {}, {"Ruled", "Unless"}},
+      {"Unless False", [](TTestDefaults* d) { d->Unless = false; }, {"Unless = False", "Ruled = True"}, {}},
+  };
+  for (const Case& c : cases) {
+    auto* d = new TTestDefaults(nullptr);
+    d->SetName("d");
+    c.set(d);
+    const std::string text = WriteComponentToText(d);
+    for (const char* w : c.written) EXPECT_NE(text.find(w), std::string::npos) << c.name << ": " << w << "\n" << text;
+    for (const char* l : c.left) EXPECT_EQ(text.find(l), std::string::npos) << c.name << ": " << l << "\n" << text;
+    auto* copy = new TTestDefaults(nullptr);
+    copy->Store = d->Store;
+    ReadComponentFromText(copy, text, "defaults.form");
+    EXPECT_EQ(std::tie(copy->Plain, copy->TabStop, copy->Count), std::tie(d->Plain, d->TabStop, d->Count)) << c.name;
+    // What a stored rule leaves out stands for something else and is not read back.
+    if (d->Store) {
+      EXPECT_EQ(std::tie(copy->Ruled, copy->Unless), std::tie(d->Ruled, d->Unless)) << c.name;
+    }
+    copy->Free();
+    d->Free();
   }
 }
 

@@ -434,6 +434,41 @@ TEST_F(FileStreamTest, AFailedWriteSaysWhy) {
   fs::permissions(HostPath(folder), fs::perms::owner_all);
 }
 
+// A durable deletion the system refuses, or a test refuses at its step, answers false
+// with the reason in errno and leaves the file; a file that is not there is no step.
+TEST_F(FileStreamTest, ARefusedDurableDeletionSaysWhyAndKeepsTheFile) {
+  namespace fs = std::filesystem;
+  const AnsiString folder = Name("read-only"), inFolder = folder + "/book.dat", file = Name("book.dat");
+  ASSERT_TRUE(CreateDir(folder));
+  ReplaceFileDurably(inFolder, "old", 3);
+  ReplaceFileDurably(file, "old", 3);
+  fs::permissions(HostPath(folder), fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    TAsAUser user;
+    errno = 0;
+    EXPECT_FALSE(DeleteFileDurably(inFolder));
+    EXPECT_EQ(errno, EACCES) << std::strerror(errno);
+  }
+  fs::permissions(HostPath(folder), fs::perms::owner_all);
+  EXPECT_TRUE(FileExists(inFolder));
+
+  std::vector<AnsiString> steps;
+  SetDurableStepHook([&](TDurableStep step, const AnsiString& name) {
+    EXPECT_EQ(step, dsDeleting);
+    steps.push_back(name);
+    RaiseFileError<EFCreateError>(Format(SFCreateError, {name}), EBUSY);
+  });
+  errno = 0;
+  EXPECT_FALSE(DeleteFileDurably(file));
+  EXPECT_EQ(errno, EBUSY) << std::strerror(errno);
+  EXPECT_FALSE(DeleteFileDurably(Name("missing.dat")));
+  SetDurableStepHook(nullptr);
+  EXPECT_EQ(steps, std::vector<AnsiString>{file});
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(DeleteFileDurably(file));
+  EXPECT_FALSE(FileExists(file));
+}
+
 // A temporary name left as a second name of the target: before, the next replacement
 // truncated and wrote the target through it, and a failure then left it cut.
 TEST_F(FileStreamTest, ALeftoverTemporaryNameOfTheTargetIsNotWrittenThrough) {

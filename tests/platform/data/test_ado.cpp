@@ -1,5 +1,6 @@
 // ADO on SQLite: the contact book's statements on a real database file.
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/data/adodb.h"
 #include "platform/data/dbfile.h"
@@ -914,6 +915,202 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
             qry->FieldByName("姓名"), {&kWidthKey, 1}, [](const char*, size_t size) { return static_cast<int>(size); },
             stored)) {
       EXPECT_EQ(stored, static_cast<int>(widest)) << c.Kind;
+    }
+  }
+}
+
+// The fit reads the widest text of the records shown from the stored rows, by the rows the
+// records lie on, whether the records are made yet or not: it must find what a walk over
+// every record finds, however the records were made, and make none.
+TEST_F(ContactBook, TheWidestStoredTextIsTheWalksHoweverTheRecordsWereMade) {
+  // Before, records made otherwise than by the search in its order (the same rows taken
+  // back from the search before, among others) had the fit make every record to come.
+  static const int kWidthKey = 0;
+  int64_t seed = 0;
+  const AnsiString wide = "单单单单单单单单单单单单单单单单单单单单";  // wider than any stored
+  int rows = 0;
+  auto named = [](int i) { return "w" + IntToStr(i); };
+  // The row of the widest stored 单位, alone that wide.
+  auto widestRow = [&] { return (rows - 1) / 2; };
+  // A search as the search box runs it: the records a grid shows made, no more.
+  auto search = [&](const AnsiString& t) {
+    qry->Close();
+    qry->SQL()->SetText(BuildSearchSql(t, 0, "全部"));
+    qry->Open();
+  };
+  auto reconnect = [&] {
+    con1->Close();
+    con1->Open();
+  };
+  auto edit = [&](const char* field, const AnsiString& text) {
+    qry->Edit();
+    qry->FieldByName(field)->SetAsString(text);
+    qry->Post();
+  };
+  auto add = [&](void (TDataSet::*Start)()) {
+    (qry->*Start)();
+    qry->FieldByName("姓名")->SetAsString("欧阳长长长长长长长长长长名字");
+    qry->FieldByName("单位")->SetAsString(wide);
+    qry->Post();
+  };
+  auto toWidest = [&] { return qry->Locate("姓名", Variant(named(widestRow())), {}); };
+  struct TWay {
+    const char* Kind;
+    std::function<void()> Make;
+    bool ReadsTheRest = false;  // rows read as asked: the fit reads the rest first
+  };
+  const TWay ways[] = {
+      {"made by the search",
+       [&] {
+         search("w1");
+         search("");
+       }},
+      {"the same rows again",
+       [&] {
+         search("");
+         search("");
+       }},
+      {"the list's first rows found again",
+       [&] {
+         search("");
+         search("w");
+       }},
+      {"found in part", [&] { search("w1"); }},
+      {"found in part after the list",
+       [&] {
+         search("");
+         search("w2");
+       }},
+      {"read as asked",
+       [&] {
+         reconnect();
+         search("");
+       },
+       true},
+      {"read as asked, then idle",
+       [&] {
+         reconnect();
+         search("");
+         RunAllIdleWork();
+       }},
+      {"every record made",
+       [&] {
+         search("");
+         qry->Last();
+       }},
+      {"sorted",
+       [&] {
+         search("");
+         qry->SetSort("[单位] DESC");
+       }},
+      {"filtered without the widest",
+       [&] {
+         search("");
+         qry->SetFilter("姓名<>'" + named(widestRow()) + "'");
+         qry->SetFiltered(true);
+       }},
+      {"the widest edited narrower",
+       [&] {
+         search("");
+         if (toWidest()) edit("单位", "x");
+       }},
+      {"one edited wider than any stored",
+       [&] {
+         search("");
+         if (!qry->IsEmpty()) edit("单位", wide);
+       }},
+      {"one edited wider, then sorted",
+       [&] {
+         search("");
+         if (!qry->IsEmpty()) edit("单位", wide);
+         qry->SetSort("[姓名] DESC");
+       }},
+      {"an edit found by the next search",
+       [&] {
+         search("");
+         if (!qry->IsEmpty()) edit("单位", wide);
+         search("");
+       }},
+      {"one inserted at the second",
+       [&] {
+         search("");
+         qry->First();
+         qry->Next();
+         add(&TDataSet::Insert);
+       }},
+      {"one appended",
+       [&] {
+         search("");
+         add(&TDataSet::Append);
+       }},
+      {"the widest deleted",
+       [&] {
+         search("");
+         if (toWidest()) qry->Delete();
+       }},
+  };
+  // A page: the records a search makes at once, the rest made when asked.
+  for (const int n : {0, 1, 2, 3, 512, 513}) {
+    rows = n;
+    qry->Close();
+    con1->Close();
+    dbFile = dir.File("Book" + IntToStr(n) + ".mdb");
+    testsupport::CreateDatabase(dbFile, kSchema);
+    testsupport::InsertRows(dbFile, "insert into book (姓名, 单位) values (?, ?)", n,
+                            [&](int i, std::vector<Variant>& v) {
+                              AnsiString unit;
+                              for (int k = i == widestRow() ? 14 : 1 + (i * 7919) % 13; k > 0; --k) unit += "单";
+                              v = {Variant(named(i)), i % 5 == 4 ? Null() : Variant(unit)};
+                            });
+    con1->SetConnectionString(ConnectionStringFor(dbFile));
+    con1->Open();
+    // SQLite walks the names in order, as the book's index has it: a long result is then
+    // read as asked before the table is copied, not sorted whole first.
+    con1->Execute(AnsiString("CREATE INDEX book_name ON book (姓名 COLLATE ") + PinyinCollation + ")");
+    // The table copied, as the first search's idle work leaves it.
+    search("");
+    RunAllIdleWork();
+    for (const TWay& w : ways) {
+      qry->Close();
+      qry->SetFiltered(false);
+      con1->Execute("delete from book where 姓名 like '欧阳%'");
+      w.Make();
+      const auto measure = [](const char*, size_t size) { return static_cast<int>(size); };
+      const uint64_t version = qry->StoreVersion();
+      // By field: measured for the first time, again, and after the whole list's fit
+      // measured every stored row (the widest rows then known).
+      const char* const times[] = {"cold", "again", "after the whole list's"};
+      int stored[2][3] = {{-2, -2, -2}, {-2, -2, -2}};
+      bool kept[2][3] = {};
+      const char* const fields[] = {"姓名", "单位"};
+      for (int f = 0; f < 2; ++f) {
+        TField* field = qry->FieldByName(fields[f]);
+        const std::pair<const void*, int64_t> key{&kWidthKey, ++seed}, measured{&kWidthKey, ++seed};
+        kept[f][0] = qry->WidestStoredText(field, key, measure, stored[f][0]);
+        kept[f][1] = qry->WidestStoredText(field, key, measure, stored[f][1]);
+        TADOQuery* whole = Query(BuildSearchSql("", 0, "全部"));
+        int all = 0;
+        whole->WidestStoredText(whole->FieldByName(fields[f]), measured, measure, all);
+        whole->Free();
+        kept[f][2] = qry->WidestStoredText(field, measured, measure, stored[f][2]);
+      }
+      if (!(w.ReadsTheRest && n > 512)) {
+        EXPECT_EQ(qry->StoreVersion(), version) << "no record made: " << w.Kind << " " << n << " rows";
+      }
+      int walked[2] = {-1, -1};
+      for (qry->First(); !qry->Eof(); qry->Next())
+        for (int f = 0; f < 2; ++f)
+          walked[f] = std::max(walked[f], static_cast<int>(qry->FieldByName(fields[f])->AsString().size()));
+      for (int f = 0; f < 2; ++f)
+        for (int t = 0; t < 3; ++t) {
+          const std::string what =
+              std::string(w.Kind) + ", " + std::to_string(n) + " rows, " + GbkToUtf8(fields[f]) + ", " + times[t];
+          // A table of no row or one SQLite answers itself (its scan takes no step from
+          // row to row): no stored rows to fit from, and the fit walks the records.
+          if (n <= 1 && !kept[f][t]) continue;
+          ASSERT_TRUE(kept[f][t]) << what;
+          EXPECT_EQ(stored[f][t], walked[f]) << what;
+        }
     }
   }
 }

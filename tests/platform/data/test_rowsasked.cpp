@@ -25,6 +25,41 @@ const char* const kSelect = "select id, name, grp, note from people order by nam
 
 using TPeopleRows = std::vector<std::vector<std::string>>;
 
+// The rows of Sql as SQLite alone gives them from File, every value as text ("-" for Null).
+TPeopleRows RowsBySqlite(const AnsiString& File, const char* Sql) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(HostPath(File).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  RegisterPinyinCollation(db);
+  EXPECT_EQ(sqlite3_prepare_v2(db, Sql, -1, &st, nullptr), SQLITE_OK);
+  TPeopleRows rows;
+  while (st && sqlite3_step(st) == SQLITE_ROW) {
+    std::vector<std::string> r;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      r.push_back(p ? p : "-");
+    }
+    rows.push_back(std::move(r));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+// The records of the data set from the first to the last, as RowsBySqlite gives rows.
+TPeopleRows RowsOf(TDataSet* ds) {
+  TPeopleRows rows;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    std::vector<std::string> r;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+      TField* f = ds->Fields()->Fields(i);
+      r.push_back(f->IsNull() ? "-" : GbkToUtf8(f->AsString()));
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
 TADOConnection* ConnectTo(const AnsiString& File) {
   auto* c = new TADOConnection(nullptr);
   c->SetLoginPrompt(false);
@@ -71,38 +106,8 @@ struct RowsAsAsked : ::testing::Test {
     RunAllIdleWork();
   }
   TADOConnection* Connect() { return ConnectTo(file); }
-  // The rows as SQLite alone gives them, every value as text ("-" for Null).
-  TPeopleRows BySqlite(const char* sql) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(HostPath(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    RegisterPinyinCollation(db);
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
-    TPeopleRows rows;
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-      std::vector<std::string> r;
-      for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        r.push_back(p ? p : "-");
-      }
-      rows.push_back(std::move(r));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-  }
-  TPeopleRows ByDataSet(TDataSet* ds) {
-    TPeopleRows rows;
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-      std::vector<std::string> r;
-      for (int i = 0; i < ds->FieldCount(); ++i) {
-        TField* f = ds->Fields()->Fields(i);
-        r.push_back(f->IsNull() ? "-" : GbkToUtf8(f->AsString()));
-      }
-      rows.push_back(std::move(r));
-    }
-    return rows;
-  }
+  TPeopleRows BySqlite(const char* sql) { return RowsBySqlite(file, sql); }
+  TPeopleRows ByDataSet(TDataSet* ds) { return RowsOf(ds); }
 };
 
 TEST_F(RowsAsAsked, OpeningReadsTheFirstRowsAndTheRestComeTheSame) {
@@ -193,6 +198,35 @@ TEST_F(RowsAsAsked, TheCopyTakesOverAndEditsReachTheirRows) {
   EXPECT_FALSE(search->Reading());
   EXPECT_EQ(con->TableCopy()->Served(), 2);
   search->Free();
+}
+
+// A small result SQLite finds without walking the table (by an index, as the edit dialog
+// finds its contact by name, none or more rows) is taken as SQLite read it: the copy reads
+// no column for it. Before, the edit dialog's one contact had the copy read every column of
+// a million contacts. One SQLite found by walking the table is the copy's, which the next
+// searches walk instead.
+TEST_F(RowsAsAsked, AResultFoundWithoutWalkingTheTableReadsNothingForTheCopy) {
+  const struct {
+    const char* sql;
+    bool walked;
+  } cases[] = {
+      {"select * from people where note = '备注7'", false},
+      {"select * from people where note = '备注7' or note = '备注9'", false},
+      {"select * from people where note = '无人'", false},
+      {"select * from people where name = '联系人7'", true},
+  };
+  for (const auto& c : cases) {
+    const std::string sqlite = GbkToUtf8(c.sql);
+    SCOPED_TRACE(sqlite);
+    TearDown();
+    SetUp();
+    con->Execute("CREATE INDEX people_note ON people (note)");
+    qry->SQL()->SetText(c.sql);
+    qry->Open();
+    EXPECT_EQ(ByDataSet(qry), BySqlite(sqlite.c_str()));
+    EXPECT_EQ(con->TableCopy()->Readings(), c.walked ? 1 : 0);
+    EXPECT_EQ(con->TableCopy()->Served(), c.walked ? 1 : 0);
+  }
 }
 
 TEST_F(RowsAsAsked, AnEditPostedWhileReadingWritesItsOwnRow) {
@@ -334,6 +368,125 @@ TEST_F(RowsAsAsked, ASearchOfTheCopyMakesTheRestOfItsRecordsAsAsked) {
     c.act(*this);
     EXPECT_EQ(ByDataSet(qry), BySqlite(bySqlite.c_str()));
     EXPECT_EQ(qry->RecordCount(), static_cast<int>(BySqlite(bySqlite.c_str()).size()));
+  }
+}
+
+// A write of the connection while a result over the whole table is open with records for
+// its first screen alone, the rest to come (from the copy of the table, or still to be read
+// from the statement): every record it shows after, made before the write or after it, is
+// the row as the result opened it, none lost, doubled or changed, and the result opened
+// again shows the write. Over results of each small size, a screen (the records an opening
+// makes) and one row more, and a larger one; a row inserted, changed or deleted by another
+// query (as the edit dialog writes), or deleted through the result itself (as the delete
+// command does), also after many rows were added, before, among or after its records made.
+TEST(PartlyRead, AWriteOfTheConnectionLeavesEachRecordAsOpened) {
+  constexpr int kScreen = 512;  // the records an opening makes
+  const char* const select = "select id, name, grp, note from people order by name";
+  const std::string bySqlite = std::string(select) + " collate pinyin";
+  TTempDir dir;
+  enum TWrite { wInsert, wChange, wDelete, wOwnDelete, wManyThenOwnDelete };
+  for (const int rows : {0, 1, 2, 3, kScreen, kScreen + 1, 3 * kScreen}) {
+    const AnsiString made = dir.File("made" + IntToStr(rows) + ".mdb");
+    // Names in the order of their numbers: a name of row k followed by a letter sorts
+    // between rows k and k + 1.
+    auto nameOf = [](int k) {
+      const AnsiString digits = IntToStr(k);
+      return "p" + AnsiString(5 - digits.size(), '0') + digits;
+    };
+    testsupport::CreateDatabase(
+        made, "CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(50), grp INTEGER, note VARCHAR(50))");
+    testsupport::InsertRows(made, "insert into people values (?, ?, ?, ?)", rows, [&](int i, std::vector<Variant>& v) {
+      v = {Variant(i + 1), Variant(nameOf(i)), Variant(i % 9),
+           i % 4 ? Variant(AnsiString("备注") + IntToStr(i)) : Null()};
+    });
+    {
+      // SQLite walks the index in the statement's order: the first rows come before the rest.
+      TADOConnection* indexing = ConnectTo(made);
+      indexing->Execute(AnsiString("CREATE INDEX people_name ON people (name COLLATE ") + PinyinCollation + ")");
+      indexing->Free();
+    }
+    const int screen = std::min(rows, kScreen);
+    for (const TWrite write : {wInsert, wChange, wDelete, wOwnDelete, wManyThenOwnDelete}) {
+      if (write == wManyThenOwnDelete && rows <= kScreen) continue;
+      // Where the write falls in the result: its first row, the last with a record, the
+      // first to come, its last (for an insert, after it).
+      std::vector<int> places{0, screen - 1, screen, write == wInsert ? rows : rows - 1};
+      std::sort(places.begin(), places.end());
+      places.erase(std::unique(places.begin(), places.end()), places.end());
+      std::erase_if(places, [&](int at) { return at < 0 || at > (write == wInsert ? rows : rows - 1); });
+      for (const int at : places) {
+        // Rows still read from the statement only where the result is longer than a screen.
+        for (const bool fromStatement : {false, true}) {
+          if (fromStatement && rows <= kScreen) continue;
+          SCOPED_TRACE(std::to_string(rows) + " rows, write " + std::to_string(write) + " at " + std::to_string(at) +
+                       (fromStatement ? ", read as asked" : ", copied"));
+          const AnsiString file = dir.File("people.mdb");
+          DeleteFile(file);
+          ASSERT_TRUE(CopyFile(made, file, false));
+          TADOConnection* con = ConnectTo(file);
+          TADOQuery* qry = new TADOQuery(nullptr);
+          qry->SetConnection(con);
+          qry->SQL()->SetText(select);
+          qry->Open();
+          if (!fromStatement) {
+            // The opening after the first is answered by the copy the first made, when it
+            // was read out while the program was idle.
+            RunAllIdleWork();
+            qry->Close();
+            qry->Open();
+          }
+          EXPECT_EQ(qry->Reading(), fromStatement);
+          TPeopleRows expected = RowsBySqlite(file, bySqlite.c_str());
+          ASSERT_EQ(static_cast<int>(expected.size()), rows);
+          const std::string key = at < rows ? expected[static_cast<size_t>(at)][0] : std::string();
+          TADOQuery* other = nullptr;
+          switch (write) {
+            case wInsert:
+              other = OpenQuery(con, "select id, name, grp, note from people where 1=2");
+              other->Append();
+              other->FieldByName("name")->SetAsString(at == 0 ? AnsiString("a") : nameOf(at - 1) + "m");
+              other->FieldByName("grp")->SetAsInteger(99);
+              other->Post();
+              break;
+            case wChange:
+              other = OpenQuery(con, ("select id, name, grp, note from people where id = " + key).c_str());
+              other->Edit();
+              other->FieldByName("note")->SetAsString("改过");
+              other->FieldByName("grp")->SetAsInteger(99);
+              other->Post();
+              break;
+            case wDelete:
+              other = OpenQuery(con, ("select id, name, grp, note from people where id = " + key).c_str());
+              other->Delete();
+              break;
+            case wManyThenOwnDelete:
+              // More rows than the copy's row ids have room for, fewer than it reads the
+              // table again for, taken in while the program is idle: the ids move. Before,
+              // a record made after read its key where they had been.
+              con->Execute("insert into people (name, grp) select name || 'x', 98 from people limit " +
+                           IntToStr(rows / 5));
+              RunAllIdleWork();
+              [[fallthrough]];
+            case wOwnDelete:
+              qry->First();
+              qry->MoveBy(at);
+              ASSERT_EQ(std::string(qry->FieldByName("id")->AsString()), key);
+              qry->Delete();
+              expected.erase(expected.begin() + at);
+              break;
+          }
+          FreeAndNil(other);
+          EXPECT_EQ(qry->RecordCount(), static_cast<int>(expected.size()));
+          EXPECT_EQ(RowsOf(qry), expected);
+          qry->Close();
+          qry->Open();
+          EXPECT_EQ(RowsOf(qry), RowsBySqlite(file, bySqlite.c_str()));
+          qry->Free();
+          con->Free();
+          RunAllIdleWork();
+        }
+      }
+    }
   }
 }
 

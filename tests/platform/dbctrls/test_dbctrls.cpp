@@ -4,6 +4,7 @@
 #include "platform/data/db.h"
 #include "platform/dbctrls/dbctrls.h"
 #include "platform/vcl/stdctrls.h"
+#include "tests/support/dataaware/endings.h"
 #include "tests/support/gui/headless.h"
 
 namespace {
@@ -18,19 +19,23 @@ class DBTest : public testsupport::THeadlessTest {
   TClientDataSet* ds = nullptr;
   TDataSource* src = nullptr;
   TButton* other = nullptr;
+  // Two contacts' names, phones, kinds and notes.
+  static void Fill(TClientDataSet* d) {
+    d->FieldDefs()->Add("name", ftString, 10);
+    d->FieldDefs()->Add("phone", ftString, 20);
+    d->FieldDefs()->Add("kind", ftString, 10);
+    d->FieldDefs()->Add("notes", ftMemo);
+    d->CreateDataSet();
+    d->AppendRecord({Variant(AnsiString("张三")), Variant(AnsiString("123")), Variant(AnsiString("home")),
+                     Variant(AnsiString("first"))});
+    d->AppendRecord({Variant(AnsiString("李四")), Variant(AnsiString("456")), Variant(AnsiString("work")),
+                     Variant(AnsiString("second"))});
+    d->First();
+  }
   void Make() {
     form = NewForm();
     ds = new TClientDataSet(form);
-    ds->FieldDefs()->Add("name", ftString, 10);
-    ds->FieldDefs()->Add("phone", ftString, 20);
-    ds->FieldDefs()->Add("kind", ftString, 10);
-    ds->FieldDefs()->Add("notes", ftMemo);
-    ds->CreateDataSet();
-    ds->AppendRecord({Variant(AnsiString("张三")), Variant(AnsiString("123")), Variant(AnsiString("home")),
-                      Variant(AnsiString("first"))});
-    ds->AppendRecord({Variant(AnsiString("李四")), Variant(AnsiString("456")), Variant(AnsiString("work")),
-                      Variant(AnsiString("second"))});
-    ds->First();
+    Fill(ds);
     src = new TDataSource(form);
     src->SetDataSet(ds);
     other = Add<TButton>(form, 10, 200, 75, 25);
@@ -199,6 +204,24 @@ TEST_F(DBTest, EachControlsDataLinkFollowsItsDataSourceAndItsOwnLife) {
   LinkOfTheControl<TDBEdit>(*this, "name");
   LinkOfTheControl<TDBMemo>(*this, "notes");
   LinkOfTheControl<TDBComboBox>(*this, "kind");
+}
+
+template <class C>
+testsupport::TEndingCase Ending(const char* Field, std::function<void()> Type) {
+  return testsupport::FieldCase<C>(C::StaticClass()->Name, Field, std::move(Type),
+                                   [](C* c) { return c->DataLink()->IsModified(); });
+}
+
+TEST_F(DBTest, EveryControlEndsInEveryStateOfItsRecord) {
+  // Apart from the form: its Free is one of the endings.
+  TClientDataSet data(nullptr);
+  Fill(&data);
+  TDataSource source(nullptr);
+  source.SetDataSet(&data);
+  auto type = [] { Type(u8"x"); };
+  testsupport::SweepEndings(
+      &source, "phone",
+      {Ending<TDBEdit>("name", type), Ending<TDBMemo>("notes", type), Ending<TDBComboBox>("kind", type)});
 }
 
 }  // namespace

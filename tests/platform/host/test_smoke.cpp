@@ -150,8 +150,8 @@ TEST_F(SdlSmoke, ShowsTheWindowTakesThePointerAndClosesFromTheDesktop) {
   XSync(x_, False);
   EXPECT_STREQ(SDL_GetWindowTitle(SdlBackend().SdlWindow(h)), reinterpret_cast<const char*>(u8"GDI 演示"));
 
-  // the red block at its place; our caption and frame are not shown (the client's corner
-  // is on the desktop window's corner)
+  // the red block at its place; no window manager draws a frame here, so ours shows around
+  // the client area
   POINT red = OnScreen(h, kDemoRedBlock.Left + 10, kDemoRedBlock.Top + 10);
   EXPECT_EQ(red.X, 130);
   // The picture goes to the X server over SDL's own connection, which our XSync does not
@@ -159,6 +159,11 @@ TEST_F(SdlSmoke, ShowsTheWindowTakesThePointerAndClosesFromTheDesktop) {
   EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(red) == 0xC80000ul; })) << std::hex << ScreenPixel(red);
   EXPECT_EQ(ScreenPixel(OnScreen(h, 0, 0)), 0xFFFFFFul);
   EXPECT_EQ(ScreenPixel(OnScreen(h, kDemoRedBlock.Right, kDemoRedBlock.Top + 10)), 0xFFFFFFul);
+  RECT wr;
+  GetWindowRect(h, &wr);
+  const POINT caption{wr.Left + 8, (wr.Top + OnScreen(h, 0, 0).Y) / 2};
+  EXPECT_EQ(ScreenPixel(caption), GetWindowSurface(h)->Row(caption.Y - wr.Top)[caption.X - wr.Left] & 0xFFFFFFu);
+  EXPECT_NE(ScreenPixel(caption), 0xFFFFFFul);
 
   // the pointer moved by the X server arrives in client coordinates
   XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, red.X, red.Y);
@@ -192,16 +197,18 @@ TEST_F(SdlSmoke, DesktopMovesAndSizesBecomeWindowPositions) {
   ASSERT_TRUE(SDL_GetWindowWMInfo(SdlBackend().SdlWindow(h), &info));
   XMoveResizeWindow(x_, info.info.x11.window, 200, 220, 500, 300);
   XFlush(x_);
+  // The desktop window shows our frame (no window manager draws one): the window takes
+  // its place and size.
   auto placed = [&] {
-    RECT c;
-    GetClientRect(h, &c);
-    return OnScreen(h, 0, 0) == POINT{200, 220} && c.Width() == 500 && c.Height() == 300;
+    RECT r;
+    GetWindowRect(h, &r);
+    return r == RECT(200, 220, 700, 520);
   };
   ASSERT_TRUE(PumpUntil(placed));
   // settled: no echo moves it back, and the new part is painted and shown
   PumpUntil([] { return false; }, 300);
   EXPECT_TRUE(placed());
-  const POINT grown{200 + 450, 220 + 280}, block{200 + 30, 220 + 30};
+  const POINT grown = OnScreen(h, 450, 250), block = OnScreen(h, 30, 30);
   EXPECT_TRUE(PumpUntil([&] {
     XSync(x_, False);
     return ScreenPixel(grown) == 0xFFFFFFul && ScreenPixel(block) == 0xC80000ul;

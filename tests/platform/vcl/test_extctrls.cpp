@@ -101,6 +101,28 @@ TEST_F(StdTest, PanelBevelsNarrowTheAreaOfAlignedChildren) {
   EXPECT_LE(std::abs((ink.Left + ink.Right) - (r.Left + r.Right)), 3);
 }
 
+// An EnableAlign without its DisableAlign took the count below zero, so the next
+// DisableAlign no longer held the alignment off.
+TEST_F(StdTest, AnEnableAlignWithoutItsDisableChangesNothing) {
+  TForm* f = NewForm();
+  auto* p = Add<TPanel>(f, 0, 0, 200, 100);
+  p->SetBevelOuter(bvNone);
+  auto* top = new TPanel(f);
+  top->SetParent(p);
+  top->SetHeight(20);
+  top->SetAlign(alTop);
+  ShowActive(f);
+  p->EnableAlign();
+  EXPECT_FALSE(p->AlignDisabled());
+  p->DisableAlign();
+  EXPECT_TRUE(p->AlignDisabled());
+  p->SetWidth(300);
+  EXPECT_EQ(top->Width(), 200) << "held off while disabled";
+  p->EnableAlign();
+  EXPECT_FALSE(p->AlignDisabled());
+  EXPECT_EQ(top->Width(), 300) << "aligned once the bracket closed";
+}
+
 TEST_F(StdTest, SpeedButtonsOfAGroupStayDownOneAtATime) {
   TForm* f = NewForm();
   TSpeedButton* b[3];
@@ -234,6 +256,41 @@ TEST_F(StdTest, SplitterResizesTheControlBeforeIt) {
   Pump();
   EXPECT_EQ(left->Width(), split->MinSize());
   EXPECT_EQ(rest->Left(), split->MinSize() + split->Width());
+}
+
+// The release after the sized control had ended read the freed control.
+TEST_F(StdTest, ASplitterWhoseControlEndsDuringTheDragLetsGo) {
+  for (TResizeStyle style : {rsNone, rsLine, rsPattern, rsUpdate}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TForm* f = NewForm(100, 100, 400, 300);
+    auto* left = new TPanel(f);
+    left->SetParent(f);
+    left->SetWidth(100);
+    left->SetAlign(alLeft);
+    auto* split = new TSplitter(f);
+    split->SetParent(f);
+    split->SetLeft(150);
+    split->SetResizeStyle(style);
+    int moved = 0;
+    split->OnMoved = TNotifyEvent([&](TObject*) { ++moved; });
+    ShowActive(f);
+    TPoint at = CentreOf(split);
+    InjectMouseMove(at.X, at.Y);
+    InjectMouseButton(VK_LBUTTON, true);
+    InjectMouseMove(at.X + 20, at.Y);
+    Pump();
+    left->Free();
+    InjectMouseMove(at.X + 40, at.Y);
+    InjectMouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(moved, 0) << "the drag ended with its control: nothing was moved";
+    // A second drag finds no control before it and sizes nothing.
+    InjectMouseButton(VK_LBUTTON, true);
+    InjectMouseMove(at.X + 60, at.Y);
+    InjectMouseButton(VK_LBUTTON, false);
+    Pump();
+    f->Free();
+  }
 }
 
 TEST_F(StdTest, ShapesAndImagesPaintWhereTheyStand) {

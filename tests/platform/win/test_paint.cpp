@@ -196,6 +196,18 @@ TEST_F(WinPaintTest, ClassicFrameCaptionAndClientEdgeAreDrawnInTheNonClientArea)
   EXPECT_TRUE(HeadlessBackend().SaveScreenPng(BinaryDir() + "/win_screen.png"));
 }
 
+// The rows of a window above its client area: the border and the caption.
+std::vector<COLORREF> TitleBand(HWND w) {
+  POINT client{0, 0};
+  ClientToScreen(w, &client);
+  RECT r;
+  GetWindowRect(w, &r);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.Y - r.Top; ++y)
+    for (int x = 0; x < r.Width(); ++x) pixels.push_back(WindowPixel(w, x, y, true));
+  return pixels;
+}
+
 // Before, every caption change drew the whole frame at once: work naming its progress
 // there row by row spent most of its time on frames nobody saw. Now many changes between
 // two paints draw the frame once, with the last text, as soon as the window paints.
@@ -204,17 +216,7 @@ TEST_F(WinPaintTest, CaptionChangesAreDrawnOnceWithTheNextPaint) {
     SCOPED_TRACE(::testing::Message() << "style " << std::hex << style);
     HWND w = Top("W", Bounds(0, 0, 300, 200), style);
     Pump();
-    // The rows above the client area: the border and the caption.
-    auto titleBand = [w] {
-      POINT client{0, 0};
-      ClientToScreen(w, &client);
-      RECT r;
-      GetWindowRect(w, &r);
-      std::vector<COLORREF> pixels;
-      for (int y = 0; y < client.Y - r.Top; ++y)
-        for (int x = 0; x < r.Width(); ++x) pixels.push_back(WindowPixel(w, x, y, true));
-      return pixels;
-    };
+    auto titleBand = [w] { return TitleBand(w); };
     SetWindowTextA(w, "Second");
     Pump();
     const std::vector<COLORREF> second = titleBand();
@@ -240,6 +242,76 @@ TEST_F(WinPaintTest, CaptionChangesAreDrawnOnceWithTheNextPaint) {
     World().watch.clear();
     DestroyWindow(w);
   }
+}
+
+// Work busy in one message (naming each row in the caption) runs no message loop, so its
+// caption was drawn only when it ended: the screen showed no progress at all. Once no loop
+// has looked at the queue for a frame, a caption change is drawn and presented at once, at
+// most once a frame of the clock, without a paint message to any window.
+TEST_F(WinPaintTest, ACaptionChangedWhileNoLoopRunsIsShownAtMostOnceAFrame) {
+  HWND w = Top("W", Bounds(0, 0, 300, 200));
+  SetWindowTextA(w, "Second");
+  Pump();
+  const std::vector<COLORREF> second = TitleBand(w);
+  SetWindowTextA(w, "First");
+  Pump();
+  const std::vector<COLORREF> first = TitleBand(w);
+  ASSERT_NE(first, second);
+  Watch({WM_NCPAINT, WM_PAINT, WM_ERASEBKGND});
+  struct TStep {
+    DWORD After;       // milliseconds of the clock since the step before
+    const char* Text;  // the caption set then
+    bool Shown;        // drawn and presented at once
+  };
+  // The loop looked at the queue last at 0.
+  const TStep steps[] = {
+      {15, "Second", false},  // the loop looked less than a frame ago
+      {1, "Second", true},    // a frame since
+      {16, "First", false},   // a frame after the frame shown, not more
+      {0, "Second", false},   // changes within one frame
+      {1, "First", true},     // the first change of the next one
+      {40, "Second", true},
+  };
+  int presents = HeadlessBackend().PresentCount(), frames = HeadlessBackend().BusyFrameCount();
+  std::vector<COLORREF> shown = first;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Text);
+    AdvanceClock(step.After);
+    SetWindowTextA(w, step.Text);
+    if (step.Shown) shown = std::string(step.Text) == "First" ? first : second;
+    EXPECT_TRUE(TitleBand(w) == shown);
+    EXPECT_EQ(HeadlessBackend().PresentCount() - presents, step.Shown ? 1 : 0);
+    EXPECT_EQ(HeadlessBackend().BusyFrameCount() - frames, step.Shown ? 1 : 0);
+    presents = HeadlessBackend().PresentCount();
+    frames = HeadlessBackend().BusyFrameCount();
+  }
+  EXPECT_EQ(Log(), V{}) << "a busy frame ran the program's paint";
+  // A loop looking at the queue paints as before: the caption waits for its paint.
+  AdvanceClock(100);
+  Pump();
+  Log().clear();
+  SetWindowTextA(w, "First");
+  EXPECT_TRUE(TitleBand(w) == second);
+  Pump();
+  EXPECT_TRUE(TitleBand(w) == first);
+  EXPECT_EQ(Log(), (V{"W WM_NCPAINT"}));
+  // A hidden window's caption waits for its showing; a locked one for its unlocking.
+  for (const bool hidden : {true, false}) {
+    SCOPED_TRACE(hidden ? "hidden" : "locked");
+    Log().clear();
+    if (hidden) ShowWindow(w, SW_HIDE);
+    else LockWindowUpdate(w);
+    AdvanceClock(100);
+    SetWindowTextA(w, "Second");
+    EXPECT_TRUE(TitleBand(w) == first);
+    if (hidden) ShowWindow(w, SW_SHOW);
+    else LockWindowUpdate(nullptr);
+    Pump();
+    EXPECT_TRUE(TitleBand(w) == second);
+    SetWindowTextA(w, "First");
+    Pump();
+  }
+  World().watch.clear();
 }
 
 TEST_F(WinPaintTest, PrintDrawsFrameAndBackgroundIntoAnyDC) {

@@ -53,6 +53,36 @@ TEST_F(ComboTest, AltDownOpensAndEnterOrEscapeClosesInTheNotificationOrder) {
   EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 1);
 }
 
+// Before, Escape closed the list on the item the arrows had chosen in it.
+TEST_F(ComboTest, EscapePutsBackWhatTheBoxShowedBeforeTheListOpened) {
+  struct Case {
+    DWORD style;
+    const char* shown;  // the item, or a text of the edit that is none
+    int selected;
+  } cases[] = {{CBS_DROPDOWNLIST, "one", 0}, {CBS_DROPDOWN, "one", 0}, {CBS_DROPDOWN, "t", -1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.shown);
+    HWND cb = NewCombo(k.style, {"one", "two", "three"});
+    SetWindowTextA(cb, k.shown);
+    SetFocus(cb);
+    Pump();
+    Log().commands.clear();
+    Key(VK_F4);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    ASSERT_NE(Text(cb), k.shown);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), k.selected);
+    EXPECT_EQ(SendMessageA(Info(cb).hwndList, LB_GETCURSEL, 0, 0), k.selected);
+    EXPECT_EQ(Text(cb), k.shown);
+    // The way back is a change of selection as well, told once the list is closed.
+    EXPECT_EQ(Notes(), (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_CLOSEUP,
+                                         CBN_SELCHANGE}));
+    DestroyWindow(cb);
+  }
+}
+
 TEST_F(ComboTest, ClickingAnItemAcceptsItAndClickingOutsideCancels) {
   HWND cb = NewCombo(CBS_DROPDOWNLIST, {"one", "two", "three"});
   SendMessageA(cb, CB_SETCURSEL, 0, 0);

@@ -52,16 +52,7 @@ bool GrabXScreen(int x, int y, int w, int h, std::vector<uint32_t>& pixels) {
   Display* d = X();
   if (!d) return false;
   XSync(d, False);
-  XImage* img =
-      XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-  if (!img) return false;
-  pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i)
-      pixels[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)] =
-          0xFF000000u | static_cast<uint32_t>(XGetPixel(img, i, j) & 0xFFFFFF);
-  XDestroyImage(img);
-  return true;
+  return GrabXArea(d, TXRect{x, y, w, h}, pixels);
 }
 
 bool XPointerTo(int x, int y) {
@@ -186,6 +177,27 @@ bool XAskMaximize(unsigned long window) {
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XSync(d, False);
   return true;
+}
+
+unsigned long XCover(const TXRect& area, uint32_t rgb) {
+  Display* d = X();
+  if (!d) return 0;
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = rgb;
+  const Window w = XCreateWindow(d, DefaultRootWindow(d), area.x, area.y, static_cast<unsigned>(area.w),
+                                 static_cast<unsigned>(area.h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(d, w);
+  XSync(d, False);
+  return w;
+}
+
+void XUncover(unsigned long window) {
+  Display* d = X();
+  if (!d || !window) return;
+  XDestroyWindow(d, window);
+  XSync(d, False);
 }
 
 bool XMoveTo(unsigned long window, int x, int y) {

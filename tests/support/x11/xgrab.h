@@ -3,6 +3,8 @@
 // that events take the path a user's do), its input focus and its window manager.
 #pragma once
 
+#include "tools/xwatch/screenwatch.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,9 +26,6 @@ unsigned long XFocusWindow();
 unsigned long XWindowOf(SDL_Window* window);
 // The screen rectangles of the shown windows of other X clients that place themselves
 // (override-redirect, such as an input method's candidate list); ours are left out.
-struct TXRect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
 std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours);
 // Whether a window manager runs on the screen (it announces itself on the root window)
 // and shows windows; waits up to ms for one.
@@ -40,6 +39,11 @@ std::vector<std::string> XAtomsOf(unsigned long window, const char* property);
 void XFocusNowhere();
 // Asks the window manager to maximise a window, as its caption's button does.
 bool XAskMaximize(unsigned long window);
+// A window of another client over a screen rectangle, filled with an RGB colour, as a
+// window that covers ours (it places itself, above every other); 0 without a display.
+// XUncover takes it away.
+unsigned long XCover(const TXRect& area, uint32_t rgb);
+void XUncover(unsigned long window);
 // Moves a window from outside the program, as a window manager or a user does.
 bool XMoveTo(unsigned long window, int x, int y);
 // The screen rectangle of the label that shows a managed window's caption in the window

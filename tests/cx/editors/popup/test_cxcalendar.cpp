@@ -6,6 +6,7 @@
 #include "cx/editors/text/cxFormats.h"
 #include "platform/core/sysutils.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
+#include "tests/support/gui/tabwalk.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,19 @@ TEST_F(Calendar, DateTimeKindShowsNowAndOKAndTheClock) {
   Click(CentreOf(c->OKButton()));
   Pump();
   EXPECT_DOUBLE_EQ(c->SelectDate(), D(2009, 3, 20) + 0.25);
+}
+
+// Before, the tab orders were given before the children had their parent and were lost:
+// Tab went from the time editor to the calendar.
+TEST_F(Calendar, TabWalksTheTimeEditorAndTheButtonsInOrder) {
+  TcxCustomCalendar* c = NewCalendar();
+  c->SetKind(ckDateTime);
+  c->SetDateButtons({btnToday, btnNow, btnClear});
+  Pump();
+  c->SetFocus();
+  Pump();
+  testsupport::WalkTabStops(
+      {{c}, {c->TimeEdit()}, {c->TodayButton()}, {c->NowButton()}, {c->ClearButton()}, {c->OKButton()}});
 }
 
 TEST_F(Calendar, PictureOfTheGrid) {

@@ -12,6 +12,7 @@
 #include "platform/data/db.h"
 #include "platform/win/winuser.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
+#include "tests/support/dataaware/endings.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,24 @@ class TEditorsDBController : public TcxDBDataController {
   std::vector<TObject*> items;
   std::vector<TcxCustomEditProperties*> editors;
 };
+
+// The list's record browsed, edited or inserted while the combo box ends, by each way a
+// control ends.
+TEST_F(LookupComboBox, EndsInEveryStateOfItsListsRecord) {
+  testsupport::SweepEndings(source, "Name",
+                            {{"lookup combo box", "ID",
+                              [](TForm* Form, TDataSource* Source) {
+                                auto* e = new TcxLookupComboBox(Form);
+                                e->SetParent(Form);
+                                e->SetBounds(20, 20, 200, 21);
+                                e->Properties()->SetListSource(Source);
+                                e->Properties()->SetKeyFieldNames("ID");
+                                e->Properties()->SetListFieldNames("Name");
+                                e->SetEditValue(Variant(2));
+                                return e;
+                              },
+                              nullptr}});
+}
 
 TEST_F(LookupComboBox, AStoredKeyShowsItsRowsText) {
   NewEdit();

@@ -6,6 +6,7 @@
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
+#include "tests/support/gui/tabwalk.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,44 @@ TEST_F(RadioGroup, ArrowKeysMoveAndSelect) {
     EXPECT_EQ(FocusedButton(g), s.focused) << s.key;
     EXPECT_EQ(g->ItemIndex(), s.focused) << s.key;
   }
+}
+
+// Before, Tab put the focus on the group's own window: Down went on to the control after
+// the group, Tab back to the form's first control and Shift+Tab to its last.
+TEST_F(RadioGroup, TabReachesTheSelectedButtonAndLeavesEachWay) {
+  auto* before = Add<TEdit>(form, 20, 240, 100, 20);
+  TcxRadioGroup* g = NewGroup(3);
+  auto* after = Add<TEdit>(form, 20, 270, 100, 20);
+  before->SetFocus();
+  Pump();
+  struct Step {
+    int key;
+    bool shift;
+    TWinControl* focused;
+    int selected;
+  } steps[] = {
+      {VK_TAB, false, g->Buttons(0), 0},  // none selected: the first item's button, as in a cell
+      {VK_DOWN, false, g->Buttons(1), 1}, {VK_TAB, true, before, 1},        {VK_TAB, false, g->Buttons(1), 1},
+      {VK_TAB, false, after, 1},          {VK_TAB, true, g->Buttons(1), 1}, {VK_UP, false, g->Buttons(0), 0},
+      {VK_TAB, false, after, 0},
+  };
+  for (const Step& s : steps) {
+    if (s.shift) KeyWith(VK_SHIFT, s.key);
+    else Key(s.key);
+    Pump();
+    EXPECT_TRUE(s.focused->Focused()) << s.key << " to " << s.focused->ClassName() << " " << s.selected;
+    EXPECT_EQ(g->ItemIndex(), s.selected) << s.key;
+  }
+}
+
+// Its own window holds the focus only when no button can take it; the walk goes on from it.
+TEST_F(RadioGroup, AGroupWithoutButtonsKeepsItsPlaceInTheTabOrder) {
+  auto* before = Add<TEdit>(form, 20, 240, 100, 20);
+  TcxRadioGroup* g = NewGroup(0);
+  auto* after = Add<TEdit>(form, 20, 270, 100, 20);
+  before->SetFocus();
+  Pump();
+  testsupport::WalkTabStops({{before}, {g}, {after}});
 }
 
 TEST_F(RadioGroup, ActivationFocusesTheSelectedButtonAndTheClickReachesItsItem) {

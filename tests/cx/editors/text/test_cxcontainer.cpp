@@ -3,9 +3,11 @@
 // control's colour and font kept apart from the style's.
 #include "cx/base/dxOffice11.h"
 #include "cx/editors/text/cxContainer.h"
+#include "cx/editors/text/cxListBox.h"
 #include "platform/core/owned.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/cx/editors/text/editunits.h"
+#include "tests/support/gui/tabwalk.h"
 
 namespace {
 
@@ -149,6 +151,25 @@ TEST_F(Container, TheInnerControlKeepsToTheClientRectangle) {
   c->SetBounds(20, 20, 160, 40);
   Pump();
   EXPECT_EQ(edit->BoundsRect(), TRect(2, 2, 158, 38));
+}
+
+// Before, Shift+Tab from an inner control found its container before it in the tab order;
+// the container, counting as focused, kept the focus where it was.
+TEST_F(Container, TabAndShiftTabPassEachContainerOnce) {
+  auto* before = Add<TEdit>(form, 20, 150, 100, 20);
+  TcxContainer* plain = NewContainer();
+  auto* inner = new TEdit(plain);
+  inner->SetParent(plain);
+  plain->SetInnerControl(inner);
+  auto* list = new TcxListBox(form);
+  list->SetParent(form);
+  list->SetBounds(20, 60, 120, 60);
+  list->Items()->Add("a");
+  auto* after = Add<TEdit>(form, 20, 180, 100, 20);
+  Pump();
+  before->SetFocus();
+  Pump();
+  testsupport::WalkTabStops({{before}, {inner}, {list->InnerControl()}, {after}});
 }
 
 TEST(ContainerRoutines, Tables) {

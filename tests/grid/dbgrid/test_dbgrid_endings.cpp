@@ -1,0 +1,157 @@
+// The data-aware grid ended by each way a control ends: while its record is browsed,
+// edited or inserted, and while its filter lists, editors and drop-downs are open; the
+// values of a title filter's list let go when the list closes.
+#include "tests/support/grid/filter_fixture.h"
+
+#include "grid/dbgrid/dbgridinplace.h"
+#include "grid/dbgrid/filtereditor.h"
+#include "tests/support/dataaware/endings.h"
+
+#include <functional>
+#include <string>
+
+namespace dbgridtest {
+namespace {
+
+using GridEndings = DBGridTest;
+
+TEST_F(GridEndings, TheGridEndsInEveryStateOfItsRecord) {
+  OpenContacts("select * from book order by id");
+  testsupport::SweepEndings(source, "分组",
+                            {{"grid", "姓名",
+                              [](TForm* Form, TDataSource* Source) {
+                                auto* g = new TDBGridEh(Form);
+                                g->SetParent(Form);
+                                g->SetBounds(0, 0, 380, 250);
+                                g->SetOptions(g->Options() + dgEditing);
+                                g->SetDataSource(Source);
+                                g->SetCurrentColumnIndex(g->FindColumnByFieldName("姓名")->Index());
+                                return g;
+                              },
+                              [](TWinControl* g) {
+                                Type(u8"X");
+                                Pump();
+                                auto* e = dynamic_cast<TDBGridInplaceEdit*>(As<TDBGridEh>(g)->InplaceEditor());
+                                return e && e->IsWindowShown() && e->Modified();
+                              }}});
+}
+
+using GridStateEndings = TitleFilter;
+
+// Before: the focus of a going editor went back to the half-freed grid (SIGSEGV in WM_SETFOCUS).
+TEST_F(GridStateEndings, TheGridEndsWithItsFilterListsEditorsAndDropDownsOpen) {
+  OpenPeople();
+  TDataSource* groups = ListOf("select distinct 分组 from book");
+  form->Free();
+  form = nullptr;
+  grid = nullptr;
+  auto filterEditor = [this](const char* Field) {
+    TDBGridEhTestAccess::ShowFilterEditor(grid, Col(Field)->Index());
+    Pump();
+    TInplaceFilterEditEh* e = TDBGridEhTestAccess::InplaceFilterEditor(grid);
+    e->SetFocus();
+    Pump();
+    return e;
+  };
+  auto cellEditor = [this] { return dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()); };
+  const struct {
+    const char* Name;
+    std::function<bool()> Open;  // answers whether the state was reached
+  } states[] = {
+      {"the title filter list open",
+       [&] {
+         grid->STFilter()->SetLocation(stflInTitleFilterEh);
+         Pump();
+         ClickFilterButton("分组");
+         return TDBGridEhTestAccess::FilterListShown(grid);
+       }},
+      {"the filter-row editor focused", [&] { return filterEditor("姓名")->Focused(); }},
+      {"the filter-row editor's list open",
+       [&] {
+         TInplaceFilterEditEh* e = filterEditor("分组");
+         KeyWith(VK_MENU, VK_DOWN);
+         Pump();
+         return e->Focused() && e->ListVisible();
+       }},
+      {"a cell being edited",
+       [&] {
+         Type(u8"X");
+         Pump();
+         return cellEditor() && cellEditor()->IsWindowShown() && cellEditor()->Focused();
+       }},
+      {"a cell's pick list open",
+       [&] {
+         Col("分组")->PickList()->SetText("同事\r\n朋友");
+         grid->SetCurrentColumnIndex(Col("分组")->Index());
+         Pump();
+         Key(VK_F2);
+         KeyWith(VK_MENU, VK_DOWN);
+         Pump();
+         return cellEditor() && cellEditor()->ListVisible();
+       }},
+  };
+  for (const auto& st : states)
+    for (const auto& [ending, endingName] : testsupport::kEndings) {
+      SCOPED_TRACE(std::string(st.Name) + ", ended by " + endingName);
+      qry->First();
+      NewGrid(600, 300);
+      for (const char* f : {"id", "姓名", "号码1", "分组", "年龄"}) {
+        TColumnEh* c = grid->Columns()->Add();
+        c->SetFieldName(f);
+        c->SetWidth(100);
+      }
+      grid->SetOptions(grid->Options() + dgEditing);
+      grid->STFilter()->SetVisible(true);
+      Filter("分组")->SetListSource(groups);
+      grid->SetDataSource(source);
+      SetActiveWindow(form->Handle());
+      form->SetActiveControl(grid);
+      grid->SetFocus();
+      Pump();
+      ASSERT_TRUE(st.Open());
+      testsupport::EndControl(grid, form, ending);
+      grid = nullptr;
+      Pump();
+      if (form) {
+        EXPECT_EQ(form->ActiveControl(), nullptr);
+        EXPECT_EQ(GetFocus(), form->Handle()) << "the form keeps the focus the grid had";
+        form->Free();
+        form = nullptr;
+      }
+      if (qry->State() != dsBrowse) qry->Cancel();
+      EXPECT_EQ(groups->DataSet()->RecordCount(), 4);
+    }
+}
+
+using FilterListEndings = TitleFilter;
+
+// The value list a title filter list reads is let go when its list's data closes.
+// Before: its link went inside the walk over the source's links, which read it after.
+TEST_F(FilterListEndings, AFilterListsValuesGoWhenTheirListCloses) {
+  OpenPeople();
+  grid->STFilter()->SetVisible(true);
+  grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Filter("分组")->SetListSource(ListOf("select distinct 分组 from book"));
+  Pump();
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "the list shown" : "the list shown before");
+    ClickFilterButton("分组");
+    ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
+    if (!shown) Key(VK_ESCAPE);
+    Pump();
+    listQuery->Close();
+    Pump();
+    listQuery->Open();
+    if (shown) Key(VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(TDBGridEhTestAccess::FilterListShown(grid));
+  }
+  // Opened again, the list reads the values afresh.
+  ClickFilterButton("分组");
+  ASSERT_TRUE(TDBGridEhTestAccess::FilterListShown(grid));
+  const std::vector<AnsiString> texts = ListTexts();
+  EXPECT_EQ(std::set<AnsiString>(texts.begin() + 6, texts.end()), (std::set<AnsiString>{"", "同事", "家人", "朋友"}));
+}
+
+}  // namespace
+}  // namespace dbgridtest
