@@ -52,6 +52,9 @@ struct TableCopy : ::testing::Test {
   std::mt19937 rng{20240611};
 
   void SetUp() override {
+    // The tests of reading ahead hold on a machine of one core too (they failed there): the
+    // copies act as on two, and the one-core readings have tests of their own.
+    TTableCache::AssumeCores(2);
     testsupport::CreateDatabase(file, kSchema);
     FillBook(1500);
     con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=false");
@@ -66,6 +69,7 @@ struct TableCopy : ::testing::Test {
     qry->Free();
     con->Free();
     sqlite3_close(raw);
+    TTableCache::AssumeCores(0);
   }
 
   int Pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
