@@ -71,24 +71,29 @@ TEST_F(AppTest, EncipheredBookOpensWithTheRightKeyAndIsEncipheredAgainAtClose) {
 
 // The first search of a plain start and of an enciphered one (its book deciphered in one
 // go or in parts side by side, as a large book is) is answered from the book read while
-// the start went on, in the book's order.
+// the start went on, in the book's order; on one core nothing is read beside the start
+// (the test failed on such a machine) and the search reads the book itself.
 TEST_F(AppTest, TheFirstSearchTakesTheBookReadAheadPlainOrEnciphered) {
-  for (const int parts : {-1, 0, 3}) {
-    const bool enciphered = parts >= 0;
-    SCOPED_TRACE(enciphered ? "enciphered in " + std::to_string(parts) + " parts" : "plain");
-    Restart();
-    ClearDir();
-    MakeDatabase();
-    if (enciphered) EncipherBook(Key1234());
-    const int taken = TTableCache::ReadAheadsTaken();
-    UseDecipherParts(std::max(parts, 0));
-    const bool started = enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start();
-    UseDecipherParts(0);
-    ASSERT_TRUE(started);
-    EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + 1);
-    EXPECT_EQ(Names(), (std::vector<AnsiString>{"O'Neil", "李四", "王五", "张三"}));
-    frm_main->Close();
-  }
+  for (const unsigned cores : {2u, 1u})
+    for (const int parts : {-1, 0, 3}) {
+      const bool enciphered = parts >= 0;
+      SCOPED_TRACE((enciphered ? "enciphered in " + std::to_string(parts) + " parts" : std::string("plain")) +
+                   ", cores " + std::to_string(cores));
+      Restart();
+      ClearDir();
+      MakeDatabase();
+      if (enciphered) EncipherBook(Key1234());
+      const int taken = TTableCache::ReadAheadsTaken();
+      TTableCache::AssumeCores(cores);
+      UseDecipherParts(std::max(parts, 0));
+      const bool started = enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start();
+      UseDecipherParts(0);
+      ASSERT_TRUE(started);
+      EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken + (cores > 1 ? 1 : 0));
+      EXPECT_EQ(Names(), (std::vector<AnsiString>{"O'Neil", "李四", "王五", "张三"}));
+      frm_main->Close();
+      TTableCache::AssumeCores(0);
+    }
 }
 
 // A book of exactly two contacts could not be opened: the grid hid its vertical bar where
