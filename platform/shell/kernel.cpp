@@ -170,7 +170,8 @@ inline long ReaperCall(long n, long a = 0, long b = 0, long c = 0) {
 // What the reaper needs, in memory of its own: the parent may change or free its own
 // meanwhile.
 struct TReaperArgs {
-  int Wait;  // the read end of the pipe whose write end lives as long as the parent
+  int Wait;     // the read end of the pipe whose write end lives as long as the parent
+  long Parent;  // its process id
   size_t PrefixLength;
   char Prefix[64];
 };
@@ -221,6 +222,16 @@ __attribute__((no_sanitize("address", "undefined"))) int RunReaper(void* Args) {
     const long got = ReaperCall(SYS_read, a.Wait, reinterpret_cast<long>(&c), 1);
     if (got == 0 || (got < 0 && got != -EINTR)) break;
   }
+  // The pipe's end may close before the parent's other files have let their locks go (a
+  // dying process releases its files last to first): on one core the woken reaper ran at
+  // once, found the names still locked and left them. The parent has let everything go
+  // once this process is no longer its child.
+  for (int waited = 0; ReaperCall(SYS_getppid) == a.Parent && waited < 5000; ++waited) {
+    struct timespec ms {
+      0, 1000000
+    };
+    ReaperCall(SYS_nanosleep, reinterpret_cast<long>(&ms), 0);
+  }
   SweepNames(a);
   ReaperCall(SYS_exit_group, 0);
   return 0;
@@ -256,7 +267,7 @@ void StartNameReaper() {
     close(pipeFds[1]);
     return;
   }
-  auto* args = new (stack) TReaperArgs{pipeFds[0], prefix.size(), {}};
+  auto* args = new (stack) TReaperArgs{pipeFds[0], static_cast<long>(getpid()), prefix.size(), {}};
   std::memcpy(args->Prefix, prefix.data(), prefix.size());
   pid_t child = -1;
   if (BRISQUELL_SHARED_REAPER) {

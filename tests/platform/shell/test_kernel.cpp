@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -34,7 +35,7 @@ std::string UniqueName(const char* what) {
 // Runs this test program again with only the probe below, which opens the named object
 // and exits with 10 when it existed, 11 when it did not and 12 when it failed.
 int ProbeInChild(const std::string& kind, const std::string& name, bool keep = false, bool killed = false,
-                 bool prepared = false) {
+                 bool prepared = false, bool oneCore = false) {
   const std::string filter = "--gtest_filter=KernelProbe.*";
   const std::string env1 = "BRISQUELL_PROBE_KIND=" + kind, env2 = "BRISQUELL_PROBE_NAME=" + name,
                     env3 = std::string("BRISQUELL_PROBE_KEEP=") + (killed ? "kill"
@@ -45,8 +46,16 @@ int ProbeInChild(const std::string& kind, const std::string& name, bool keep = f
   char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
   char* envp[] = {const_cast<char*>(env1.c_str()), const_cast<char*>(env2.c_str()), const_cast<char*>(env3.c_str()),
                   prepared ? env4.data() : nullptr, nullptr};
+  // The child (and its reaper) take the cores of the thread that starts them.
+  cpu_set_t before, one;
+  sched_getaffinity(0, sizeof before, &before);
+  CPU_ZERO(&one);
+  CPU_SET(std::max(sched_getcpu(), 0), &one);
+  if (oneCore) sched_setaffinity(0, sizeof one, &one);
   pid_t pid = 0;
-  if (posix_spawn(&pid, exe, nullptr, nullptr, argv, envp) != 0) return -1;
+  const int spawned = posix_spawn(&pid, exe, nullptr, nullptr, argv, envp);
+  if (oneCore) sched_setaffinity(0, sizeof before, &before);
+  if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -113,31 +122,36 @@ TEST(Kernel, AMutexNameIsSeenByAnotherProcessOnlyWhileItIsHeld) {
 }
 
 // A process killed while it held named objects left their files in the shared-memory
-// folder for good (the names were per process, so nobody ever took them again).
+// folder for good (the names were per process, so nobody ever took them again). On one
+// core a reaper started early ran as the pipe closed, before the dying process had let
+// its names' locks go, and left them.
 TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
-  const std::string name = UniqueName("killed");
-  const std::string uid = std::to_string(geteuid());
-  const std::string files[] = {"/dev/shm/brisquell." + uid + ".mutex." + name,
-                               "/dev/shm/brisquell." + uid + ".map." + name};
-  EXPECT_EQ(ProbeInChild("mutex", name, true, true), -1) << "the probe is killed";
-  EXPECT_EQ(ProbeInChild("map", name, true, true), -1);
-  // A reaper the program started early, before its threads and names, serves as well.
-  const std::string early = UniqueName("killedearly");
-  const std::string earlyFile = "/dev/shm/brisquell." + uid + ".mutex." + early;
-  EXPECT_EQ(ProbeInChild("mutex", early, true, true, true), -1);
-  // Its reaper removes them once it has gone.
-  auto left = [&] {
-    return access(files[0].c_str(), F_OK) == 0 || access(files[1].c_str(), F_OK) == 0 ||
-           access(earlyFile.c_str(), F_OK) == 0;
-  };
-  testsupport::PollUntil([&] { return !left(); }, 10000);
-  EXPECT_FALSE(left());
-  // A name still held by a live process stays.
-  HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
-  ASSERT_TRUE(h);
-  EXPECT_EQ(ProbeInChild("mutex", name, true, true), -1);
-  EXPECT_EQ(ProbeInChild("mutex", name), 10);
-  CloseHandle(h);
+  for (const bool oneCore : {false, true}) {
+    SCOPED_TRACE(oneCore ? "one core" : "every core");
+    const std::string name = UniqueName("killed");
+    const std::string uid = std::to_string(geteuid());
+    const std::string files[] = {"/dev/shm/brisquell." + uid + ".mutex." + name,
+                                 "/dev/shm/brisquell." + uid + ".map." + name};
+    EXPECT_EQ(ProbeInChild("mutex", name, true, true, false, oneCore), -1) << "the probe is killed";
+    EXPECT_EQ(ProbeInChild("map", name, true, true, false, oneCore), -1);
+    // A reaper the program started early, before its threads and names, serves as well.
+    const std::string early = UniqueName("killedearly");
+    const std::string earlyFile = "/dev/shm/brisquell." + uid + ".mutex." + early;
+    EXPECT_EQ(ProbeInChild("mutex", early, true, true, true, oneCore), -1);
+    // Its reaper removes them once it has gone.
+    auto left = [&] {
+      return access(files[0].c_str(), F_OK) == 0 || access(files[1].c_str(), F_OK) == 0 ||
+             access(earlyFile.c_str(), F_OK) == 0;
+    };
+    testsupport::PollUntil([&] { return !left(); }, 10000);
+    EXPECT_FALSE(left());
+    // A name still held by a live process stays.
+    HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(ProbeInChild("mutex", name, true, true, false, oneCore), -1);
+    EXPECT_EQ(ProbeInChild("mutex", name), 10);
+    CloseHandle(h);
+  }
 }
 
 // The reaper was a fork: every page the program had written before it started was copied
