@@ -230,8 +230,14 @@ TEST_F(StdTest, RadioGroupItemsBecomeButtons) {
   EXPECT_EQ(g->ItemIndex(), 1) << "the chosen item went; the last one is chosen";
 }
 
-TEST_F(StdTest, SplitterResizesTheControlBeforeIt) {
-  TForm* f = NewForm(100, 100, 400, 300);
+// A form of a panel aligned left, a splitter after it and a panel filling the rest.
+struct TSplitForm {
+  TForm* f;
+  TPanel* left;
+  TSplitter* split;
+  TPanel* rest;
+};
+TSplitForm SplitterForm(TForm* f, TResizeStyle Style) {
   auto* left = new TPanel(f);
   left->SetParent(f);
   left->SetWidth(100);
@@ -239,10 +245,15 @@ TEST_F(StdTest, SplitterResizesTheControlBeforeIt) {
   auto* split = new TSplitter(f);
   split->SetParent(f);
   split->SetLeft(150);
-  split->SetResizeStyle(rsUpdate);
+  split->SetResizeStyle(Style);
   auto* rest = new TPanel(f);
   rest->SetParent(f);
   rest->SetAlign(alClient);
+  return {f, left, split, rest};
+}
+
+TEST_F(StdTest, SplitterResizesTheControlBeforeIt) {
+  auto [f, left, split, rest] = SplitterForm(NewForm(100, 100, 400, 300), rsUpdate);
   ShowActive(f);
   EXPECT_EQ(split->Left(), 100);
   TPoint at = CentreOf(split);
@@ -262,15 +273,7 @@ TEST_F(StdTest, SplitterResizesTheControlBeforeIt) {
 TEST_F(StdTest, ASplitterWhoseControlEndsDuringTheDragLetsGo) {
   for (TResizeStyle style : {rsNone, rsLine, rsPattern, rsUpdate}) {
     SCOPED_TRACE(static_cast<int>(style));
-    TForm* f = NewForm(100, 100, 400, 300);
-    auto* left = new TPanel(f);
-    left->SetParent(f);
-    left->SetWidth(100);
-    left->SetAlign(alLeft);
-    auto* split = new TSplitter(f);
-    split->SetParent(f);
-    split->SetLeft(150);
-    split->SetResizeStyle(style);
+    auto [f, left, split, rest] = SplitterForm(NewForm(100, 100, 400, 300), style);
     int moved = 0;
     split->OnMoved = TNotifyEvent([&](TObject*) { ++moved; });
     ShowActive(f);
