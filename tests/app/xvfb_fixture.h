@@ -128,8 +128,11 @@ class XvfbTest : public AppTest {
   }
   // Whether the X server sends the keys to the form's window (a window manager gives a
   // window shown the keyboard a little after it is on the screen).
+  // The X server sends it the keys and the program has taken that in: a key typed before
+  // the program had read its focus event was lost on a loaded machine with a window manager.
   static bool HasKeyboard(TCustomForm* f) {
-    return f && XFocusWindow() == XWindowOf(SdlBackend().SdlWindow(f->Handle()));
+    SDL_Window* w = f ? SdlBackend().SdlWindow(f->Handle()) : nullptr;
+    return w && XFocusWindow() == XWindowOf(w) && SDL_GetKeyboardFocus() == w;
   }
   // Steps for whatever message loop runs (a modal dialog's too), driven by a timer: each
   // waits for its condition to hold a little while, then acts at once (keys and clicks go to the X server and
