@@ -128,6 +128,56 @@ void ConvertThroughSqlite(const std::string& File) {
   sqlite3_close(db);
 }
 
+namespace {
+const char* const kExchanged =
+    "姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组";
+constexpr int kExchangedCount = 16;
+}  // namespace
+
+TExchangedRows ExchangedRows(const std::string& File) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_stmt* read = nullptr;
+  sqlite3_prepare_v2(db, AnsiToUtf8(AnsiString("select ") + kExchanged + " from book").c_str(), -1, &read, nullptr);
+  TExchangedRows rows;
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int c = 0; c < kExchangedCount; ++c) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(read, c));
+      row.emplace_back(t ? t : "");
+    }
+  }
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+  return rows;
+}
+
+void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(File.c_str(), &db) != SQLITE_OK) std::abort();
+  auto exec = [&](const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  };
+  exec("BEGIN");
+  exec("delete from book");
+  sqlite3_stmt* write = nullptr;
+  const std::string insert =
+      AnsiToUtf8(AnsiString("insert into book (") + kExchanged + ") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  if (sqlite3_prepare_v2(db, insert.c_str(), -1, &write, nullptr) != SQLITE_OK) std::abort();
+  for (const std::vector<std::string>& row : Rows) {
+    exec("savepoint importrow");
+    for (int c = 0; c < kExchangedCount; ++c)
+      sqlite3_bind_text(write, c + 1, row[static_cast<size_t>(c)].data(),
+                        static_cast<int>(row[static_cast<size_t>(c)].size()), SQLITE_STATIC);
+    if (sqlite3_step(write) != SQLITE_DONE) std::abort();
+    sqlite3_reset(write);
+    exec("release importrow");
+  }
+  sqlite3_finalize(write);
+  exec("COMMIT");
+  sqlite3_close(db);
+}
+
 void EvictFile(const std::string& File) {
   const int fd = open(File.c_str(), O_RDONLY);
   if (fd < 0) return;

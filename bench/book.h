@@ -36,6 +36,15 @@ bool EmptyPinyin(const std::string& File);
 // only the rows whose pinyin changes are written.
 void ConvertThroughSqlite(const std::string& File);
 
+// The contacts' columns a workbook exchanges (the name, eight numbers, e-mail, home page,
+// remark, unit, department, title and group), as UTF-8 texts, row by row.
+using TExchangedRows = std::vector<std::vector<std::string>>;
+TExchangedRows ExchangedRows(const std::string& File);
+// The import's reference: Rows, already in memory, stored straight through SQLite as the
+// import stores them (every contact deleted first, one transaction, a savepoint a row),
+// without the workbook's reading, a data set, a window or a caption.
+void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows);
+
 // Drops the book's files from the page cache, so that a start reads the book from the
 // disk as the first start of the day does.
 void EvictBook(const std::string& Dir);

@@ -238,8 +238,9 @@ std::string BookWithoutPinyin() {
 // emptied (every row written, as after an import). From the command to the closing
 // message and the window brought up to date.
 // Counters: the process's CPU time beside the wall time, and the window's presents
-// meanwhile; for the conversion, beside its reference in the same round (the same rows
-// made through SQLite alone, ConvertThroughSqlite) and as a multiple of it. In the window,
+// meanwhile, beside its reference in the same round and as a multiple of it: the same rows
+// made through SQLite alone (ConvertThroughSqlite), or the same rows stored through SQLite
+// alone (ImportThroughSqlite, which leaves the workbook's reading out). In the window,
 // what the screen showed of the caption while the work ran, watched from a thread and a
 // connection of their own (their processor time left out of the process's): the changes a
 // second, the time to the first (the rows read before the first is named), and the
@@ -378,14 +379,14 @@ void BM_CaptionProgress(benchmark::State& state) {
       state.SkipWithError("the work did not end with its message");
       break;
     }
-    if (work == pwConvert) {
-      std::filesystem::copy_file(master + "Callmere.mdb", refFile, std::filesystem::copy_options::overwrite_existing);
-      const double r0 = ProcessCpuSeconds();
-      const auto w0 = std::chrono::steady_clock::now();
-      ConvertThroughSqlite(refFile);
-      refWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-      refCpu += ProcessCpuSeconds() - r0;
-    }
+    std::filesystem::copy_file(master + "Callmere.mdb", refFile, std::filesystem::copy_options::overwrite_existing);
+    const TExchangedRows rows = work == pwImport ? ExchangedRows(refFile) : TExchangedRows();
+    const double r0 = ProcessCpuSeconds();
+    const auto w0 = std::chrono::steady_clock::now();
+    if (work == pwImport) ImportThroughSqlite(refFile, rows);
+    else ConvertThroughSqlite(refFile);
+    refWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    refCpu += ProcessCpuSeconds() - r0;
   }
   SetMessageBoxHandler(nullptr);
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -397,7 +398,7 @@ void BM_CaptionProgress(benchmark::State& state) {
     state.counters["first_caption_ms"] = firstMs;
     state.counters["caption_still_ms"] = stillMs;
   }
-  if (work == pwConvert && refCpu > 0) {
+  if (refCpu > 0) {
     state.counters["ref_wall_ms"] = refWall * 1e3 / n;
     state.counters["ref_cpu_ms"] = refCpu * 1e3 / n;
     state.counters["x_ref_cpu"] = cpu / refCpu;
