@@ -736,25 +736,31 @@ void TADOConnection::FinalizeKeptStatements() {
     sqlite3_finalize(st);
     st = nullptr;
   }
-  sqlite3_finalize(keptStatement_);
-  keptStatement_ = nullptr;
-  keptSql_.clear();
+  for (TKeptStatement& k : kept_) sqlite3_finalize(k.Statement);
+  kept_.clear();
 }
 
 sqlite3_stmt* TADOConnection::KeptStatement(const std::string& Sql) {
-  if (keptStatement_ && Sql == keptSql_) {
-    sqlite3_reset(keptStatement_);
-    sqlite3_clear_bindings(keptStatement_);
-    return keptStatement_;
+  constexpr size_t kKept = 4;
+  auto it = std::find_if(kept_.begin(), kept_.end(), [&](const TKeptStatement& k) { return k.Sql == Sql; });
+  if (it != kept_.end()) {
+    std::rotate(it, it + 1, kept_.end());
+    sqlite3_stmt* st = kept_.back().Statement;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return st;
   }
-  sqlite3_finalize(keptStatement_);
-  keptStatement_ = nullptr;
-  keptSql_.clear();
-  if (sqlite3_prepare_v3(db_, Sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &keptStatement_, nullptr) != SQLITE_OK ||
-      !keptStatement_)
+  if (kept_.size() == kKept) {
+    sqlite3_finalize(kept_.front().Statement);
+    kept_.erase(kept_.begin());
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(db_, Sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK || !st) {
+    sqlite3_finalize(st);
     RaiseError();
-  keptSql_ = Sql;
-  return keptStatement_;
+  }
+  kept_.push_back({Sql, st});
+  return st;
 }
 
 void TADOConnection::RaiseError(const char* context) const {
@@ -1558,13 +1564,16 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
       }
       sql += " (" + names + ") VALUES (" + marks + ")";
     }
-    TStmt s;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
-    for (size_t k = 0; k < cols.size(); ++k)
-      BindValue(s.st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
-    TTableCache::TWrite write(connection_->TableCopy());
-    if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
-    write.Done();
+    {
+      // Kept: an import posts the same insert for every row.
+      sqlite3_stmt* st = connection_->KeptStatement(sql);
+      auto reset = Finally([st] { sqlite3_reset(st); });
+      for (size_t k = 0; k < cols.size(); ++k)
+        BindValue(st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
+      TTableCache::TWrite write(connection_->TableCopy());
+      if (sqlite3_step(st) != SQLITE_DONE) connection_->RaiseError();
+      write.Done();
+    }
     PostedKey = sqlite3_last_insert_rowid(db);
     // Read the record back: the database numbers the counter and fills defaults.
     std::string names;
@@ -1575,13 +1584,14 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
         all.push_back(i);
       }
     if (all.empty()) return;
-    TStmt r;
-    std::string q = "SELECT " + names + " FROM " + QuoteName(baseTableUtf8_) + " WHERE _rowid_=?";
-    if (sqlite3_prepare_v2(db, q.c_str(), -1, &r.st, nullptr) != SQLITE_OK) connection_->RaiseError();
-    sqlite3_bind_int64(r.st, 1, PostedKey);
-    if (sqlite3_step(r.st) == SQLITE_ROW)
+    sqlite3_stmt* r =
+        connection_->KeptStatement("SELECT " + names + " FROM " + QuoteName(baseTableUtf8_) + " WHERE _rowid_=?");
+    // A kept statement left mid-way would hold the file.
+    auto reset = Finally([r] { sqlite3_reset(r); });
+    sqlite3_bind_int64(r, 1, PostedKey);
+    if (sqlite3_step(r) == SQLITE_ROW)
       for (size_t k = 0; k < all.size(); ++k)
-        Values[all[k]] = ReadColumn(r.st, static_cast<int>(k), columns_[all[k]].Type);
+        Values[all[k]] = ReadColumn(r, static_cast<int>(k), columns_[all[k]].Type);
     return;
   }
   std::vector<int> changed;

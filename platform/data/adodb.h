@@ -141,8 +141,8 @@ class TADOConnection : public TComponent {
   // For the data sets of this unit.
   sqlite3* Handle() const { return db_; }
   // Sql prepared, kept for the next call with the same text and given back reset, its
-  // bindings cleared: a loop that posts every row of a table (the pinyin conversion)
-  // prepared the same UPDATE for each. Valid until the next call or the close.
+  // bindings cleared: a loop that posts every row of a table (the pinyin conversion, an
+  // import) prepared the same statements for each. Valid until the next call or the close.
   sqlite3_stmt* KeptStatement(const std::string& Sql);
   // The in-memory copy of the tables that answers the plain searches; null while closed.
   TTableCache* TableCopy() const { return copy_.get(); }
@@ -194,8 +194,13 @@ class TADOConnection : public TComponent {
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stampStatements_[2] = {};
-  sqlite3_stmt* keptStatement_ = nullptr;
-  std::string keptSql_;
+  // The statements KeptStatement prepared, the one used last at the end: an insert and
+  // the reading back of its row take turns.
+  struct TKeptStatement {
+    std::string Sql;
+    sqlite3_stmt* Statement;
+  };
+  std::vector<TKeptStatement> kept_;
   TUpdateCounter stampHolds_;
   uint64_t statementsRun_ = 0;
   bool stampHeld_ = false;

@@ -531,6 +531,42 @@ TEST_F(ContactBook, StatementsOfTwoShapesRunInTurnAreEachDescribedAgainAfterTheS
   other->Free();
 }
 
+// Posts keep their statements (an import posts the same insert for every row): inserts of
+// three shapes, their readings back and edits take turns, more statements than are kept,
+// a column added by another connection among them. Each row reads back whole, and no kept
+// statement is left holding the file: the other connection writes between the posts.
+TEST_F(ContactBook, PostsOfEveryShapeInTurnStoreAndReadBackTheirRows) {
+  TADOConnection* other = new TADOConnection(nullptr);
+  other->SetConnectionString(ConnectionStringFor(dbFile));
+  other->Open();
+  TADOQuery* q = Query("select * from book where 1=2;");
+  std::set<int> ids;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const AnsiString name = "行" + IntToStr(i), phone = "139" + IntToStr(i);
+    q->Append();
+    q->FieldByName("姓名")->SetAsString(name);
+    if (i % 3 > 0) q->FieldByName("号码1")->SetAsString(phone);
+    if (i % 3 > 1) q->FieldByName("分组")->SetAsString("g");
+    q->Post();
+    EXPECT_TRUE(ids.insert(q->FieldByName("id")->AsInteger()).second) << "the counter read back";
+    EXPECT_EQ(q->FieldByName("号码1")->AsString(), i % 3 > 0 ? phone : AnsiString());
+    if (i % 2) {
+      q->Edit();
+      q->FieldByName("单位")->SetAsString("u" + IntToStr(i));
+      q->Post();
+    }
+    other->Execute("insert into book (姓名) values ('别人" + IntToStr(i) + "')");
+    if (i == 5) other->Execute("alter table book add column 备注2 VARCHAR(10)");
+  }
+  q->Free();
+  other->Free();
+  EXPECT_EQ(CountRows("where 姓名 like '行%'"), 12);
+  EXPECT_EQ(CountRows("where 姓名 like '别人%'"), 12);
+  EXPECT_EQ(CountRows("where 单位 like 'u%'"), 6);
+  EXPECT_EQ(CountRows("where 号码1 like '139%' and 姓名 like '行%'"), 8);
+}
+
 // While a stamp is held the versions are read once: another connection's write shows
 // after the hold, this connection's own write at once.
 TEST_F(ContactBook, AHeldStampIsReadOnceAndDroppedByThisConnectionsWrites) {
