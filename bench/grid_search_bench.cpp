@@ -517,17 +517,17 @@ struct TFirstKey {
   double PeakMemory = 0;           // the child's peak resident memory, in megabytes
 };
 
-// In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD): the
-// book of CONTACTS started, the write AFTER names done (1 an insert, 2 a delete, 3 an
+// In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD TYPED):
+// the book of CONTACTS started, the write AFTER names done (1 an insert, 2 a delete, 3 an
 // import of 1,000 contacts, as those commands write them, 4 the pinyin conversion through
-// its command, its questions answered at once; 0 none), then "z" typed, at once
+// its command, its questions answered at once; 0 none), then TYPED typed, at once
 // as the list appears (or the write is done), or with IDLE after the idle work queued has
 // all run, piece by piece as the message loop runs it. A write comes after the idle work
 // the start queued, as a user's does: the command is reached through the message loop (a
 // menu, a dialog, a confirmation), which runs that work meanwhile. The longest piece is
 // told, as a key typed during it waits for it, and the time until the key's answer is whole.
 // The figures go back on FD as one line.
-int FirstKeyChild(int contacts, int after, bool idle, int fd) {
+int FirstKeyChild(int contacts, int after, bool idle, int fd, const char* typed) {
   if (!StartBook(contacts, false)) return 3;
   double longest = 0;
   auto runIdleWork = [&] {
@@ -562,7 +562,7 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
   if (idle) runIdleWork();
   const auto t0 = std::chrono::steady_clock::now();
   const double c0 = ProcessCpuNs();
-  frm_main->edt->SetText("z");
+  frm_main->edt->SetText(typed);
   PaintPending();
   const double cpu = ProcessCpuNs() - c0;
   const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
@@ -581,16 +581,13 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd) {
   return 0;
 }
 
-// Books of this many contacts are read from the disk by the first-key children.
-constexpr int kFromDisk = 1000000;
-
 // Runs FirstKeyChild in a fresh process; false when it did not come to its keystroke.
-bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
+bool RunFirstKey(int contacts, int after, bool idle, const char* typed, TFirstKey& Out) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t pid = SpawnChild("/proc/self/exe",
                                {"grid_search_bench", "--first-key", std::to_string(contacts), std::to_string(after),
-                                idle ? "1" : "0", std::to_string(fds[1])},
+                                idle ? "1" : "0", std::to_string(fds[1]), typed},
                                {}, fds[0]);
   close(fds[1]);
   std::string told;
@@ -605,9 +602,10 @@ bool RunFirstKey(int contacts, int after, bool idle, TFirstKey& Out) {
   return std::sscanf(told.c_str(), "%lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece, &Out.WholeWall) == 4;
 }
 
-// The keystroke "z" as the first one of a fresh process (a child a round) on a book of
-// 100,000 or 1,000,000 (the larger dropped from the page cache before each start, as the
-// first start of the day reads it): typed at once as the list appears or the write is done
+// The first keystroke of a fresh process (a child a round) on a book of 100,000 or
+// 1,000,000: "z" (a part of the book), or with whole "1", which every generated
+// number holds (the whole book); the book dropped from the page cache before each start
+// with cold, as the first start of the day reads it. Typed at once as the list appears or the write is done
 // (idle 0), or after the idle work queued (idle 1); after the start-up alone, or after an
 // insert, a delete, an import of 1,000 contacts or the pinyin conversion of a book whose
 // pinyin was empty, as an import leaves it (untimed). Counters by the median of the rounds:
@@ -621,6 +619,8 @@ void BM_FirstKeystroke(benchmark::State& state) {
   const int after = static_cast<int>(state.range(0));
   const bool idle = state.range(1) != 0;
   const int contacts = static_cast<int>(state.range(2));
+  const char* typed = state.range(3) != 0 ? "1" : "z";
+  const bool cold = state.range(4) != 0;
   const std::string dir = BookDir(contacts);
   if (!StartBook(contacts)) {
     state.SkipWithError("the start-up ended");
@@ -633,7 +633,7 @@ void BM_FirstKeystroke(benchmark::State& state) {
     TPlainBook plain(dir, fontDC.dc);
     for (int i = 0; i < 5; ++i) {
       const double c0 = ProcessCpuNs();
-      plain.Run("z", found);
+      plain.Run(typed, found);
       referenceCpu = i ? std::min(referenceCpu, ProcessCpuNs() - c0) : ProcessCpuNs() - c0;
     }
   }
@@ -659,8 +659,8 @@ void BM_FirstKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     TFirstKey k;
     std::filesystem::copy_file(source, dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
-    if (contacts >= kFromDisk) EvictBook(dir);
-    const bool ran = RunFirstKey(contacts, after, idle, k);
+    if (cold) EvictBook(dir);
+    const bool ran = RunFirstKey(contacts, after, idle, typed, k);
     if (!ran) {
       state.SkipWithError("the fresh process did not come to its keystroke");
       return;
@@ -682,16 +682,22 @@ void BM_FirstKeystroke(benchmark::State& state) {
   state.counters["plain_cpu_ms"] = referenceCpu / 1e6;
   state.counters["x_plain_cpu"] = Median(keyCpu) / (referenceCpu / 1e6);
 }
+// After every write, "z" on the book of 100,000 cached and on that of 1,000,000 from the
+// disk; after the start alone, also the whole book's answer and the other cache.
 BENCHMARK(BM_FirstKeystroke)
-    ->ArgNames({"after", "idle", "contacts"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100000}})
+    ->ArgNames({"after", "idle", "contacts", "whole", "cold"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100000}, {0}, {0}})
+    ->ArgsProduct({{0}, {0, 1}, {100000}, {1}, {0}})
+    ->ArgsProduct({{0}, {0, 1}, {100000}, {0, 1}, {1}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 // A child of a million starts for seconds: fewer rounds.
 BENCHMARK(BM_FirstKeystroke)
-    ->ArgNames({"after", "idle", "contacts"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1000000}})
+    ->ArgNames({"after", "idle", "contacts", "whole", "cold"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1000000}, {0}, {1}})
+    ->ArgsProduct({{0}, {0, 1}, {1000000}, {1}, {1}})
+    ->ArgsProduct({{0}, {0, 1}, {1000000}, {0, 1}, {0}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -803,8 +809,8 @@ BENCHMARK(BM_TitleClickSort)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "--first-key")
-    return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]));
+  if (argc == 7 && std::string(argv[1]) == "--first-key")
+    return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]), argv[6]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
