@@ -178,6 +178,14 @@ void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows) {
   sqlite3_close(db);
 }
 
+void CopyBookFile(const std::string& From, const std::string& To) {
+  std::filesystem::copy_file(From, To, std::filesystem::copy_options::overwrite_existing);
+  const int fd = open(To.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);
+  close(fd);
+}
+
 void EvictFile(const std::string& File) {
   const int fd = open(File.c_str(), O_RDONLY);
   if (fd < 0) return;

@@ -45,6 +45,11 @@ TExchangedRows ExchangedRows(const std::string& File);
 // without the workbook's reading, a data set, a window or a caption.
 void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows);
 
+// From copied over To and written to the disk, its pages still cached: a copy left for the
+// kernel to write made the first commit after it (a timed save, the conversion's end) wait
+// for the whole file, 50 to 70 ms at a million contacts where SQLite's own took 2.
+void CopyBookFile(const std::string& From, const std::string& To);
+
 // Drops the book's files from the page cache, so that a start reads the book from the
 // disk as the first start of the day does.
 void EvictBook(const std::string& Dir);

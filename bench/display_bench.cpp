@@ -293,7 +293,7 @@ void BM_CaptionProgress(benchmark::State& state) {
   auto start = [&](bool desktop) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(master + "Callmere.mdb", dir + "Callmere.mdb");
+    CopyBookFile(master + "Callmere.mdb", dir + "Callmere.mdb");
     if (wide) WriteWindowSize(dir, 1920, 1080);
     SetProgramFileName(dir + "callmere");
     ResetWindowManager();
@@ -379,7 +379,7 @@ void BM_CaptionProgress(benchmark::State& state) {
       state.SkipWithError("the work did not end with its message");
       break;
     }
-    std::filesystem::copy_file(master + "Callmere.mdb", refFile, std::filesystem::copy_options::overwrite_existing);
+    CopyBookFile(master + "Callmere.mdb", refFile);
     const TExchangedRows rows = work == pwImport ? ExchangedRows(refFile) : TExchangedRows();
     const double r0 = ProcessCpuSeconds();
     const auto w0 = std::chrono::steady_clock::now();

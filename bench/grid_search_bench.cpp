@@ -658,7 +658,7 @@ void BM_FirstKeystroke(benchmark::State& state) {
   std::vector<double> keyCpu, keyWall, piece, process, whole, peak;
   for (auto _ : state) {
     TFirstKey k;
-    std::filesystem::copy_file(source, dir + "Callmere.mdb", std::filesystem::copy_options::overwrite_existing);
+    CopyBookFile(source, dir + "Callmere.mdb");
     if (cold) EvictBook(dir);
     const bool ran = RunFirstKey(contacts, after, idle, typed, k);
     if (!ran) {

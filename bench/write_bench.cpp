@@ -303,8 +303,7 @@ void BM_Write(benchmark::State& state) {
   const bool opening = Case == wcOpen || Case == wcOpenNew;
   std::vector<std::vector<double>> rounds(opening ? 6 : 4);
   for (auto _ : state) {
-    std::filesystem::copy_file(pristine, BookDir(contacts) + "Callmere.mdb",
-                               std::filesystem::copy_options::overwrite_existing);
+    CopyBookFile(pristine, BookDir(contacts) + "Callmere.mdb");
     const std::vector<double> f =
         RunChild({"--write", std::to_string(Case), std::to_string(contacts), narrow ? "1" : "0"});
     if (f.size() != rounds.size()) {
@@ -348,8 +347,7 @@ void BM_ConvertMemory(benchmark::State& state) {
   long started = 0, before = 0, held = 0;
   std::vector<double> cpu, wall, refCpu, refWall;
   for (auto _ : state) {
-    std::filesystem::copy_file(source, BookDir(contacts) + "Callmere.mdb",
-                               std::filesystem::copy_options::overwrite_existing);
+    CopyBookFile(source, BookDir(contacts) + "Callmere.mdb");
     const std::vector<double> f = RunChild({"--convert", std::to_string(contacts)});
     if (f.size() != 5) {
       state.SkipWithError("the fresh process did not come to its end");
@@ -361,7 +359,7 @@ void BM_ConvertMemory(benchmark::State& state) {
     cpu.push_back(f[3] / 1e6);
     wall.push_back(f[4] / 1e6);
     state.SetIterationTime(f[4] / 1e9);
-    std::filesystem::copy_file(source, reference, std::filesystem::copy_options::overwrite_existing);
+    CopyBookFile(source, reference);
     std::vector<double> r;
     const TTimer timer;
     ConvertThroughSqlite(reference);
