@@ -1,9 +1,14 @@
 #include "bench/book.h"
 
 #include "app/IMCode.h"
+#include "app/main.h"
 #include "platform/core/encoding.h"
 #include "platform/data/sqlitetext.h"
 #include "platform/host/host.h"
+#include "platform/vcl/forms.h"
+#include "platform/win/clock.h"
+#include "platform/win/input.h"
+#include "platform/winctrls/winctrls.h"
 #include "tools/mkdb/starterdb.h"
 
 #include <fcntl.h>
@@ -176,6 +181,25 @@ void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows) {
   sqlite3_finalize(write);
   exec("COMMIT");
   sqlite3_close(db);
+}
+
+bool StartHeadlessBook(const std::string& Dir) {
+  SetProgramFileName(Dir + "callmere");
+  if (!UseDisplayBackend("headless")) return false;
+  UseManualClock(true);
+  ResetWindowManager();
+  RegisterStandardControlClasses();
+  if (!StartProgram()) return false;
+  frm_main->Show();
+  frm_main->SetBounds(0, 0, 1920, 1080);
+  Application->ProcessMessages();
+  return true;
+}
+
+void StopHeadlessBook() {
+  frm_main->Close();
+  DoneVcl();
+  FinishProgram();
 }
 
 void CopyBookFile(const std::string& From, const std::string& To) {

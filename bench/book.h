@@ -45,6 +45,12 @@ TExchangedRows ExchangedRows(const std::string& File);
 // without the workbook's reading, a data set, a window or a caption.
 void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows);
 
+// The contact book of Dir started headless, as its entry starts it, its main window shown
+// at 1920x1080 and its first messages handled; false when the start-up ended. The
+// benchmarks' own clock runs by hand. StopHeadlessBook closes it as the user does.
+bool StartHeadlessBook(const std::string& Dir);
+void StopHeadlessBook();
+
 // From copied over To and written to the disk, its pages still cached: a copy left for the
 // kernel to write made the first commit after it (a timed save, the conversion's end) wait
 // for the whole file, 50 to 70 ms at a million contacts where SQLite's own took 2.

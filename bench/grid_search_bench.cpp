@@ -68,24 +68,12 @@ void MakeBook(int contacts) {
 // empty, the idle time after its first paint gone by unless Idle is false.
 bool StartBook(int contacts, bool Idle = true) {
   if (Idle) MakeBook(contacts);
-  SetProgramFileName(BookDir(contacts) + "callmere");
-  if (!UseDisplayBackend("headless")) std::abort();
-  UseManualClock(true);
-  ResetWindowManager();
-  RegisterStandardControlClasses();
-  if (!StartProgram()) return false;
-  frm_main->Show();
-  frm_main->SetBounds(0, 0, 1920, 1080);
-  Application->ProcessMessages();
+  if (!StartHeadlessBook(BookDir(contacts))) return false;
   if (Idle) RunAllIdleWork();
   return true;
 }
 
-void StopBook() {
-  frm_main->Close();
-  DoneVcl();
-  FinishProgram();
-}
+void StopBook() { StopHeadlessBook(); }
 
 void PaintGrid() {
   HWND h = frm_main->DBgrid->Handle();

@@ -83,15 +83,7 @@ struct TTimer {
 // Shown typed), then left until the start's work is all done, as a user's command comes
 // after it: the copy's readings apart ended, the idle work run.
 bool StartBook(int contacts, const char* Shown) {
-  SetProgramFileName(BookDir(contacts) + "callmere");
-  if (!UseDisplayBackend("headless")) return false;
-  UseManualClock(true);
-  ResetWindowManager();
-  RegisterStandardControlClasses();
-  if (!StartProgram()) return false;
-  frm_main->Show();
-  frm_main->SetBounds(0, 0, 1920, 1080);
-  Application->ProcessMessages();
+  if (!StartHeadlessBook(BookDir(contacts))) return false;
   frm_main->edt->SetText(Shown);
   Application->ProcessMessages();
   while (frm_main->con1->TableCopy() && frm_main->con1->TableCopy()->ReadingApart(100)) RunAllIdleWork();
@@ -99,11 +91,7 @@ bool StartBook(int contacts, const char* Shown) {
   return true;
 }
 
-void StopBook() {
-  frm_main->Close();
-  DoneVcl();
-  FinishProgram();
-}
+void StopBook() { StopHeadlessBook(); }
 
 // What a round measures.
 enum TWriteCase {
