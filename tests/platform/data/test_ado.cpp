@@ -533,7 +533,7 @@ TEST_F(ContactBook, StatementsOfTwoShapesRunInTurnAreEachDescribedAgainAfterTheS
 
 // Posts keep their statements (an import posts the same insert for every row): inserts of
 // three shapes, their readings back and edits take turns, more statements than are kept,
-// a column added by another connection among them. Each row reads back whole, and no kept
+// a refused insert and a column added by another connection among them. Each row reads back whole, and no kept
 // statement is left holding the file: the other connection writes between the posts.
 TEST_F(ContactBook, PostsOfEveryShapeInTurnStoreAndReadBackTheirRows) {
   TADOConnection* other = new TADOConnection(nullptr);
@@ -555,6 +555,13 @@ TEST_F(ContactBook, PostsOfEveryShapeInTurnStoreAndReadBackTheirRows) {
       q->Edit();
       q->FieldByName("单位")->SetAsString("u" + IntToStr(i));
       q->Post();
+    }
+    if (i == 3) {
+      // A refused insert leaves its kept statement ready for the next row.
+      q->Append();
+      q->FieldByName("姓名")->SetAsString("行0");
+      EXPECT_THROW(q->Post(), EDatabaseError);
+      q->Cancel();
     }
     other->Execute("insert into book (姓名) values ('别人" + IntToStr(i) + "')");
     if (i == 5) other->Execute("alter table book add column 备注2 VARCHAR(10)");
