@@ -1428,7 +1428,31 @@ void TSdlBackend::BusyFrame() {
 void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
   AwaitStart();
   if (!started_) return;
+  // Only before a wait: at every look the titles held for their frame would go at the
+  // pace of the looks (and each title the desktop takes comes back as an event).
   FlushTitles();
+  Deliver(timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, std::numeric_limits<int>::max())));
+}
+
+// Nothing is asked of the display to learn whether it sent anything: SDL's queue, and what
+// its connection has received (a read that does not wait).
+bool TSdlBackend::DesktopSentSomething() {
+  if (!held_.empty() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  // Elsewhere than on X the look is SDL's own. On X before our first window the connection
+  // is not known, and nothing of ours is there to look at.
+  return wakeFd_ < 0 || X11EventsReceived(x11_);
+}
+
+void TSdlBackend::PollEvents() {
+  // A start still going on apart: there is no window of ours yet, and a look must not wait.
+  if (!started_ || Starting()) return;
+  // SDL's own look, which costs more, once a frame: what it makes without a word from the
+  // display (the session's request to end, a lost focus it holds back for a while).
+  if (DesktopSentSomething() || Ticks() - lookedAt_ >= kDisplayFrameMs) Deliver(0);
+  else CheckDeactivation();
+}
+
+void TSdlBackend::Deliver(int wait) {
   if (!held_.empty()) {
     // What came while the program was busy goes first, in its order, without a wait.
     std::deque<SDL_Event> held;
@@ -1438,7 +1462,6 @@ void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
     CheckDeactivation();
     return;
   }
-  int wait = timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, std::numeric_limits<int>::max()));
   if (deactivateAt_) {
     uint64_t now = Ticks();
     int left = deactivateAt_ > now ? static_cast<int>(deactivateAt_ - now) : 0;
@@ -1454,6 +1477,7 @@ void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
     if (n >= 256 && !keyboard_.Holding()) break;
     got = SDL_PollEvent(&e);
   }
+  lookedAt_ = Ticks();
   keyboard_.Flush();
   CheckDeactivation();
 }

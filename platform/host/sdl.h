@@ -94,6 +94,7 @@ class TSdlBackend : public TDisplayBackend {
   void ClipboardChanged() override;
   void BusyFrame() override;
   void WaitForEvents(DWORD timeoutMs) override;
+  void PollEvents() override;
   void Wake() override;
 
   // The desktop window of a top-level window (null while it has none).
@@ -180,6 +181,10 @@ class TSdlBackend : public TDisplayBackend {
     if (starter_.joinable()) AwaitDisplayStart();
   }
   bool WaitOnX11(int wait, SDL_Event& e);
+  // What the desktop sent, turned into the window manager's input; when nothing came,
+  // waits up to wait milliseconds for it (negative: no limit).
+  void Deliver(int wait);
+  bool DesktopSentSomething();
   POINT ToScreen(Uint32 windowId, int x, int y);
   void UpdateMonitors();
   void PullClipboard();
@@ -208,6 +213,7 @@ class TSdlBackend : public TDisplayBackend {
   std::map<HWND, TWin> wins_;
   // What the desktop said while the program was busy in one message, for the message loop.
   std::deque<SDL_Event> held_;
+  uint64_t lookedAt_ = 0;  // when SDL last looked at the desktop (SDL_PollEvent)
   TSdlKeyboard keyboard_;
   float wheelRest_ = 0;
   uint64_t deactivateAt_ = 0;

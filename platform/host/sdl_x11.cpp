@@ -155,6 +155,11 @@ void WaitForX11(const TX11Connection& Connection, int WakeFd, int TimeoutMs) {
   poll(fds, n, TimeoutMs);
 }
 
+bool X11EventsReceived(const TX11Connection& Connection) {
+  auto* d = static_cast<Display*>(Connection.Display);
+  return d && XEventsQueued(d, QueuedAfterReading) > 0;
+}
+
 bool FocusWithoutWindowManager(SDL_Window* window) {
   Display* d = nullptr;
   Window xwindow = 0;

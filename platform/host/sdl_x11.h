@@ -34,6 +34,9 @@ TX11Connection X11ConnectionOf(SDL_Window* window);
 // Waits until the connection has events to read (or holds some read already), WakeFd is
 // readable, or TimeoutMs passed (negative: no limit). Pending requests go out first.
 void WaitForX11(const TX11Connection& Connection, int WakeFd, int TimeoutMs);
+// Whether the connection holds events not yet taken: read along with a reply, or waiting
+// in the socket (read now, without a wait or a request). False before it is known.
+bool X11EventsReceived(const TX11Connection& Connection);
 
 // Without a window manager nobody moves the X input focus: the window takes it (once it
 // is on the screen). False where a window manager runs or not on X.

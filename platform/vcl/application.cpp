@@ -143,8 +143,9 @@ bool TApplication::Idle() {
   bool done = true;
   try {
     if (OnIdle) OnIdle(this, done);
-    // One piece of deferred work a turn: a message that arrives meanwhile waits for
-    // one piece at most.
+    // One piece of deferred work a turn: a message that arrives meanwhile, or what the
+    // user does (each look at the queue takes the desktop's events), waits for one piece
+    // at most.
     if (RunIdleWork() && IdleWorkPending()) done = false;
     if (done) {
       // Actions of the active form refresh their state when the program is idle.

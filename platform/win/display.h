@@ -59,6 +59,11 @@ class TDisplayBackend {
   // Blocks until an event may have arrived or timeoutMs passed (INFINITE: no limit). The
   // back end delivers what the user did through the Inject functions of input.h.
   virtual void WaitForEvents(DWORD timeoutMs) = 0;
+  // Without a wait: delivers what the desktop has sent already, as WaitForEvents does. The
+  // window manager asks each time the queue is looked at (a loop that runs idle work
+  // between messages never waits), so when nothing came it must cost no more than a look
+  // at what was received: no request to the display, no round trip.
+  virtual void PollEvents() {}
   // Any thread: a message was posted, so a wait should end.
   virtual void Wake() {}
 };

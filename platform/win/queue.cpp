@@ -357,8 +357,18 @@ namespace wm {
 bool Retrieve(MSG& out, HWND filter, UINT lo, UINT hi, bool remove);
 }
 
+namespace {
+
+// What the desktop sent since the last look joins the queue before each look: a loop that
+// runs idle work between its looks never comes to WaitForEvents while the work lasts, and
+// a key, a click or an expose waited for all of it (seconds, on one core).
+void TakeDesktopEvents() { Backend().PollEvents(); }
+
+}  // namespace
+
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
   FreeGraveyard();
+  TakeDesktopEvents();
   MSG m{};
   bool rm = (remove & PM_REMOVE) != 0;
   S().queueNewBits = 0;
@@ -374,6 +384,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 namespace {
 
 bool AnythingWaiting() {
+  TakeDesktopEvents();
   MSG m;
   return Retrieve(m, nullptr, 0, 0, false);
 }
@@ -398,6 +409,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   TState& s = S();
   for (;;) {
     FreeGraveyard();
+    TakeDesktopEvents();
     MSG m{};
     s.queueNewBits = 0;
     if (Retrieve(m, hwnd, filterMin, filterMax, true)) {
@@ -464,6 +476,7 @@ LONG GetMessageTime() { return static_cast<LONG>(S().lastMsg.time); }
 LPARAM GetMessageExtraInfo() { return 0; }
 
 DWORD GetQueueStatus(UINT flags) {
+  TakeDesktopEvents();
   TState& s = S();
   UINT now = 0;
   {
@@ -486,6 +499,7 @@ DWORD GetQueueStatus(UINT flags) {
 }
 
 BOOL GetInputState() {
+  TakeDesktopEvents();
   for (const TInputEvent& e : S().input)
     if (!e.dropped && (e.kind != ikMove)) return TRUE;
   return FALSE;

@@ -1,6 +1,8 @@
 // The message queue: retrieval order, filters, WM_QUIT, timers on the hand-driven clock,
-// hooks and nested modal loops.
+// hooks, nested modal loops, and the desktop's events taken at each look.
 #include "fixture.h"
+
+#include "platform/core/owned.h"
 
 using namespace wintest;
 using V = std::vector<std::string>;
@@ -288,4 +290,102 @@ TEST_F(WinQueueTest, SentMessagesCallTheProcedureAtOnceAndSubclassingChains) {
   EXPECT_EQ(seen, (V{"subclass"}));
   EXPECT_EQ(Log(), (V{"W 1024"}));
   EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(0x1234), WM_USER, 1, 0), 0);
+}
+
+// A desktop whose events the back end hands over only when the window manager asks: at a
+// look at the queue, or at a wait.
+class TSentDesktop : public TDisplayBackend {
+ public:
+  // The user acts; the event is on its way to the program.
+  void Send(std::function<void()> Event) { sent_.push_back(std::move(Event)); }
+  void WaitForEvents(DWORD) override { Deliver(); }
+  void PollEvents() override { Deliver(); }
+
+ private:
+  void Deliver() {
+    std::vector<std::function<void()>> now;
+    now.swap(sent_);
+    for (auto& e : now) e();
+  }
+  std::vector<std::function<void()>> sent_;
+};
+
+// Every way a loop looks at the queue between pieces of idle work takes what the desktop
+// sent: a key waits for the piece it came in and no other.
+// Before, only a wait took the desktop's events, and a key waited for all the idle work.
+TEST_F(WinQueueTest, AKeySentWhileIdleWorkLastsIsTakenAtTheNextLookAtTheQueue) {
+  constexpr int kPieces = 20, kArrives = 3;
+  HWND w = Top("W", Bounds(0, 0, 100, 100), WS_POPUP | WS_VISIBLE);
+  SetFocus(w);
+  Pump();
+  TSentDesktop desktop;
+  SetDisplayBackend(&desktop);
+  auto restore = Finally([] { UseDisplayBackend("headless"); });
+  int pieces = 0;
+  // One piece of idle work; the key comes while the third runs. False once the work is over.
+  auto piece = [&] {
+    if (pieces == kPieces) return false;
+    if (++pieces == kArrives) desktop.Send([] { InjectKey('K', true); });
+    return true;
+  };
+  MSG m{};
+  struct TCase {
+    const char* Way;
+    std::function<void()> Loop;  // runs pieces until it sees the key
+    bool Takes = false;          // the key taken by the loop itself, into m
+  };
+  const TCase cases[] = {
+      {"GetMessageA",
+       [&] {
+         SetIdleHandler(piece);
+         GetMessageA(&m, nullptr, 0, 0);
+       },
+       true},
+      {"PeekMessageA",
+       [&] {
+         while (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) && piece()) {}
+       }},
+      {"PeekMessageA for the window's keys",
+       [&] {
+         while (!PeekMessageA(&m, w, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && piece()) {}
+       }},
+      {"WaitMessage",
+       [&] {
+         SetIdleHandler(piece);
+         WaitMessage();
+       }},
+      {"MsgWaitForMultipleObjects",
+       [&] {
+         while (MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT) == WAIT_TIMEOUT && piece()) {}
+       }},
+      {"GetQueueStatus",
+       [&] {
+         while (!(HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) && piece()) {}
+       }},
+      {"GetInputState",
+       [&] {
+         while (!GetInputState() && piece()) {}
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Way);
+    pieces = 0;
+    bool stalled = false;
+    try {
+      c.Loop();
+    } catch (EMessageLoopStalled&) {
+      stalled = true;  // the idle work over and nothing in the queue
+    }
+    SetIdleHandler(nullptr);
+    EXPECT_FALSE(stalled) << "the key never reached the queue";
+    EXPECT_EQ(pieces, kArrives) << "pieces of idle work ran after the key came";
+    if (!c.Takes) {
+      ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    }
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(m.hwnd, w);
+    EXPECT_EQ(m.wParam, static_cast<WPARAM>('K'));
+    InjectKey('K', false);
+    Pump();
+  }
 }

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +96,16 @@ unsigned long XWindowOf(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   return info.info.x11.window;
+}
+
+bool XEventsUnread(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  if (XEventsQueued(d, QueuedAlready) > 0) return true;
+  pollfd p{ConnectionNumber(d), POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
 }
 
 std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours) {

@@ -24,6 +24,10 @@ bool XKey(const char* keysym, bool down);
 // a desktop window.
 unsigned long XFocusWindow();
 unsigned long XWindowOf(SDL_Window* window);
+// Whether the X server has sent the program of a desktop window events it has not taken
+// yet: in its connection's socket, or read into Xlib's queue along with a reply. Asked
+// on the program's thread; nothing is read.
+bool XEventsUnread(SDL_Window* window);
 // The screen rectangles of the shown windows of other X clients that place themselves
 // (override-redirect, such as an input method's candidate list); ours are left out.
 std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours);
