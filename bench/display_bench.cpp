@@ -3,15 +3,19 @@
 // the result grid repainted and presented at 3840x2160, and the start-up of the program
 // to its first search painted and presented (100,000 contacts, and 1,000,000 with every
 // field filled and a hundred keys after it), each beside a bare window of the same back
-// end painted and presented in the same run; and work that names its progress in the
-// caption row by row, beside the same work without a window.
+// end painted and presented in the same run; work that names its progress in the
+// caption row by row, beside the same work without a window; a key typed through the X
+// server while the program's idle work lasts, beside a bare window's key; and one look at
+// an empty queue, beside the headless back end's.
 #include "app/IMCode.h"
 #include "app/encrypt.h"
 #include "app/main.h"
 #include "bench/book.h"
+#include "bench/xkeyboard.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
+#include "platform/core/sidebyside.h"
 #include "platform/core/sysutils.h"
 #include "platform/host/host.h"
 #include "platform/host/sdl.h"
@@ -34,10 +38,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -525,6 +532,255 @@ BENCHMARK(BM_StartUpOnXEveryFieldFilled)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// The processor time a process has had so far (all its threads), read through its clock;
+// 0 once it cannot be.
+double CpuSecondsOn(clockid_t Clock) {
+  timespec t{};
+  if (clock_gettime(Clock, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A key typed through the X server, and the time until Area of the screen first shows
+// anything else than it showed before the key (looked at every few milliseconds), with
+// the processor time the program had meanwhile. Seconds negative when it never changed.
+struct TKeyToPixels {
+  double Seconds = -1, CpuSeconds = 0;
+  std::chrono::steady_clock::time_point Typed;
+};
+TKeyToPixels KeyToPixels(TXKeyboard& Keys, const char* Keysym, const TXRect& Area, clockid_t Program) {
+  TKeyToPixels r;
+  std::vector<uint32_t> before, now;
+  if (!GrabXArea(Keys.Display(), Area, before)) return r;
+  const double c0 = CpuSecondsOn(Program);
+  r.Typed = std::chrono::steady_clock::now();
+  if (!Keys.Type(Keysym)) return r;
+  const auto end = r.Typed + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!GrabXArea(Keys.Display(), Area, now) || now == before) continue;
+    r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.Typed).count();
+    r.CpuSeconds = CpuSecondsOn(Program) - c0;
+    break;
+  }
+  return r;
+}
+
+// Returns once the program has had less than a few milliseconds of processor time in half
+// a second (its idle work over): when it was last seen at work, or nothing after Limit.
+std::optional<std::chrono::steady_clock::time_point> AwaitQuiet(clockid_t Program, std::chrono::seconds Limit) {
+  using TClock = std::chrono::steady_clock;
+  const auto end = TClock::now() + Limit;
+  std::deque<std::pair<TClock::time_point, double>> seen{{TClock::now(), CpuSecondsOn(Program)}};
+  auto working = TClock::now();
+  while (TClock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto t = TClock::now();
+    const double cpu = CpuSecondsOn(Program);
+    if (cpu - seen.back().second > 0.002) working = t;
+    seen.emplace_back(t, cpu);
+    while (t - seen.front().first > std::chrono::milliseconds(500)) seen.pop_front();
+    if (t - seen.front().first >= std::chrono::milliseconds(450) && cpu - seen.front().second < 0.005) return working;
+  }
+  return std::nullopt;
+}
+
+// A program of the benchmarks' (beside this one) started as a fresh process, which
+// reports its first picture on the screen with its place on it and then runs until the
+// desktop asks it to end, as the session does when the object ends.
+class TProgramOnX {
+ public:
+  TProgramOnX(const char* Program, std::vector<std::string> Args, std::vector<std::string> Env) {
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    int fds[2];
+    if (len <= 0 || pipe(fds) != 0) return;
+    self[len] = 0;
+    const std::string path = (std::filesystem::path(self).parent_path() / Program).string();
+    Args.insert(Args.begin(), path);
+    Env.push_back("BRISQUELL_PROBE_FD=" + std::to_string(fds[1]));
+    pid_ = SpawnChild(path, Args, Env, fds[0]);
+    close(fds[1]);
+    // The report's byte, then the processor time so far and the place.
+    std::string told;
+    char done = 0;
+    const bool reported = pid_ > 0 && read(fds[0], &done, 1) == 1;
+    for (char c = 0; reported && c != '\n' && read(fds[0], &c, 1) == 1;) told += c;
+    ShownAt = std::chrono::steady_clock::now();
+    close(fds[0]);
+    long micros = 0;
+    shown_ = reported && done == 'r' &&
+             std::sscanf(told.c_str(), "%ld %d %d %d %d", &micros, &Place.x, &Place.y, &Place.w, &Place.h) == 5 &&
+             clock_getcpuclockid(pid_, &Cpu) == 0;
+  }
+  ~TProgramOnX() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  TProgramOnX(const TProgramOnX&) = delete;
+  TProgramOnX& operator=(const TProgramOnX&) = delete;
+  bool Shown() const { return shown_; }
+  // Its first rows (or the window's top), and whether the keys go there.
+  TXRect Watched() const { return TXRect{Place.x, Place.y, std::min(Place.w, 240), std::min(Place.h, 60)}; }
+  bool HasKeyboard(TXKeyboard& Keys) const { return Keys.FocusAt(Place.x + 10, Place.y + 10); }
+
+  std::chrono::steady_clock::time_point ShownAt;
+  TXRect Place;
+  clockid_t Cpu{};
+
+ private:
+  pid_t pid_ = -1;
+  bool shown_ = false;
+};
+
+// The key typed Delay after the program showed its first picture (once its window has
+// the keyboard, which may come later), and the time to the watched area's change.
+TKeyToPixels KeyAfter(TProgramOnX& Program, TXKeyboard& Keys, std::chrono::milliseconds Delay) {
+  const auto deadline = Program.ShownAt + std::chrono::seconds(5);
+  while (!Program.HasKeyboard(Keys) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_until(Program.ShownAt + Delay);
+  return KeyToPixels(Keys, "z", Program.Watched(), Program.Cpu);
+}
+
+// The contact book on 1,000,000 contacts (the book cached) started in its real window by a
+// fresh process (startup_probe, then its message loop) on the processors this one may use
+// (`taskset` in front), and a key ("z") typed through the X server 50, 125 or 200 ms
+// after its first search is on the screen (by the round), while on one core the book's
+// pinyin is still read in idle slices: from the key to the first change of the list's
+// pixels, the wall time and the program's processor time meanwhile (all its threads).
+// Beside it in the same round, its reference: a bare window of SDL alone (bare_window,
+// the same size), whose key fills it at once, through the same path and the same delay.
+// And, in the book's process, the same key again once its idle work is over (the box
+// emptied first and the program quiet): a whole answer where the first was answered
+// without the pinyin, so no reference, but what the idle work's end changes. Counters by
+// the median of the rounds; the worst round's key; and how long the program went on
+// working after the key (above 0: the key came while the idle work lasted).
+void BM_KeyWhileIdleWorkOnX(benchmark::State& state) {
+  XServer();
+  const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-xbook-million").string() + "/";
+  static bool made = false;
+  if (!made) MakeBenchBook(dir, {1000000, 7, true, false});
+  made = true;
+  TXKeyboard keys;
+  if (!keys.Ready()) {
+    state.SkipWithError("no X server with XTEST");
+    return;
+  }
+  WriteWindowSize(dir, 550, 400);
+  std::vector<double> walls, cpus, bareWalls, bareCpus, overWalls, overCpus, working;
+  double worst = 0;
+  for (auto _ : state) {
+    static const int kDelaysMs[] = {50, 125, 200};
+    const std::chrono::milliseconds delay(kDelaysMs[walls.size() % 3]);
+    TKeyToPixels bare, key, over;
+    {
+      TProgramOnX window("bare_window", {"550", "400", "soft", "keys"}, {});
+      if (window.Shown()) bare = KeyAfter(window, keys, delay);
+    }
+    std::optional<std::chrono::steady_clock::time_point> quiet;
+    {
+      TProgramOnX book("startup_probe", {dir}, {"BRISQUELL_PROBE_BACKEND=sdl", "BRISQUELL_PROBE_RUN=1"});
+      if (book.Shown()) key = KeyAfter(book, keys, delay);
+      if (key.Seconds >= 0) quiet = AwaitQuiet(book.Cpu, std::chrono::seconds(120));
+      // The box emptied (the whole list again), the program quiet, the key again.
+      if (quiet && keys.Type("BackSpace") && AwaitQuiet(book.Cpu, std::chrono::seconds(120)))
+        over = KeyToPixels(keys, "z", book.Watched(), book.Cpu);
+    }
+    if (bare.Seconds < 0 || key.Seconds < 0 || over.Seconds < 0 || !quiet) {
+      state.SkipWithError("a key did not change the window it was typed into");
+      return;
+    }
+    walls.push_back(key.Seconds);
+    cpus.push_back(key.CpuSeconds);
+    bareWalls.push_back(bare.Seconds);
+    bareCpus.push_back(bare.CpuSeconds);
+    overWalls.push_back(over.Seconds);
+    overCpus.push_back(over.CpuSeconds);
+    working.push_back(std::chrono::duration<double>(*quiet - key.Typed).count());
+    worst = std::max(worst, key.Seconds);
+    state.SetIterationTime(key.Seconds);
+  }
+  if (walls.empty()) return;
+  state.counters["key_ms"] = Median(walls) * 1e3;
+  state.counters["key_cpu_ms"] = Median(cpus) * 1e3;
+  state.counters["key_worst_ms"] = worst * 1e3;
+  state.counters["bare_ms"] = Median(bareWalls) * 1e3;
+  state.counters["bare_cpu_ms"] = Median(bareCpus) * 1e3;
+  state.counters["x_bare"] = Median(walls) / Median(bareWalls);
+  state.counters["work_after_key_ms"] = Median(working) * 1e3;
+  state.counters["idle_over_ms"] = Median(overWalls) * 1e3;
+  state.counters["idle_over_cpu_ms"] = Median(overCpus) * 1e3;
+  state.counters["cores"] = UsableCores();
+}
+// A start of a million and its idle work take seconds: a few rounds, one for each delay.
+BENCHMARK(BM_KeyWhileIdleWorkOnX)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One look at an empty queue (PeekMessageA), as the message loop makes one between two
+// pieces of idle work: on the desktop back end, a window shown on the X server and nothing
+// sent (the look asks SDL's queue and the connection what they received, with no request
+// to the server); beside it the same look on the headless back end, in the same run,
+// which has nothing to ask.
+void BM_LookAtTheQueueOnX(benchmark::State& state) {
+  XServer();
+  // A plain window of the back end, shown, and what the desktop says of it taken.
+  auto show = [](const char* backend) {
+    ResetWindowManager();
+    if (!UseDisplayBackend(backend)) return false;
+    UseManualClock(false);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "LookAtTheQueue";
+    RegisterClassA(&wc);
+    CreateWindowExA(0, wc.lpszClassName, "look", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                    nullptr);
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < settled) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      ProcessPendingMessages();
+    }
+    return true;
+  };
+  auto look = [] {
+    MSG m;
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  };
+  if (!show("sdl")) {
+    state.SkipWithError(DisplayBackendError().c_str());
+    return;
+  }
+  for (auto _ : state) look();
+  const auto n = std::max<benchmark::IterationCount>(state.iterations(), 1);
+  const double c0 = ProcessCpuSeconds();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < n; ++i) look();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double cpu = ProcessCpuSeconds() - c0;
+  show("headless");
+  const double h0 = ProcessCpuSeconds();
+  const auto w0 = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < n; ++i) look();
+  const double headlessWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  const double headlessCpu = ProcessCpuSeconds() - h0;
+  ResetWindowManager();
+  const double per = 1e9 / static_cast<double>(n);
+  state.counters["look_ns"] = wall * per;
+  state.counters["look_cpu_ns"] = cpu * per;
+  state.counters["headless_ns"] = headlessWall * per;
+  state.counters["headless_cpu_ns"] = headlessCpu * per;
+  state.counters["x_headless_cpu"] = cpu / headlessCpu;
+}
+BENCHMARK(BM_LookAtTheQueueOnX);
 
 }  // namespace
 

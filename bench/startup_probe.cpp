@@ -8,6 +8,9 @@
 // and painted, the idle work done between them as a user's pauses let it run; then 'k'
 // goes to the descriptor, followed by the processor time so far and the most memory the
 // process held (VmHWM, kB).
+// With BRISQUELL_PROBE_RUN set, the first search's report also names the list's place on
+// the screen (left, top, width and height of the grid's client area), and the program
+// then runs its message loop as the program does, until the desktop asks it to end.
 // The start-up benchmarks' reference, a bare window, is bare_window, a program of its own.
 #include "app/main.h"
 #include "bench/figures.h"
@@ -86,7 +89,20 @@ int main(int argc, char** argv) {
   UpdateWindow(frm_main->DBgrid->Handle());
   // The queue drained: what was painted goes to the display.
   Application->ProcessMessages();
-  if (!ReportToProbe(frm_main->qry->RecordCount() > 0 ? 'r' : '0')) return 5;
+  const bool run = std::getenv("BRISQUELL_PROBE_RUN") != nullptr;
+  std::string place;
+  if (run) {
+    const TPoint at = frm_main->DBgrid->ClientToScreen(TPoint(0, 0));
+    for (int v : {at.X, at.Y, frm_main->DBgrid->ClientWidth(), frm_main->DBgrid->ClientHeight()})
+      place += " " + std::to_string(v);
+  }
+  if (!ReportToProbe(frm_main->qry->RecordCount() > 0 ? 'r' : '0', place)) return 5;
+  if (run) {
+    Application->Run();
+    DoneVcl();
+    FinishProgram();
+    return 0;
+  }
   if (const char* keys = std::getenv("BRISQUELL_PROBE_KEYS")) {
     TypeKeys(std::atoi(keys));
     // The keys end where they began: the box empty, every row shown.

@@ -1,0 +1,27 @@
+// The X server's keyboard as a user's hand meets it: keys through the XTEST extension, so
+// that they take the path a user's do, on a connection of its own. Reached without the
+// platform's headers (Xlib's names clash with them).
+#pragma once
+
+class TXKeyboard {
+ public:
+  // The server DISPLAY names.
+  TXKeyboard();
+  ~TXKeyboard();
+  TXKeyboard(const TXKeyboard&) = delete;
+  TXKeyboard& operator=(const TXKeyboard&) = delete;
+  // Connected, and the server has XTEST.
+  bool Ready() const { return ready_; }
+  // The connection (an Xlib display), for GrabXArea.
+  void* Display() const { return display_; }
+  // Whether keys go to the window shown at a screen point: the top-level window there has
+  // the input focus.
+  bool FocusAt(int X, int Y);
+  // A key (an X keysym name: "z", "BackSpace") pressed and released, both on their way to
+  // the server when it returns; false when the server has no such key.
+  bool Type(const char* Keysym);
+
+ private:
+  void* display_ = nullptr;
+  bool ready_ = false;
+};
