@@ -1,0 +1,471 @@
+// Writing a workbook whose tables are streamed from their sources into the file, over the
+// records of workbook_xls.cpp. A table is read once to measure it, so that what cannot be
+// written is refused before the file is touched; once more when it holds texts too long
+// for a cell record, which go into the shared string table that comes before the sheets;
+// and once to write its rows, each straight into the file's buffer. Short texts are
+// LABEL records in the sheets, so that no table of every text is held anywhere.
+#include "platform/core/encoding.h"
+#include "platform/core/streams.h"
+#include "platform/core/sysutils.h"
+#include "platform/data/workbook.h"
+#include "platform/data/workbook_io.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace workbook_io {
+
+namespace {
+
+const char* const SStreamTooLarge = "The workbook '%s' would take %s bytes, beyond the 4 GB of an Excel 97-2003 file";
+const char* const SRowsChanged = "The rows of sheet '%s' changed while the workbook '%s' was written";
+const char* const SNumberNotFinite = "The number in cell (%d, %d) of sheet '%s' is not finite";
+
+// The Workbook stream's size and every sheet's offset are 32-bit.
+constexpr uint64_t MaxStreamSize = 0xFFFFFFFFull;
+// A LABEL record's data before its characters: row, column, XF, length, option byte.
+constexpr size_t LabelHead = 9;
+constexpr size_t NumberRecord = 4 + 14;
+constexpr size_t LabelSstRecord = 4 + 10;
+// The buffer is written to the file whenever it holds this much.
+constexpr size_t Chunk = size_t(1) << 20;
+
+// ---------------------------------------------------------------------------------
+// Cell texts as the records store them: UTF-16 code units, one byte each when none is
+// above 0xFF.
+
+struct TUnits {
+  size_t Count = 0;
+  bool High = false;
+};
+
+// The code point at p (before end), p moved past it; bytes that are no UTF-8 give
+// U+FFFD, one byte each.
+char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
+  const unsigned c = *p++;
+  if (c < 0x80) return c;
+  int n;
+  char32_t cp, least;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 1, cp = c & 0x1F, least = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 2, cp = c & 0x0F, least = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 3, cp = c & 0x07, least = 0x10000;
+  } else {
+    return 0xFFFD;
+  }
+  if (end - p < n) return 0xFFFD;
+  for (int i = 0; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  p += n;
+  return cp;
+}
+
+TUnits MeasureUtf8(const char* text, size_t length) {
+  TUnits u;
+  auto p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + length;
+  while (p < end) {
+    // Runs of ASCII, eight bytes at a time.
+    uint64_t w;
+    if (end - p >= 8 && (std::memcpy(&w, p, 8), (w & 0x8080808080808080ull) == 0)) {
+      p += 8;
+      u.Count += 8;
+      continue;
+    }
+    const char32_t cp = NextCodePoint(p, end);
+    u.Count += cp > 0xFFFF ? 2 : 1;
+    if (cp > 0xFF) u.High = true;
+  }
+  return u;
+}
+
+Byte* EmitUtf8(Byte* d, const char* text, size_t length, bool high) {
+  auto p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + length;
+  if (!high) {
+    while (p < end) *d++ = static_cast<Byte>(NextCodePoint(p, end));
+    return d;
+  }
+  auto unit = [&d](unsigned u) {
+    d[0] = u & 0xFF;
+    d[1] = (u >> 8) & 0xFF;
+    d += 2;
+  };
+  while (p < end) {
+    const char32_t cp = NextCodePoint(p, end);
+    if (cp > 0xFFFF) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return d;
+}
+
+WideString Utf8Wide(const char* text, size_t length) {
+  const TUnits u = MeasureUtf8(text, length);
+  std::vector<Byte> bytes(u.Count * 2);
+  EmitUtf8(bytes.data(), text, length, true);
+  WideString w(u.Count, u'\0');
+  for (size_t i = 0; i < u.Count; ++i) w[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  return w;
+}
+
+bool AnyHigh(const WideString& w) {
+  return std::any_of(w.begin(), w.end(), [](char16_t c) { return c > 0xFF; });
+}
+
+// A value as the record that holds it: none, a NUMBER, a LABEL, or a LABELSST of a text
+// too long for a LABEL record.
+struct TPlacedValue {
+  enum TKind { pvNone, pvNumber, pvLabel, pvLong } Kind = pvNone;
+  TUnits Units;
+  size_t RecordSize() const {
+    switch (Kind) {
+      case pvNumber: return NumberRecord;
+      case pvLabel: return 4 + LabelHead + Units.Count * (Units.High ? 2 : 1);
+      case pvLong: return LabelSstRecord;
+      default: return 0;
+    }
+  }
+};
+
+// The value's place; a code page 936 text is converted into 'wide', which keeps it for
+// the writing.
+TPlacedValue Place(const TTableValue& v, WideString& wide) {
+  TPlacedValue p;
+  switch (v.Kind) {
+    case TTableValue::tvNumber: p.Kind = TPlacedValue::pvNumber; return p;
+    case TTableValue::tvText:
+      if (v.Length == 0) return p;
+      wide = AnsiToWide(AnsiString(v.Text, v.Length));
+      p.Units = {wide.size(), AnyHigh(wide)};
+      break;
+    case TTableValue::tvUtf8:
+      if (v.Length == 0) return p;
+      p.Units = MeasureUtf8(v.Text, v.Length);
+      break;
+    default: return p;
+  }
+  const size_t data = LabelHead + p.Units.Count * (p.Units.High ? 2 : 1);
+  p.Kind = data <= MaxRecordData ? TPlacedValue::pvLabel : TPlacedValue::pvLong;
+  return p;
+}
+
+TTableValue ValueOf(const TCell& cell) {
+  TTableValue v;
+  if (cell.Kind == ckText) {
+    v.Kind = TTableValue::tvText;
+    v.Text = cell.Text.data();
+    v.Length = cell.Text.size();
+  } else if (cell.Kind == ckNumber) {
+    v.Kind = TTableValue::tvNumber;
+    v.Number = cell.Number;
+  }
+  return v;
+}
+
+// Every cell of a sheet to write, sheet by sheet, in the order the sheets hold them:
+// Sheet(k) as the part's k-th sheet begins, then Cell(row, column, value) for each of
+// its cells. Answers the table's rows.
+template <class FSheet, class FCell>
+int64_t Walk(const TSheetToWrite& part, FSheet&& Sheet, FCell&& Cell) {
+  if (part.Sheet) {
+    Sheet(0);
+    for (const auto& [pos, cell] : part.Sheet->Cells()) Cell(pos.first, pos.second, ValueOf(cell));
+    return 0;
+  }
+  auto headings = [&] {
+    for (size_t c = 0; c < part.Headings.size(); ++c)
+      Cell(1, static_cast<int>(c) + 1,
+           TTableValue{TTableValue::tvText, part.Headings[c].data(), part.Headings[c].size(), 0});
+  };
+  std::vector<TTableValue> row;
+  part.Rows->Rewind();
+  Sheet(0);
+  headings();
+  int64_t n = 0;
+  while (part.Rows->NextRow(row)) {
+    if (n > 0 && n % XlsRowsUnderHeadings == 0) {
+      Sheet(static_cast<int>(n / XlsRowsUnderHeadings));
+      headings();
+    }
+    const int r = static_cast<int>(n % XlsRowsUnderHeadings) + 2;
+    for (size_t c = 0; c < row.size(); ++c) Cell(r, static_cast<int>(c) + 1, row[c]);
+    ++n;
+  }
+  return n;
+}
+
+// What measuring a part found.
+struct TPartPlan {
+  std::vector<AnsiString> Names;  // its sheets'
+  int64_t Rows = 0;
+  int RowMin = 0, RowMax = 0, ColMin = 0, ColMax = 0;  // a sheet from memory: its used range
+  uint64_t CellBytes = 0;                              // its cell records
+  uint32_t Longs = 0;                                  // its texts in the shared string table
+  uint64_t LongBytes = 0;                              // and what they take there, at most
+};
+
+// The stream written into the file through a buffer; offsets are the stream's.
+class TStreamOut {
+ public:
+  explicit TStreamOut(TDurableFileStream& file) : file_(file) { buf_.b.reserve(Chunk + 2 * MaxRecordData); }
+  TOut& Buf() { return buf_; }
+  const uint64_t& Base() const { return base_; }
+  uint64_t Size() const { return base_ + buf_.Size(); }
+  Byte* Reserve(size_t n) {
+    const size_t at = buf_.b.size();
+    buf_.b.resize(at + n);
+    return buf_.b.data() + at;
+  }
+  void MaybeFlush() {
+    if (buf_.Size() >= Chunk) Flush();
+  }
+  void Flush() {
+    if (buf_.b.empty()) return;
+    file_.WriteBuffer(buf_.b.data(), static_cast<LongInt>(buf_.b.size()));
+    base_ += buf_.b.size();
+    buf_.b.clear();
+  }
+
+ private:
+  TDurableFileStream& file_;
+  TOut buf_;
+  uint64_t base_ = 0;
+};
+
+void Le16(Byte* p, unsigned v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+}
+
+class TXlsStreamWriter {
+ public:
+  TXlsStreamWriter(const AnsiString& fileName, const std::vector<TSheetToWrite>& parts)
+      : fileName_(fileName), parts_(parts) {}
+
+  int64_t Write() {
+    Measure();
+    TDurableFileStream file(fileName_);
+    const std::vector<Byte> header(512, 0);  // written last, once the layout is known
+    file.WriteBuffer(header.data(), static_cast<LongInt>(header.size()));
+    TStreamOut out(file);
+
+    std::vector<size_t> offsetAt = WriteGlobalsStart(out.Buf(), names_);
+    if (longs_ > 0) WriteSharedStrings(out);
+    EmptyRecord(out.Buf(), rtEOF);
+
+    std::vector<uint32_t> offsets;
+    int64_t rows = 0;
+    for (size_t i = 0; i < parts_.size(); ++i) rows += WriteSheets(out, parts_[i], plans_[i], offsets);
+    if (longIndex_ != longs_) Changed(parts_.back());
+    out.Flush();
+    const uint64_t streamSize = out.Size();
+    if (streamSize > MaxStreamSize) TooLargeStream(streamSize);
+
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      Byte at[4];
+      Le16(at, offsets[i] & 0xFFFF);
+      Le16(at + 2, offsets[i] >> 16);
+      file.WriteBufferAt(at, 4, static_cast<int64_t>(512 + offsetAt[i]));
+    }
+    const TCompoundLayout layout(streamSize);
+    const std::vector<Byte> pad(static_cast<size_t>(layout.TailOffset() - 512 - streamSize), 0);
+    if (!pad.empty()) file.WriteBuffer(pad.data(), static_cast<LongInt>(pad.size()));
+    const std::vector<Byte> tail = layout.Tail();
+    file.WriteBuffer(tail.data(), static_cast<LongInt>(tail.size()));
+    const std::vector<Byte> head = layout.Header();
+    file.WriteBufferAt(head.data(), static_cast<LongInt>(head.size()), 0);
+    file.Commit();
+    return rows;
+  }
+
+ private:
+  [[noreturn]] void Changed(const TSheetToWrite& part) const {
+    throw EWorkbookError(Format(SRowsChanged, {part.Sheet ? part.Sheet->Name() : part.Name, fileName_}));
+  }
+  [[noreturn]] void TooLargeStream(uint64_t size) const {
+    throw EWorkbookTooLarge(Format(SStreamTooLarge, {fileName_, AnsiString(std::to_string(size))}));
+  }
+
+  // Every cell placed and checked, every sheet named: what cannot be written is refused
+  // here, before the file is made.
+  void Measure() {
+    uint64_t total = 0, longBytes = 0;
+    for (const TSheetToWrite& part : parts_) {
+      TPartPlan plan;
+      AnsiString sheet = part.Sheet ? part.Sheet->Name() : part.Name;
+      // A table's name passes the model's checks, as a sheet's does when it is made.
+      if (!part.Sheet) (void)TWorksheet(part.Name);
+      WideString wide;
+      plan.Rows = Walk(
+          part,
+          [&](int k) {
+            sheet = k == 0 ? (part.Sheet ? part.Sheet->Name() : part.Name) : ContinuedSheetName(part.Name, k + 1);
+            plan.Names.push_back(sheet);
+            // More sheets than a workbook holds: refused before the rest is read.
+            if (names_.size() + plan.Names.size() > 0xFFFF) XlsTooManySheets();
+          },
+          [&](int row, int col, const TTableValue& v) {
+            if (row > XlsMaxRows || col > XlsMaxCols) XlsCellOutOfRange(row, col, sheet);
+            if (v.Kind == TTableValue::tvNumber && !std::isfinite(v.Number))
+              throw EWorkbookError(Format(SNumberNotFinite, {row, col, sheet}));
+            const TPlacedValue p = Place(v, wide);
+            if (p.Kind == TPlacedValue::pvNone) return;
+            if (p.Units.Count > static_cast<size_t>(MaxCellTextLength)) XlsTextTooLong(row, col, sheet);
+            if (p.Kind == TPlacedValue::pvLong) {
+              ++plan.Longs;
+              // The characters, a header, and at each record boundary a CONTINUE
+              // record's header and the repeated option byte.
+              const uint64_t chars = 3 + uint64_t(p.Units.Count) * (p.Units.High ? 2 : 1);
+              plan.LongBytes += chars + 5 * (chars / (MaxRecordData - 5) + 1);
+            }
+            plan.CellBytes += p.RecordSize();
+            // The cells alone beyond the format's size: refused before the rest is read.
+            if (total + plan.CellBytes > MaxStreamSize) TooLargeStream(total + plan.CellBytes);
+            if (plan.RowMin == 0 || row < plan.RowMin) plan.RowMin = row;
+            plan.RowMax = std::max(plan.RowMax, row);
+            if (plan.ColMin == 0 || col < plan.ColMin) plan.ColMin = col;
+            plan.ColMax = std::max(plan.ColMax, col);
+          });
+      names_.insert(names_.end(), plan.Names.begin(), plan.Names.end());
+      total += plan.CellBytes;
+      longs_ += plan.Longs;
+      longBytes += plan.LongBytes;
+      plans_.push_back(std::move(plan));
+    }
+    CheckXlsSheetNames(names_);
+    // The globals with the shared strings and EXTSST, each sheet's frame, the cells.
+    TOut globals;
+    WriteGlobalsStart(globals, names_);
+    TOut frame;
+    WriteSheetStart(frame, 1, 1, 1, 1);
+    WriteSheetEnd(frame, false);
+    const uint64_t size = globals.Size() + 12 + longBytes + 4 + 2 + 8 * (longs_ / 8 + 1) + 4 +
+                          uint64_t(frame.Size()) * names_.size() + total;
+    if (size > MaxStreamSize) TooLargeStream(size);
+  }
+
+  void WriteSharedStrings(TStreamOut& out) {
+    TSstWriter sst(out.Buf(), out.Base(), longs_, longs_);
+    WideString wide;
+    for (const TSheetToWrite& part : parts_)
+      Walk(
+          part, [](int) {},
+          [&](int, int, const TTableValue& v) {
+            if (Place(v, wide).Kind != TPlacedValue::pvLong) return;
+            sst.Add(v.Kind == TTableValue::tvUtf8 ? Utf8Wide(v.Text, v.Length) : wide);
+            out.MaybeFlush();
+          });
+    sst.Finish();
+  }
+
+  // The part's sheets, their offsets in the stream added to Offsets; answers its rows.
+  int64_t WriteSheets(TStreamOut& out, const TSheetToWrite& part, const TPartPlan& plan,
+                      std::vector<uint32_t>& Offsets) {
+    int sheets = 0;
+    uint64_t cellBytes = 0;
+    WideString wide;
+    auto endSheet = [&] { WriteSheetEnd(out.Buf(), Offsets.size() == 1); };
+    const int64_t rows = Walk(
+        part,
+        [&](int k) {
+          if (k > 0) endSheet();
+          if (static_cast<size_t>(k) >= plan.Names.size()) Changed(part);
+          ++sheets;
+          Offsets.push_back(static_cast<uint32_t>(out.Size()));
+          if (part.Sheet || plan.ColMax == 0) {
+            WriteSheetStart(out.Buf(), plan.RowMin, plan.RowMax, plan.ColMin, plan.ColMax);
+          } else {
+            const int64_t under = std::min<int64_t>(XlsRowsUnderHeadings, plan.Rows - int64_t(k) * XlsRowsUnderHeadings);
+            WriteSheetStart(out.Buf(), 1, 1 + static_cast<int>(under), 1, plan.ColMax);
+          }
+          out.MaybeFlush();
+        },
+        [&](int row, int col, const TTableValue& v) {
+          const TPlacedValue p = Place(v, wide);
+          const size_t size = p.RecordSize();
+          if (size == 0) return;
+          cellBytes += size;
+          Byte* d = out.Reserve(size);
+          Le16(d + 4, static_cast<unsigned>(row - 1));
+          Le16(d + 6, static_cast<unsigned>(col - 1));
+          Le16(d + 8, CellXf);
+          if (p.Kind == TPlacedValue::pvNumber) {
+            Le16(d, rtNUMBER);
+            Le16(d + 2, 14);
+            uint64_t u;
+            std::memcpy(&u, &v.Number, 8);
+            for (int i = 0; i < 8; ++i) d[10 + i] = static_cast<Byte>(u >> (8 * i));
+          } else if (p.Kind == TPlacedValue::pvLong) {
+            if (longIndex_ >= longs_) Changed(part);
+            Le16(d, rtLABELSST);
+            Le16(d + 2, 10);
+            Le16(d + 10, longIndex_ & 0xFFFF);
+            Le16(d + 12, longIndex_ >> 16);
+            ++longIndex_;
+          } else {
+            Le16(d, rtLABEL);
+            Le16(d + 2, static_cast<unsigned>(size - 4));
+            Le16(d + 10, static_cast<unsigned>(p.Units.Count));
+            d[12] = p.Units.High ? 1 : 0;
+            if (v.Kind == TTableValue::tvUtf8) {
+              EmitUtf8(d + 13, v.Text, v.Length, p.Units.High);
+            } else {
+              Byte* c = d + 13;
+              for (char16_t u : wide) {
+                *c++ = static_cast<Byte>(u & 0xFF);
+                if (p.Units.High) *c++ = static_cast<Byte>(u >> 8);
+              }
+            }
+          }
+          out.MaybeFlush();
+        });
+    endSheet();
+    if (rows != plan.Rows || cellBytes != plan.CellBytes || static_cast<size_t>(sheets) != plan.Names.size())
+      Changed(part);
+    return rows;
+  }
+
+  const AnsiString& fileName_;
+  const std::vector<TSheetToWrite>& parts_;
+  std::vector<TPartPlan> plans_;
+  std::vector<AnsiString> names_;
+  uint32_t longs_ = 0, longIndex_ = 0;
+};
+
+}  // namespace
+
+}  // namespace workbook_io
+
+AnsiString ContinuedSheetName(const AnsiString& name, int k) {
+  const WideString suffix = AnsiToWide(" (" + IntToStr(k) + ")");
+  WideString w = AnsiToWide(name);
+  if (w.size() + suffix.size() > static_cast<size_t>(MaxSheetNameLength)) {
+    w.resize(MaxSheetNameLength - suffix.size());
+    // Half of a pair would be no character.
+    if (!w.empty() && w.back() >= 0xD800 && w.back() <= 0xDBFF) w.pop_back();
+  }
+  return WideToAnsi(w + suffix);
+}
+
+int64_t WriteXlsFile(const AnsiString& fileName, const std::vector<TSheetToWrite>& sheets) {
+  // Rows and pages a large workbook passed through go back to the system, whichever
+  // way the writing ends.
+  struct TTrim {
+    ~TTrim() { ReturnFreedMemory(); }
+  } trim;
+  return workbook_io::TXlsStreamWriter(fileName, sheets).Write();
+}
+
+void ReturnFreedMemory() { malloc_trim(0); }
