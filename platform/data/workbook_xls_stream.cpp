@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace workbook_io {
 
@@ -42,9 +43,13 @@ struct TUnits {
   bool High = false;
 };
 
+// UTF-8 texts this short fit a LABEL record whatever they hold: no more units than bytes,
+// two bytes a unit at most.
+constexpr size_t ShortUtf8 = (MaxRecordData - LabelHead) / 2;
+
 // The code point at p (before end), p moved past it; bytes that are no UTF-8 give
 // U+FFFD, one byte each.
-char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
+inline char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
   const unsigned c = *p++;
   if (c < 0x80) return c;
   int n;
@@ -68,14 +73,29 @@ char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
   return cp;
 }
 
+// Whether the next eight bytes are all ASCII.
+inline bool AsciiWord(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return (w & 0x8080808080808080ull) == 0;
+}
+
+bool IsAscii(const char* text, size_t length) {
+  auto p = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8)
+    if (!AsciiWord(p + i)) return false;
+  for (; i < length; ++i)
+    if (p[i] >= 0x80) return false;
+  return true;
+}
+
 TUnits MeasureUtf8(const char* text, size_t length) {
   TUnits u;
   auto p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + length;
   while (p < end) {
-    // Runs of ASCII, eight bytes at a time.
-    uint64_t w;
-    if (end - p >= 8 && (std::memcpy(&w, p, 8), (w & 0x8080808080808080ull) == 0)) {
+    if (end - p >= 8 && AsciiWord(p)) {
       p += 8;
       u.Count += 8;
       continue;
@@ -87,34 +107,67 @@ TUnits MeasureUtf8(const char* text, size_t length) {
   return u;
 }
 
-Byte* EmitUtf8(Byte* d, const char* text, size_t length, bool high) {
+inline void Unit(Byte*& d, unsigned u) {
+  d[0] = u & 0xFF;
+  d[1] = (u >> 8) & 0xFF;
+  d += 2;
+}
+
+// The text as UTF-16 at d; answers the end, Units its units.
+Byte* EmitUtf16(Byte* d, const char* text, size_t length, TUnits& Units) {
   auto p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + length;
-  if (!high) {
-    while (p < end) *d++ = static_cast<Byte>(NextCodePoint(p, end));
-    return d;
-  }
-  auto unit = [&d](unsigned u) {
-    d[0] = u & 0xFF;
-    d[1] = (u >> 8) & 0xFF;
-    d += 2;
-  };
+  Byte* const from = d;
+  bool high = false;
   while (p < end) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      Unit(d, c);
+      ++p;
+      continue;
+    }
+    // The Chinese characters' own form first.
+    if ((c & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      const unsigned cp = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        Unit(d, cp);
+        p += 3;
+        high = true;
+        continue;
+      }
+    }
     const char32_t cp = NextCodePoint(p, end);
+    if (cp > 0xFF) high = true;
     if (cp > 0xFFFF) {
-      unit(0xD800 + ((cp - 0x10000) >> 10));
-      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      Unit(d, 0xD800 + ((cp - 0x10000) >> 10));
+      Unit(d, 0xDC00 + ((cp - 0x10000) & 0x3FF));
     } else {
-      unit(cp);
+      Unit(d, cp);
     }
   }
+  Units = {static_cast<size_t>(d - from) / 2, high};
   return d;
 }
 
+// The text's characters as a cell record stores them at d: ASCII as it is, else decoded
+// to UTF-16 and narrowed to a byte a unit when none needs two. Room for two bytes a byte
+// of the text. Answers the end, Units its units.
+Byte* WriteUtf8Chars(Byte* d, const char* text, size_t length, TUnits& Units) {
+  if (IsAscii(text, length)) {
+    std::memcpy(d, text, length);
+    Units = {length, false};
+    return d + length;
+  }
+  Byte* end = EmitUtf16(d, text, length, Units);
+  if (Units.High) return end;
+  for (size_t i = 0; i < Units.Count; ++i) d[i] = d[2 * i];
+  return d + Units.Count;
+}
+
 WideString Utf8Wide(const char* text, size_t length) {
-  const TUnits u = MeasureUtf8(text, length);
-  std::vector<Byte> bytes(u.Count * 2);
-  EmitUtf8(bytes.data(), text, length, true);
+  std::vector<Byte> bytes(length * 2);
+  TUnits u;
+  EmitUtf16(bytes.data(), text, length, u);
   WideString w(u.Count, u'\0');
   for (size_t i = 0; i < u.Count; ++i) w[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   return w;
@@ -125,26 +178,24 @@ bool AnyHigh(const WideString& w) {
 }
 
 // A value as the record that holds it: none, a NUMBER, a LABEL, or a LABELSST of a text
-// too long for a LABEL record.
+// too long for a LABEL record. A short UTF-8 text is not measured before it is written
+// unless asked: its record's size is then at most Size.
 struct TPlacedValue {
   enum TKind { pvNone, pvNumber, pvLabel, pvLong } Kind = pvNone;
+  bool Measured = true;
   TUnits Units;
-  size_t RecordSize() const {
-    switch (Kind) {
-      case pvNumber: return NumberRecord;
-      case pvLabel: return 4 + LabelHead + Units.Count * (Units.High ? 2 : 1);
-      case pvLong: return LabelSstRecord;
-      default: return 0;
-    }
-  }
+  size_t Size = 0;
 };
 
 // The value's place; a code page 936 text is converted into 'wide', which keeps it for
 // the writing.
-TPlacedValue Place(const TTableValue& v, WideString& wide) {
+TPlacedValue Place(const TTableValue& v, WideString& wide, bool exact = false) {
   TPlacedValue p;
   switch (v.Kind) {
-    case TTableValue::tvNumber: p.Kind = TPlacedValue::pvNumber; return p;
+    case TTableValue::tvNumber:
+      p.Kind = TPlacedValue::pvNumber;
+      p.Size = NumberRecord;
+      return p;
     case TTableValue::tvText:
       if (v.Length == 0) return p;
       wide = AnsiToWide(AnsiString(v.Text, v.Length));
@@ -152,12 +203,19 @@ TPlacedValue Place(const TTableValue& v, WideString& wide) {
       break;
     case TTableValue::tvUtf8:
       if (v.Length == 0) return p;
+      if (v.Length <= ShortUtf8 && !exact) {
+        p.Kind = TPlacedValue::pvLabel;
+        p.Measured = false;
+        p.Size = 4 + LabelHead + 2 * v.Length;
+        return p;
+      }
       p.Units = MeasureUtf8(v.Text, v.Length);
       break;
     default: return p;
   }
   const size_t data = LabelHead + p.Units.Count * (p.Units.High ? 2 : 1);
   p.Kind = data <= MaxRecordData ? TPlacedValue::pvLabel : TPlacedValue::pvLong;
+  p.Size = p.Kind == TPlacedValue::pvLabel ? 4 + data : LabelSstRecord;
   return p;
 }
 
@@ -210,8 +268,8 @@ int64_t Walk(const TSheetToWrite& part, FSheet&& Sheet, FCell&& Cell) {
 struct TPartPlan {
   std::vector<AnsiString> Names;  // its sheets'
   int64_t Rows = 0;
-  int RowMin = 0, RowMax = 0, ColMin = 0, ColMax = 0;  // a sheet from memory: its used range
-  uint64_t CellBytes = 0;                              // its cell records
+  int RowMin = 0, RowMax = 0, ColMin = 0, ColMax = 0;  // its used range (a table's: of all its sheets)
+  uint64_t CellBytes = 0;                              // its cell records, at most
   uint32_t Longs = 0;                                  // its texts in the shared string table
   uint64_t LongBytes = 0;                              // and what they take there, at most
 };
@@ -219,28 +277,43 @@ struct TPartPlan {
 // The stream written into the file through a buffer; offsets are the stream's.
 class TStreamOut {
  public:
-  explicit TStreamOut(TDurableFileStream& file) : file_(file) { buf_.b.reserve(Chunk + 2 * MaxRecordData); }
-  TOut& Buf() { return buf_; }
-  const uint64_t& Base() const { return base_; }
-  uint64_t Size() const { return base_ + buf_.Size(); }
-  Byte* Reserve(size_t n) {
-    const size_t at = buf_.b.size();
-    buf_.b.resize(at + n);
-    return buf_.b.data() + at;
+  explicit TStreamOut(TDurableFileStream& file) : file_(file), buf_(new Byte[Capacity]) {}
+  uint64_t Size() const { return base_ + used_; }
+  // Room for n bytes (at most a record's) at the end; Commit keeps what was written.
+  Byte* Room(size_t n) {
+    if (used_ + n > Capacity) Flush();
+    return buf_.get() + used_;
   }
-  void MaybeFlush() {
-    if (buf_.Size() >= Chunk) Flush();
+  void Commit(size_t n) {
+    used_ += n;
+    if (used_ >= Chunk) Flush();
+  }
+  // What o holds, appended; o left empty.
+  void Take(TOut& o) {
+    if (used_ + o.Size() > Capacity) Flush();
+    if (o.Size() > Capacity) {
+      file_.WriteBuffer(o.b.data(), static_cast<LongInt>(o.Size()));
+      base_ += o.Size();
+    } else {
+      std::memcpy(buf_.get() + used_, o.b.data(), o.Size());
+      Commit(o.Size());
+    }
+    o.b.clear();
   }
   void Flush() {
-    if (buf_.b.empty()) return;
-    file_.WriteBuffer(buf_.b.data(), static_cast<LongInt>(buf_.b.size()));
-    base_ += buf_.b.size();
-    buf_.b.clear();
+    if (used_ == 0) return;
+    file_.WriteBuffer(buf_.get(), static_cast<LongInt>(used_));
+    base_ += used_;
+    used_ = 0;
   }
 
  private:
+  // Beyond a chunk, the room of any record: the longest text a LABEL holds is at most
+  // four bytes a unit in UTF-8, decoded at two bytes a byte.
+  static constexpr size_t Capacity = Chunk + 16 * MaxRecordData;
   TDurableFileStream& file_;
-  TOut buf_;
+  std::unique_ptr<Byte[]> buf_;
+  size_t used_ = 0;
   uint64_t base_ = 0;
 };
 
@@ -261,9 +334,12 @@ class TXlsStreamWriter {
     file.WriteBuffer(header.data(), static_cast<LongInt>(header.size()));
     TStreamOut out(file);
 
-    std::vector<size_t> offsetAt = WriteGlobalsStart(out.Buf(), names_);
+    TOut records;
+    std::vector<size_t> offsetAt = WriteGlobalsStart(records, names_);
+    out.Take(records);
     if (longs_ > 0) WriteSharedStrings(out);
-    EmptyRecord(out.Buf(), rtEOF);
+    EmptyRecord(records, rtEOF);
+    out.Take(records);
 
     std::vector<uint32_t> offsets;
     int64_t rows = 0;
@@ -299,50 +375,18 @@ class TXlsStreamWriter {
   }
 
   // Every cell placed and checked, every sheet named: what cannot be written is refused
-  // here, before the file is made.
+  // here, before the file is made. The texts' lengths are read, not their characters:
+  // only when what the records take at most would pass the format's size are they
+  // measured, by a reading of their own.
   void Measure() {
     uint64_t total = 0, longBytes = 0;
     for (const TSheetToWrite& part : parts_) {
-      TPartPlan plan;
-      AnsiString sheet = part.Sheet ? part.Sheet->Name() : part.Name;
-      // A table's name passes the model's checks, as a sheet's does when it is made.
-      if (!part.Sheet) (void)TWorksheet(part.Name);
-      WideString wide;
-      plan.Rows = Walk(
-          part,
-          [&](int k) {
-            sheet = k == 0 ? (part.Sheet ? part.Sheet->Name() : part.Name) : ContinuedSheetName(part.Name, k + 1);
-            plan.Names.push_back(sheet);
-            // More sheets than a workbook holds: refused before the rest is read.
-            if (names_.size() + plan.Names.size() > 0xFFFF) XlsTooManySheets();
-          },
-          [&](int row, int col, const TTableValue& v) {
-            if (row > XlsMaxRows || col > XlsMaxCols) XlsCellOutOfRange(row, col, sheet);
-            if (v.Kind == TTableValue::tvNumber && !std::isfinite(v.Number))
-              throw EWorkbookError(Format(SNumberNotFinite, {row, col, sheet}));
-            const TPlacedValue p = Place(v, wide);
-            if (p.Kind == TPlacedValue::pvNone) return;
-            if (p.Units.Count > static_cast<size_t>(MaxCellTextLength)) XlsTextTooLong(row, col, sheet);
-            if (p.Kind == TPlacedValue::pvLong) {
-              ++plan.Longs;
-              // The characters, a header, and at each record boundary a CONTINUE
-              // record's header and the repeated option byte.
-              const uint64_t chars = 3 + uint64_t(p.Units.Count) * (p.Units.High ? 2 : 1);
-              plan.LongBytes += chars + 5 * (chars / (MaxRecordData - 5) + 1);
-            }
-            plan.CellBytes += p.RecordSize();
-            // The cells alone beyond the format's size: refused before the rest is read.
-            if (total + plan.CellBytes > MaxStreamSize) TooLargeStream(total + plan.CellBytes);
-            if (plan.RowMin == 0 || row < plan.RowMin) plan.RowMin = row;
-            plan.RowMax = std::max(plan.RowMax, row);
-            if (plan.ColMin == 0 || col < plan.ColMin) plan.ColMin = col;
-            plan.ColMax = std::max(plan.ColMax, col);
-          });
+      plans_.push_back(MeasurePart(part, false));
+      const TPartPlan& plan = plans_.back();
       names_.insert(names_.end(), plan.Names.begin(), plan.Names.end());
       total += plan.CellBytes;
       longs_ += plan.Longs;
       longBytes += plan.LongBytes;
-      plans_.push_back(std::move(plan));
     }
     CheckXlsSheetNames(names_);
     // The globals with the shared strings and EXTSST, each sheet's frame, the cells.
@@ -351,13 +395,57 @@ class TXlsStreamWriter {
     TOut frame;
     WriteSheetStart(frame, 1, 1, 1, 1);
     WriteSheetEnd(frame, false);
-    const uint64_t size = globals.Size() + 12 + longBytes + 4 + 2 + 8 * (longs_ / 8 + 1) + 4 +
-                          uint64_t(frame.Size()) * names_.size() + total;
-    if (size > MaxStreamSize) TooLargeStream(size);
+    const uint64_t rest = globals.Size() + 12 + longBytes + 4 + 2 + 8 * (longs_ / 8 + 1) + 4 +
+                          uint64_t(frame.Size()) * names_.size();
+    if (rest + total <= MaxStreamSize) return;
+    total = 0;
+    for (const TSheetToWrite& part : parts_) total += MeasurePart(part, true).CellBytes;
+    if (rest + total > MaxStreamSize) TooLargeStream(rest + total);
+  }
+
+  TPartPlan MeasurePart(const TSheetToWrite& part, bool exact) {
+    TPartPlan plan;
+    AnsiString sheet = part.Sheet ? part.Sheet->Name() : part.Name;
+    // A table's name passes the model's checks, as a sheet's does when it is made.
+    if (!part.Sheet) (void)TWorksheet(part.Name);
+    WideString wide;
+    plan.Rows = Walk(
+        part,
+        [&](int k) {
+          sheet = k == 0 ? (part.Sheet ? part.Sheet->Name() : part.Name) : ContinuedSheetName(part.Name, k + 1);
+          plan.Names.push_back(sheet);
+          // More sheets than a workbook holds: refused before the rest is read.
+          if (names_.size() + plan.Names.size() > 0xFFFF) XlsTooManySheets();
+        },
+        [&](int row, int col, const TTableValue& v) {
+          if (row > XlsMaxRows || col > XlsMaxCols) XlsCellOutOfRange(row, col, sheet);
+          if (v.Kind == TTableValue::tvNumber && !std::isfinite(v.Number))
+            throw EWorkbookError(Format(SNumberNotFinite, {row, col, sheet}));
+          const TPlacedValue p = Place(v, wide, exact);
+          if (p.Kind == TPlacedValue::pvNone) return;
+          if (p.Units.Count > static_cast<size_t>(MaxCellTextLength)) XlsTextTooLong(row, col, sheet);
+          if (p.Kind == TPlacedValue::pvLong) {
+            ++plan.Longs;
+            // The characters, a header, and at each record boundary a CONTINUE
+            // record's header and the repeated option byte.
+            const uint64_t chars = 3 + uint64_t(p.Units.Count) * (p.Units.High ? 2 : 1);
+            plan.LongBytes += chars + 5 * (chars / (MaxRecordData - 5) + 1);
+          }
+          plan.CellBytes += p.Size;
+          // The cells alone beyond the format's size: refused before the rest is read.
+          if (exact && plan.CellBytes > MaxStreamSize) TooLargeStream(plan.CellBytes);
+          if (plan.RowMin == 0 || row < plan.RowMin) plan.RowMin = row;
+          plan.RowMax = std::max(plan.RowMax, row);
+          if (plan.ColMin == 0 || col < plan.ColMin) plan.ColMin = col;
+          plan.ColMax = std::max(plan.ColMax, col);
+        });
+    return plan;
   }
 
   void WriteSharedStrings(TStreamOut& out) {
-    TSstWriter sst(out.Buf(), out.Base(), longs_, longs_);
+    TOut records;
+    uint64_t base = out.Size();
+    TSstWriter sst(records, base, longs_, longs_);
     WideString wide;
     for (const TSheetToWrite& part : parts_)
       Walk(
@@ -365,9 +453,11 @@ class TXlsStreamWriter {
           [&](int, int, const TTableValue& v) {
             if (Place(v, wide).Kind != TPlacedValue::pvLong) return;
             sst.Add(v.Kind == TTableValue::tvUtf8 ? Utf8Wide(v.Text, v.Length) : wide);
-            out.MaybeFlush();
+            out.Take(records);
+            base = out.Size();
           });
     sst.Finish();
+    out.Take(records);
   }
 
   // The part's sheets, their offsets in the stream added to Offsets; answers its rows.
@@ -376,7 +466,11 @@ class TXlsStreamWriter {
     int sheets = 0;
     uint64_t cellBytes = 0;
     WideString wide;
-    auto endSheet = [&] { WriteSheetEnd(out.Buf(), Offsets.size() == 1); };
+    TOut records;
+    auto endSheet = [&] {
+      WriteSheetEnd(records, Offsets.size() == 1);
+      out.Take(records);
+    };
     const int64_t rows = Walk(
         part,
         [&](int k) {
@@ -385,51 +479,52 @@ class TXlsStreamWriter {
           ++sheets;
           Offsets.push_back(static_cast<uint32_t>(out.Size()));
           if (part.Sheet || plan.ColMax == 0) {
-            WriteSheetStart(out.Buf(), plan.RowMin, plan.RowMax, plan.ColMin, plan.ColMax);
+            WriteSheetStart(records, plan.RowMin, plan.RowMax, plan.ColMin, plan.ColMax);
           } else {
             const int64_t under = std::min<int64_t>(XlsRowsUnderHeadings, plan.Rows - int64_t(k) * XlsRowsUnderHeadings);
-            WriteSheetStart(out.Buf(), 1, 1 + static_cast<int>(under), 1, plan.ColMax);
+            WriteSheetStart(records, 1, 1 + static_cast<int>(under), 1, plan.ColMax);
           }
-          out.MaybeFlush();
+          out.Take(records);
         },
         [&](int row, int col, const TTableValue& v) {
           const TPlacedValue p = Place(v, wide);
-          const size_t size = p.RecordSize();
-          if (size == 0) return;
-          cellBytes += size;
-          Byte* d = out.Reserve(size);
+          if (p.Kind == TPlacedValue::pvNone) return;
+          cellBytes += p.Size;
+          // A UTF-8 text is decoded in place: two bytes a byte of it at most.
+          Byte* d = out.Room(v.Kind == TTableValue::tvUtf8 ? std::max(p.Size, 4 + LabelHead + 2 * v.Length) : p.Size);
           Le16(d + 4, static_cast<unsigned>(row - 1));
           Le16(d + 6, static_cast<unsigned>(col - 1));
           Le16(d + 8, CellXf);
+          size_t size = p.Size;
           if (p.Kind == TPlacedValue::pvNumber) {
             Le16(d, rtNUMBER);
-            Le16(d + 2, 14);
             uint64_t u;
             std::memcpy(&u, &v.Number, 8);
             for (int i = 0; i < 8; ++i) d[10 + i] = static_cast<Byte>(u >> (8 * i));
           } else if (p.Kind == TPlacedValue::pvLong) {
             if (longIndex_ >= longs_) Changed(part);
             Le16(d, rtLABELSST);
-            Le16(d + 2, 10);
             Le16(d + 10, longIndex_ & 0xFFFF);
             Le16(d + 12, longIndex_ >> 16);
             ++longIndex_;
           } else {
             Le16(d, rtLABEL);
-            Le16(d + 2, static_cast<unsigned>(size - 4));
-            Le16(d + 10, static_cast<unsigned>(p.Units.Count));
-            d[12] = p.Units.High ? 1 : 0;
+            TUnits units = p.Units;
+            Byte* c = d + 13;
             if (v.Kind == TTableValue::tvUtf8) {
-              EmitUtf8(d + 13, v.Text, v.Length, p.Units.High);
+              c = WriteUtf8Chars(c, v.Text, v.Length, units);
             } else {
-              Byte* c = d + 13;
               for (char16_t u : wide) {
                 *c++ = static_cast<Byte>(u & 0xFF);
-                if (p.Units.High) *c++ = static_cast<Byte>(u >> 8);
+                if (units.High) *c++ = static_cast<Byte>(u >> 8);
               }
             }
+            size = static_cast<size_t>(c - d);
+            Le16(d + 10, static_cast<unsigned>(units.Count));
+            d[12] = units.High ? 1 : 0;
           }
-          out.MaybeFlush();
+          Le16(d + 2, static_cast<unsigned>(size - 4));
+          out.Commit(size);
         });
     endSheet();
     if (rows != plan.Rows || cellBytes != plan.CellBytes || static_cast<size_t>(sheets) != plan.Names.size())
