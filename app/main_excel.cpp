@@ -301,7 +301,13 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
         refused = true;
         return false;
       }
-      ++stored;
+      // The rows stored go from the data set, which holds what it appended since it
+      // was opened: a million of them took gigabytes, and each append cost more than the
+      // one before.
+      if (++stored % 1024 == 0) {
+        q->Close();
+        q->Open();
+      }
       return true;
     });
     if (!refused) {

@@ -414,7 +414,8 @@ void TSstWriter::Add(const WideString& w) {
   // The header and the first character are never split from each other.
   if (MaxRecordData - rec_.Size() < 3 + (w.empty() ? 0 : charSize)) Flush();
   if (added_++ % perBucket_ == 0)
-    buckets_.push_back({static_cast<uint32_t>(base_ + out_.Size() + 4 + rec_.Size()), static_cast<Word>(4 + rec_.Size())});
+    buckets_.push_back(
+        {static_cast<uint32_t>(base_ + out_.Size() + 4 + rec_.Size()), static_cast<Word>(4 + rec_.Size())});
   rec_.U16(static_cast<unsigned>(w.size()));
   rec_.U8(high ? 1 : 0);
   size_t done = 0;

@@ -395,8 +395,8 @@ class TXlsStreamWriter {
     TOut frame;
     WriteSheetStart(frame, 1, 1, 1, 1);
     WriteSheetEnd(frame, false);
-    const uint64_t rest = globals.Size() + 12 + longBytes + 4 + 2 + 8 * (longs_ / 8 + 1) + 4 +
-                          uint64_t(frame.Size()) * names_.size();
+    const uint64_t rest =
+        globals.Size() + 12 + longBytes + 4 + 2 + 8 * (longs_ / 8 + 1) + 4 + uint64_t(frame.Size()) * names_.size();
     if (rest + total <= MaxStreamSize) return;
     total = 0;
     for (const TSheetToWrite& part : parts_) total += MeasurePart(part, true).CellBytes;
@@ -481,7 +481,8 @@ class TXlsStreamWriter {
           if (part.Sheet || plan.ColMax == 0) {
             WriteSheetStart(records, plan.RowMin, plan.RowMax, plan.ColMin, plan.ColMax);
           } else {
-            const int64_t under = std::min<int64_t>(XlsRowsUnderHeadings, plan.Rows - int64_t(k) * XlsRowsUnderHeadings);
+            const int64_t under =
+                std::min<int64_t>(XlsRowsUnderHeadings, plan.Rows - int64_t(k) * XlsRowsUnderHeadings);
             WriteSheetStart(records, 1, 1 + static_cast<int>(under), 1, plan.ColMax);
           }
           out.Take(records);
@@ -546,11 +547,8 @@ class TXlsStreamWriter {
 AnsiString ContinuedSheetName(const AnsiString& name, int k) {
   const WideString suffix = AnsiToWide(" (" + IntToStr(k) + ")");
   WideString w = AnsiToWide(name);
-  if (w.size() + suffix.size() > static_cast<size_t>(MaxSheetNameLength)) {
-    w.resize(MaxSheetNameLength - suffix.size());
-    // Half of a pair would be no character.
-    if (!w.empty() && w.back() >= 0xD800 && w.back() <= 0xDBFF) w.pop_back();
-  }
+  // Code page 936 has no character beyond one UTF-16 unit: the cut parts none.
+  if (w.size() + suffix.size() > static_cast<size_t>(MaxSheetNameLength)) w.resize(MaxSheetNameLength - suffix.size());
   return WideToAnsi(w + suffix);
 }
 
