@@ -865,7 +865,9 @@ int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString
   const bool own = sqlite3_get_autocommit(db_) != 0;
   if (own && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
   auto end = Finally([&] {
-    if (own) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Nothing was written: a commit ends it without a rollback's undoing.
+    if (own && !sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   });
   TStmt s;
   const char* tail = nullptr;

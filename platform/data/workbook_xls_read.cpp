@@ -841,6 +841,8 @@ struct TWorkbookReader::TImpl {
   std::unique_ptr<workbook_io::TBiffReader> Biff;
   // Any other: read whole.
   TWorkbook Book;
+  // Whether each .xls sheet's rows come in order, once it was looked at (-1 before).
+  std::vector<signed char> InOrder;
 };
 
 TWorkbookReader::TWorkbookReader(const AnsiString& fileName) : impl_(std::make_unique<TImpl>()) {
@@ -858,6 +860,7 @@ TWorkbookReader::TWorkbookReader(const AnsiString& fileName) : impl_(std::make_u
   impl_->Stream = std::make_unique<TStreamBytes>(TCompoundReader(*impl_->Source, impl_->Name).WorkbookStream());
   impl_->Biff = std::make_unique<TBiffReader>(*impl_->Stream, impl_->Name);
   impl_->Biff->Open();
+  impl_->InOrder.assign(impl_->Biff->Sheets().size(), -1);
 }
 
 TWorkbookReader::~TWorkbookReader() {
@@ -883,7 +886,9 @@ void TWorkbookReader::ReadRows(int index, const TRowHandler& Row) {
   }
   SheetName(index);
   const uint32_t offset = impl_->Biff->Sheets()[static_cast<size_t>(index)].Offset;
-  if (impl_->Biff->RowsInOrder(offset)) {
+  signed char& inOrder = impl_->InOrder[static_cast<size_t>(index)];
+  if (inOrder < 0) inOrder = impl_->Biff->RowsInOrder(offset);
+  if (inOrder) {
     TRowSink sink(Row);
     impl_->Biff->ReadSheet(offset, sink);
     sink.Finish();
