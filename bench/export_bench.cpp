@@ -5,7 +5,8 @@
 // it, processor and wall time; each beside a reference in a fresh process of its own:
 // the same rows read through SQLite alone and written as the same cell records (a LABEL
 // a text, the headings atop every sheet of 65,536 rows) into a compound file, with no
-// workbook layer, no data set and no clipboard.
+// workbook layer, no data set and no clipboard. And the whole table's workbook imported
+// back, beside the same rows stored through SQLite alone.
 #include "app/main.h"
 #include "bench/book.h"
 #include "framed/rzedit.h"
@@ -53,6 +54,7 @@ std::string PristineBook(int contacts) {
 enum TExportCase {
   ecTable,  // the whole table, through the driver's statement
   ecGrid,   // the grid as shown, every contact, through the command
+  ecImport, // the whole table's workbook imported back, every contact deleted first
 };
 
 const char* const kTableColumns =
@@ -341,17 +343,24 @@ int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) 
   while (frm_main->con1->TableCopy() && frm_main->con1->TableCopy()->ReadingApart(100)) RunAllIdleWork();
   RunAllIdleWork();
   if (Case == ecGrid && frm_main->qry->RecordCount() != contacts) return 4;
-  SetMessageBoxHandler([](const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+  AnsiString told;
+  SetMessageBoxHandler([&](const AnsiString& Text, const AnsiString&, UINT) {
+    told = Text;
+    return IDOK;
+  });
   std::vector<double> figures{static_cast<double>(HighWaterKB()), static_cast<double>(ResidentKB())};
   std::ofstream("/proc/self/clear_refs") << "5";
   const TTimer timer;
   if (Case == ecTable) {
     frm_main->con1->Execute(AnsiString("select ") + kTableColumns + " into [excel 8.0;database=" + dir +
                             "out.xls].[塔维智能电话本] from book");
-  } else {
+  } else if (Case == ecGrid) {
     frm_main->Excel1Click(nullptr);
+  } else {
+    frm_main->ImportFile(dir + "exported.xls", true);
   }
   timer.Tell(figures);
+  if (Case == ecImport && told.find(" " + IntToStr(contacts) + " ") == AnsiString::npos) return 6;
   figures.insert(figures.begin() + 2, static_cast<double>(HighWaterKB()));
   figures.insert(figures.begin() + 3, static_cast<double>(ResidentKB()));
   SetMessageBoxHandler(nullptr);
@@ -364,10 +373,18 @@ int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) 
 // FD: the most memory held (kB), processor and wall time (ns).
 int ReferenceChild(TExportCase Case, const std::string& dir, int fd) {
   std::vector<double> figures;
-  const TTimer timer;
-  ExportThroughSqlite(dir + "Callmere.mdb", dir + "reference.xls", Case == ecGrid ? kGridColumns : kTableColumns,
-                      Headings(Case));
-  timer.Tell(figures);
+  if (Case == ecImport) {
+    // The rows already in memory, untimed.
+    const TExchangedRows rows = ExchangedRows(dir + "pristine.mdb");
+    const TTimer timer;
+    ImportThroughSqlite(dir + "Callmere.mdb", rows);
+    timer.Tell(figures);
+  } else {
+    const TTimer timer;
+    ExportThroughSqlite(dir + "Callmere.mdb", dir + "reference.xls", Case == ecGrid ? kGridColumns : kTableColumns,
+                        Headings(Case));
+    timer.Tell(figures);
+  }
   figures.insert(figures.begin(), static_cast<double>(HighWaterKB()));
   return TellFigures(fd, figures) ? 0 : 5;
 }
@@ -412,12 +429,23 @@ void BM_Export(benchmark::State& state) {
   const std::string dir = BookDir(contacts);
   long started = 0, before = 0, held = 0, after = 0, refHeld = 0;
   std::vector<double> cpu, wall, refCpu, refWall;
+  // The workbook the import reads: the whole table's export, made once.
+  if (Case == ecImport && !std::filesystem::exists(dir + "exported.xls")) {
+    CopyBookFile(pristine, dir + "Callmere.mdb");
+    std::filesystem::remove(dir + "out.xls");
+    if (RunChild(contacts, {"--export", std::to_string(ecTable), std::to_string(contacts)}).size() != 6) {
+      state.SkipWithError("the workbook to import could not be written");
+      return;
+    }
+    std::filesystem::rename(dir + "out.xls", dir + "exported.xls");
+  }
   for (auto _ : state) {
     CopyBookFile(pristine, dir + "Callmere.mdb");
     std::filesystem::remove_all(dir + "tmp");
     std::filesystem::create_directories(dir + "tmp");
     std::filesystem::remove(dir + "out.xls");
     const std::vector<double> f = RunChild(contacts, {"--export", std::to_string(Case), std::to_string(contacts)});
+    if (Case == ecImport) CopyBookFile(pristine, dir + "Callmere.mdb");
     const std::vector<double> r = RunChild(contacts, {"--reference", std::to_string(Case), std::to_string(contacts)});
     if (f.size() != 6 || r.size() != 3) {
       state.SkipWithError("a fresh process did not come to its end");
@@ -450,6 +478,7 @@ BENCHMARK(BM_Export)
     ->ArgNames({"case", "contacts"})
     ->Args({ecTable, 1000000})
     ->Args({ecGrid, 1000000})
+    ->Args({ecImport, 1000000})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

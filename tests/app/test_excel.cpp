@@ -428,7 +428,11 @@ TEST_F(ExcelTest, TheWholeTablesExportHoldsARowAtATimeAndGivesItsMemoryBack) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(figures[2]) << "exported";
   EXPECT_LT(figures[0], 64 * 1024) << "kB the most resident size grew by";
-  EXPECT_LT(figures[1], 32 * 1024) << "kB more resident after the export than before";
+  // AddressSanitizer keeps what is freed in its quarantine: what the process gives back
+  // is for the system's allocator to show.
+  if (!testsupport::kSanitized) {
+    EXPECT_LT(figures[1], 32 * 1024) << "kB more resident after the export than before";
+  }
   ASSERT_EQ(Python("sheets '" + File("big.xls") + "'", &out), 0) << out;
   EXPECT_NE(out.find("塔维智能电话本 (3)\t2\t"), std::string::npos) << out;
 }
