@@ -52,9 +52,9 @@ std::string PristineBook(int contacts) {
 
 // What a round exports.
 enum TExportCase {
-  ecTable,  // the whole table, through the driver's statement
-  ecGrid,   // the grid as shown, every contact, through the command
-  ecImport, // the whole table's workbook imported back, every contact deleted first
+  ecTable,   // the whole table, through the driver's statement
+  ecGrid,    // the grid as shown, every contact, through the command
+  ecImport,  // the whole table's workbook imported back, every contact deleted first
 };
 
 const char* const kTableColumns =
@@ -63,37 +63,13 @@ const char* const kTableColumns =
 const char* const kGridColumns = "姓名,号码1,号码2,号码3,单位";
 const char* const kGridCaptions[] = {"姓名", "手机", "办公电话", "住宅电话", "单位"};
 
-// Nanoseconds of processor time (all threads) and of wall time since it was made.
-struct TTimer {
-  double Cpu0 = ProcessCpuSeconds();
-  std::chrono::steady_clock::time_point Wall0 = std::chrono::steady_clock::now();
-  void Tell(std::vector<double>& Figures) const {
-    Figures.push_back((ProcessCpuSeconds() - Cpu0) * 1e9);
-    Figures.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - Wall0).count());
-  }
-};
-
-long ResidentKB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-bool TellFigures(int Fd, const std::vector<double>& Figures) {
-  std::ostringstream line;
-  for (const double f : Figures) line << f << ' ';
-  line << '\n';
-  const std::string text = line.str();
-  return write(Fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-}
-
 // ---------------------------------------------------------------------------------
 // The reference: SQLite's rows written as BIFF8 cell records in a compound file.
 
 class TReferenceWriter {
  public:
-  explicit TReferenceWriter(const std::string& File) : file_(File), fd_(open((File + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
+  explicit TReferenceWriter(const std::string& File)
+      : file_(File), fd_(open((File + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
     if (fd_ < 0) std::abort();
     buf_.reserve(kChunk + 65536);
     buf_.resize(512);  // the header, written last
@@ -303,7 +279,8 @@ void ExportThroughSqlite(const std::string& Book, const std::string& File, const
   for (int sheet = 0; sheet < sheets; ++sheet) {
     const int64_t under = std::min(perSheet, rows - n);
     out.BeginSheet(static_cast<int>(under + 1), cols);
-    for (int c = 0; c < cols; ++c) out.Label(0, c, Headings[static_cast<size_t>(c)].data(), Headings[static_cast<size_t>(c)].size());
+    for (int c = 0; c < cols; ++c)
+      out.Label(0, c, Headings[static_cast<size_t>(c)].data(), Headings[static_cast<size_t>(c)].size());
     for (int64_t r = 0; r < under && sqlite3_step(read) == SQLITE_ROW; ++r, ++n)
       for (int c = 0; c < cols; ++c)
         if (sqlite3_column_type(read, c) == SQLITE_TEXT)
@@ -350,7 +327,7 @@ int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) 
   });
   std::vector<double> figures{static_cast<double>(HighWaterKB()), static_cast<double>(ResidentKB())};
   std::ofstream("/proc/self/clear_refs") << "5";
-  const TTimer timer;
+  const TStopwatch timer;
   if (Case == ecTable) {
     frm_main->con1->Execute(AnsiString("select ") + kTableColumns + " into [excel 8.0;database=" + dir +
                             "out.xls].[塔维智能电话本] from book");
@@ -376,11 +353,11 @@ int ReferenceChild(TExportCase Case, const std::string& dir, int fd) {
   if (Case == ecImport) {
     // The rows already in memory, untimed.
     const TExchangedRows rows = ExchangedRows(dir + "pristine.mdb");
-    const TTimer timer;
+    const TStopwatch timer;
     ImportThroughSqlite(dir + "Callmere.mdb", rows);
     timer.Tell(figures);
   } else {
-    const TTimer timer;
+    const TStopwatch timer;
     ExportThroughSqlite(dir + "Callmere.mdb", dir + "reference.xls", Case == ecGrid ? kGridColumns : kTableColumns,
                         Headings(Case));
     timer.Tell(figures);
@@ -398,25 +375,9 @@ std::vector<double> RunChild(int contacts, std::vector<std::string> Args) {
   std::filesystem::create_directories(dir + "bin");
   std::ofstream(dir + "bin/xdg-open") << "#!/bin/sh\nexit 0\n";
   std::filesystem::permissions(dir + "bin/xdg-open", std::filesystem::perms::owner_all);
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  Args.insert(Args.begin(), "export_bench");
-  Args.push_back(std::to_string(fds[1]));
   const char* path = std::getenv("PATH");
-  const pid_t pid = SpawnChild("/proc/self/exe", Args,
-                               {"TMPDIR=" + dir + "tmp", "PATH=" + dir + "bin:" + (path ? path : "/usr/bin:/bin")},
-                               fds[0]);
-  close(fds[1]);
-  std::string told;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  std::vector<double> figures;
-  std::istringstream in(told);
-  for (double f; in >> f;) figures.push_back(f);
-  return figures;
+  return RunFiguresChild("export_bench", std::move(Args),
+                         {"TMPDIR=" + dir + "tmp", "PATH=" + dir + "bin:" + (path ? path : "/usr/bin:/bin")});
 }
 
 // One export (case, contacts), each round in a fresh process on the book as made, then
@@ -467,12 +428,7 @@ void BM_Export(benchmark::State& state) {
   state.counters["hwm_mb"] = static_cast<double>(held) / 1024.0;
   state.counters["after_mb"] = static_cast<double>(after) / 1024.0;
   state.counters["ref_hwm_mb"] = static_cast<double>(refHeld) / 1024.0;
-  state.counters["cpu_ms"] = Median(cpu);
-  state.counters["wall_ms"] = Median(wall);
-  state.counters["ref_cpu_ms"] = Median(refCpu);
-  state.counters["ref_wall_ms"] = Median(refWall);
-  state.counters["x_ref_cpu"] = Median(cpu) / Median(refCpu);
-  state.counters["x_ref_wall"] = Median(wall) / Median(refWall);
+  CountTimesBesideReference(state, cpu, wall, refCpu, refWall);
 }
 BENCHMARK(BM_Export)
     ->ArgNames({"case", "contacts"})

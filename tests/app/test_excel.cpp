@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace apptest {
 namespace {
@@ -52,6 +53,46 @@ class ExcelTest : public MenuTest {
   void Import(const char* name, std::deque<int> Answers) {
     answers = std::move(Answers);
     Choose({frm_main->n_imp, frm_main->Excel3}, {[&] { AnswerFileDialog(Dir() + name); }});
+  }
+  // Work run in a child process, a copy of this one: how far its most resident size grew
+  // and how much more it held after than before (kB), and what Work answered.
+  struct TChildMemory {
+    long PeakGrowthKB = -1, HeldAfterKB = -1, Answer = 0;
+  };
+  TChildMemory InChild(const std::function<bool()>& Work) {
+    TChildMemory m;
+    int fds[2];
+    if (pipe(fds) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return m;
+    }
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      rusage start{}, end{};
+      const long before = ResidentKB();
+      getrusage(RUSAGE_SELF, &start);
+      m.Answer = Work();
+      getrusage(RUSAGE_SELF, &end);
+      m.PeakGrowthKB = end.ru_maxrss - start.ru_maxrss;
+      m.HeldAfterKB = ResidentKB() - before;
+      _exit(write(fds[1], &m, sizeof m) == sizeof m ? 0 : 1);
+    }
+    close(fds[1]);
+    EXPECT_GE(pid, 0);
+    EXPECT_EQ(read(fds[0], &m, sizeof m), static_cast<ssize_t>(sizeof m));
+    close(fds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return m;
+  }
+  static long ResidentKB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
   }
 };
 
@@ -386,13 +427,6 @@ TEST_F(ExcelSheetsTest, ASpreadsheetProgramReadsEverySheetAndWritesOnesThatImpor
   EXPECT_EQ(Count("1=1"), 65536);
 }
 
-long ResidentKB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
 // The whole table's export built every cell of the sheet in memory (1.16 to 1.30 GB at a
 // million contacts) and about that stayed with the process after it. Of 131,071 contacts
 // with every field (two sheets and a row), measured in a child of its own: the export
@@ -403,35 +437,16 @@ TEST_F(ExcelTest, TheWholeTablesExportHoldsARowAtATimeAndGivesItsMemoryBack) {
   std::string out;
   ASSERT_EQ(Python("book '" + HostPath(DbFile()) + "' 131063 1", &out), 0) << out;
   ASSERT_TRUE(StartBook());
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  fflush(nullptr);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    rusage start{}, end{};
-    const long before = ResidentKB();
-    getrusage(RUSAGE_SELF, &start);
+  const TChildMemory m = InChild([&] {
     ExportAll("big.xls");
-    getrusage(RUSAGE_SELF, &end);
-    const long figures[] = {end.ru_maxrss - start.ru_maxrss, ResidentKB() - before,
-                            messages.size() == 1 && messages[0] == SExported};
-    _exit(write(fds[1], figures, sizeof figures) == sizeof figures ? 0 : 1);
-  }
-  close(fds[1]);
-  long figures[3] = {-1, -1, 0};
-  EXPECT_EQ(read(fds[0], figures, sizeof figures), static_cast<ssize_t>(sizeof figures));
-  close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(figures[2]) << "exported";
-  EXPECT_LT(figures[0], 64 * 1024) << "kB the most resident size grew by";
+    return messages.size() == 1 && messages[0] == SExported;
+  });
+  EXPECT_TRUE(m.Answer) << "exported";
+  EXPECT_LT(m.PeakGrowthKB, 64 * 1024) << "kB the most resident size grew by";
   // AddressSanitizer keeps what is freed in its quarantine: what the process gives back
   // is for the system's allocator to show.
   if (!testsupport::kSanitized) {
-    EXPECT_LT(figures[1], 32 * 1024) << "kB more resident after the export than before";
+    EXPECT_LT(m.HeldAfterKB, 32 * 1024) << "kB more resident after the export than before";
   }
   ASSERT_EQ(Python("sheets '" + File("big.xls") + "'", &out), 0) << out;
   EXPECT_NE(out.find("塔维智能电话本 (3)\t2\t"), std::string::npos) << out;
@@ -470,27 +485,10 @@ TEST_F(ExcelTest, ACraftedWorkbookIsRefusedWithoutInflatingItAndTheBookIsUntouch
   ASSERT_LT(FileSizeOf(Dir() + "blanks.xlsx"), 1 << 20);
   const std::vector<AnsiString> before = WholeBook(DbFile());
 
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  fflush(nullptr);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    rusage start{}, end{};
-    getrusage(RUSAGE_SELF, &start);
-    frm_main->ImportFile(Dir() + "blanks.xlsx", true);
-    getrusage(RUSAGE_SELF, &end);
-    const long growthKb = end.ru_maxrss - start.ru_maxrss;
-    _exit(write(fds[1], &growthKb, sizeof growthKb) == sizeof growthKb ? 0 : 1);
-  }
-  close(fds[1]);
-  long growthKb = -1;
-  EXPECT_EQ(read(fds[0], &growthKb, sizeof growthKb), static_cast<ssize_t>(sizeof growthKb));
-  close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const long growthKb = InChild([&] {
+                          frm_main->ImportFile(Dir() + "blanks.xlsx", true);
+                          return true;
+                        }).PeakGrowthKB;
   EXPECT_GE(growthKb, 0);
   EXPECT_LT(growthKb, 100 * 1024) << "kB of resident size the refused import took";
 
