@@ -218,9 +218,8 @@ class TWorkbookReader {
   using TRowHandler = std::function<bool(int Row, const std::vector<TCell>& Cells)>;
   void ReadRows(int index, const TRowHandler& Row);
 
-  struct TImpl;
-
  private:
+  struct TImpl;
   std::unique_ptr<TImpl> impl_;
 };
 
