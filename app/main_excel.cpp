@@ -3,6 +3,7 @@
 // of a filled template row by row.
 #include "app/main.h"
 #include "platform/core/owned.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook.h"
 #include "platform/excel/excel.h"
@@ -43,10 +44,16 @@ AnsiString ExchangeSelect(const AnsiString& FileName, const char* Sheet) {
 
 // Writes a workbook through the engine's Excel driver into a file the save dialog names,
 // replacing it. A name that the statement's brackets cannot hold is refused as a failure.
-void WriteWorkbook(TADOConnection* Connection, const AnsiString& FileName, const AnsiString& Sql) {
+// The driver adds its sheet to a workbook that is there, so the workbook is written under
+// a name of its own beside the file and put in the file's place once it is whole: the
+// file was deleted first, and an export refused or failed lost it.
+void WriteWorkbook(TADOConnection* Connection, const AnsiString& FileName, const char* Sheet, const char* Where = "") {
   if (FileName.find_first_of("];") != AnsiString::npos) throw Exception("Invalid workbook file name");
-  if (FileExists(FileName) && !DeleteFile(FileName)) throw Exception("The workbook file cannot be replaced");
-  Connection->Execute(Sql);
+  const AnsiString fresh = FileName + ".new.xls";
+  if (FileExists(fresh) && !DeleteFile(fresh)) throw Exception("The workbook file cannot be replaced");
+  auto drop = OnFailure([&] { DeleteFile(fresh); });
+  Connection->Execute(ExchangeSelect(fresh, Sheet) + Where);
+  RenameFileDurably(fresh, FileName);
 }
 
 }  // namespace
@@ -94,7 +101,7 @@ void Tfrm_main::Excel1Click(TObject*) {
 void Tfrm_main::Excel2Click(TObject*) {
   if (!SaveDialog->Execute()) return;
   try {
-    WriteWorkbook(con1, SaveDialog->FileName(), ExchangeSelect(SaveDialog->FileName(), kSheet));
+    WriteWorkbook(con1, SaveDialog->FileName(), kSheet);
   } catch (Exception&) {
     ShowMessage(SExportFailed);
     return;
@@ -106,7 +113,7 @@ void Tfrm_main::N3Click(TObject*) {
   SaveDialog->SetFileName("空白模板.xls");
   if (!SaveDialog->Execute()) return;
   try {
-    WriteWorkbook(con1, SaveDialog->FileName(), ExchangeSelect(SaveDialog->FileName(), kTemplateSheet) + " where 1=2");
+    WriteWorkbook(con1, SaveDialog->FileName(), kTemplateSheet, " where 1=2");
   } catch (Exception&) {
     ShowMessage(STemplateFailed);
     return;
@@ -116,45 +123,78 @@ void Tfrm_main::N3Click(TObject*) {
 
 namespace {
 
-// A workbook's contacts, read whole before the book is touched.
-struct TImportRows {
-  std::vector<std::vector<AnsiString>> Rows;  // the 16 exchange columns of rows 2, 3 ...
-  AnsiString Failure;                         // why the file cannot be imported; empty: it can
-};
-
-TImportRows ReadImportFile(const AnsiString& FileName) {
-  TImportRows r;
-  TOwned<TExcelApplication> excel;
-  try {
-    excel.reset(CreateExcelApplication("Excel.Application"));
-    excel->WorkBooksOpen(FileName);
-  } catch (EWorkbookTooLarge& e) {
-    r.Failure = Format(SImportTooLarge, {e.Message()});
-    return r;
-  } catch (Exception& e) {
-    r.Failure = Format(SImportUnreadable, {e.Message()});
-    return r;
+bool IsTemplateHeadings(const std::vector<TCell>& row, int& k, AnsiString& heading) {
+  for (k = 1; k <= 16; ++k) {
+    heading = Trim(static_cast<size_t>(k) <= row.size() ? row[static_cast<size_t>(k - 1)].AsText() : AnsiString());
+    if (!SameText(heading, kExchangeColumns[k - 1])) return false;
   }
-  auto close = Finally([&] {
-    excel->WorkBooksClose();
-    excel->Quit();
-  });
-  TExcelWorksheet sheet = excel->ActiveSheet();
-  // A sheet of other columns would put its values into the wrong fields.
-  for (int k = 1; k <= 16; ++k) {
-    const AnsiString heading = Trim(sheet.Cells(1, k));
-    if (!SameText(heading, kExchangeColumns[k - 1])) {
-      r.Failure = Format(SImportOtherHeadings, {k, AnsiString(kExchangeColumns[k - 1]), heading});
-      return r;
+  return true;
+}
+
+// A workbook's contacts, read a row at a time as they are stored: from row 2 of the first
+// sheet to the row before the first one without a name. A sheet whose rows hold a name
+// down to the last row an .xls sheet has goes on at row 2 of the next sheet, when that
+// one's row 1 holds the template's headings: the whole table's export writes a book too
+// large for one sheet so.
+class TImportReader {
+ public:
+  explicit TImportReader(const AnsiString& File) : book_(File) {}
+
+  // Empty when the first sheet holds the template's headings, else why the file cannot
+  // be imported; Any: whether its row 2 holds a name.
+  AnsiString Check(bool& Any) {
+    AnsiString why;
+    Any = false;
+    int k = 1;
+    AnsiString heading;
+    bool headings = false;
+    book_.ReadRows(0, [&](int Row, const std::vector<TCell>& Cells) {
+      if (Row == 1) {
+        headings = IsTemplateHeadings(Cells, k, heading);
+        return headings;
+      }
+      Any = Row == 2 && !Trim(Cells[0].AsText()).empty();
+      return false;
+    });
+    // A sheet of other columns would put its values into the wrong fields.
+    if (!headings) why = Format(SImportOtherHeadings, {k, AnsiString(kExchangeColumns[k - 1]), heading});
+    return why;
+  }
+
+  // Each contact's 16 values in order, until Contact answers false.
+  void ForEach(const std::function<bool(const std::vector<AnsiString>&)>& Contact) {
+    std::vector<AnsiString> values(16);
+    for (int sheet = 0; sheet < book_.SheetCount(); ++sheet) {
+      if (sheet > 0 && !HasHeadings(sheet)) return;
+      int last = 1;
+      bool stopped = false;
+      book_.ReadRows(sheet, [&](int Row, const std::vector<TCell>& Cells) {
+        if (Row == 1) return true;
+        // A row left empty holds no name.
+        if (Row != last + 1 || Trim(Cells[0].AsText()).empty()) return false;
+        for (size_t k = 0; k < 16; ++k) values[k] = k < Cells.size() ? Cells[k].AsText() : AnsiString();
+        stopped = !Contact(values);
+        last = Row;
+        return !stopped;
+      });
+      if (stopped || last != XlsMaxRows) return;
     }
   }
-  for (int row = 2; !Trim(sheet.Cells(row, 1)).empty(); ++row) {
-    std::vector<AnsiString> values;
-    for (int k = 1; k <= 16; ++k) values.push_back(sheet.Cells(row, k));
-    r.Rows.push_back(std::move(values));
+
+ private:
+  bool HasHeadings(int sheet) {
+    bool headings = false;
+    book_.ReadRows(sheet, [&](int Row, const std::vector<TCell>& Cells) {
+      int k;
+      AnsiString heading;
+      headings = Row == 1 && IsTemplateHeadings(Cells, k, heading);
+      return false;
+    });
+    return headings;
   }
-  return r;
-}
+
+  TWorkbookReader book_;
+};
 
 }  // namespace
 
@@ -196,12 +236,23 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     return Format(SImportFailed, {name}) + Format(SImportFailedWhy, {File, why, kept});
   };
 
-  // The whole file is read and checked first: a file that cannot be imported changes
-  // nothing, and the contacts are deleted only for one that can.
-  TImportRows in = ReadImportFile(File);
-  if (in.Failure.empty() && DeleteFirst && in.Rows.empty()) in.Failure = SImportNothing;
-  if (!in.Failure.empty()) {
-    tell(failure("", in.Failure, SImportKeptAll));
+  // The file's headings are checked first: a file that cannot be imported changes
+  // nothing, and the contacts are deleted only for one that can. Its rows are read as
+  // they are stored: a file found damaged on the way is undone whole.
+  std::unique_ptr<TImportReader> in;
+  AnsiString why;
+  bool any = false;
+  try {
+    in = std::make_unique<TImportReader>(File);
+    why = in->Check(any);
+  } catch (EWorkbookTooLarge& e) {
+    why = Format(SImportTooLarge, {e.Message()});
+  } catch (Exception& e) {
+    why = Format(SImportUnreadable, {e.Message()});
+  }
+  if (why.empty() && DeleteFirst && !any) why = SImportNothing;
+  if (!why.empty()) {
+    tell(failure("", why, SImportKeptAll));
     return;
   }
 
@@ -210,12 +261,14 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
   q->SetConnection(con1);
   auto restore = Finally([&] {
     q.reset();
+    in.reset();
     if (con1->InTransaction()) con1->RollbackTrans();
     SetCaption(caption);
     qry->Open();
   });
   AnsiString n, done;
   size_t stored = 0;
+  bool refused = false;
   // One transaction for the import (a sync of the disk per import, not per contact);
   // each row within its own savepoint, so that a row the database refuses leaves the
   // rows before it stored. Deleting and importing stand or fall together.
@@ -230,42 +283,67 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     q->SQL()->SetText("select * from book where 1=2");
     q->Open();
     SetCaption("开始导入...");
-    for (const std::vector<AnsiString>& values : in.Rows) {
+    in->ForEach([&](const std::vector<AnsiString>& values) {
       n = values[0];
-      con1->Execute("savepoint importrow");
-      q->Append();
-      // Cell texts go into the fields as values, never into statement text.
-      q->FieldByName("姓名")->SetAsString(n);
-      SetCaption(n);
-      for (int k = 2; k <= 16; ++k)
-        q->FieldByName(kExchangeColumns[k - 1])->SetAsString(values[static_cast<size_t>(k - 1)]);
-      q->Post();
-      con1->Execute("release importrow");
-      ++stored;
+      try {
+        con1->Execute("savepoint importrow");
+        q->Append();
+        // Cell texts go into the fields as values, never into statement text.
+        q->FieldByName("姓名")->SetAsString(n);
+        SetCaption(n);
+        for (int k = 2; k <= 16; ++k)
+          q->FieldByName(kExchangeColumns[k - 1])->SetAsString(values[static_cast<size_t>(k - 1)]);
+        q->Post();
+        con1->Execute("release importrow");
+      } catch (Exception& e) {
+        if (q->State() == dsInsert) q->Cancel();
+        why = Format(SImportRowRefused, {e.Message()});
+        refused = true;
+        return false;
+      }
+      // The rows stored go from the data set, which holds what it appended since it
+      // was opened: a million of them took gigabytes, and each append cost more than the
+      // one before.
+      if (++stored % 1024 == 0) {
+        q->Close();
+        q->Open();
+      }
+      return true;
+    });
+    if (!refused) {
+      done = "已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。";
+      con1->CommitTrans();
     }
-    done = "已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。";
-    con1->CommitTrans();
+  } catch (EWorkbookTooLarge& e) {
+    tell(failure("", Format(SImportTooLarge, {e.Message()}), SImportKeptAll));
+    return;
+  } catch (EWorkbookError& e) {
+    tell(failure("", Format(SImportUnreadable, {e.Message()}), SImportKeptAll));
+    return;
   } catch (Exception& e) {
     if (q->State() == dsInsert) q->Cancel();
-    const AnsiString why = Format(SImportRowRefused, {e.Message()});
-    if (DeleteFirst) {
-      if (con1->InTransaction()) con1->RollbackTrans();
-      tell(failure(n, why, SImportKeptAll));
-      return;
-    }
-    // The failing row is undone; the rows before it stay.
-    AnsiString keptRows = failure(n, why, Format(SImportKeptRows, {static_cast<int>(stored)}));
-    AnsiString keptAll = failure(n, why, SImportKeptAll);
-    bool kept = false;
-    try {
-      if (con1->InTransaction()) {
-        con1->Execute("rollback to importrow");
-        con1->CommitTrans();
-      }
-      kept = true;
-    } catch (Exception&) {}
-    tell(kept ? std::move(keptRows) : std::move(keptAll));
+    why = Format(SImportRowRefused, {e.Message()});
+    refused = true;
+  }
+  if (!refused) {
+    tell(std::move(done));
     return;
   }
-  tell(std::move(done));
+  if (DeleteFirst) {
+    if (con1->InTransaction()) con1->RollbackTrans();
+    tell(failure(n, why, SImportKeptAll));
+    return;
+  }
+  // The failing row is undone; the rows before it stay.
+  AnsiString keptRows = failure(n, why, Format(SImportKeptRows, {static_cast<int>(stored)}));
+  AnsiString keptAll = failure(n, why, SImportKeptAll);
+  bool kept = false;
+  try {
+    if (con1->InTransaction()) {
+      con1->Execute("rollback to importrow");
+      con1->CommitTrans();
+    }
+    kept = true;
+  } catch (Exception&) {}
+  tell(kept ? std::move(keptRows) : std::move(keptAll));
 }

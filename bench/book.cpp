@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
@@ -250,6 +251,34 @@ pid_t SpawnChild(const std::string& Program, const std::vector<std::string>& Arg
   const int spawned = posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
+}
+
+bool TellFigures(int Fd, const std::vector<double>& Figures) {
+  std::ostringstream line;
+  for (const double f : Figures) line << f << ' ';
+  line << '\n';
+  const std::string text = line.str();
+  return write(Fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+std::vector<double> RunFiguresChild(const std::string& Name, std::vector<std::string> Args,
+                                    const std::vector<std::string>& Env) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  Args.insert(Args.begin(), Name);
+  Args.push_back(std::to_string(fds[1]));
+  const pid_t pid = SpawnChild("/proc/self/exe", Args, Env, fds[0]);
+  close(fds[1]);
+  std::string told;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::vector<double> figures;
+  std::istringstream in(told);
+  for (double f; in >> f;) figures.push_back(f);
+  return figures;
 }
 
 namespace {

@@ -93,5 +93,13 @@ double RunProbe(const std::vector<std::string>& Args, bool Desktop, long* PeakKB
 // a window of Width x Height on the desktop back end, on SDL's plain surface when Soft.
 double RunBareWindow(int Width, int Height, bool Soft, double* CpuSeconds = nullptr);
 
+// A fresh process's figures, one line on Fd back to the benchmark that started it.
+bool TellFigures(int Fd, const std::vector<double>& Figures);
+// This program run again as a fresh process (Name its argv[0]) with Args and the end of a
+// pipe appended, Env over this process's environment: the figures it told on that end
+// (TellFigures), or none when it did not end well.
+std::vector<double> RunFiguresChild(const std::string& Name, std::vector<std::string> Args,
+                                    const std::vector<std::string>& Env = {});
+
 // The user and system time of a finished child as wait4 reported it, in seconds.
 double CpuSecondsOf(const struct rusage& Usage);

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -31,4 +32,35 @@ inline long HighWaterKB() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
+}
+
+// What this process holds now (its VmRSS), in kB; 0 when not told.
+inline long ResidentKB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Nanoseconds of processor time (all threads) and of wall time since it was made.
+struct TStopwatch {
+  double Cpu0 = ProcessCpuSeconds();
+  std::chrono::steady_clock::time_point Wall0 = std::chrono::steady_clock::now();
+  void Tell(std::vector<double>& Figures) const {
+    Figures.push_back((ProcessCpuSeconds() - Cpu0) * 1e9);
+    Figures.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - Wall0).count());
+  }
+};
+
+// The rounds' processor and wall times (medians, in ms) as cpu_ms and wall_ms beside the
+// reference's as ref_cpu_ms and ref_wall_ms, and their ratios x_ref_cpu and x_ref_wall.
+template <class TState>
+void CountTimesBesideReference(TState& State, const std::vector<double>& Cpu, const std::vector<double>& Wall,
+                               const std::vector<double>& RefCpu, const std::vector<double>& RefWall) {
+  State.counters["cpu_ms"] = Median(Cpu);
+  State.counters["wall_ms"] = Median(Wall);
+  State.counters["ref_cpu_ms"] = Median(RefCpu);
+  State.counters["ref_wall_ms"] = Median(RefWall);
+  State.counters["x_ref_cpu"] = Median(Cpu) / Median(RefCpu);
+  State.counters["x_ref_wall"] = Median(Wall) / Median(RefWall);
 }

@@ -69,16 +69,6 @@ std::string UnconvertedBook(int contacts) {
   return file;
 }
 
-// Nanoseconds of processor time (all threads) and of wall time since it was made.
-struct TTimer {
-  double Cpu0 = ProcessCpuSeconds();
-  std::chrono::steady_clock::time_point Wall0 = std::chrono::steady_clock::now();
-  void Tell(std::vector<double>& Figures) const {
-    Figures.push_back((ProcessCpuSeconds() - Cpu0) * 1e9);
-    Figures.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - Wall0).count());
-  }
-};
-
 // The book in the round's folder started headless in a window of 1920x1080 (the search
 // Shown typed), then left until the start's work is all done, as a user's command comes
 // after it: the copy's readings apart ended, the idle work run.
@@ -116,7 +106,7 @@ class TSqliteAlone {
   ~TSqliteAlone() { sqlite3_close(db_); }
   // False when SQLite refused it.
   bool Run(const AnsiString& Sql, const std::vector<AnsiString>& Texts, int64_t Id, std::vector<double>& Figures) {
-    const TTimer timer;
+    const TStopwatch timer;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, GbkToUtf8(Sql).c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
     int k = 0;
@@ -141,15 +131,6 @@ class TSqliteAlone {
  private:
   sqlite3* db_ = nullptr;
 };
-
-// A fresh process's figures, one line on Fd back to the benchmark.
-bool TellFigures(int Fd, const std::vector<double>& Figures) {
-  std::ostringstream line;
-  for (const double f : Figures) line << f << ' ';
-  line << '\n';
-  const std::string text = line.str();
-  return write(Fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-}
 
 // The contact the shown list has at Place, its name and key.
 std::pair<AnsiString, int64_t> ShownContact(int Place) {
@@ -193,7 +174,7 @@ int WriteChild(int Case, int contacts, bool narrow, int fd) {
         q->FieldByName("号码2")->SetAsString("13912345678");
       }
       RunAllIdleWork();
-      const TTimer timer;
+      const TStopwatch timer;
       e->btn_okClick(nullptr);
       timer.Tell(figures);
       if (e->ModalResult() != mrOk) return 4;
@@ -207,7 +188,7 @@ int WriteChild(int Case, int contacts, bool narrow, int fd) {
     case wcDelete: {
       frm_main->qry->First();
       frm_main->qry->MoveBy(500);
-      const TTimer timer;
+      const TStopwatch timer;
       frm_main->N_delClick(nullptr);
       timer.Tell(figures);
       done = alone.Run("delete from book where id=?", {}, otherId, figures);
@@ -218,7 +199,7 @@ int WriteChild(int Case, int contacts, bool narrow, int fd) {
       std::vector<double> later;
       for (int round = 0; round < 2; ++round) {
         const AnsiString target = Case == wcOpenNew ? AnsiString(kNewContact) : round ? otherName : name;
-        const TTimer timer;
+        const TStopwatch timer;
         TOwned<Tfrm_edit> e = OpenEditDialog(target);
         timer.Tell(round ? later : figures);
         e.reset();
@@ -248,7 +229,7 @@ int ConvertChild(int contacts, int fd) {
   std::ofstream("/proc/self/clear_refs") << "5";
   SetMessageBoxHandler([](const AnsiString&, const AnsiString&, UINT) { return IDOK; });
   std::vector<double> figures{static_cast<double>(started), static_cast<double>(HighWaterKB())};
-  const TTimer timer;
+  const TStopwatch timer;
   frm_main->N_ConvertClick(nullptr);
   timer.Tell(figures);
   figures.insert(figures.begin() + 2, static_cast<double>(HighWaterKB()));
@@ -260,24 +241,7 @@ int ConvertChild(int contacts, int fd) {
 
 // Runs this program again with Args and FD appended: the figures it told, or none when it
 // did not end well.
-std::vector<double> RunChild(std::vector<std::string> Args) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  Args.insert(Args.begin(), "write_bench");
-  Args.push_back(std::to_string(fds[1]));
-  const pid_t pid = SpawnChild("/proc/self/exe", Args, {}, fds[0]);
-  close(fds[1]);
-  std::string told;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  std::vector<double> figures;
-  std::istringstream in(told);
-  for (double f; in >> f;) figures.push_back(f);
-  return figures;
-}
+std::vector<double> RunChild(std::vector<std::string> Args) { return RunFiguresChild("write_bench", std::move(Args)); }
 
 // One write or opening (case, shown list, contacts), each round in a fresh process on the
 // book as made. Counters by the median of the rounds: the program's processor time (all
@@ -349,7 +313,7 @@ void BM_ConvertMemory(benchmark::State& state) {
     state.SetIterationTime(f[4] / 1e9);
     CopyBookFile(source, reference);
     std::vector<double> r;
-    const TTimer timer;
+    const TStopwatch timer;
     ConvertThroughSqlite(reference);
     timer.Tell(r);
     refCpu.push_back(r[0] / 1e6);
@@ -359,12 +323,7 @@ void BM_ConvertMemory(benchmark::State& state) {
   state.counters["before_mb"] = static_cast<double>(before) / 1024.0;
   state.counters["hwm_mb"] = static_cast<double>(held) / 1024.0;
   state.counters["x_start_hwm"] = static_cast<double>(held) / static_cast<double>(std::max(1L, started));
-  state.counters["cpu_ms"] = Median(cpu);
-  state.counters["wall_ms"] = Median(wall);
-  state.counters["ref_cpu_ms"] = Median(refCpu);
-  state.counters["ref_wall_ms"] = Median(refWall);
-  state.counters["x_ref_cpu"] = Median(cpu) / Median(refCpu);
-  state.counters["x_ref_wall"] = Median(wall) / Median(refWall);
+  CountTimesBesideReference(state, cpu, wall, refCpu, refWall);
 }
 BENCHMARK(BM_ConvertMemory)
     ->ArgName("contacts")

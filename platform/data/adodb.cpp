@@ -816,37 +816,73 @@ std::function<bool(const std::string&)> TADOConnection::TextColumnTest() {
   };
 }
 
+namespace {
+
+// A statement's rows as a workbook's table: numbers as numbers, texts in UTF-8 as SQLite
+// holds them, anything else an empty cell.
+class TStatementTable : public TTableSource {
+ public:
+  TStatementTable(sqlite3_stmt* st, const TADOConnection& connection)
+      : st_(st), connection_(connection), columns_(sqlite3_column_count(st)) {}
+  void Rewind() override { sqlite3_reset(st_); }
+  bool NextRow(std::vector<TTableValue>& Row) override {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) connection_.RaiseError();
+    Row.assign(static_cast<size_t>(columns_), TTableValue());
+    for (int c = 0; c < columns_; ++c) {
+      TTableValue& v = Row[static_cast<size_t>(c)];
+      switch (sqlite3_column_type(st_, c)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+          v.Kind = TTableValue::tvNumber;
+          v.Number = sqlite3_column_double(st_, c);
+          break;
+        case SQLITE_TEXT:
+          v.Kind = TTableValue::tvUtf8;
+          v.Text = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+          v.Length = static_cast<size_t>(sqlite3_column_bytes(st_, c));
+          break;
+        default: break;
+      }
+    }
+    return true;
+  }
+
+ private:
+  sqlite3_stmt* st_;
+  const TADOConnection& connection_;
+  int columns_;
+};
+
+}  // namespace
+
 int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheetName,
                                   TParameters* Params) {
+  (void)Params;
+  // The rows are read more than once (measured, then written): in one read transaction,
+  // so that each reading finds the same rows.
+  const bool own = sqlite3_get_autocommit(db_) != 0;
+  if (own && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
+  auto end = Finally([&] {
+    // Nothing was written: a commit ends it without a rollback's undoing.
+    if (own && !sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
   TStmt s;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db_, selectSql.c_str(), -1, &s.st, &tail) != SQLITE_OK) RaiseError();
   if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
+  // The rows pass once through a few pages, as the book's other whole readings do: the
+  // book's page cache left full of them stayed with the process after the export.
+  sqlite3_exec(db_, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+  auto restore = Finally([this] { sqlite3_exec(db_, kWholeBookCache, nullptr, nullptr, nullptr); });
   const int n = sqlite3_column_count(s.st);
   try {
-    TWorksheet sheet(sheetName);
-    for (int c = 0; c < n; ++c) sheet.SetText(1, c + 1, FromUtf8(sqlite3_column_name(s.st, c)));
-    int row = 1;
-    int rc;
-    (void)Params;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-      ++row;
-      for (int c = 0; c < n; ++c) {
-        switch (sqlite3_column_type(s.st, c)) {
-          case SQLITE_INTEGER:
-          case SQLITE_FLOAT: sheet.SetNumber(row, c + 1, sqlite3_column_double(s.st, c)); break;
-          case SQLITE_TEXT: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
-            sheet.SetText(row, c + 1, Utf8ToGbk(p, static_cast<size_t>(sqlite3_column_bytes(s.st, c))));
-            break;
-          }
-          default: break;
-        }
-      }
-    }
-    if (rc != SQLITE_DONE) RaiseError();
-    TWorkbook::WriteSheetToFile(file, sheet);
-    return row - 1;
+    std::vector<AnsiString> headings;
+    for (int c = 0; c < n; ++c) headings.push_back(FromUtf8(sqlite3_column_name(s.st, c)));
+    TStatementTable rows(s.st, *this);
+    return static_cast<int>(TWorkbook::WriteTableToFile(file, sheetName, headings, rows));
   } catch (EADOError&) {
     throw;
   } catch (Exception& e) {

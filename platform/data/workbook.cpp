@@ -51,15 +51,17 @@ bool SameSheetName(const AnsiString& a, const AnsiString& b) {
 
 std::vector<Byte> ReadWholeFile(const AnsiString& fileName) {
   std::ifstream in(HostPath(fileName), std::ios::binary);
-  if (!in) throw EFOpenError(Format(SFileOpen, {fileName}));
+  if (!in) workbook_io::CannotOpen(fileName);
   std::vector<Byte> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EFOpenError(Format(SFileOpen, {fileName}));
+  if (in.bad()) workbook_io::CannotOpen(fileName);
   return data;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------
+
+void workbook_io::CannotOpen(const AnsiString& fileName) { throw EFOpenError(Format(SFileOpen, {fileName})); }
 
 void workbook_io::TooLarge(const AnsiString& name, TExcess what, int64_t bound) {
   static const char* const texts[] = {STooManyRows,  STooManyColumns, STextTooLong,
@@ -228,4 +230,14 @@ void TWorkbook::WriteSheetToFile(const AnsiString& fileName, const TWorksheet& s
   if (FileExists(fileName)) book = LoadFromFile(fileName);
   book.AddSheet(sheet);
   book.SaveToFile(fileName);
+}
+
+int64_t TWorkbook::WriteTableToFile(const AnsiString& fileName, const AnsiString& sheetName,
+                                    const std::vector<AnsiString>& headings, TTableSource& rows) {
+  TWorkbook book;
+  if (FileExists(fileName)) book = LoadFromFile(fileName);
+  std::vector<TSheetToWrite> sheets;
+  for (int i = 0; i < book.SheetCount(); ++i) sheets.push_back({&book.Sheet(i), AnsiString(), {}, nullptr});
+  sheets.push_back({nullptr, sheetName, headings, &rows});
+  return WriteXlsFile(fileName, sheets);
 }

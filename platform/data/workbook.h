@@ -8,6 +8,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/types.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -16,6 +17,7 @@
 namespace workbook_io {
 struct TLoader;
 }
+class TTableSource;
 
 // A file that is no workbook, is damaged, or a workbook that cannot be written as asked.
 BRI_EXCEPTION(EWorkbookError, Exception)
@@ -127,11 +129,98 @@ class TWorkbook {
   // it already has a sheet of that name, which raises EWorkbookError. A file that is no
   // workbook is never overwritten: EWorkbookError.
   static void WriteSheetToFile(const AnsiString& fileName, const TWorksheet& sheet);
+  // The same for a table streamed from Rows under its Headings, as WriteXlsFile writes
+  // it (on further sheets past a sheet's rows); every name it takes must be free in the
+  // workbook. Returns the rows written.
+  static int64_t WriteTableToFile(const AnsiString& fileName, const AnsiString& sheetName,
+                                  const std::vector<AnsiString>& headings, TTableSource& rows);
 
  private:
   friend struct workbook_io::TLoader;
   void CheckUnique(const AnsiString& name) const;
   std::vector<std::unique_ptr<TWorksheet>> sheets_;
+};
+
+// ---------------------------------------------------------------------------------
+// Tables streamed into a workbook file and workbooks read a row at a time: what a
+// million rows take is the file's, never memory's.
+
+// A value of a row a table source gives: nothing, a number, or a text of code page 936
+// or, as a database hands it over, of UTF-8. A text is a view the source keeps until it
+// is asked for its next row.
+struct TTableValue {
+  enum TKind : Byte { tvEmpty, tvNumber, tvText, tvUtf8 };
+  TKind Kind = tvEmpty;
+  const char* Text = nullptr;
+  size_t Length = 0;
+  double Number = 0;
+};
+
+// The rows of a table, asked for in order and from the first again: once to measure
+// them (whether the workbook can be written at all, before the file is touched), once
+// more when texts longer than a cell record holds are among them, and once to write
+// them. A source must give the same rows each time.
+class TTableSource {
+ public:
+  virtual ~TTableSource() = default;
+  // The first row comes next.
+  virtual void Rewind() = 0;
+  // The next row's values, one a column from the first; false after the last row.
+  virtual bool NextRow(std::vector<TTableValue>& Row) = 0;
+};
+
+// The rows under a table's headings on each sheet of an .xls workbook.
+constexpr int XlsRowsUnderHeadings = XlsMaxRows - 1;
+
+// A sheet WriteXlsFile writes: one held in memory (Sheet), or a table (Rows) read from
+// its source as it is written, named Name, its Headings in row 1 and its rows under them,
+// XlsRowsUnderHeadings a sheet: the rows beyond go on further sheets, each with the
+// headings in its row 1, named ContinuedSheetName(Name, 2), (Name, 3) ...
+struct TSheetToWrite {
+  const TWorksheet* Sheet = nullptr;
+  AnsiString Name;
+  std::vector<AnsiString> Headings;
+  TTableSource* Rows = nullptr;
+};
+
+// "Name (k)", the name cut so that the whole stays within a sheet name's 31 characters.
+AnsiString ContinuedSheetName(const AnsiString& name, int k);
+
+// Writes the sheets as an Excel 97-2003 workbook (.xls), replacing the file only once the
+// new one is complete, with only a row and the file's buffers in memory. What keeps it
+// from being written (a sheet name twice or one no workbook holds, more than 65,535
+// sheets, a text longer than a cell keeps, a cell beyond a sheet, a file beyond the
+// format's 4 GB) raises EWorkbookError before the file is touched; a file that cannot be
+// written raises EFCreateError. Returns the rows of the tables written.
+int64_t WriteXlsFile(const AnsiString& fileName, const std::vector<TSheetToWrite>& sheets);
+
+// Hands the memory the process freed back to the system: what a large workbook's
+// writing or reading passed through would otherwise stay with the process.
+void ReturnFreedMemory();
+
+// A workbook file read a sheet and a row at a time. The cells of an .xls file go from the
+// file (mapped, not read into memory) to the caller a row at a time; an .xlsx file, whose
+// parts are compressed, is read whole as LoadFromFile reads it. Opening raises as
+// LoadFromFile does; so does reading a sheet of a damaged file, when it comes to the
+// damage.
+class TWorkbookReader {
+ public:
+  explicit TWorkbookReader(const AnsiString& fileName);
+  ~TWorkbookReader();
+  TWorkbookReader(const TWorkbookReader&) = delete;
+  TWorkbookReader& operator=(const TWorkbookReader&) = delete;
+
+  int SheetCount() const;
+  AnsiString SheetName(int index) const;
+  // Calls Row for each row of the sheet (0-based index) that holds a cell, in order of
+  // rows: its 1-based number and its cells, Cells[0] in column 1, up to its last cell.
+  // Row answers false to stop the reading.
+  using TRowHandler = std::function<bool(int Row, const std::vector<TCell>& Cells)>;
+  void ReadRows(int index, const TRowHandler& Row);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
 };
 
 // The file formats, for callers that hold the bytes themselves.

@@ -1,5 +1,6 @@
 // Writing Excel 97-2003 workbooks: BIFF8 records in the "Workbook" stream of a
-// compound file.
+// compound file. A workbook held in memory is written here; a table streamed from its
+// source in workbook_xls_stream.cpp, over the same records.
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook.h"
@@ -23,46 +24,9 @@ const char* const SXlsCellRange =
 const char* const STextTooLong = "The text of cell (%d, %d) of sheet '%s' is longer than 32767 characters";
 
 // ---------------------------------------------------------------------------------
-// Little-endian output
-
-class TOut {
- public:
-  std::vector<Byte> b;
-  size_t Size() const { return b.size(); }
-  void U8(unsigned v) { b.push_back(static_cast<Byte>(v)); }
-  void U16(unsigned v) {
-    U8(v & 0xFF);
-    U8((v >> 8) & 0xFF);
-  }
-  void U32(uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-  void F64(double v) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    U32(static_cast<uint32_t>(u));
-    U32(static_cast<uint32_t>(u >> 32));
-  }
-  void Zeros(size_t n) { b.insert(b.end(), n, 0); }
-  void Append(const std::vector<Byte>& o) { b.insert(b.end(), o.begin(), o.end()); }
-  void PatchU16(size_t at, unsigned v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = (v >> 8) & 0xFF;
-  }
-  void PatchU32(size_t at, uint32_t v) {
-    PatchU16(at, v & 0xFFFF);
-    PatchU16(at + 2, v >> 16);
-  }
-};
-
-// ---------------------------------------------------------------------------------
 // BIFF8 records
 
-constexpr size_t MaxRecordData = 8224;
-
 enum : Word {
-  rtEOF = 0x000A,
   rtCALCCOUNT = 0x000C,
   rtCALCMODE = 0x000D,
   rtPRECISION = 0x000E,
@@ -73,7 +37,6 @@ enum : Word {
   rtPRINTHEADERS = 0x002A,
   rtPRINTGRIDLINES = 0x002B,
   rtFONT = 0x0031,
-  rtCONTINUE = 0x003C,
   rtWINDOW1 = 0x003D,
   rtBACKUP = 0x0040,
   rtCODEPAGE = 0x0042,
@@ -90,29 +53,15 @@ enum : Word {
   rtINTERFACEHDR = 0x00E1,
   rtINTERFACEEND = 0x00E2,
   rtSST = 0x00FC,
-  rtLABELSST = 0x00FD,
   rtEXTSST = 0x00FF,
   rtTABID = 0x013D,
   rtDSF = 0x0161,
   rtREFRESHALL = 0x01B7,
   rtDIMENSIONS = 0x0200,
-  rtNUMBER = 0x0203,
   rtWINDOW2 = 0x023E,
   rtSTYLE = 0x0293,
   rtBOF = 0x0809,
 };
-
-// Opens a record whose length is filled in by EndRecord.
-size_t BeginRecord(TOut& o, Word type) {
-  o.U16(type);
-  o.U16(0);
-  return o.Size();
-}
-
-void EndRecord(TOut& o, size_t start) {
-  size_t len = o.Size() - start;
-  o.PatchU16(start - 2, static_cast<unsigned>(len));
-}
 
 void Record16(TOut& o, Word type, unsigned value) {
   o.U16(type);
@@ -120,33 +69,27 @@ void Record16(TOut& o, Word type, unsigned value) {
   o.U16(value);
 }
 
-void EmptyRecord(TOut& o, Word type) {
-  o.U16(type);
-  o.U16(0);
+// UTF-16 text, stored with one byte a character when every character fits in one.
+bool IsHigh(const WideString& w) {
+  for (char16_t c : w)
+    if (c > 0xFF) return true;
+  return false;
 }
 
-// UTF-16 text, stored with one byte a character when every character fits in one.
-struct TXlText {
-  WideString W;
-  bool High = false;
-  explicit TXlText(const AnsiString& s) : W(AnsiToWide(s)) {
-    for (char16_t c : W)
-      if (c > 0xFF) High = true;
+void WriteChars(TOut& o, const WideString& w, bool high, size_t from, size_t count) {
+  for (size_t i = from; i < from + count; ++i) {
+    if (high) o.U16(w[i]);
+    else o.U8(w[i]);
   }
-  void WriteChars(TOut& o, size_t from, size_t count) const {
-    for (size_t i = from; i < from + count; ++i) {
-      if (High) o.U16(W[i]);
-      else o.U8(W[i]);
-    }
-  }
-};
+}
 
 // Sheet and font names: an 8-bit length, the option byte, the characters.
 void ShortString(TOut& o, const AnsiString& s) {
-  TXlText t(s);
-  o.U8(static_cast<unsigned>(t.W.size()));
-  o.U8(t.High ? 1 : 0);
-  t.WriteChars(o, 0, t.W.size());
+  const WideString w = AnsiToWide(s);
+  const bool high = IsHigh(w);
+  o.U8(static_cast<unsigned>(w.size()));
+  o.U8(high ? 1 : 0);
+  WriteChars(o, w, high, 0, w.size());
 }
 
 void WriteBof(TOut& o, unsigned kind) {
@@ -199,90 +142,7 @@ void WriteStyle(TOut& o, unsigned xf, unsigned builtin) {
   EndRecord(o, r);
 }
 
-// The shared string table, split into CONTINUE records at the record size limit.
-// EXTSST's buckets point into it for quick look-up by Excel.
-class TSstWriter {
- public:
-  TSstWriter(TOut& out, uint32_t total, const std::vector<const AnsiString*>& strings) : out_(out), strings_(strings) {
-    size_t unique = strings.size();
-    perBucket_ = std::max<size_t>(8, unique / 128 + 1);
-    rec_.U32(total);
-    rec_.U32(static_cast<uint32_t>(unique));
-  }
-
-  void Write() {
-    for (size_t i = 0; i < strings_.size(); ++i) {
-      TXlText t(*strings_[i]);
-      size_t charSize = t.High ? 2 : 1;
-      // The header and the first character are never split from each other.
-      if (MaxRecordData - rec_.Size() < 3 + (t.W.empty() ? 0 : charSize)) Flush();
-      if (i % perBucket_ == 0) {
-        buckets_.push_back({static_cast<uint32_t>(out_.Size() + 4 + rec_.Size()), static_cast<Word>(4 + rec_.Size())});
-      }
-      rec_.U16(static_cast<unsigned>(t.W.size()));
-      rec_.U8(t.High ? 1 : 0);
-      size_t done = 0;
-      while (done < t.W.size()) {
-        size_t room = (MaxRecordData - rec_.Size()) / charSize;
-        if (room == 0) {
-          Flush();
-          rec_.U8(t.High ? 1 : 0);  // a continued string repeats its option byte
-          room = (MaxRecordData - 1) / charSize;
-        }
-        size_t n = std::min(room, t.W.size() - done);
-        t.WriteChars(rec_, done, n);
-        done += n;
-      }
-    }
-    Flush();
-    size_t r = BeginRecord(out_, rtEXTSST);
-    out_.U16(static_cast<unsigned>(perBucket_));
-    for (const auto& b : buckets_) {
-      out_.U32(b.first);
-      out_.U16(b.second);
-      out_.U16(0);
-    }
-    EndRecord(out_, r);
-  }
-
- private:
-  void Flush() {
-    out_.U16(type_);
-    out_.U16(static_cast<unsigned>(rec_.Size()));
-    out_.Append(rec_.b);
-    rec_.b.clear();
-    type_ = rtCONTINUE;
-  }
-
-  TOut& out_;
-  const std::vector<const AnsiString*>& strings_;
-  TOut rec_;
-  Word type_ = rtSST;
-  size_t perBucket_;
-  std::vector<std::pair<uint32_t, Word>> buckets_;
-};
-
-constexpr unsigned CellXf = 15;
-
 void WriteSheet(TOut& o, const TWorksheet& sheet, bool first, const std::unordered_map<std::string, uint32_t>& sst) {
-  WriteBof(o, 0x0010);
-  Record16(o, rtCALCMODE, 1);
-  Record16(o, rtCALCCOUNT, 100);
-  Record16(o, rtREFMODE, 1);
-  Record16(o, rtITERATION, 0);
-  size_t r = BeginRecord(o, rtDELTA);
-  o.F64(0.001);
-  EndRecord(o, r);
-  Record16(o, rtSAVERECALC, 1);
-  Record16(o, rtPRINTHEADERS, 0);
-  Record16(o, rtPRINTGRIDLINES, 0);
-  Record16(o, rtGRIDSET, 1);
-  r = BeginRecord(o, rtGUTS);
-  o.Zeros(8);
-  EndRecord(o, r);
-  Record16(o, rtWSBOOL, 0x04C1);
-  Record16(o, rtDEFCOLWIDTH, 8);
-
   // The used range: freexl sizes its cell table from it.
   int rowMin = 0, rowMax = 0, colMin = 0, colMax = 0;
   if (!sheet.IsEmpty()) {
@@ -292,25 +152,19 @@ void WriteSheet(TOut& o, const TWorksheet& sheet, bool first, const std::unorder
     for (const auto& [pos, cell] : sheet.Cells()) colMin = std::min(colMin, pos.second);
     colMax = sheet.ColCount();
   }
-  r = BeginRecord(o, rtDIMENSIONS);
-  o.U32(sheet.IsEmpty() ? 0 : rowMin - 1);
-  o.U32(static_cast<uint32_t>(rowMax));
-  o.U16(sheet.IsEmpty() ? 0 : colMin - 1);
-  o.U16(static_cast<unsigned>(colMax));
-  o.U16(0);
-  EndRecord(o, r);
+  WriteSheetStart(o, rowMin, rowMax, colMin, colMax);
 
   for (const auto& [pos, cell] : sheet.Cells()) {
     unsigned row = static_cast<unsigned>(pos.first - 1), col = static_cast<unsigned>(pos.second - 1);
     if (cell.Kind == ckText) {
-      r = BeginRecord(o, rtLABELSST);
+      size_t r = BeginRecord(o, rtLABELSST);
       o.U16(row);
       o.U16(col);
       o.U16(CellXf);
       o.U32(sst.at(cell.Text));
       EndRecord(o, r);
     } else if (cell.Kind == ckNumber) {
-      r = BeginRecord(o, rtNUMBER);
+      size_t r = BeginRecord(o, rtNUMBER);
       o.U16(row);
       o.U16(col);
       o.U16(CellXf);
@@ -318,39 +172,20 @@ void WriteSheet(TOut& o, const TWorksheet& sheet, bool first, const std::unorder
       EndRecord(o, r);
     }
   }
-
-  r = BeginRecord(o, rtWINDOW2);
-  // Grid, headers, zeros, automatic grid colour, outline symbols; the first sheet is
-  // the selected, shown one.
-  o.U16(first ? 0x06B6 : 0x00B6);
-  o.U16(0);
-  o.U16(0);
-  o.U16(0x40);
-  o.U16(0);
-  o.U16(0);
-  o.U16(0);
-  o.U32(0);
-  EndRecord(o, r);
-  EmptyRecord(o, rtEOF);
+  WriteSheetEnd(o, first);
 }
 
 void CheckForXls(const TWorkbook& book) {
-  if (book.SheetCount() == 0) throw EWorkbookError(SNoSheets);
-  if (book.SheetCount() > 0xFFFF) throw EWorkbookError(STooManySheets);
+  std::vector<AnsiString> names;
+  for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.Sheet(i).Name());
+  CheckXlsSheetNames(names);
   for (int i = 0; i < book.SheetCount(); ++i) {
     const TWorksheet& s = book.Sheet(i);
-    if (book.FindSheet(s.Name()) != &s) throw EWorkbookError(Format(SDuplicateSheet, {s.Name()}));
-    // A sheet read from another file keeps a name the model would refuse; one that no
-    // Excel 97-2003 file can hold is refused here.
-    size_t nameLength = AnsiToWide(s.Name()).size();
-    if (nameLength == 0 || nameLength > static_cast<size_t>(MaxSheetNameLength))
-      throw EWorkbookError(Format(SBadSheetName, {s.Name()}));
     for (const auto& [pos, cell] : s.Cells()) {
-      if (pos.first > XlsMaxRows || pos.second > XlsMaxCols)
-        throw EWorkbookError(Format(SXlsCellRange, {pos.first, pos.second, s.Name()}));
+      if (pos.first > XlsMaxRows || pos.second > XlsMaxCols) XlsCellOutOfRange(pos.first, pos.second, s.Name());
       if (cell.Kind == ckText && cell.Text.size() > static_cast<size_t>(MaxCellTextLength) &&
           AnsiToWide(cell.Text).size() > static_cast<size_t>(MaxCellTextLength))
-        throw EWorkbookError(Format(STextTooLong, {pos.first, pos.second, s.Name()}));
+        XlsTextTooLong(pos.first, pos.second, s.Name());
     }
   }
 }
@@ -370,59 +205,14 @@ std::vector<Byte> BuildBiffStream(const TWorkbook& book) {
         if (added) strings.push_back(&cell.Text);
       }
 
+  std::vector<AnsiString> names;
+  for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.Sheet(i).Name());
   TOut g;
-  WriteBof(g, 0x0005);
-  Record16(g, rtINTERFACEHDR, 0x04B0);
-  Record16(g, rtMMS, 0);
-  EmptyRecord(g, rtINTERFACEEND);
-  Record16(g, rtCODEPAGE, 0x04B0);  // UTF-16
-  Record16(g, rtDSF, 0);
-  size_t r = BeginRecord(g, rtTABID);
-  for (int i = 0; i < book.SheetCount(); ++i) g.U16(static_cast<unsigned>(i + 1));
-  EndRecord(g, r);
-  Record16(g, rtBACKUP, 0);
-  Record16(g, rtHIDEOBJ, 0);
-  r = BeginRecord(g, 0x003D);  // WINDOW1
-  g.U16(0x0168);
-  g.U16(0x010E);
-  g.U16(0x3A5C);
-  g.U16(0x23BE);
-  g.U16(0x0038);  // horizontal and vertical scroll bars, sheet tabs
-  g.U16(0);       // active sheet
-  g.U16(0);       // first visible tab
-  g.U16(1);       // selected sheets
-  g.U16(600);     // tab bar width ratio
-  EndRecord(g, r);
-  Record16(g, rtDATEMODE, 0);
-  Record16(g, rtPRECISION, 1);
-  Record16(g, rtREFRESHALL, 0);
-  Record16(g, rtBOOKBOOL, 0);
-  for (int i = 0; i < 4; ++i) WriteFont(g);
-
-  // The standard style table: 15 style XFs, the default cell XF (15), then the XFs of
-  // the built-in Comma, Comma [0], Currency, Currency [0] and Percent styles.
-  WriteXf(g, 0, 0, true, 0x00);
-  for (int i = 1; i <= 14; ++i) WriteXf(g, i <= 2 ? 1 : i <= 4 ? 2 : 0, 0, true, 0xF4);
-  WriteXf(g, 0, 0, false, 0x00);
-  const unsigned formats[] = {43, 41, 44, 42, 9};
-  for (unsigned f : formats) WriteXf(g, 1, f, true, 0xF8);
-  WriteStyle(g, 16, 3);
-  WriteStyle(g, 17, 6);
-  WriteStyle(g, 18, 4);
-  WriteStyle(g, 19, 7);
-  WriteStyle(g, 0, 0);
-  WriteStyle(g, 20, 5);
-
-  std::vector<size_t> sheetOffsetAt;
-  for (int i = 0; i < book.SheetCount(); ++i) {
-    r = BeginRecord(g, rtBOUNDSHEET);
-    sheetOffsetAt.push_back(g.Size());
-    g.U32(0);  // patched below
-    g.U16(0);  // visible worksheet
-    ShortString(g, book.Sheet(i).Name());
-    EndRecord(g, r);
-  }
-  TSstWriter(g, total, strings).Write();
+  std::vector<size_t> sheetOffsetAt = WriteGlobalsStart(g, names);
+  const uint64_t base = 0;
+  TSstWriter sst(g, base, total, static_cast<uint32_t>(strings.size()));
+  for (const AnsiString* s : strings) sst.Add(AnsiToWide(*s));
+  sst.Finish();
   EmptyRecord(g, rtEOF);
 
   for (int i = 0; i < book.SheetCount(); ++i) {
@@ -459,33 +249,224 @@ void DirEntry(TOut& o, const char16_t* name, unsigned type, uint32_t child, uint
 
 }  // namespace
 
-// One stream, "Workbook", in sectors of 512 bytes. A stream under the mini stream
-// cut-off would have to live in the mini stream; it is padded past it instead, after
-// the last EOF record, where readers never look.
-std::vector<Byte> WrapCompound(std::vector<Byte> stream) {
-  if (stream.size() < MiniStreamCutoff) stream.resize(MiniStreamCutoff, 0);
-  size_t streamSize = stream.size();
-  size_t s = (streamSize + SectorSize - 1) / SectorSize;
-  size_t f = 1, d = 0;
+// ---------------------------------------------------------------------------------
+
+size_t BeginRecord(TOut& o, Word type) {
+  o.U16(type);
+  o.U16(0);
+  return o.Size();
+}
+
+void EndRecord(TOut& o, size_t start) {
+  size_t len = o.Size() - start;
+  o.PatchU16(start - 2, static_cast<unsigned>(len));
+}
+
+void EmptyRecord(TOut& o, Word type) {
+  o.U16(type);
+  o.U16(0);
+}
+
+void CheckXlsSheetNames(const std::vector<AnsiString>& names) {
+  if (names.empty()) throw EWorkbookError(SNoSheets);
+  if (names.size() > 0xFFFF) XlsTooManySheets();
+  // Names compared as the model compares them, by a workbook of empty sheets that takes
+  // the names as they are.
+  TWorkbook seen;
+  for (const AnsiString& name : names) {
+    if (seen.FindSheet(name)) throw EWorkbookError(Format(SDuplicateSheet, {name}));
+    // A sheet read from another file keeps a name the model would refuse; one that no
+    // Excel 97-2003 file can hold is refused here.
+    size_t nameLength = AnsiToWide(name).size();
+    if (nameLength == 0 || nameLength > static_cast<size_t>(MaxSheetNameLength))
+      throw EWorkbookError(Format(SBadSheetName, {name}));
+    TLoader::AddSheet(seen, name);
+  }
+}
+
+void XlsTooManySheets() { throw EWorkbookError(STooManySheets); }
+
+void XlsCellOutOfRange(int row, int col, const AnsiString& sheet) {
+  throw EWorkbookError(Format(SXlsCellRange, {row, col, sheet}));
+}
+
+void XlsTextTooLong(int row, int col, const AnsiString& sheet) {
+  throw EWorkbookError(Format(STextTooLong, {row, col, sheet}));
+}
+
+std::vector<size_t> WriteGlobalsStart(TOut& g, const std::vector<AnsiString>& sheetNames) {
+  WriteBof(g, 0x0005);
+  Record16(g, rtINTERFACEHDR, 0x04B0);
+  Record16(g, rtMMS, 0);
+  EmptyRecord(g, rtINTERFACEEND);
+  Record16(g, rtCODEPAGE, 0x04B0);  // UTF-16
+  Record16(g, rtDSF, 0);
+  // The sheets' ids, continued past a record's size.
+  size_t r = BeginRecord(g, rtTABID);
+  for (size_t i = 0; i < sheetNames.size(); ++i) {
+    if (g.Size() - r + 2 > MaxRecordData) {
+      EndRecord(g, r);
+      r = BeginRecord(g, rtCONTINUE);
+    }
+    g.U16(static_cast<unsigned>(i + 1));
+  }
+  EndRecord(g, r);
+  Record16(g, rtBACKUP, 0);
+  Record16(g, rtHIDEOBJ, 0);
+  r = BeginRecord(g, rtWINDOW1);
+  g.U16(0x0168);
+  g.U16(0x010E);
+  g.U16(0x3A5C);
+  g.U16(0x23BE);
+  g.U16(0x0038);  // horizontal and vertical scroll bars, sheet tabs
+  g.U16(0);       // active sheet
+  g.U16(0);       // first visible tab
+  g.U16(1);       // selected sheets
+  g.U16(600);     // tab bar width ratio
+  EndRecord(g, r);
+  Record16(g, rtDATEMODE, 0);
+  Record16(g, rtPRECISION, 1);
+  Record16(g, rtREFRESHALL, 0);
+  Record16(g, rtBOOKBOOL, 0);
+  for (int i = 0; i < 4; ++i) WriteFont(g);
+
+  // The standard style table: 15 style XFs, the default cell XF (15), then the XFs of
+  // the built-in Comma, Comma [0], Currency, Currency [0] and Percent styles.
+  WriteXf(g, 0, 0, true, 0x00);
+  for (int i = 1; i <= 14; ++i) WriteXf(g, i <= 2 ? 1 : i <= 4 ? 2 : 0, 0, true, 0xF4);
+  WriteXf(g, 0, 0, false, 0x00);
+  const unsigned formats[] = {43, 41, 44, 42, 9};
+  for (unsigned f : formats) WriteXf(g, 1, f, true, 0xF8);
+  WriteStyle(g, 16, 3);
+  WriteStyle(g, 17, 6);
+  WriteStyle(g, 18, 4);
+  WriteStyle(g, 19, 7);
+  WriteStyle(g, 0, 0);
+  WriteStyle(g, 20, 5);
+
+  std::vector<size_t> sheetOffsetAt;
+  for (const AnsiString& name : sheetNames) {
+    r = BeginRecord(g, rtBOUNDSHEET);
+    sheetOffsetAt.push_back(g.Size());
+    g.U32(0);  // patched once the sheet is placed
+    g.U16(0);  // visible worksheet
+    ShortString(g, name);
+    EndRecord(g, r);
+  }
+  return sheetOffsetAt;
+}
+
+void WriteSheetStart(TOut& o, int rowMin, int rowMax, int colMin, int colMax) {
+  WriteBof(o, 0x0010);
+  Record16(o, rtCALCMODE, 1);
+  Record16(o, rtCALCCOUNT, 100);
+  Record16(o, rtREFMODE, 1);
+  Record16(o, rtITERATION, 0);
+  size_t r = BeginRecord(o, rtDELTA);
+  o.F64(0.001);
+  EndRecord(o, r);
+  Record16(o, rtSAVERECALC, 1);
+  Record16(o, rtPRINTHEADERS, 0);
+  Record16(o, rtPRINTGRIDLINES, 0);
+  Record16(o, rtGRIDSET, 1);
+  r = BeginRecord(o, rtGUTS);
+  o.Zeros(8);
+  EndRecord(o, r);
+  Record16(o, rtWSBOOL, 0x04C1);
+  Record16(o, rtDEFCOLWIDTH, 8);
+
+  // The used range: freexl sizes its cell table from it.
+  r = BeginRecord(o, rtDIMENSIONS);
+  o.U32(static_cast<uint32_t>(rowMin > 0 ? rowMin - 1 : 0));
+  o.U32(static_cast<uint32_t>(rowMax));
+  o.U16(static_cast<unsigned>(colMin > 0 ? colMin - 1 : 0));
+  o.U16(static_cast<unsigned>(colMax));
+  o.U16(0);
+  EndRecord(o, r);
+}
+
+void WriteSheetEnd(TOut& o, bool first) {
+  size_t r = BeginRecord(o, rtWINDOW2);
+  // Grid, headers, zeros, automatic grid colour, outline symbols; the first sheet is
+  // the selected, shown one.
+  o.U16(first ? 0x06B6 : 0x00B6);
+  o.U16(0);
+  o.U16(0);
+  o.U16(0x40);
+  o.U16(0);
+  o.U16(0);
+  o.U16(0);
+  o.U32(0);
+  EndRecord(o, r);
+  EmptyRecord(o, rtEOF);
+}
+
+TSstWriter::TSstWriter(TOut& out, const uint64_t& outBase, uint32_t total, uint32_t unique)
+    : out_(out), base_(outBase), type_(rtSST) {
+  perBucket_ = std::max<size_t>(8, unique / 128 + 1);
+  rec_.U32(total);
+  rec_.U32(unique);
+}
+
+void TSstWriter::Add(const WideString& w) {
+  const bool high = IsHigh(w);
+  const size_t charSize = high ? 2 : 1;
+  // The header and the first character are never split from each other.
+  if (MaxRecordData - rec_.Size() < 3 + (w.empty() ? 0 : charSize)) Flush();
+  if (added_++ % perBucket_ == 0)
+    buckets_.push_back(
+        {static_cast<uint32_t>(base_ + out_.Size() + 4 + rec_.Size()), static_cast<Word>(4 + rec_.Size())});
+  rec_.U16(static_cast<unsigned>(w.size()));
+  rec_.U8(high ? 1 : 0);
+  size_t done = 0;
+  while (done < w.size()) {
+    size_t room = (MaxRecordData - rec_.Size()) / charSize;
+    if (room == 0) {
+      Flush();
+      rec_.U8(high ? 1 : 0);  // a continued string repeats its option byte
+      room = (MaxRecordData - 1) / charSize;
+    }
+    size_t n = std::min(room, w.size() - done);
+    WriteChars(rec_, w, high, done, n);
+    done += n;
+  }
+}
+
+void TSstWriter::Finish() {
+  Flush();
+  size_t r = BeginRecord(out_, rtEXTSST);
+  out_.U16(static_cast<unsigned>(perBucket_));
+  for (const auto& b : buckets_) {
+    out_.U32(b.first);
+    out_.U16(b.second);
+    out_.U16(0);
+  }
+  EndRecord(out_, r);
+}
+
+void TSstWriter::Flush() {
+  out_.U16(type_);
+  out_.U16(static_cast<unsigned>(rec_.Size()));
+  out_.Append(rec_.b);
+  rec_.b.clear();
+  type_ = rtCONTINUE;
+}
+
+TCompoundLayout::TCompoundLayout(uint64_t streamSize) : stream_(std::max<uint64_t>(streamSize, MiniStreamCutoff)) {
+  streamSectors_ = static_cast<size_t>((stream_ + SectorSize - 1) / SectorSize);
   for (;;) {
-    size_t total = s + 1 + f + d;
+    size_t total = streamSectors_ + 1 + fatSectors_ + difSectors_;
     size_t nf = (total + 127) / 128;
     size_t nd = nf > 109 ? (nf - 109 + 126) / 127 : 0;
-    if (nf == f && nd == d) break;
-    f = nf;
-    d = nd;
+    if (nf == fatSectors_ && nd == difSectors_) break;
+    fatSectors_ = nf;
+    difSectors_ = nd;
   }
-  size_t dirSector = s, fatFirst = s + 1, difFirst = s + 1 + f;
-  size_t total = s + 1 + f + d;
+}
 
-  std::vector<uint32_t> fat(f * 128, FreeSect);
-  for (size_t i = 0; i < s; ++i) fat[i] = i + 1 < s ? static_cast<uint32_t>(i + 1) : EndOfChain;
-  fat[dirSector] = EndOfChain;
-  for (size_t i = 0; i < f; ++i) fat[fatFirst + i] = FatSect;
-  for (size_t i = 0; i < d; ++i) fat[difFirst + i] = DifSect;
-
+std::vector<Byte> TCompoundLayout::Header() const {
+  const size_t dirSector = streamSectors_, fatFirst = streamSectors_ + 1, difFirst = fatFirst + fatSectors_;
   TOut o;
-  o.b.reserve((total + 1) * SectorSize);
   for (Byte c : CompoundSignature) o.U8(c);
   o.Zeros(16);
   o.U16(0x003E);
@@ -495,25 +476,37 @@ std::vector<Byte> WrapCompound(std::vector<Byte> stream) {
   o.U16(6);  // 64-byte mini sectors
   o.Zeros(6);
   o.U32(0);  // directory sectors (version 3 leaves it 0)
-  o.U32(static_cast<uint32_t>(f));
+  o.U32(static_cast<uint32_t>(fatSectors_));
   o.U32(static_cast<uint32_t>(dirSector));
   o.U32(0);
   o.U32(MiniStreamCutoff);
   o.U32(EndOfChain);  // no mini FAT
   o.U32(0);
-  o.U32(d ? static_cast<uint32_t>(difFirst) : EndOfChain);
-  o.U32(static_cast<uint32_t>(d));
-  for (size_t i = 0; i < 109; ++i) o.U32(i < f ? static_cast<uint32_t>(fatFirst + i) : FreeSect);
+  o.U32(difSectors_ ? static_cast<uint32_t>(difFirst) : EndOfChain);
+  o.U32(static_cast<uint32_t>(difSectors_));
+  for (size_t i = 0; i < 109; ++i) o.U32(i < fatSectors_ ? static_cast<uint32_t>(fatFirst + i) : FreeSect);
+  return std::move(o.b);
+}
 
-  o.Append(stream);
-  o.Zeros(s * SectorSize - streamSize);
-
+std::vector<Byte> TCompoundLayout::Tail() const {
+  const size_t s = streamSectors_, f = fatSectors_, d = difSectors_;
+  const size_t dirSector = s, fatFirst = s + 1, difFirst = s + 1 + f;
+  TOut o;
+  o.b.reserve((1 + f + d) * SectorSize);
   DirEntry(o, u"Root Entry", 5, 1, EndOfChain, 0);
-  DirEntry(o, u"Workbook", 2, NoStream, 0, static_cast<uint32_t>(streamSize));
+  DirEntry(o, u"Workbook", 2, NoStream, 0, static_cast<uint32_t>(stream_));
   DirEntry(o, u"", 0, NoStream, 0, 0);
   DirEntry(o, u"", 0, NoStream, 0, 0);
 
-  for (uint32_t e : fat) o.U32(e);
+  // The FAT: the stream's chain, the directory, the FAT's and the DIFAT's own sectors.
+  for (size_t i = 0; i < f * 128; ++i) {
+    uint32_t e = FreeSect;
+    if (i < s) e = i + 1 < s ? static_cast<uint32_t>(i + 1) : EndOfChain;
+    else if (i == dirSector) e = EndOfChain;
+    else if (i >= fatFirst && i < difFirst) e = FatSect;
+    else if (i >= difFirst && i < difFirst + d) e = DifSect;
+    o.U32(e);
+  }
 
   for (size_t i = 0; i < d; ++i) {
     for (size_t k = 0; k < 127; ++k) {
@@ -522,6 +515,20 @@ std::vector<Byte> WrapCompound(std::vector<Byte> stream) {
     }
     o.U32(i + 1 < d ? static_cast<uint32_t>(difFirst + i + 1) : EndOfChain);
   }
+  return std::move(o.b);
+}
+
+// One stream, "Workbook", in sectors of 512 bytes.
+std::vector<Byte> WrapCompound(std::vector<Byte> stream) {
+  const TCompoundLayout layout(stream.size());
+  const size_t streamSize = stream.size();
+  TOut o;
+  o.b = layout.Header();
+  o.b.reserve(static_cast<size_t>(layout.TailOffset()) + 4 * SectorSize);
+  o.Zeros(SectorSize - o.Size());
+  o.Append(stream);
+  o.Zeros(static_cast<size_t>(layout.TailOffset()) - SectorSize - streamSize);
+  o.Append(layout.Tail());
   return std::move(o.b);
 }
 

@@ -1,13 +1,19 @@
 // Reading Excel 97-2003 (and 5.0/95) workbooks: the "Workbook" stream of a compound
 // file, then the BIFF records that hold sheet names and cell values. Every offset and
 // length the file gives is checked before use: a damaged file is refused, never
-// trusted.
+// trusted. The stream is read through a window over the file's sectors, so that a
+// workbook file read a row at a time (TWorkbookReader) is never held whole in memory.
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook.h"
 #include "platform/data/workbook_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -23,51 +29,166 @@ const char* const SOldFormat = "The workbook file '%s' is in a format older than
 const Byte CompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t EndOfChain = 0xFFFFFFFE;
 
-unsigned Le16(const std::vector<Byte>& v, size_t at) { return v[at] | (v[at + 1] << 8); }
-uint32_t Le32(const std::vector<Byte>& v, size_t at) {
-  return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (uint32_t(v[at + 3]) << 24);
-}
+unsigned Le16(const Byte* p) { return p[0] | (p[1] << 8); }
+uint32_t Le32(const Byte* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+unsigned Le16(const std::vector<Byte>& v, size_t at) { return Le16(&v[at]); }
+uint32_t Le32(const std::vector<Byte>& v, size_t at) { return Le32(&v[at]); }
+
+// ---------------------------------------------------------------------------------
+// The bytes of a file: in memory, or read from the file as they are asked for.
+
+class TSource {
+ public:
+  virtual ~TSource() = default;
+  virtual uint64_t Size() const = 0;
+  // Exactly n bytes at 'at', within Size, or the file is damaged.
+  virtual void Read(uint64_t at, Byte* to, size_t n) const = 0;
+};
+
+class TMemorySource : public TSource {
+ public:
+  TMemorySource(const Byte* data, size_t size, const AnsiString& name) : p_(data), n_(size), name_(name) {}
+  uint64_t Size() const override { return n_; }
+  void Read(uint64_t at, Byte* to, size_t n) const override {
+    if (at > n_ || n > n_ - at) throw EWorkbookError(Format(SDamaged, {name_}));
+    std::memcpy(to, p_ + at, n);
+  }
+
+ private:
+  const Byte* p_;
+  size_t n_;
+  const AnsiString& name_;
+};
+
+// A file that shrinks or cannot be read while it is read is refused as damaged.
+class TFileSource : public TSource {
+ public:
+  TFileSource(const AnsiString& fileName, const AnsiString& name) : name_(name) {
+    fd_ = ::open(HostPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (fd_ >= 0) ::close(fd_);
+      CannotOpen(fileName);
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  ~TFileSource() override { ::close(fd_); }
+  TFileSource(const TFileSource&) = delete;
+  TFileSource& operator=(const TFileSource&) = delete;
+  uint64_t Size() const override { return size_; }
+  void Read(uint64_t at, Byte* to, size_t n) const override {
+    if (at > size_ || n > size_ - at) throw EWorkbookError(Format(SDamaged, {name_}));
+    while (n > 0) {
+      const ssize_t got = ::pread(fd_, to, n, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) throw EWorkbookError(Format(SDamaged, {name_}));
+      to += got;
+      at += static_cast<uint64_t>(got);
+      n -= static_cast<size_t>(got);
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  const AnsiString& name_;
+};
+
+// The workbook stream: its bytes in the source's sectors, in order, read a window at a
+// time (a record at least), or bytes of its own. A pointer At gives stays good until the
+// next call.
+class TStreamBytes {
+ public:
+  TStreamBytes(const TSource& source, std::vector<uint32_t> sectors, size_t sectorSize, uint64_t size,
+               const AnsiString& name)
+      : source_(&source), sectors_(std::move(sectors)), ss_(sectorSize), size_(size), name_(name) {}
+  TStreamBytes(std::vector<Byte> bytes, const AnsiString& name)
+      : window_(std::move(bytes)), size_(window_.size()), name_(name) {}
+
+  size_t size() const { return static_cast<size_t>(size_); }
+  const Byte* At(size_t pos, size_t n) {
+    if (pos > size_ || n > size_ - pos) throw EWorkbookError(Format(SDamaged, {name_}));
+    if (pos < from_ || pos + n > from_ + window_.size()) Fill(pos, n);
+    return window_.data() + (pos - from_);
+  }
+
+ private:
+  static constexpr size_t Window = size_t(1) << 20;
+
+  // From pos on, a window's worth; consecutive sectors are read at once.
+  void Fill(size_t pos, size_t n) {
+    const size_t len = static_cast<size_t>(std::min<uint64_t>(std::max(n, Window), size_ - pos));
+    window_.resize(len);
+    from_ = pos;
+    size_t done = 0;
+    while (done < len) {
+      const size_t at = pos + done;
+      size_t k = at / ss_, off = at % ss_, run = ss_ - off;
+      while (done + run < len && k + 1 < sectors_.size() && sectors_[k + 1] == sectors_[k] + 1) {
+        ++k;
+        run += ss_;
+      }
+      run = std::min(run, len - done);
+      const uint32_t first = sectors_[at / ss_];
+      source_->Read(ss_ + uint64_t(first) * ss_ + off, window_.data() + done, run);
+      done += run;
+    }
+  }
+
+  const TSource* source_ = nullptr;
+  std::vector<uint32_t> sectors_;
+  size_t ss_ = 512;
+  std::vector<Byte> window_;
+  size_t from_ = 0;
+  uint64_t size_;
+  const AnsiString& name_;
+};
 
 // ---------------------------------------------------------------------------------
 // Compound file
 
 class TCompoundReader {
  public:
-  TCompoundReader(const std::vector<Byte>& data, const AnsiString& name) : d_(data), name_(name) {}
+  TCompoundReader(const TSource& data, const AnsiString& name) : d_(data), name_(name) {}
 
-  std::vector<Byte> WorkbookStream() {
-    if (d_.size() < 512 || std::memcmp(d_.data(), CompoundSignature, 8) != 0) Damaged();
-    unsigned major = Le16(d_, 26), shift = Le16(d_, 30);
-    if (Le16(d_, 28) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12)) || Le16(d_, 32) != 6)
+  TStreamBytes WorkbookStream() {
+    if (d_.Size() < 512) Damaged();
+    std::vector<Byte> header(512);
+    d_.Read(0, header.data(), 512);
+    if (std::memcmp(header.data(), CompoundSignature, 8) != 0) Damaged();
+    unsigned major = Le16(header, 26), shift = Le16(header, 30);
+    if (Le16(header, 28) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12)) ||
+        Le16(header, 32) != 6)
       Damaged();
     ss_ = size_t(1) << shift;
-    if (d_.size() < ss_ + ss_) Damaged();
-    sectors_ = (d_.size() - ss_) / ss_;
+    if (d_.Size() < ss_ + ss_) Damaged();
+    sectors_ = (d_.Size() - ss_) / ss_;
 
     // The FAT's sectors: 109 in the header, the rest in the DIFAT chain.
-    uint32_t fatCount = Le32(d_, 44);
+    uint32_t fatCount = Le32(header, 44);
     if (fatCount == 0 || fatCount > sectors_) Damaged();
     std::vector<uint32_t> fatSectors;
-    for (size_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Le32(d_, 76 + i * 4));
-    uint32_t dif = Le32(d_, 68);
+    for (size_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Le32(header, 76 + i * 4));
+    uint32_t dif = Le32(header, 68);
     size_t perSector = ss_ / 4 - 1, guard = 0;
+    std::vector<Byte> sector(ss_);
     while (fatSectors.size() < fatCount) {
       if (dif >= sectors_ || ++guard > sectors_) Damaged();
-      size_t base = Offset(dif);
-      for (size_t k = 0; k < perSector && fatSectors.size() < fatCount; ++k)
-        fatSectors.push_back(Le32(d_, base + k * 4));
-      dif = Le32(d_, base + perSector * 4);
+      d_.Read(Offset(dif), sector.data(), ss_);
+      for (size_t k = 0; k < perSector && fatSectors.size() < fatCount; ++k) fatSectors.push_back(Le32(sector, k * 4));
+      dif = Le32(sector, perSector * 4);
     }
     fat_.reserve(fatCount * (ss_ / 4));
     for (uint32_t fs : fatSectors) {
       if (fs >= sectors_) Damaged();
-      size_t base = Offset(fs);
-      for (size_t k = 0; k < ss_ / 4; ++k) fat_.push_back(Le32(d_, base + k * 4));
+      d_.Read(Offset(fs), sector.data(), ss_);
+      for (size_t k = 0; k < ss_ / 4; ++k) fat_.push_back(Le32(sector, k * 4));
     }
 
-    std::vector<Byte> dir = Chain(Le32(d_, 48), 0, false);
+    std::vector<Byte> dir = Chain(Le32(header, 48), 0, false);
     if (dir.size() < 128 || dir[66] != 5) Damaged();  // entry 0 is the root
-    uint32_t cutoff = Le32(d_, 56);
+    uint32_t cutoff = Le32(header, 56);
     for (size_t e = 0; e + 128 <= dir.size(); e += 128) {
       if (dir[e + 66] != 2) continue;
       unsigned nameLen = Le16(dir, e + 64);
@@ -78,18 +199,31 @@ class TCompoundReader {
       if (n == u"ENCRYPTEDPACKAGE") throw EWorkbookError(Format(SProtected, {name_}));
       if (n != u"WORKBOOK" && n != u"BOOK") continue;
       uint32_t start = Le32(dir, e + 116), size = Le32(dir, e + 120);
-      if (size >= cutoff) return Chain(start, size, true);
+      if (size >= cutoff) return TStreamBytes(d_, Sectors(start, size), ss_, size, name_);
       // A small stream lives in the mini stream, which is the root entry's stream.
       std::vector<Byte> mini = Chain(Le32(dir, 116), Le32(dir, 120), true);
-      std::vector<Byte> miniFat = Chain(Le32(d_, 60), 0, false);
-      return MiniChain(mini, miniFat, start, size);
+      std::vector<Byte> miniFat = Chain(Le32(header, 60), 0, false);
+      return TStreamBytes(MiniChain(mini, miniFat, start, size), name_);
     }
     throw EWorkbookError(Format(SNotWorkbook, {name_}));
   }
 
  private:
   [[noreturn]] void Damaged() const { throw EWorkbookError(Format(SDamaged, {name_})); }
-  size_t Offset(uint32_t sector) const { return ss_ + size_t(sector) * ss_; }
+  uint64_t Offset(uint32_t sector) const { return ss_ + uint64_t(sector) * ss_; }
+
+  // The sectors of a chain that holds 'size' bytes.
+  std::vector<uint32_t> Sectors(uint32_t start, uint64_t size) const {
+    std::vector<uint32_t> out;
+    const uint64_t wanted = (size + ss_ - 1) / ss_;
+    uint32_t s = start;
+    while (out.size() < wanted) {
+      if (s == EndOfChain || s >= sectors_ || s >= fat_.size() || out.size() >= sectors_) Damaged();
+      out.push_back(s);
+      s = fat_[s];
+    }
+    return out;
+  }
 
   // The sectors of a chain; with 'exact', cut to 'size' bytes, which it must hold.
   std::vector<Byte> Chain(uint32_t start, uint64_t size, bool exact) const {
@@ -98,8 +232,9 @@ class TCompoundReader {
     size_t steps = 0;
     while (s != EndOfChain && !(exact && out.size() >= size)) {
       if (s >= sectors_ || s >= fat_.size() || ++steps > sectors_) Damaged();
-      size_t at = Offset(s);
-      out.insert(out.end(), d_.begin() + at, d_.begin() + at + ss_);
+      const size_t at = out.size();
+      out.resize(at + ss_);
+      d_.Read(Offset(s), out.data() + at, ss_);
       s = fat_[s];
     }
     if (exact) {
@@ -123,7 +258,7 @@ class TCompoundReader {
     return out;
   }
 
-  const std::vector<Byte>& d_;
+  const TSource& d_;
   const AnsiString& name_;
   size_t ss_ = 512;
   size_t sectors_ = 0;
@@ -159,12 +294,12 @@ enum : unsigned {
 // where characters of a string resume: there an option byte says their width.
 class TPieces {
  public:
-  TPieces(const std::vector<Byte>& s, const AnsiString& name) : s_(s), name_(name) {}
+  TPieces(TStreamBytes& s, const AnsiString& name) : s_(s), name_(name) {}
   void Add(size_t pos, size_t len) { pieces_.push_back({pos, len}); }
 
   Byte U8() {
     while (off_ >= pieces_[cur_].second) Advance();
-    return s_[pieces_[cur_].first + off_++];
+    return s_.At(pieces_[cur_].first + off_++, 1)[0];
   }
   unsigned U16() {
     unsigned lo = U8();
@@ -198,7 +333,7 @@ class TPieces {
       size_t avail = (pieces_[cur_].second - off_) / width;
       if (avail == 0) Damaged();
       size_t n = std::min(avail, count);
-      const Byte* p = &s_[pieces_[cur_].first + off_];
+      const Byte* p = s_.At(pieces_[cur_].first + off_, n * width);
       for (size_t i = 0; i < n; ++i) out += static_cast<char16_t>(high ? p[2 * i] | (p[2 * i + 1] << 8) : p[i]);
       off_ += n * width;
       count -= n;
@@ -213,7 +348,7 @@ class TPieces {
     off_ = 0;
   }
 
-  const std::vector<Byte>& s_;
+  TStreamBytes& s_;
   const AnsiString& name_;
   std::vector<std::pair<size_t, size_t>> pieces_;
   size_t cur_ = 0, off_ = 0;
@@ -224,31 +359,90 @@ struct TSheetEntry {
   AnsiString Name;
 };
 
+// Where the cells a sheet's records hold go.
+class TCellSink {
+ public:
+  virtual ~TCellSink() = default;
+  virtual void Text(int row, int col, AnsiString text) = 0;
+  virtual void Number(int row, int col, double value) = 0;
+  // The reading of the sheet ends here.
+  virtual bool Stopped() const { return false; }
+};
+
+// Into a sheet of the model, at what the cells cost.
+class TSheetSink : public TCellSink {
+ public:
+  TSheetSink(TWorksheet& sheet, TCost& cost) : sheet_(sheet), cost_(cost) {}
+  void Text(int row, int col, AnsiString text) override { TLoader::SetText(sheet_, row, col, std::move(text), cost_); }
+  void Number(int row, int col, double value) override { TLoader::SetNumber(sheet_, row, col, value, cost_); }
+
+ private:
+  TWorksheet& sheet_;
+  TCost& cost_;
+};
+
 class TBiffReader {
  public:
-  TBiffReader(const std::vector<Byte>& s, const AnsiString& name) : s_(s), name_(name), cost_(name) {}
+  TBiffReader(TStreamBytes& s, const AnsiString& name) : s_(s), name_(name), cost_(name) {}
 
-  TWorkbook Read() {
+  // The globals: sheet names, shared strings, formats.
+  void Open() {
     size_t at = 0;
     TRec r;
     if (!Next(at, r) || r.Type != rtBOF) {
-      unsigned first = s_.size() >= 2 ? Le16(s_, 0) : 0;
+      unsigned first = s_.size() >= 2 ? U16(0) : 0;
       if (first == 0x0009 || first == 0x0209 || first == 0x0409) throw EWorkbookError(Format(SOldFormat, {name_}));
       throw EWorkbookError(Format(SNotWorkbook, {name_}));
     }
     Need(r, 4);
-    unsigned version = Le16(s_, r.Pos);
+    unsigned version = U16(r.Pos);
     if (version != 0x0600 && version != 0x0500) throw EWorkbookError(Format(SOldFormat, {name_}));
     biff8_ = version == 0x0600;
     ReadGlobals(at);
+    if (sheets_.empty()) throw EWorkbookError(Format(SDamaged, {name_}));
+  }
 
+  TWorkbook Read() {
+    Open();
     TWorkbook book;
     for (const TSheetEntry& e : sheets_) {
-      TWorksheet& sheet = TLoader::AddSheet(book, e.Name);
-      ReadSheet(e.Offset, sheet);
+      TSheetSink sink(TLoader::AddSheet(book, e.Name), cost_);
+      ReadSheet(e.Offset, sink);
     }
-    if (book.SheetCount() == 0) throw EWorkbookError(Format(SDamaged, {name_}));
     return book;
+  }
+
+  const std::vector<TSheetEntry>& Sheets() const { return sheets_; }
+  TCost& Cost() { return cost_; }
+
+  // Whether the sheet's cells come row after row, as the programs that write workbooks
+  // write them; the format does not ask it.
+  bool RowsInOrder(uint32_t offset) {
+    int last = 0;
+    bool inOrder = true;
+    ForEachCellRecord(offset, [&](const TRec&, int row, size_t&) {
+      if (row == 0) return true;
+      inOrder = row >= last;
+      last = row;
+      return inOrder;
+    });
+    return inOrder;
+  }
+
+  void ReadSheet(uint32_t offset, TCellSink& sink) {
+    int pendingRow = 0, pendingCol = 0;  // a formula whose text follows in STRING
+    ForEachCellRecord(offset, [&](const TRec& r, int row, size_t& at) {
+      if (r.Type == rtSTRING) {
+        if (pendingRow > 0) {
+          TPieces p = Continued(r, at);
+          SetText(sink, pendingRow, pendingCol, LongString(p));
+          pendingRow = 0;
+        }
+      } else {
+        CellRecord(r, row, sink, pendingRow, pendingCol);
+      }
+      return !sink.Stopped();
+    });
   }
 
  private:
@@ -262,8 +456,9 @@ class TBiffReader {
   void Need(const TRec& r, size_t n) const {
     if (r.Len < n) Damaged();
   }
-  unsigned U16(size_t at) const { return Le16(s_, at); }
-  uint32_t U32(size_t at) const { return Le32(s_, at); }
+  unsigned U16(size_t at) const { return Le16(s_.At(at, 2)); }
+  uint32_t U32(size_t at) const { return Le32(s_.At(at, 4)); }
+  Byte B(size_t at) const { return s_.At(at, 1)[0]; }
   double F64(size_t at) const {
     uint64_t u = U32(at) | (uint64_t(U32(at + 4)) << 32);
     double v;
@@ -277,6 +472,7 @@ class TBiffReader {
     r.Len = U16(at + 2);
     r.Pos = at + 4;
     if (r.Pos + r.Len > s_.size()) Damaged();
+    s_.At(at, 4 + r.Len);  // the record whole in the window
     at = r.Pos + r.Len;
     return true;
   }
@@ -337,17 +533,17 @@ class TBiffReader {
   // A sheet or format name: an 8-bit length.
   AnsiString ShortString(const TRec& r, size_t at) const {
     if (at >= r.Pos + r.Len) Damaged();
-    size_t cch = s_[at];
+    size_t cch = B(at);
     size_t end = r.Pos + r.Len;
     if (!biff8_) {
       if (at + 1 + cch > end) Damaged();
-      return FromBytes(AnsiString(reinterpret_cast<const char*>(&s_[at + 1]), cch));
+      return FromBytes(AnsiString(reinterpret_cast<const char*>(s_.At(at + 1, cch)), cch));
     }
     if (at + 2 > end) Damaged();
-    bool high = s_[at + 1] & 1;
+    bool high = B(at + 1) & 1;
     if (at + 2 + cch * (high ? 2 : 1) > end) Damaged();
     WideString w;
-    for (size_t i = 0; i < cch; ++i) w += static_cast<char16_t>(high ? U16(at + 2 + 2 * i) : s_[at + 2 + i]);
+    for (size_t i = 0; i < cch; ++i) w += static_cast<char16_t>(high ? U16(at + 2 + 2 * i) : B(at + 2 + i));
     return FromWide(w);
   }
 
@@ -396,7 +592,7 @@ class TBiffReader {
         }
         case rtBOUNDSHEET: {
           Need(r, 7);
-          unsigned kind = s_[r.Pos + 5];  // 0 worksheet; charts and modules hold no cells
+          unsigned kind = B(r.Pos + 5);  // 0 worksheet; charts and modules hold no cells
           AnsiString name = ShortString(r, r.Pos + 6);
           if (kind == 0) sheets_.push_back({U32(r.Pos), name});
           break;
@@ -419,17 +615,17 @@ class TBiffReader {
     }
   }
 
-  void SetNumber(TWorksheet& sheet, int row, int col, unsigned xf, double v) {
+  void SetNumber(TCellSink& sink, int row, int col, unsigned xf, double v) {
     if (!std::isfinite(v)) return;
     if (xf < dateXf_.size() && dateXf_[xf] && v >= 0 && v < 2958466) {
-      TLoader::SetText(sheet, row, col, DateSerialToText(v, date1904_), cost_);
+      sink.Text(row, col, DateSerialToText(v, date1904_));
     } else {
-      TLoader::SetNumber(sheet, row, col, v, cost_);
+      sink.Number(row, col, v);
     }
   }
 
-  void SetText(TWorksheet& sheet, int row, int col, AnsiString text) {
-    if (!text.empty()) TLoader::SetText(sheet, row, col, std::move(text), cost_);
+  void SetText(TCellSink& sink, int row, int col, AnsiString text) {
+    if (!text.empty()) sink.Text(row, col, std::move(text));
   }
 
   static double RkValue(uint32_t rk) {
@@ -455,12 +651,20 @@ class TBiffReader {
     }
   }
 
-  void ReadSheet(uint32_t offset, TWorksheet& sheet) {
+  static bool IsCellRecord(unsigned type) {
+    return type == rtLABELSST || type == rtNUMBER || type == rtLABEL || type == rtRSTRING || type == rtBOOLERR ||
+           type == rtRK || type == rtFORMULA || type == rtMULRK;
+  }
+
+  // Each record of the sheet that holds a cell, with its 1-based row, or a formula's
+  // text (row 0: it belongs to the formula before it), until Each answers false or the
+  // sheet ends. Each may move 'at' past the records it took.
+  template <class F>
+  void ForEachCellRecord(uint32_t offset, F&& Each) {
     size_t at = offset;
     TRec r;
     if (!Next(at, r) || r.Type != rtBOF) Damaged();
     int nested = 0;
-    int pendingRow = 0, pendingCol = 0;  // a formula whose text follows in STRING
     for (;;) {
       if (!Next(at, r)) Damaged();
       if (r.Type == rtBOF) {  // a chart embedded in the sheet
@@ -472,79 +676,76 @@ class TBiffReader {
         continue;
       }
       if (nested > 0) continue;
-      int row = 0, col = 0;
-      unsigned xf = 0;
-      if (r.Type == rtLABELSST || r.Type == rtNUMBER || r.Type == rtLABEL || r.Type == rtRSTRING ||
-          r.Type == rtBOOLERR || r.Type == rtRK || r.Type == rtFORMULA || r.Type == rtMULRK) {
+      int row = 0;
+      if (IsCellRecord(r.Type)) {
         Need(r, 6);
         row = static_cast<int>(U16(r.Pos)) + 1;
-        col = static_cast<int>(U16(r.Pos + 2)) + 1;
-        xf = U16(r.Pos + 4);
-        // Rows cannot pass 65,536 in 16 bits; columns can pass the format's 256.
-        if (col > XlsMaxCols) TooLarge(name_, exColumns, XlsMaxCols);
+      } else if (r.Type != rtSTRING) {
+        continue;
       }
-      switch (r.Type) {
-        case rtLABELSST: {
-          Need(r, 10);
-          uint32_t index = U32(r.Pos + 6);
-          if (index >= sst_.size()) Damaged();
-          SetText(sheet, row, col, sst_[index]);
-          break;
-        }
-        case rtLABEL:
-        case rtRSTRING: {
-          TPieces p(s_, name_);
-          p.Add(r.Pos + 6, r.Len - 6);
-          SetText(sheet, row, col, LongString(p));
-          break;
-        }
-        case rtNUMBER:
-          Need(r, 14);
-          SetNumber(sheet, row, col, xf, F64(r.Pos + 6));
-          break;
-        case rtRK:
-          Need(r, 10);
-          SetNumber(sheet, row, col, xf, RkValue(U32(r.Pos + 6)));
-          break;
-        case rtMULRK: {
-          if (r.Len < 6 || (r.Len - 6) % 6 != 0) Damaged();
-          size_t count = (r.Len - 6) / 6;
-          if (col - 1 + count > static_cast<size_t>(XlsMaxCols)) TooLarge(name_, exColumns, XlsMaxCols);
-          for (size_t i = 0; i < count; ++i)
-            SetNumber(sheet, row, col + static_cast<int>(i), U16(r.Pos + 4 + i * 6), RkValue(U32(r.Pos + 6 + i * 6)));
-          break;
-        }
-        case rtBOOLERR:
-          Need(r, 8);
-          if (s_[r.Pos + 7]) SetText(sheet, row, col, ErrorText(s_[r.Pos + 6]));
-          else SetText(sheet, row, col, s_[r.Pos + 6] ? "TRUE" : "FALSE");
-          break;
-        case rtFORMULA:
-          Need(r, 14);
-          if (U16(r.Pos + 12) != 0xFFFF) {
-            SetNumber(sheet, row, col, xf, F64(r.Pos + 6));
-          } else if (s_[r.Pos + 6] == 0) {
-            pendingRow = row;
-            pendingCol = col;
-          } else if (s_[r.Pos + 6] == 1) {
-            SetText(sheet, row, col, s_[r.Pos + 8] ? "TRUE" : "FALSE");
-          } else if (s_[r.Pos + 6] == 2) {
-            SetText(sheet, row, col, ErrorText(s_[r.Pos + 8]));
-          }
-          break;
-        case rtSTRING:
-          if (pendingRow > 0) {
-            TPieces p = Continued(r, at);
-            SetText(sheet, pendingRow, pendingCol, LongString(p));
-            pendingRow = 0;
-          }
-          break;
-        default: break;
-      }
+      if (!Each(r, row, at)) return;
     }
   }
 
-  const std::vector<Byte>& s_;
+  void CellRecord(const TRec& r, int row, TCellSink& sink, int& pendingRow, int& pendingCol) {
+    const int col = static_cast<int>(U16(r.Pos + 2)) + 1;
+    const unsigned xf = U16(r.Pos + 4);
+    // Rows cannot pass 65,536 in 16 bits; columns can pass the format's 256.
+    if (col > XlsMaxCols) TooLarge(name_, exColumns, XlsMaxCols);
+    switch (r.Type) {
+      case rtLABELSST: {
+        Need(r, 10);
+        uint32_t index = U32(r.Pos + 6);
+        if (index >= sst_.size()) Damaged();
+        SetText(sink, row, col, sst_[index]);
+        break;
+      }
+      case rtLABEL:
+      case rtRSTRING: {
+        TPieces p(s_, name_);
+        p.Add(r.Pos + 6, r.Len - 6);
+        SetText(sink, row, col, LongString(p));
+        break;
+      }
+      case rtNUMBER:
+        Need(r, 14);
+        SetNumber(sink, row, col, xf, F64(r.Pos + 6));
+        break;
+      case rtRK:
+        Need(r, 10);
+        SetNumber(sink, row, col, xf, RkValue(U32(r.Pos + 6)));
+        break;
+      case rtMULRK: {
+        if (r.Len < 6 || (r.Len - 6) % 6 != 0) Damaged();
+        size_t count = (r.Len - 6) / 6;
+        if (col - 1 + count > static_cast<size_t>(XlsMaxCols)) TooLarge(name_, exColumns, XlsMaxCols);
+        for (size_t i = 0; i < count; ++i)
+          SetNumber(sink, row, col + static_cast<int>(i), U16(r.Pos + 4 + i * 6), RkValue(U32(r.Pos + 6 + i * 6)));
+        break;
+      }
+      case rtBOOLERR:
+        Need(r, 8);
+        if (B(r.Pos + 7)) SetText(sink, row, col, ErrorText(B(r.Pos + 6)));
+        else SetText(sink, row, col, B(r.Pos + 6) ? "TRUE" : "FALSE");
+        break;
+      case rtFORMULA:
+        Need(r, 14);
+        if (U16(r.Pos + 12) != 0xFFFF) {
+          SetNumber(sink, row, col, xf, F64(r.Pos + 6));
+        } else if (B(r.Pos + 6) == 0) {
+          pendingRow = row;
+          pendingCol = col;
+        } else if (B(r.Pos + 6) == 1) {
+          SetText(sink, row, col, B(r.Pos + 8) ? "TRUE" : "FALSE");
+        } else if (B(r.Pos + 6) == 2) {
+          SetText(sink, row, col, ErrorText(B(r.Pos + 8)));
+        }
+        break;
+      default: break;
+    }
+  }
+
+  TStreamBytes& s_;
   const AnsiString& name_;
   bool biff8_ = true;
   unsigned codePage_ = 1200;
@@ -557,11 +758,13 @@ class TBiffReader {
 
 }  // namespace
 
-TFileFormat Sniff(const std::vector<Byte>& data) {
-  if (data.size() >= 8 && std::memcmp(data.data(), CompoundSignature, 8) == 0) return ffCompound;
-  if (data.size() >= 4 && data[0] == 'P' && data[1] == 'K' && data[2] == 3 && data[3] == 4) return ffZip;
+TFileFormat Sniff(const Byte* data, size_t size) {
+  if (size >= 8 && std::memcmp(data, CompoundSignature, 8) == 0) return ffCompound;
+  if (size >= 4 && data[0] == 'P' && data[1] == 'K' && data[2] == 3 && data[3] == 4) return ffZip;
   return ffUnknown;
 }
+
+TFileFormat Sniff(const std::vector<Byte>& data) { return Sniff(data.data(), data.size()); }
 
 AnsiString DateSerialToText(double serial, bool date1904) {
   if (serial < 1) return TimeToStr(serial);
@@ -575,6 +778,125 @@ AnsiString DateSerialToText(double serial, bool date1904) {
 TWorkbook ReadXlsBytes(const std::vector<Byte>& data, const AnsiString& name) {
   using namespace workbook_io;
   if (Sniff(data) != ffCompound) throw EWorkbookError(Format(SNotWorkbook, {name}));
-  std::vector<Byte> stream = TCompoundReader(data, name).WorkbookStream();
+  const TMemorySource source(data.data(), data.size(), name);
+  TStreamBytes stream = TCompoundReader(source, name).WorkbookStream();
   return TBiffReader(stream, name).Read();
+}
+
+// ---------------------------------------------------------------------------------
+
+namespace {
+
+// A sheet's cells gathered into the row they are in; each row handed on once the next
+// begins. The rows must come in order.
+class TRowSink : public workbook_io::TCellSink {
+ public:
+  explicit TRowSink(const TWorkbookReader::TRowHandler& handler) : handler_(handler) {}
+  void Text(int row, int col, AnsiString text) override { At(row, col) = TCell{ckText, std::move(text), 0}; }
+  void Number(int row, int col, double value) override { At(row, col) = TCell{ckNumber, AnsiString(), value}; }
+  bool Stopped() const override { return stopped_; }
+  void Finish() { Hand(); }
+
+ private:
+  TCell& At(int row, int col) {
+    if (row != row_) {
+      Hand();
+      row_ = row;
+    }
+    if (cells_.size() < static_cast<size_t>(col)) cells_.resize(static_cast<size_t>(col));
+    return cells_[static_cast<size_t>(col - 1)];
+  }
+  void Hand() {
+    if (!cells_.empty() && !stopped_) stopped_ = !handler_(row_, cells_);
+    cells_.clear();
+  }
+  const TWorkbookReader::TRowHandler& handler_;
+  std::vector<TCell> cells_;
+  int row_ = 0;
+  bool stopped_ = false;
+};
+
+// The cells of a sheet of the model, row by row.
+void HandRows(const TWorksheet& sheet, const TWorkbookReader::TRowHandler& handler) {
+  std::vector<TCell> cells;
+  const auto& all = sheet.Cells();
+  for (auto it = all.begin(); it != all.end();) {
+    const int row = it->first.first;
+    cells.clear();
+    for (; it != all.end() && it->first.first == row; ++it) {
+      cells.resize(static_cast<size_t>(it->first.second));
+      cells.back() = it->second;
+    }
+    if (!handler(row, cells)) return;
+  }
+}
+
+}  // namespace
+
+struct TWorkbookReader::TImpl {
+  AnsiString Name;
+  // An .xls file: read as it is asked for.
+  std::unique_ptr<workbook_io::TFileSource> Source;
+  std::unique_ptr<workbook_io::TStreamBytes> Stream;
+  std::unique_ptr<workbook_io::TBiffReader> Biff;
+  // Any other: read whole.
+  TWorkbook Book;
+  // Whether each .xls sheet's rows come in order, once it was looked at (-1 before).
+  std::vector<signed char> InOrder;
+};
+
+TWorkbookReader::TWorkbookReader(const AnsiString& fileName) : impl_(std::make_unique<TImpl>()) {
+  using namespace workbook_io;
+  impl_->Name = fileName;
+  impl_->Source = std::make_unique<TFileSource>(fileName, impl_->Name);
+  Byte head[8] = {};
+  const size_t sniffed = static_cast<size_t>(std::min<uint64_t>(8, impl_->Source->Size()));
+  impl_->Source->Read(0, head, sniffed);
+  if (Sniff(head, sniffed) != ffCompound) {
+    impl_->Source.reset();
+    impl_->Book = TWorkbook::LoadFromFile(fileName);
+    return;
+  }
+  impl_->Stream = std::make_unique<TStreamBytes>(TCompoundReader(*impl_->Source, impl_->Name).WorkbookStream());
+  impl_->Biff = std::make_unique<TBiffReader>(*impl_->Stream, impl_->Name);
+  impl_->Biff->Open();
+  impl_->InOrder.assign(impl_->Biff->Sheets().size(), -1);
+}
+
+TWorkbookReader::~TWorkbookReader() {
+  impl_.reset();
+  ReturnFreedMemory();
+}
+
+int TWorkbookReader::SheetCount() const {
+  return impl_->Biff ? static_cast<int>(impl_->Biff->Sheets().size()) : impl_->Book.SheetCount();
+}
+
+AnsiString TWorkbookReader::SheetName(int index) const {
+  if (!impl_->Biff) return impl_->Book.Sheet(index).Name();
+  if (index < 0 || index >= SheetCount()) impl_->Book.Sheet(index);  // the model's index error
+  return impl_->Biff->Sheets()[static_cast<size_t>(index)].Name;
+}
+
+void TWorkbookReader::ReadRows(int index, const TRowHandler& Row) {
+  using namespace workbook_io;
+  if (!impl_->Biff) {
+    HandRows(impl_->Book.Sheet(index), Row);
+    return;
+  }
+  SheetName(index);
+  const uint32_t offset = impl_->Biff->Sheets()[static_cast<size_t>(index)].Offset;
+  signed char& inOrder = impl_->InOrder[static_cast<size_t>(index)];
+  if (inOrder < 0) inOrder = impl_->Biff->RowsInOrder(offset);
+  if (inOrder) {
+    TRowSink sink(Row);
+    impl_->Biff->ReadSheet(offset, sink);
+    sink.Finish();
+    return;
+  }
+  // Rows out of order are put in order in memory, at what the cells cost.
+  TWorksheet sheet;
+  TSheetSink sink(sheet, impl_->Biff->Cost());
+  impl_->Biff->ReadSheet(offset, sink);
+  HandRows(sheet, Row);
 }

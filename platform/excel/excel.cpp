@@ -23,13 +23,101 @@ void TExcelWorksheet::Paste() {
     }
   }
   CloseClipboard();
-  Sheet().PasteText(text, 1, 1);
+  book_->Paste(index_, std::move(text));
 }
 
-AnsiString TExcelWorksheet::Cells(int Row, int Column) const { return Sheet().Text(Row, Column); }
+AnsiString TExcelWorksheet::Cells(int Row, int Column) const { return book_->Cells(index_).Text(Row, Column); }
 
 TExcelWorkbook::TExcelWorkbook(TWorkbook book, AnsiString fileName)
     : book_(std::move(book)), fileName_(std::move(fileName)) {}
+
+TWorkbook& TExcelWorkbook::Book() {
+  for (int i = 0; i < book_.SheetCount(); ++i) Cells(i);
+  return book_;
+}
+
+TWorksheet& TExcelWorkbook::Cells(int Index) {
+  TWorksheet& sheet = book_.Sheet(Index);
+  auto it = pasted_.find(&sheet);
+  if (it != pasted_.end()) {
+    const AnsiString text = std::move(it->second);
+    pasted_.erase(it);
+    sheet.PasteText(text, 1, 1);
+  }
+  return sheet;
+}
+
+void TExcelWorkbook::Paste(int Index, AnsiString Text) {
+  TWorksheet& sheet = Cells(Index);
+  if (sheet.IsEmpty()) pasted_[&sheet] = std::move(Text);
+  else sheet.PasteText(Text, 1, 1);
+}
+
+namespace {
+
+// The lines of a paste after its first, as a table's rows: TAB-separated items, lines
+// ended by CR LF, LF or CR, a final line break adding no row, as TWorksheet::PasteText
+// reads them. TAB, CR and LF are never trail bytes of code page 936.
+class TPastedRows : public TTableSource {
+ public:
+  explicit TPastedRows(const AnsiString& Text) : text_(Text) {}
+  // The first line's items.
+  std::vector<AnsiString> Headings() {
+    std::vector<TTableValue> row;
+    std::vector<AnsiString> headings;
+    at_ = 0;
+    if (Line(row))
+      for (const TTableValue& v : row) headings.emplace_back(v.Text, v.Length);
+    return headings;
+  }
+  void Rewind() override {
+    at_ = 0;
+    std::vector<TTableValue> first;
+    Line(first);
+  }
+  bool NextRow(std::vector<TTableValue>& Row) override { return Line(Row); }
+
+ private:
+  bool Line(std::vector<TTableValue>& Row) {
+    const size_t n = text_.size();
+    if (at_ >= n) return false;
+    Row.clear();
+    size_t from = at_;
+    for (;;) {
+      const size_t end = at_ < n ? text_.find_first_of("\t\r\n", at_) : n;
+      const size_t stop = end == AnsiString::npos ? n : end;
+      Row.push_back({TTableValue::tvText, text_.data() + from, stop - from, 0});
+      at_ = stop;
+      if (at_ < n && text_[at_] == '\t') {
+        from = ++at_;
+        continue;
+      }
+      if (at_ < n) at_ += (text_[at_] == '\r' && at_ + 1 < n && text_[at_ + 1] == '\n') ? 2 : 1;
+      return true;
+    }
+  }
+
+  const AnsiString& text_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+void TExcelWorkbook::SaveAs(const AnsiString& File) {
+  std::vector<TSheetToWrite> sheets;
+  std::vector<std::unique_ptr<TPastedRows>> pastes;
+  for (int i = 0; i < book_.SheetCount(); ++i) {
+    const TWorksheet& sheet = book_.Sheet(i);
+    auto it = pasted_.find(&sheet);
+    if (it == pasted_.end()) {
+      sheets.push_back({&sheet, AnsiString(), {}, nullptr});
+      continue;
+    }
+    pastes.push_back(std::make_unique<TPastedRows>(it->second));
+    sheets.push_back({nullptr, sheet.Name(), pastes.back()->Headings(), pastes.back().get()});
+  }
+  WriteXlsFile(File, sheets);
+}
 
 TExcelWorksheet TExcelWorkbook::WorkSheets(int Index) {
   if (Index < 1 || Index > book_.SheetCount()) throw EOleError("Invalid index");
@@ -96,13 +184,18 @@ void TExcelApplication::SetVisible(bool v) {
       // Numbered through the process: an earlier export may still be open on the desktop.
       static int64_t made = 0;
       file = dir + base + "-" + IntToStr(getpid()) + "-" + IntToStr(++made) + ".xls";
-      b.Book().SaveToFile(file);
+      b.SaveAs(file);
     }
     ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, 1);
   }
 }
 
 void TExcelApplication::Quit() { WorkBooksClose(); }
+
+TExcelApplication::~TExcelApplication() {
+  books_.clear();
+  ReturnFreedMemory();
+}
 
 TExcelApplication* CreateExcelApplication(const AnsiString& ProgID) {
   if (!SameText(ProgID, "Excel.Application")) throw EOleError("Invalid class string");

@@ -6,6 +6,7 @@
 #include "platform/core/classes.h"
 #include "platform/data/workbook.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,12 +35,25 @@ class TExcelWorkbook {
   // Worksheet by 1-based index or by name (EOleError when absent).
   TExcelWorksheet WorkSheets(int Index);
   TExcelWorksheet WorkSheets(const AnsiString& Name);
-  TWorkbook& Book() { return book_; }
+  // The workbook's cells, pastes kept as text made cells first.
+  TWorkbook& Book();
   const AnsiString& FileName() const { return fileName_; }
+  // Tab-separated lines pasted into the sheet from cell (1, 1). Into an empty sheet the
+  // text is kept as it came and written from it when the workbook is saved: a million
+  // rows as cells took gigabytes.
+  void Paste(int Index, AnsiString Text);
+  // Writes the workbook as an .xls file. A paste of more rows than an .xls sheet holds
+  // goes on on further sheets, its first line (the grid's headings) at the top of each,
+  // as the whole table's export writes a book too large for one sheet.
+  void SaveAs(const AnsiString& File);
 
  private:
+  friend class TExcelWorksheet;
+  // The sheet with its paste made cells.
+  TWorksheet& Cells(int Index);
   TWorkbook book_;
   AnsiString fileName_;
+  std::map<const TWorksheet*, AnsiString> pasted_;
 };
 
 BRI_EXCEPTION(EOleError, Exception)
@@ -48,6 +62,8 @@ class TExcelApplication : public TObject {
   BRI_CLASS(TExcelApplication, TObject)
  public:
   TExcelApplication() = default;
+  // What its workbooks held goes back to the system with them.
+  ~TExcelApplication() override;
   void SetCaption(const AnsiString& v) { caption_ = v; }
   AnsiString Caption() const { return caption_; }
 

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace apptest {
 namespace {
@@ -52,6 +53,46 @@ class ExcelTest : public MenuTest {
   void Import(const char* name, std::deque<int> Answers) {
     answers = std::move(Answers);
     Choose({frm_main->n_imp, frm_main->Excel3}, {[&] { AnswerFileDialog(Dir() + name); }});
+  }
+  // Work run in a child process, a copy of this one: how far its most resident size grew
+  // and how much more it held after than before (kB), and what Work answered.
+  struct TChildMemory {
+    long PeakGrowthKB = -1, HeldAfterKB = -1, Answer = 0;
+  };
+  TChildMemory InChild(const std::function<bool()>& Work) {
+    TChildMemory m;
+    int fds[2];
+    if (pipe(fds) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return m;
+    }
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      rusage start{}, end{};
+      const long before = ResidentKB();
+      getrusage(RUSAGE_SELF, &start);
+      m.Answer = Work();
+      getrusage(RUSAGE_SELF, &end);
+      m.PeakGrowthKB = end.ru_maxrss - start.ru_maxrss;
+      m.HeldAfterKB = ResidentKB() - before;
+      _exit(write(fds[1], &m, sizeof m) == sizeof m ? 0 : 1);
+    }
+    close(fds[1]);
+    EXPECT_GE(pid, 0);
+    EXPECT_EQ(read(fds[0], &m, sizeof m), static_cast<ssize_t>(sizeof m));
+    close(fds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return m;
+  }
+  static long ResidentKB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
   }
 };
 
@@ -272,6 +313,145 @@ TEST_F(ExcelTest, ASpreadsheetProgramReadsTheExportsAndWritesATemplateThatImport
   }
 }
 
+// What workbooks.py's "sheets" prints for a book of Contacts names alone, exported under
+// Headings: its sheets of 65,536 rows, the headings atop each, and the names in turn.
+AnsiString SheetsOf(int Contacts, const AnsiString& Headings) {
+  auto name = [](int k) { return Format("联系人%.6d", {k}); };
+  AnsiString out;
+  int done = 0;
+  for (int sheet = 1; sheet == 1 || done < Contacts; ++sheet) {
+    const int rows = std::min(Contacts - done, 65535);
+    out += (sheet == 1 ? AnsiString("塔维智能电话本") : Format("塔维智能电话本 (%d)", {sheet})) + "\t" +
+           IntToStr(rows + 1) + "\t" + Headings + "\t" + (rows ? name(done + 1) : "") + "\t" +
+           (rows ? name(done + rows) : "") + "\n";
+    done += rows;
+  }
+  return out + "in turn " + IntToStr(Contacts) + "\n";
+}
+
+const char* const kTableHeadings =
+    "姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,Homepage,备注,单位,部门,职务,分组";
+const char* const kGridHeadings = "姓名,手机,办公电话,住宅电话,单位";
+
+// The book's contacts cut to N (names alone, 联系人000001 on), the grid showing them all.
+class ExcelSheetsTest : public ExcelTest {
+ protected:
+  void SetUp() override {
+    ExcelTest::SetUp();
+    MakeDatabase();
+    std::string out;
+    ASSERT_EQ(Python("names '" + HostPath(DbFile()) + "' 131071", &out), 0) << out;
+    ASSERT_TRUE(StartBook());
+  }
+  void CutTo(int n) {
+    frm_main->con1->Execute(Format("delete from book where 姓名 > '联系人%.6d'", {n}));
+    Search(u8"");
+  }
+};
+
+// A book beyond a sheet's 65,536 rows failed to export at row 65,537 ("导出出错!"), after
+// building the whole sheet in memory. At each size around a sheet's rows every contact is
+// written, the headings atop each sheet of 65,535 of them (read by an independent reader,
+// sheet after sheet); the import restores every contact at the sizes where its reading
+// turns: no row, one, a sheet full to its last row with no sheet after it, a second sheet
+// begun, a third.
+TEST_F(ExcelSheetsTest, TheWholeTableExportsOverSheetsAndImportsWhole) {
+  std::string out;
+  for (const int n : {131071, 131070, 65536, 65535, 65534, 1, 0}) {
+    SCOPED_TRACE(n);
+    CutTo(n);
+    messages.clear();
+    ExportAll("all.xls");
+    EXPECT_EQ(messages, (TNames{SExported}));
+    ASSERT_EQ(Python("sheets '" + File("all.xls") + "'", &out), 0) << out;
+    EXPECT_EQ(out, SheetsOf(n, kTableHeadings));
+    if (n == 131070 || n == 65534) continue;
+    messages.clear();
+    Import("all.xls", {IDYES, IDYES});
+    ASSERT_FALSE(messages.empty());
+    if (n > 0) {
+      EXPECT_EQ(messages.back(), "已成功导入 " + IntToStr(n) + " 条记录！\r\r请进行拼音转换以方便查询。");
+    } else {
+      EXPECT_NE(messages.back().find(SImportNothing), AnsiString::npos) << AnsiToUtf8(messages.back());
+    }
+    EXPECT_EQ(Count("1=1"), n);
+    EXPECT_EQ(Count(Format("姓名 = '联系人%.6d'", {n})), n > 0 ? 1 : 0);
+  }
+}
+
+// The grid's export kept the pasted rows as cells (a gigabyte at a million) and could not
+// write a sheet past 65,536 rows. At each size around a sheet's rows every contact shown
+// is written, the grid's headings atop each sheet of 65,535 of them; an empty grid writes
+// nothing.
+TEST_F(ExcelSheetsTest, TheGridExportsOverSheets) {
+  std::string out;
+  for (const int n : {131071, 131070, 65536, 65535, 65534, 1, 0}) {
+    SCOPED_TRACE(n);
+    CutTo(n);
+    messages.clear();
+    Choose({frm_main->n_imp, frm_main->Excel1});
+    EXPECT_TRUE(messages.empty());
+    if (n == 0) {
+      EXPECT_FALSE(std::filesystem::exists(HostPath(Dir() + "opened")));
+      continue;
+    }
+    const std::vector<std::string> opened = Opened();
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(Python("sheets '" + opened[0] + "'", &out), 0) << out;
+    EXPECT_EQ(out, SheetsOf(n, kGridHeadings));
+    std::filesystem::remove(opened[0]);
+  }
+}
+
+// A spreadsheet program reads both exports of a book past one sheet whole, sheet after
+// sheet, as its own .xls of them shows, and that file of the table's (shared strings, row
+// blocks, index records) imports every contact.
+TEST_F(ExcelSheetsTest, ASpreadsheetProgramReadsEverySheetAndWritesOnesThatImportWhole) {
+  CutTo(65536);
+  ExportAll("all.xls");
+  Choose({frm_main->n_imp, frm_main->Excel1});
+  const std::vector<std::string> opened = Opened();
+  ASSERT_EQ(opened.size(), 1u);
+  std::filesystem::copy_file(opened[0], File("grid.xls"));
+  std::string out;
+  ASSERT_EQ(Python("soffice xls '" + File("soffice") + "' '" + File("all.xls") + "' '" + File("grid.xls") + "'", &out),
+            0)
+      << out;
+  ASSERT_EQ(Python("sheets '" + File("soffice/all.xls") + "'", &out), 0) << out;
+  EXPECT_EQ(out, SheetsOf(65536, kTableHeadings));
+  ASSERT_EQ(Python("sheets '" + File("soffice/grid.xls") + "'", &out), 0) << out;
+  EXPECT_EQ(out, SheetsOf(65536, kGridHeadings));
+  messages.clear();
+  Import("soffice/all.xls", {IDYES, IDYES});
+  EXPECT_EQ(messages.back(), "已成功导入 65536 条记录！\r\r请进行拼音转换以方便查询。");
+  EXPECT_EQ(Count("1=1"), 65536);
+}
+
+// The whole table's export built every cell of the sheet in memory (1.16 to 1.30 GB at a
+// million contacts) and about that stayed with the process after it. Of 131,071 contacts
+// with every field (two sheets and a row), measured in a child of its own: the export
+// holds a row at a time beside the book (its most resident size grows by less than
+// 64 MB) and gives back what it took (its resident size after it within 32 MB of before).
+TEST_F(ExcelTest, TheWholeTablesExportHoldsARowAtATimeAndGivesItsMemoryBack) {
+  MakeDatabase();
+  std::string out;
+  ASSERT_EQ(Python("book '" + HostPath(DbFile()) + "' 131063 1", &out), 0) << out;
+  ASSERT_TRUE(StartBook());
+  const TChildMemory m = InChild([&] {
+    ExportAll("big.xls");
+    return messages.size() == 1 && messages[0] == SExported;
+  });
+  EXPECT_TRUE(m.Answer) << "exported";
+  EXPECT_LT(m.PeakGrowthKB, 64 * 1024) << "kB the most resident size grew by";
+  // AddressSanitizer keeps what is freed in its quarantine: what the process gives back
+  // is for the system's allocator to show.
+  if (!testsupport::kSanitized) {
+    EXPECT_LT(m.HeldAfterKB, 32 * 1024) << "kB more resident after the export than before";
+  }
+  ASSERT_EQ(Python("sheets '" + File("big.xls") + "'", &out), 0) << out;
+  EXPECT_NE(out.find("塔维智能电话本 (3)\t2\t"), std::string::npos) << out;
+}
+
 // Every row of the book with every field but its id, in the order of the ids: what an
 // import that is undone leaves as it was, and one that deletes and stores the same rows
 // again leaves the same.
@@ -305,27 +485,10 @@ TEST_F(ExcelTest, ACraftedWorkbookIsRefusedWithoutInflatingItAndTheBookIsUntouch
   ASSERT_LT(FileSizeOf(Dir() + "blanks.xlsx"), 1 << 20);
   const std::vector<AnsiString> before = WholeBook(DbFile());
 
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  fflush(nullptr);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    rusage start{}, end{};
-    getrusage(RUSAGE_SELF, &start);
-    frm_main->ImportFile(Dir() + "blanks.xlsx", true);
-    getrusage(RUSAGE_SELF, &end);
-    const long growthKb = end.ru_maxrss - start.ru_maxrss;
-    _exit(write(fds[1], &growthKb, sizeof growthKb) == sizeof growthKb ? 0 : 1);
-  }
-  close(fds[1]);
-  long growthKb = -1;
-  EXPECT_EQ(read(fds[0], &growthKb, sizeof growthKb), static_cast<ssize_t>(sizeof growthKb));
-  close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const long growthKb = InChild([&] {
+                          frm_main->ImportFile(Dir() + "blanks.xlsx", true);
+                          return true;
+                        }).PeakGrowthKB;
   EXPECT_GE(growthKb, 0);
   EXPECT_LT(growthKb, 100 * 1024) << "kB of resident size the refused import took";
 

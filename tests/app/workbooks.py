@@ -23,6 +23,13 @@
   workbooks.py soffice FORMAT OUTDIR FILE...
         converts the files into FORMAT (xls, xlsx) in OUTDIR with one process of the
         spreadsheet program, on a profile of its own in OUTDIR
+  workbooks.py names DB N
+        replaces the book's contacts by N that hold a name alone, 联系人000001 on, in
+        the order of their ids
+  workbooks.py sheets FILE
+        each sheet of the workbook (.xls, .xlsx) read one at a time: its name, its rows,
+        its headings, its first and last name; then how many of the names, sheet after
+        sheet, are 联系人000001, 联系人000002 ... in turn
   workbooks.py same [--text] A B [A B ...]
         A holds what B holds, cell by cell: each a workbook (.xls, .xlsx), a book (.mdb:
         its exchange columns in the order of the ids under their headings) or a sheet of
@@ -193,6 +200,54 @@ def add_to_book(db, n, first):
     con.close()
 
 
+def name_only(k):
+    return "联系人%06d" % k
+
+
+def names(db, n):
+    con = sqlite3.connect(db)
+    con.execute("delete from book")
+    con.executemany("insert into book (id, 姓名) values (?, ?)", ((k, name_only(k)) for k in range(1, n + 1)))
+    con.commit()
+    con.close()
+
+
+def each_sheet(path):
+    """Each sheet's name, headings and the texts of its first column below them, one sheet
+    held at a time."""
+    if path.lower().endswith(".xlsx"):
+        import openpyxl
+        wb = openpyxl.load_workbook(path, read_only=True)
+        for ws in wb.worksheets:
+            rows = ws.iter_rows(values_only=True)
+            first = next(rows, None)
+            headings = [("" if c is None else as_text(c)) for c in first] if first is not None else None
+            yield ws.title, headings, [("" if r[0] is None else as_text(r[0])) if r else "" for r in rows]
+        wb.close()
+        return
+    book = xlrd.open_workbook(path, on_demand=True)
+    for i in range(book.nsheets):
+        sh = book.sheet_by_index(i)
+        headings = [as_text(v) for v in sh.row_values(0)] if sh.nrows else None
+        yield sh.name, headings, [as_text(v) for v in sh.col_values(0, 1)] if sh.nrows else []
+        book.unload_sheet(i)
+
+
+def sheets(path):
+    in_turn = 0
+    broken = False
+    for name, headings, data in each_sheet(path):
+        rows = len(data) + (headings is not None)
+        print("%s\t%d\t%s\t%s\t%s" % (name, rows, ",".join(h for h in (headings or []) if h),
+                                     data[0] if data else "", data[-1] if data else ""))
+        for d in data:
+            if not broken and d == name_only(in_turn + 1):
+                in_turn += 1
+            else:
+                broken = True
+    print("in turn %d" % in_turn)
+
+
 def odf_cell(v):
     if v == "":
         return "<table:table-cell/>"
@@ -360,6 +415,12 @@ def main():
         return 0
     if cmd == "fods":
         fods(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+        return 0
+    if cmd == "names":
+        names(sys.argv[2], int(sys.argv[3]))
+        return 0
+    if cmd == "sheets":
+        sheets(sys.argv[2])
         return 0
     if cmd == "soffice":
         return soffice(sys.argv[2], sys.argv[3], sys.argv[4:])

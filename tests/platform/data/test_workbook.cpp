@@ -371,6 +371,293 @@ TEST_F(WorkbookTest, WriteSheetToFileCreatesOrAddsButNeverClobbers) {
 }
 
 // ---------------------------------------------------------------------------------
+// Tables streamed into workbooks
+
+// Rows 1..Rows of a name (code page 936) and its number; how often it was read from its
+// first row.
+class TNumberedRows : public TTableSource {
+ public:
+  explicit TNumberedRows(int Rows) : rows_(Rows) {}
+  void Rewind() override {
+    next_ = 0;
+    ++Readings;
+  }
+  bool NextRow(std::vector<TTableValue>& Row) override {
+    if (next_ >= rows_) return false;
+    ++next_;
+    name_ = "名" + IntToStr(next_);
+    Row = {{TTableValue::tvText, name_.data(), name_.size(), 0},
+           {TTableValue::tvNumber, nullptr, 0, static_cast<double>(next_)}};
+    return true;
+  }
+  int Readings = 0;
+
+ private:
+  int rows_, next_ = 0;
+  AnsiString name_;
+};
+
+// Rows given whole, in UTF-8 as a database hands them over.
+class TGivenRows : public TTableSource {
+ public:
+  explicit TGivenRows(std::vector<std::vector<std::string>> Rows) : rows_(std::move(Rows)) {}
+  void Rewind() override {
+    next_ = 0;
+    ++Readings;
+  }
+  bool NextRow(std::vector<TTableValue>& Row) override {
+    if (next_ >= rows_.size()) return false;
+    Row.clear();
+    for (const std::string& v : rows_[next_++]) Row.push_back({TTableValue::tvUtf8, v.data(), v.size(), 0});
+    return true;
+  }
+  int Readings = 0;
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+  size_t next_ = 0;
+};
+
+// A table past a sheet's rows failed at row 65,537. At each size around a sheet's rows
+// every row is written once and in order, 65,535 a sheet under the headings, read back by
+// freexl and by the row reader; a table of no rows is its headings. The rows are read
+// twice: measured, then written.
+TEST_F(WorkbookTest, TableRowsGoOnFurtherSheetsUnderTheirHeadings) {
+  const AnsiString file = File("表.xls");
+  for (const int n : {0, 1, 65534, 65535, 65536, 131070, 131071, 196606}) {
+    SCOPED_TRACE(n);
+    TNumberedRows rows(n);
+    EXPECT_EQ(WriteXlsFile(file, {{nullptr, "联系人", {"姓名", "序号"}, &rows}}), n);
+    EXPECT_EQ(rows.Readings, 2);
+    const int sheets = std::max(1, (n + 65534) / 65535);
+
+    const void* h = nullptr;
+    ASSERT_EQ(freexl_open(HostPath(file).c_str(), &h), FREEXL_OK);
+    unsigned count = 0;
+    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count);
+    EXPECT_EQ(count, static_cast<unsigned>(sheets));
+    int k = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name);
+      EXPECT_EQ(Utf8ToAnsi(name), i == 0 ? AnsiString("联系人") : "联系人 (" + IntToStr(i + 1) + ")");
+      freexl_select_active_worksheet(h, static_cast<unsigned short>(i));
+      unsigned rowCount = 0;
+      unsigned short colCount = 0;
+      freexl_worksheet_dimensions(h, &rowCount, &colCount);
+      EXPECT_EQ(rowCount, static_cast<unsigned>(1 + std::min(n - k, 65535)));
+      EXPECT_EQ(colCount, 2);
+      FreeXL_CellValue v;
+      freexl_get_cell_value(h, 0, 1, &v);
+      EXPECT_EQ(v.type == FREEXL_CELL_TEXT ? Utf8ToAnsi(v.value.text_value) : AnsiString(), "序号");
+      for (unsigned r = 1; r < rowCount; ++r) {
+        ++k;
+        freexl_get_cell_value(h, r, 0, &v);
+        const AnsiString text = v.type == FREEXL_CELL_TEXT ? Utf8ToAnsi(v.value.text_value) : AnsiString();
+        freexl_get_cell_value(h, r, 1, &v);
+        const double number = v.type == FREEXL_CELL_INT ? v.value.int_value : v.value.double_value;
+        if (text != "名" + IntToStr(k) || number != k) {
+          ADD_FAILURE() << "row " << k << ": " << AnsiToUtf8(text) << " " << number;
+          break;
+        }
+      }
+    }
+    freexl_close(h);
+    EXPECT_EQ(k, n);
+
+    TWorkbookReader reader(file);
+    ASSERT_EQ(reader.SheetCount(), sheets);
+    k = 0;
+    for (int i = 0; i < sheets; ++i) {
+      int expected = 1;
+      reader.ReadRows(i, [&](int Row, const std::vector<TCell>& Cells) {
+        EXPECT_EQ(Row, expected++);
+        if (Row == 1) return !(Cells != std::vector<TCell>{{ckText, "姓名", 0}, {ckText, "序号", 0}});
+        ++k;
+        return Cells == std::vector<TCell>{{ckText, "名" + IntToStr(k), 0}, {ckNumber, "", static_cast<double>(k)}};
+      });
+      EXPECT_EQ(expected, 2 + std::min(n - 65535 * i, 65535));
+    }
+    EXPECT_EQ(k, n);
+  }
+}
+
+// The names of the sheets a table goes on to stay within a sheet name's 31 characters.
+TEST(WorkbookNames, ContinuedSheetsAreNumberedWithinANamesLength) {
+  const struct {
+    const char* name;
+    int k;
+    const char* expected;
+  } cases[] = {
+      {"塔维智能电话本", 2, "塔维智能电话本 (2)"},
+      {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八", 9,
+       "一二三四五六七八九十一二三四五六七八九十一二三四五六七 (9)"},
+      {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一", 16,
+       "一二三四五六七八九十一二三四五六七八九十一二三四五六 (16)"},
+      {"ab", 65535, "ab (65535)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ContinuedSheetName(c.name, c.k), c.expected) << c.name;
+}
+
+// Each text in the form a cell record keeps it: one byte a character when none is above
+// 0xFF, UTF-16 otherwise (pairs beyond it), bytes that are no UTF-8 as U+FFFD; a text
+// longer than a LABEL record holds in the shared strings, continued past its records,
+// read back by freexl where it reads them and by our reader everywhere.
+TEST_F(WorkbookTest, StreamedTextsKeepEveryCharacterInTheFormTheyFit) {
+  auto u8 = [](const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); };
+  auto repeat = [](const std::string& s, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string han = u8(u8"塔");
+  const struct {
+    std::string utf8;
+    std::u16string expected;
+    bool shared;  // in the shared strings
+  } cases[] = {
+      {"plain ASCII", u"plain ASCII", false},
+      {u8(u8"Café crème"), u"Café crème", false},
+      {u8(u8"张三 13800138000"), u"张三 13800138000", false},
+      {u8(u8"笑\U0001F600"), u"笑\U0001F600", false},
+      {"a\xFF"
+       "b\xC0\xAF"
+       "c\xE4\xB8",
+       u"a\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD", false},
+      {std::string(8215, 'x'), std::u16string(8215, u'x'), false},
+      {std::string(8216, 'x'), std::u16string(8216, u'x'), true},
+      {repeat(han, 4107), std::u16string(4107, u'塔'), false},
+      {repeat(han, 4108), std::u16string(4108, u'塔'), true},
+      {std::string(5000, 'y') + u8(u8"é"), std::u16string(5000, u'y') + u"é", false},
+      {repeat(han, 32767), std::u16string(32767, u'塔'), true},
+      {std::string(32767, 'z'), std::u16string(32767, u'z'), true},
+  };
+  std::vector<std::vector<std::string>> given;
+  for (const auto& c : cases) given.push_back({c.utf8, "", "after"});
+  TGivenRows rows(given);
+  const AnsiString file = File("texts.xls");
+  EXPECT_EQ(WriteXlsFile(file, {{nullptr, "T", {"text", "none", "next"}, &rows}}), static_cast<int64_t>(given.size()));
+  EXPECT_EQ(rows.Readings, 3) << "measured, the long texts, the rows";
+
+  std::vector<TCell> cells;
+  TWorkbookReader reader(file);
+  int row = 0;
+  reader.ReadRows(0, [&](int Row, const std::vector<TCell>& Cells) {
+    row = Row;
+    if (Row == 1) return true;
+    const auto& c = cases[static_cast<size_t>(Row - 2)];
+    EXPECT_EQ(Cells.size(), 3u) << Row;
+    EXPECT_EQ(Cells[0].Text, WideToAnsi(c.expected)) << Row;
+    EXPECT_EQ(Cells[1].Kind, ckEmpty) << Row;
+    EXPECT_EQ(Cells[2].Text, "after") << Row;
+    return true;
+  });
+  EXPECT_EQ(row, static_cast<int>(given.size()) + 1);
+
+  // The stream's records: a LABEL of one byte a character, a LABELSST for each shared one.
+  const std::vector<Byte> bytes = ReadBytes(file);
+  const std::vector<Byte> latin = {'C', 'a', 'f', 0xE9, ' ', 'c', 'r', 0xE8, 'm', 'e'};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), latin.begin(), latin.end()), bytes.end());
+  size_t shared = 0;
+  for (size_t at = 512; at + 4 <= bytes.size();) {
+    const unsigned type = bytes[at] | (bytes[at + 1] << 8), len = bytes[at + 2] | (bytes[at + 3] << 8);
+    ASSERT_LE(len, 8224u);
+    if (type == 0x00FD) ++shared;
+    at += 4 + len;
+    if (type == 0 && len == 0) break;  // the padding after the last EOF
+  }
+  EXPECT_EQ(shared,
+            static_cast<size_t>(std::count_if(std::begin(cases), std::end(cases), [](auto& c) { return c.shared; })));
+
+  // freexl, which reads no text beyond two records: the others.
+  const void* h = nullptr;
+  ASSERT_EQ(freexl_open(HostPath(file).c_str(), &h), FREEXL_OK);
+  freexl_select_active_worksheet(h, 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (cases[i].expected.size() > 8216 && cases[i].shared) continue;
+    FreeXL_CellValue v;
+    ASSERT_EQ(freexl_get_cell_value(h, static_cast<unsigned>(i + 1), 0, &v), FREEXL_OK);
+    ASSERT_TRUE(v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT) << i;
+    EXPECT_EQ(std::string(v.value.text_value), WideToUtf8(cases[i].expected)) << i;
+  }
+  freexl_close(h);
+}
+
+// A sheet name taken, a name no sheet may have, a text longer than a cell keeps, a number
+// that is none, a row beyond 256 columns, a workbook beyond the 4 GB of the format: each
+// refused before the file is touched, the rows read only to measure them; the file that
+// was there stays as it was.
+TEST_F(WorkbookTest, WhatATableCannotBeIsRefusedBeforeItsFileIsTouched) {
+  const AnsiString file = File("kept.xls");
+  TWorkbook kept;
+  kept.AddSheet("T (2)").SetText(1, 1, "kept");
+  kept.SaveToFile(file);
+  const std::vector<Byte> before = ReadBytes(file);
+
+  // Rows of one value each, or of many.
+  struct TValueRows : TTableSource {
+    std::vector<TTableValue> Row;
+    int Rows = 1, Readings = 0, Next = 0;
+    void Rewind() override {
+      Next = 0;
+      ++Readings;
+    }
+    bool NextRow(std::vector<TTableValue>& R) override {
+      if (Next++ >= Rows) return false;
+      R = Row;
+      return true;
+    }
+  };
+  const std::string tooLong(32768, 'a');
+  const AnsiString longAnsi(32768, 'b');
+  TValueRows text, ansi, nan, wide, many;
+  text.Row = {{TTableValue::tvUtf8, tooLong.data(), tooLong.size(), 0}};
+  ansi.Row = {{TTableValue::tvText, longAnsi.data(), longAnsi.size(), 0}};
+  nan.Row = {{TTableValue::tvNumber, nullptr, 0, std::nan("")}};
+  wide.Row.assign(257, {TTableValue::tvNumber, nullptr, 0, 1});
+  many.Rows = 65536;
+  many.Row = {{TTableValue::tvNumber, nullptr, 0, 1}};
+  const struct {
+    const char* why;
+    AnsiString name;
+    TValueRows* rows;
+  } cases[] = {
+      {"a text of 32,768 characters", "T", &text},
+      {"the same in code page 936", "T", &ansi},
+      {"not a number", "T", &nan},
+      {"257 columns", "T", &wide},
+      {"its second sheet's name taken", "T", &many},
+      {"a name with a colon", "T:1", &text},
+  };
+  for (const auto& c : cases) {
+    c.rows->Readings = 0;
+    EXPECT_THROW(TWorkbook::WriteTableToFile(file, c.name, {"h"}, *c.rows), EWorkbookError) << c.why;
+    EXPECT_LE(c.rows->Readings, 1) << c.why;
+    EXPECT_EQ(ReadBytes(file), before) << c.why;
+    if (c.rows == &many) continue;  // a name taken only in that file
+    EXPECT_THROW(WriteXlsFile(File("new.xls"), {{nullptr, c.name, {"h"}, c.rows}}), EWorkbookError) << c.why;
+    EXPECT_FALSE(fs::exists(HostPath(File("new.xls")))) << c.why;
+  }
+  // The workbook's own sheet name twice, without the file.
+  TNumberedRows two(65536);
+  EXPECT_THROW(WriteXlsFile(File("new.xls"), {{nullptr, "T (2)", {"h"}, &two}, {nullptr, "T", {"h"}, &two}}),
+               EWorkbookError);
+  EXPECT_FALSE(fs::exists(HostPath(File("new.xls"))));
+
+  // Texts that each fit a record, in cells enough to pass 4 GB: measured by their lengths
+  // alone they might fit; measured whole they do not.
+  const std::string filler(4107, 'q');
+  TValueRows huge;
+  huge.Row.assign(256, {TTableValue::tvUtf8, filler.data(), filler.size(), 0});
+  huge.Rows = 4100;
+  EXPECT_THROW(WriteXlsFile(File("new.xls"), {{nullptr, "T", {"h"}, &huge}}), EWorkbookTooLarge);
+  EXPECT_EQ(huge.Readings, 2) << "its lengths, then its texts";
+  EXPECT_FALSE(fs::exists(HostPath(File("new.xls"))));
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().string().find(".partial"), std::string::npos) << "temporary file left";
+}
+
+// ---------------------------------------------------------------------------------
 // .xls files as other programs write them
 
 // BIFF records built by hand, for the record kinds our writer never uses.
@@ -638,6 +925,70 @@ TEST_F(WorkbookTest, ReadsXlsx) {
   EXPECT_EQ(s.Cell(12, 31).Number, 7);  // a text format shows no date
   EXPECT_EQ(s.RowCount(), 12);
   EXPECT_EQ(book.Sheet(1).Cell(1, 1).Number, 1);
+}
+
+// The rows a reader hands over: each row's number and its cells' texts ("" empty).
+using TRowTexts = std::vector<std::pair<int, std::vector<AnsiString>>>;
+TRowTexts RowsRead(TWorkbookReader& reader, int sheet, int stopAfter = -1) {
+  TRowTexts rows;
+  reader.ReadRows(sheet, [&](int Row, const std::vector<TCell>& Cells) {
+    std::vector<AnsiString> texts;
+    for (const TCell& c : Cells) texts.push_back(c.AsText());
+    rows.push_back({Row, texts});
+    return static_cast<int>(rows.size()) != stopAfter;
+  });
+  return rows;
+}
+
+// The row reader hands each row of a sheet once, in order, its cells in their columns,
+// however the file holds them: rows out of order (put in order in memory), several cells
+// in one record, a formula's text after it, an .xlsx file; it stops where it is told to,
+// and a file cut short while it is read is refused as damaged, never read past.
+TEST_F(WorkbookTest, TheRowReaderHandsEachRowOnceInOrder) {
+  TRecords r;
+  r.Begin(0x0809).U16(0x0600).U16(0x0005).U16(0x0DBB).U16(0x07CC).U32(0).U32(6).End();
+  r.Begin(0x0085);
+  const size_t sheetAt = r.Size();
+  r.U32(0).U16(0).U8(1).U8(0).Bytes("S").End();
+  r.Begin(0x000A).End();
+  r.Patch32(sheetAt, static_cast<uint32_t>(r.Size()));
+  r.Begin(0x0809).U16(0x0600).U16(0x0010).U16(0x0DBB).U16(0x07CC).U32(0).U32(6).End();
+  r.Cell(0x0204, 3, 1, 15).U16(1).U8(1).Wide(u"乙").End();
+  r.Cell(0x00BD, 2, 2, 15).U32((1 << 2) | 2).U16(15).U32((2 << 2) | 2).U16(3).End();
+  r.Cell(0x0204, 2, 1, 15).U16(1).U8(1).Wide(u"甲").End();
+  r.Cell(0x0006, 5, 2, 15).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U16(0xFFFF).U16(0).U32(0).U16(0).End();
+  r.Begin(0x0207).U16(2).U8(1).Wide(u"公式").End();
+  r.Begin(0x000A).End();
+  const AnsiString file = File("rows.xls");
+  WriteBytes(file, workbook_io::WrapCompound(r.b));
+  const TRowTexts sorted = {{2, {"甲", "1", "2"}}, {3, {"乙"}}, {5, {"", "公式"}}};
+  {
+    TWorkbookReader reader(file);
+    ASSERT_EQ(reader.SheetCount(), 1);
+    EXPECT_EQ(reader.SheetName(0), "S");
+    EXPECT_EQ(RowsRead(reader, 0), sorted);
+    EXPECT_EQ(RowsRead(reader, 0, 2), TRowTexts(sorted.begin(), sorted.begin() + 2));
+    EXPECT_THROW(reader.ReadRows(1, [](int, const std::vector<TCell>&) { return true; }), EWorkbookError);
+  }
+
+  WriteBytes(file, MakeZip(XlsxParts()));
+  {
+    TWorkbookReader reader(file);
+    ASSERT_EQ(reader.SheetCount(), 2);
+    const TRowTexts rows = RowsRead(reader, 0, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].first, 1);
+    EXPECT_EQ(rows[0].second[0], "姓名");
+    EXPECT_EQ(rows[2].first, 3);
+    EXPECT_EQ(rows[2].second[0], "王五");
+  }
+
+  TNumberedRows numbered(131071);
+  WriteXlsFile(file, {{nullptr, "T", {"h"}, &numbered}});
+  TWorkbookReader reader(file);
+  EXPECT_EQ(RowsRead(reader, 2), (TRowTexts{{1, {"h"}}, {2, {"名131071", "131071"}}}));
+  fs::resize_file(HostPath(file), fs::file_size(HostPath(file)) / 2);
+  EXPECT_THROW(RowsRead(reader, 1), EWorkbookError);
 }
 
 // ---------------------------------------------------------------------------------

@@ -60,6 +60,44 @@ TEST_F(Excel, GridExportPastesTheClipboardAndShowsTheWorkbook) {
   EXPECT_THROW(CreateExcelApplication("Word.Application"), EOleError);
 }
 
+// A paste of more lines than an .xls sheet holds could not be written, and its cells took
+// a gigabyte at a million lines: it is written from its text, on further sheets under its
+// first line. A paste read back through Cells is cells as before.
+TEST_F(Excel, APastePastASheetGoesOnFurtherSheetsUnderItsFirstLine) {
+  AnsiString text = "姓名\t手机\t\r\n";
+  for (int i = 1; i <= 65536; ++i) text += "人" + IntToStr(i) + "\t" + IntToStr(i) + "\t\r\n";
+  std::unique_ptr<TExcelApplication> xl(CreateExcelApplication("Excel.Application"));
+  xl->SetCaption("塔维智能电话本");
+  xl->WorkBooksAdd(xlWBATWorksheet);
+  xl->WorkBooks(1)->WorkSheets(1).SetName("塔维智能电话本");
+  PutClipboardText(text);
+  xl->WorkBooks(1)->WorkSheets("塔维智能电话本").Paste();
+  xl->SetVisible(true);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  AnsiString written = FromHostPath(g_spawned[0][1]);
+  TWorkbook back = TWorkbook::LoadFromFile(written);
+  DeleteFile(written);
+  ASSERT_EQ(back.SheetCount(), 2);
+  EXPECT_EQ(back.Sheet(0).RowCount(), 65536);
+  EXPECT_EQ(back.Sheet(0).Text(65536, 1), "人65535");
+  EXPECT_EQ(back.Sheet(1).Name(), "塔维智能电话本 (2)");
+  EXPECT_EQ(back.Sheet(1).Cells().size(), 4u);
+  EXPECT_EQ(back.Sheet(1).Text(1, 2), "手机");
+  EXPECT_EQ(back.Sheet(1).Text(2, 1), "人65536");
+  EXPECT_EQ(back.Sheet(1).Text(2, 2), "65536");
+
+  // Read through Cells, the paste is cells: a second paste lands on them.
+  xl->WorkBooksAdd(xlWBATWorksheet);
+  PutClipboardText("a\tb\r\n\r\nc");
+  xl->WorkBooks(2)->WorkSheets(1).Paste();
+  EXPECT_EQ(xl->ActiveSheet().Cells(1, 2), "b");
+  EXPECT_EQ(xl->ActiveSheet().Cells(3, 1), "c");
+  PutClipboardText("x");
+  xl->WorkBooks(2)->WorkSheets(1).Paste();
+  EXPECT_EQ(xl->ActiveSheet().Cells(1, 1), "x");
+  EXPECT_EQ(xl->ActiveSheet().Cells(1, 2), "b");
+}
+
 TEST_F(Excel, ImportReadsCellsOfTheOpenedWorkbooksFirstSheet) {
   TWorkbook b;
   b.AddSheet("塔维智能电话本导入模板").SetText(2, 1, "李四");

@@ -1,0 +1,454 @@
+// The contact book exported to an Excel 97-2003 workbook at 1,000,000 contacts (every
+// field filled), each round in a fresh process: the whole table (导出全部到Excel, the
+// driver's statement the command runs) and the grid with every contact shown
+// (导出当前表格到Excel); the most memory held through the export, what stays held after
+// it, processor and wall time; each beside a reference in a fresh process of its own:
+// the same rows read through SQLite alone and written as the same cell records (a LABEL
+// a text, the headings atop every sheet of 65,536 rows) into a compound file, with no
+// workbook layer, no data set and no clipboard. And the whole table's workbook imported
+// back, beside the same rows stored through SQLite alone.
+#include "app/main.h"
+#include "bench/book.h"
+#include "framed/rzedit.h"
+#include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
+#include "platform/core/sysutils.h"
+#include "platform/vcl/forms.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string BookDir(int contacts) {
+  return (std::filesystem::temp_directory_path() / ("brisquell-export-book-" + std::to_string(contacts))).string() +
+         "/";
+}
+
+// The book of that size as made, kept for every round.
+std::string PristineBook(int contacts) {
+  static std::set<int> made;
+  const std::string dir = BookDir(contacts);
+  if (made.insert(contacts).second || !std::filesystem::exists(dir + "pristine.mdb")) {
+    MakeBenchBook(dir, {contacts, 7, true, true, true});
+    std::filesystem::rename(dir + "Callmere.mdb", dir + "pristine.mdb");
+  }
+  return dir + "pristine.mdb";
+}
+
+// What a round exports.
+enum TExportCase {
+  ecTable,   // the whole table, through the driver's statement
+  ecGrid,    // the grid as shown, every contact, through the command
+  ecImport,  // the whole table's workbook imported back, every contact deleted first
+};
+
+const char* const kTableColumns =
+    "姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组";
+// The grid's columns for a new user's settings, and their captions.
+const char* const kGridColumns = "姓名,号码1,号码2,号码3,单位";
+const char* const kGridCaptions[] = {"姓名", "手机", "办公电话", "住宅电话", "单位"};
+
+// ---------------------------------------------------------------------------------
+// The reference: SQLite's rows written as BIFF8 cell records in a compound file.
+
+class TReferenceWriter {
+ public:
+  explicit TReferenceWriter(const std::string& File)
+      : file_(File), fd_(open((File + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
+    if (fd_ < 0) std::abort();
+    buf_.reserve(kChunk + 65536);
+    buf_.resize(512);  // the header, written last
+  }
+  ~TReferenceWriter() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // The globals of a workbook of Sheets sheets: BOF, a BOUNDSHEET each (their offsets
+  // patched at the end), EOF.
+  void Globals(int Sheets) {
+    Record(0x0809, {0x00, 0x06, 0x05, 0x00, 0xBB, 0x0D, 0xCC, 0x07, 0, 0, 0, 0, 6, 0, 0, 0});
+    for (int i = 0; i < Sheets; ++i) {
+      offsets_.push_back(Stream() + 4);
+      const std::string name = "S" + std::to_string(i + 1);
+      std::vector<Byte> data{0, 0, 0, 0, 0, 0, static_cast<Byte>(name.size()), 0};
+      data.insert(data.end(), name.begin(), name.end());
+      Record(0x0085, data);
+    }
+    Record(0x000A, {});
+  }
+  void BeginSheet(int Rows, int Cols) {
+    sheets_.push_back(Stream());
+    Record(0x0809, {0x00, 0x06, 0x10, 0x00, 0xBB, 0x0D, 0xCC, 0x07, 0, 0, 0, 0, 6, 0, 0, 0});
+    std::vector<Byte> dims(14, 0);
+    Put32(&dims[4], static_cast<uint32_t>(Rows));
+    dims[10] = static_cast<Byte>(Cols);
+    Record(0x0200, dims);
+  }
+  void EndSheet() { Record(0x000A, {}); }
+  void Label(int Row, int Col, const char* Text, size_t Length) {
+    // UTF-16 units, one byte each when none is above 0xFF.
+    size_t units = 0;
+    bool high = false;
+    for (size_t i = 0; i < Length;) {
+      const unsigned char c = static_cast<unsigned char>(Text[i]);
+      const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      if (n > 1 && (n > 2 || c >= 0xC4)) high = true;
+      units += n == 4 ? 2 : 1;
+      i += n;
+    }
+    const size_t size = 4 + 9 + units * (high ? 2 : 1);
+    const size_t at = buf_.size();
+    buf_.resize(at + size);
+    Byte* d = &buf_[at];
+    Put16(d, 0x0204);
+    Put16(d + 2, static_cast<unsigned>(size - 4));
+    Put16(d + 4, static_cast<unsigned>(Row));
+    Put16(d + 6, static_cast<unsigned>(Col));
+    Put16(d + 8, 15);
+    Put16(d + 10, static_cast<unsigned>(units));
+    d[12] = high;
+    d += 13;
+    for (size_t i = 0; i < Length;) {
+      const unsigned char c = static_cast<unsigned char>(Text[i]);
+      uint32_t cp = c;
+      size_t n = 1;
+      if (c >= 0xF0) cp = c & 7, n = 4;
+      else if (c >= 0xE0) cp = c & 15, n = 3;
+      else if (c >= 0x80) cp = c & 31, n = 2;
+      for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(Text[i + k]) & 63);
+      i += n;
+      if (!high) {
+        *d++ = static_cast<Byte>(cp);
+      } else if (cp > 0xFFFF) {
+        Put16(d, 0xD800 + ((cp - 0x10000) >> 10));
+        Put16(d + 2, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+        d += 4;
+      } else {
+        Put16(d, cp);
+        d += 2;
+      }
+    }
+    if (buf_.size() >= kChunk) Flush();
+  }
+
+  // The stream's sheets placed, the directory and FAT after it, the header first; synced
+  // and renamed into place, as the product makes its file durable.
+  void Finish() {
+    Flush();
+    for (size_t i = 0; i < offsets_.size(); ++i) {
+      Byte at[4];
+      Put32(at, static_cast<uint32_t>(sheets_[i]));
+      if (pwrite(fd_, at, 4, static_cast<off_t>(512 + offsets_[i])) != 4) std::abort();
+    }
+    uint64_t stream = written_ - 512;
+    const uint64_t size = std::max<uint64_t>(stream, 4096);
+    const size_t s = (size + 511) / 512;
+    size_t f = 1, d = 0;
+    for (;;) {
+      const size_t nf = (s + 1 + f + d + 127) / 128, nd = nf > 109 ? (nf - 109 + 126) / 127 : 0;
+      if (nf == f && nd == d) break;
+      f = nf;
+      d = nd;
+    }
+    buf_.assign(s * 512 - stream, 0);
+    auto entry = [&](const char16_t* name, Byte type, uint32_t child, uint32_t start, uint32_t bytes) {
+      const size_t at = buf_.size();
+      buf_.resize(at + 128, 0);
+      size_t len = 0;
+      for (; name[len]; ++len) Put16(&buf_[at + 2 * len], name[len]);
+      Put16(&buf_[at + 64], len ? static_cast<unsigned>((len + 1) * 2) : 0);
+      buf_[at + 66] = type;
+      buf_[at + 67] = 1;
+      Put32(&buf_[at + 68], 0xFFFFFFFF);
+      Put32(&buf_[at + 72], 0xFFFFFFFF);
+      Put32(&buf_[at + 76], child);
+      Put32(&buf_[at + 116], start);
+      Put32(&buf_[at + 120], bytes);
+    };
+    entry(u"Root Entry", 5, 1, 0xFFFFFFFE, 0);
+    entry(u"Workbook", 2, 0xFFFFFFFF, 0, static_cast<uint32_t>(size));
+    entry(u"", 0, 0xFFFFFFFF, 0, 0);
+    entry(u"", 0, 0xFFFFFFFF, 0, 0);
+    const size_t fatAt = buf_.size();
+    buf_.resize(fatAt + f * 512, 0xFF);
+    for (size_t i = 0; i < f * 128; ++i) {
+      uint32_t e = 0xFFFFFFFF;
+      if (i < s) e = i + 1 < s ? static_cast<uint32_t>(i + 1) : 0xFFFFFFFE;
+      else if (i == s) e = 0xFFFFFFFE;
+      else if (i <= s + f) e = 0xFFFFFFFD;
+      else if (i <= s + f + d) e = 0xFFFFFFFC;
+      Put32(&buf_[fatAt + 4 * i], e);
+    }
+    for (size_t i = 0; i < d; ++i) {
+      const size_t at = buf_.size();
+      buf_.resize(at + 512);
+      for (size_t k = 0; k < 127; ++k) {
+        const size_t idx = 109 + i * 127 + k;
+        Put32(&buf_[at + 4 * k], idx < f ? static_cast<uint32_t>(s + 1 + idx) : 0xFFFFFFFF);
+      }
+      Put32(&buf_[at + 508], i + 1 < d ? static_cast<uint32_t>(s + 1 + f + i + 1) : 0xFFFFFFFE);
+    }
+    Flush();
+    std::vector<Byte> header(512, 0);
+    const Byte signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(header.data(), signature, 8);
+    Put16(&header[24], 0x3E);
+    Put16(&header[26], 3);
+    Put16(&header[28], 0xFFFE);
+    Put16(&header[30], 9);
+    Put16(&header[32], 6);
+    Put32(&header[44], static_cast<uint32_t>(f));
+    Put32(&header[48], static_cast<uint32_t>(s));
+    Put32(&header[56], 4096);
+    Put32(&header[60], 0xFFFFFFFE);
+    Put32(&header[68], d ? static_cast<uint32_t>(s + 1 + f) : 0xFFFFFFFE);
+    Put32(&header[72], static_cast<uint32_t>(d));
+    for (size_t i = 0; i < 109; ++i) Put32(&header[76 + 4 * i], i < f ? static_cast<uint32_t>(s + 1 + i) : 0xFFFFFFFF);
+    if (pwrite(fd_, header.data(), 512, 0) != 512 || fsync(fd_) != 0) std::abort();
+    close(fd_);
+    fd_ = -1;
+    std::filesystem::rename(file_ + ".part", file_);
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t(1) << 20;
+  static void Put16(Byte* p, unsigned v) {
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+  }
+  static void Put32(Byte* p, uint32_t v) {
+    Put16(p, v & 0xFFFF);
+    Put16(p + 2, v >> 16);
+  }
+  uint64_t Stream() const { return written_ + buf_.size() - 512; }
+  void Record(unsigned Type, const std::vector<Byte>& Data) {
+    const size_t at = buf_.size();
+    buf_.resize(at + 4);
+    Put16(&buf_[at], Type);
+    Put16(&buf_[at + 2], static_cast<unsigned>(Data.size()));
+    buf_.insert(buf_.end(), Data.begin(), Data.end());
+  }
+  void Flush() {
+    if (write(fd_, buf_.data(), buf_.size()) != static_cast<ssize_t>(buf_.size())) std::abort();
+    written_ += buf_.size();
+    buf_.clear();
+  }
+
+  std::string file_;
+  int fd_;
+  std::vector<Byte> buf_;
+  uint64_t written_ = 0;
+  std::vector<uint64_t> offsets_, sheets_;
+};
+
+// The rows of Columns read from the book through SQLite alone, written by the reference
+// writer under Headings, 65,535 rows a sheet.
+void ExportThroughSqlite(const std::string& Book, const std::string& File, const char* Columns,
+                         const std::vector<std::string>& Headings) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(Book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(db, "select count(*) from book", -1, &count, nullptr);
+  sqlite3_step(count);
+  const int64_t rows = sqlite3_column_int64(count, 0);
+  sqlite3_finalize(count);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_prepare_v2(db, AnsiToUtf8(AnsiString("select ") + Columns + " from book").c_str(), -1, &read, nullptr);
+  const int cols = sqlite3_column_count(read);
+  const int64_t perSheet = 65535;
+  const int sheets = static_cast<int>(std::max<int64_t>(1, (rows + perSheet - 1) / perSheet));
+  TReferenceWriter out(File);
+  out.Globals(sheets);
+  int64_t n = 0;
+  for (int sheet = 0; sheet < sheets; ++sheet) {
+    const int64_t under = std::min(perSheet, rows - n);
+    out.BeginSheet(static_cast<int>(under + 1), cols);
+    for (int c = 0; c < cols; ++c)
+      out.Label(0, c, Headings[static_cast<size_t>(c)].data(), Headings[static_cast<size_t>(c)].size());
+    for (int64_t r = 0; r < under && sqlite3_step(read) == SQLITE_ROW; ++r, ++n)
+      for (int c = 0; c < cols; ++c)
+        if (sqlite3_column_type(read, c) == SQLITE_TEXT)
+          out.Label(static_cast<int>(r + 1), c, reinterpret_cast<const char*>(sqlite3_column_text(read, c)),
+                    static_cast<size_t>(sqlite3_column_bytes(read, c)));
+    out.EndSheet();
+  }
+  out.Finish();
+  sqlite3_finalize(read);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+std::vector<std::string> Headings(TExportCase Case) {
+  std::vector<std::string> out;
+  if (Case == ecGrid) {
+    for (const char* c : kGridCaptions) out.push_back(AnsiToUtf8(c));
+    return out;
+  }
+  std::stringstream list(AnsiToUtf8(kTableColumns));
+  for (std::string c; std::getline(list, c, ',');) out.push_back(c);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------
+// The fresh processes.
+
+// In a fresh process (--export CASE CONTACTS DIR FD): the book of DIR started headless with every
+// contact shown, left until the start's work is done, then exported. Back on FD: the most
+// memory the start held, what was held as the export began, the most held through it
+// (the mark of the most set back first), what is held after it (kB), and its processor
+// and wall time (ns).
+int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) {
+  if (!StartHeadlessBook(dir)) return 3;
+  frm_main->edt->SetText("");
+  Application->ProcessMessages();
+  while (frm_main->con1->TableCopy() && frm_main->con1->TableCopy()->ReadingApart(100)) RunAllIdleWork();
+  RunAllIdleWork();
+  if (Case == ecGrid && frm_main->qry->RecordCount() != contacts) return 4;
+  AnsiString told;
+  SetMessageBoxHandler([&](const AnsiString& Text, const AnsiString&, UINT) {
+    told = Text;
+    return IDOK;
+  });
+  std::vector<double> figures{static_cast<double>(HighWaterKB()), static_cast<double>(ResidentKB())};
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const TStopwatch timer;
+  if (Case == ecTable) {
+    frm_main->con1->Execute(AnsiString("select ") + kTableColumns + " into [excel 8.0;database=" + dir +
+                            "out.xls].[塔维智能电话本] from book");
+  } else if (Case == ecGrid) {
+    frm_main->Excel1Click(nullptr);
+  } else {
+    frm_main->ImportFile(dir + "exported.xls", true);
+  }
+  timer.Tell(figures);
+  if (Case == ecImport && told.find(" " + IntToStr(contacts) + " ") == AnsiString::npos) return 6;
+  figures.insert(figures.begin() + 2, static_cast<double>(HighWaterKB()));
+  figures.insert(figures.begin() + 3, static_cast<double>(ResidentKB()));
+  SetMessageBoxHandler(nullptr);
+  if (!TellFigures(fd, figures)) return 5;
+  StopHeadlessBook();
+  return 0;
+}
+
+// In a fresh process (--reference CASE CONTACTS DIR FD): the reference's export. Back on
+// FD: the most memory held (kB), processor and wall time (ns).
+int ReferenceChild(TExportCase Case, const std::string& dir, int fd) {
+  std::vector<double> figures;
+  if (Case == ecImport) {
+    // The rows already in memory, untimed.
+    const TExchangedRows rows = ExchangedRows(dir + "pristine.mdb");
+    const TStopwatch timer;
+    ImportThroughSqlite(dir + "Callmere.mdb", rows);
+    timer.Tell(figures);
+  } else {
+    const TStopwatch timer;
+    ExportThroughSqlite(dir + "Callmere.mdb", dir + "reference.xls", Case == ecGrid ? kGridColumns : kTableColumns,
+                        Headings(Case));
+    timer.Tell(figures);
+  }
+  figures.insert(figures.begin(), static_cast<double>(HighWaterKB()));
+  return TellFigures(fd, figures) ? 0 : 5;
+}
+
+// Runs this program again with Args, the book's folder and FD appended, its temporary
+// folder and the desktop's opener (a program that does nothing) in the book's folder:
+// the figures it told, or none when it did not end well.
+std::vector<double> RunChild(int contacts, std::vector<std::string> Args) {
+  const std::string dir = BookDir(contacts);
+  Args.push_back(dir);
+  std::filesystem::create_directories(dir + "bin");
+  std::ofstream(dir + "bin/xdg-open") << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(dir + "bin/xdg-open", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  return RunFiguresChild("export_bench", std::move(Args),
+                         {"TMPDIR=" + dir + "tmp", "PATH=" + dir + "bin:" + (path ? path : "/usr/bin:/bin")});
+}
+
+// One export (case, contacts), each round in a fresh process on the book as made, then
+// the reference in one of its own. Counters: the memory figures the largest of the rounds,
+// the times their medians.
+void BM_Export(benchmark::State& state) {
+  const auto Case = static_cast<TExportCase>(state.range(0));
+  const int contacts = static_cast<int>(state.range(1));
+  const std::string pristine = PristineBook(contacts);
+  const std::string dir = BookDir(contacts);
+  long started = 0, before = 0, held = 0, after = 0, refHeld = 0;
+  std::vector<double> cpu, wall, refCpu, refWall;
+  // The workbook the import reads: the whole table's export, made once.
+  if (Case == ecImport && !std::filesystem::exists(dir + "exported.xls")) {
+    CopyBookFile(pristine, dir + "Callmere.mdb");
+    std::filesystem::remove(dir + "out.xls");
+    if (RunChild(contacts, {"--export", std::to_string(ecTable), std::to_string(contacts)}).size() != 6) {
+      state.SkipWithError("the workbook to import could not be written");
+      return;
+    }
+    std::filesystem::rename(dir + "out.xls", dir + "exported.xls");
+  }
+  for (auto _ : state) {
+    CopyBookFile(pristine, dir + "Callmere.mdb");
+    std::filesystem::remove_all(dir + "tmp");
+    std::filesystem::create_directories(dir + "tmp");
+    std::filesystem::remove(dir + "out.xls");
+    const std::vector<double> f = RunChild(contacts, {"--export", std::to_string(Case), std::to_string(contacts)});
+    if (Case == ecImport) CopyBookFile(pristine, dir + "Callmere.mdb");
+    const std::vector<double> r = RunChild(contacts, {"--reference", std::to_string(Case), std::to_string(contacts)});
+    if (f.size() != 6 || r.size() != 3) {
+      state.SkipWithError("a fresh process did not come to its end");
+      return;
+    }
+    started = std::max(started, static_cast<long>(f[0]));
+    before = std::max(before, static_cast<long>(f[1]));
+    held = std::max(held, static_cast<long>(f[2]));
+    after = std::max(after, static_cast<long>(f[3]));
+    cpu.push_back(f[4] / 1e6);
+    wall.push_back(f[5] / 1e6);
+    state.SetIterationTime(f[5] / 1e9);
+    refHeld = std::max(refHeld, static_cast<long>(r[0]));
+    refCpu.push_back(r[1] / 1e6);
+    refWall.push_back(r[2] / 1e6);
+  }
+  state.counters["start_hwm_mb"] = static_cast<double>(started) / 1024.0;
+  state.counters["before_mb"] = static_cast<double>(before) / 1024.0;
+  state.counters["hwm_mb"] = static_cast<double>(held) / 1024.0;
+  state.counters["after_mb"] = static_cast<double>(after) / 1024.0;
+  state.counters["ref_hwm_mb"] = static_cast<double>(refHeld) / 1024.0;
+  CountTimesBesideReference(state, cpu, wall, refCpu, refWall);
+}
+BENCHMARK(BM_Export)
+    ->ArgNames({"case", "contacts"})
+    ->Args({ecTable, 1000000})
+    ->Args({ecGrid, 1000000})
+    ->Args({ecImport, 1000000})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--export")
+    return ExportChild(static_cast<TExportCase>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4], std::atoi(argv[5]));
+  if (argc == 6 && std::string(argv[1]) == "--reference")
+    return ReferenceChild(static_cast<TExportCase>(std::atoi(argv[2])), argv[4], std::atoi(argv[5]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
