@@ -3,6 +3,8 @@
 #include "framed_fixture.h"
 
 #include "platform/core/stringlist.h"
+#include "platform/core/sysutils.h"
+#include "tests/support/gui/combolists.h"
 
 namespace framedtest {
 namespace {
@@ -23,6 +25,41 @@ TRzComboBox* GroupBox(TForm* f, std::initializer_list<const char*> items) {
   for (const char* s : items) c->Items()->Add(s);
   c->SetItemIndex(0);
   return c;
+}
+
+// Before: the list named its own window in the structures, so the form found no control
+// for them: an owner-drawn box drew nothing in its open list and OnDeleteItem never fired.
+TEST_F(FramedTest, ComboDrawsItsOpenListAndHearsOfEachItemDeleted) {
+  for (TComboBoxStyle style : {csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable}) {
+    SCOPED_TRACE(style);
+    TForm* f = NewForm();
+    auto* c = new TRzComboBox(f);
+    c->SetParent(f);
+    c->SetBounds(10, 10, 160, style == csSimple ? 120 : 29);
+    c->SetStyle(style);
+    ShowActive(f);
+    if (style == csOwnerDrawFixed || style == csOwnerDrawVariable) {
+      const testsupport::TOpenListDrawing d = testsupport::DrawOpenList(c);
+      EXPECT_EQ(d.Drawn, (std::set<int>{0, 1, 2}));
+      EXPECT_EQ(d.Shown, 3) << "the list shows what OnDrawItem painted";
+    }
+    int data[4] = {};
+    c->Items()->Clear();
+    for (int i = 0; i < 4; ++i) c->Items()->AddObject(IntToStr(i), reinterpret_cast<TObject*>(&data[i]));
+    c->Items()->Add("no data");
+    std::vector<void*> deleted;
+    c->OnDeleteItem = [&](TObject* Sender, void* Item) {
+      EXPECT_EQ(Sender, c);
+      deleted.push_back(Item);
+    };
+    c->Items()->Delete(1);
+    EXPECT_EQ(deleted, std::vector<void*>{&data[1]});
+    c->Items()->Clear();
+    EXPECT_EQ(deleted, (std::vector<void*>{&data[1], &data[0], &data[2], &data[3]}))
+        << "each item with data once; none for the item without";
+    c->OnDeleteItem = nullptr;
+    f->Free();
+  }
 }
 
 TEST_F(FramedTest, ComboWheelSelectsNextAndPreviousAndStopsAtTheEnds) {

@@ -5,6 +5,7 @@
 #include "platform/dbctrls/dbctrls.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/support/dataaware/endings.h"
+#include "tests/support/gui/combolists.h"
 #include "tests/support/gui/headless.h"
 
 namespace {
@@ -222,6 +223,20 @@ TEST_F(DBTest, EveryControlEndsInEveryStateOfItsRecord) {
   testsupport::SweepEndings(
       &source, "phone",
       {Ending<TDBEdit>("name", type), Ending<TDBMemo>("notes", type), Ending<TDBComboBox>("kind", type)});
+}
+
+// Before: an owner-drawn data-aware combo box drew nothing of its open list.
+TEST_F(DBTest, AnOwnerDrawnDBComboBoxDrawsItsOpenList) {
+  Make();
+  auto* kind = Bound<TDBComboBox>("kind", 10);
+  ShowActive(form);
+  for (TComboBoxStyle style : {csOwnerDrawFixed, csOwnerDrawVariable}) {
+    SCOPED_TRACE(style);
+    kind->SetStyle(style);
+    const testsupport::TOpenListDrawing d = testsupport::DrawOpenList(kind);
+    EXPECT_EQ(d.Drawn, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(d.Shown, 3) << "the list shows what OnDrawItem painted";
+  }
 }
 
 }  // namespace
