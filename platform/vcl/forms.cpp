@@ -62,6 +62,14 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TCustomForm::~TCustomForm() { BeforeDestructionOnce(); }
 
+void TCustomForm::BeginDestruction() {
+  // A form that goes hands the focus to none of its controls.
+  activeControl_ = nullptr;
+  focusedControl_ = nullptr;
+  if (Screen->activeControl_ && ContainsControl(Screen->activeControl_)) Screen->activeControl_ = nullptr;
+  TWinControl::BeginDestruction();
+}
+
 void TCustomForm::BeforeDestruction() {
   Destroying();
   if (HandleAllocated() && formStyle_ != fsMDIChild) Hide();
@@ -474,6 +482,8 @@ void TCustomForm::CMRelease(TMessage&) { Free(); }
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
   if (activeControl_ == Control) return;
+  // What an ending control's own teardown asks for it is not granted, nor refused aloud.
+  if (Control && ControlEnding(Control)) return;
   if (Control && (Control == this || ::GetParentForm(Control) != this ||
                   (!ComponentState().Contains(csLoading) && !Control->CanFocus())))
     throw EInvalidOperation("Cannot focus a disabled or invisible window");
@@ -490,11 +500,23 @@ void TCustomForm::SetActiveControlKeepFocus(TWinControl* Control) {
 }
 
 void TCustomForm::SetWindowFocus() {
+  ForgetEndingControls();
+  if (ControlEnding(this)) return;
   TWinControl* c = activeControl_ ? activeControl_ : this;
   ::SetFocus(c->Handle());
 }
 
+// A control whose end began where the form did not hear of it (from an owner that is not
+// its parent, or from a part of a control's own teardown) is let go of before the form
+// would hand it the focus.
+void TCustomForm::ForgetEndingControls() {
+  if (activeControl_ && ControlEnding(activeControl_)) activeControl_ = nullptr;
+  while (focusedControl_ && focusedControl_ != this && ControlEnding(focusedControl_))
+    focusedControl_ = focusedControl_->Parent();
+}
+
 void TCustomForm::FocusControl(TWinControl* Control) {
+  if (Control && ControlEnding(Control)) return;
   bool wasActive = active_;
   SetActiveControl(Control);
   if (!wasActive) SetFocus();
@@ -512,6 +534,8 @@ bool TCustomForm::SendFocusMessage(HWND Window, UINT Msg) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (ControlEnding(Control)) return false;
+  ForgetEndingControls();
   ++Screen->focusCount_;
   activeControl_ = Control != this ? Control : nullptr;
   TWinControl* oldActive = Screen->activeControl_;
@@ -583,6 +607,7 @@ void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
 void TCustomForm::SetActive(bool Value) {
   active_ = Value;
   if (Value) {
+    ForgetEndingControls();
     if (!activeControl_ && !ComponentState().Contains(csDesigning))
       activeControl_ = FindNextControl(nullptr, true, true, false);
     MergeMenu(true);
@@ -606,6 +631,7 @@ void TCustomForm::CMDeactivate(TMessage&) {
 void TCustomForm::WMSetFocusForm(TWMSetFocus& M) {
   // The form's own window got the focus: hand it to the active control.
   DefaultHandler(M);
+  ForgetEndingControls();
   if (activeControl_ && activeControl_ != this && activeControl_->HandleAllocated() && activeControl_->CanFocus() &&
       !ComponentState().Contains(csDestroying))
     ::SetFocus(activeControl_->Handle());
@@ -614,6 +640,7 @@ void TCustomForm::WMSetFocusForm(TWMSetFocus& M) {
 bool TCustomForm::WantChildKey(TControl*, TMessage&) { return false; }
 
 void TCustomForm::SendCancelMode(TControl* Sender) {
+  ForgetEndingControls();
   if (active_ && activeControl_) activeControl_->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Sender));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "tests/support/gui/combolists.h"
+#include "tests/support/gui/popupendings.h"
 
 namespace framedtest {
 namespace {
@@ -60,6 +61,29 @@ TEST_F(FramedTest, ComboDrawsItsOpenListAndHearsOfEachItemDeleted) {
     c->OnDeleteItem = nullptr;
     f->Free();
   }
+}
+
+TEST_F(FramedTest, ComboEndsWithItsListOpen) {
+  std::vector<testsupport::TPopupCase> cases;
+  for (TComboBoxStyle style : {csDropDown, csDropDownList, csOwnerDrawFixed}) {
+    static const char* const names[] = {"drop-down", "simple", "drop-down list", "owner-drawn"};
+    cases.push_back({names[style],
+                     [style](TComponent* Owner, TWinControl* Parent) {
+                       auto* c = new TRzComboBox(Owner);
+                       c->SetParent(Parent);
+                       c->SetBounds(10, 10, 160, 29);
+                       c->SetStyle(style);
+                       for (const char* s : {"all", "family", "work"}) c->Items()->Add(s);
+                       return c;
+                     },
+                     [](TWinControl* c) {
+                       auto* cb = As<TRzComboBox>(c);
+                       cb->SetDroppedDown(true);
+                       Application->ProcessMessages();
+                       return cb->DroppedDown();
+                     }});
+  }
+  testsupport::SweepPopupEndings(cases);
 }
 
 TEST_F(FramedTest, ComboWheelSelectsNextAndPreviousAndStopsAtTheEnds) {

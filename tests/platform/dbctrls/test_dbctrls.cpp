@@ -7,6 +7,7 @@
 #include "tests/support/dataaware/endings.h"
 #include "tests/support/gui/combolists.h"
 #include "tests/support/gui/headless.h"
+#include "tests/support/gui/popupendings.h"
 
 namespace {
 
@@ -237,6 +238,33 @@ TEST_F(DBTest, AnOwnerDrawnDBComboBoxDrawsItsOpenList) {
     EXPECT_EQ(d.Drawn, (std::set<int>{0, 1, 2}));
     EXPECT_EQ(d.Shown, 3) << "the list shows what OnDrawItem painted";
   }
+}
+
+TEST_F(DBTest, ADBComboBoxEndsWithItsListOpenWhileItsRecordIsEdited) {
+  TClientDataSet data(nullptr);
+  Fill(&data);
+  TDataSource source(nullptr);
+  source.SetDataSet(&data);
+  data.Edit();
+  testsupport::SweepPopupEndings({{"data-aware combo box",
+                                   [&source](TComponent* Owner, TWinControl* Parent) {
+                                     auto* c = new TDBComboBox(Owner);
+                                     c->SetParent(Parent);
+                                     c->SetBounds(10, 10, 150, 21);
+                                     for (const char* s : {"home", "work"}) c->Items()->Add(s);
+                                     c->SetDataSource(&source);
+                                     c->SetDataField("kind");
+                                     return c;
+                                   },
+                                   [](TWinControl* c) {
+                                     auto* cb = As<TDBComboBox>(c);
+                                     cb->SetDroppedDown(true);
+                                     Application->ProcessMessages();
+                                     return cb->DroppedDown();
+                                   }}});
+  EXPECT_EQ(data.State(), dsEdit);
+  EXPECT_EQ(data.FieldByName("kind")->AsString(), "home");
+  data.Cancel();
 }
 
 }  // namespace
