@@ -404,6 +404,13 @@ int TCustomForm::ShowModal() {
       EnableWindow(f->handle_, FALSE);
     }
   Application->ModalStarted();
+  // A form released while it was modal is freed once ShowModal has returned, as its
+  // caller may still read it: the release comes again after the loop.
+  auto released = Finally([&] {
+    if (!releaseAfterModal_) return;
+    releaseAfterModal_ = false;
+    PostMessageA(Handle(), CM_RELEASE, 0, 0);
+  });
   auto restored = Finally([&] {
     for (HWND h : disabled)
       if (IsWindow(h)) EnableWindow(h, TRUE);
@@ -423,6 +430,7 @@ int TCustomForm::ShowModal() {
   do {
     Application->HandleMessage();
     if (Application->Terminated()) modalResult_ = mrCancel;
+    else if (releaseAfterModal_) break;  // a form that goes is not asked to close
     else if (modalResult_ != mrNone) CloseModal();
   } while (modalResult_ == mrNone);
   const int result = modalResult_;
@@ -475,7 +483,16 @@ void TCustomForm::Release() {
   else Free();
 }
 
-void TCustomForm::CMRelease(TMessage&) { Free(); }
+void TCustomForm::CMRelease(TMessage&) {
+  // Freed inside its own ShowModal, the form would leave the loop reading it and the other
+  // windows disabled: the loop ends first.
+  if (formState_.Contains(fsModal)) {
+    releaseAfterModal_ = true;
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    return;
+  }
+  Free();
+}
 
 // ---------------------------------------------------------------------------------
 // Focus

@@ -218,6 +218,7 @@ class TCustomForm : public TWinControl {
   TOwned<TCanvas> canvas_;
   bool placed_ = false;
   bool createCalled_ = false;
+  bool releaseAfterModal_ = false;
 };
 
 class TForm : public TCustomForm {
