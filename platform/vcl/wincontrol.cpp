@@ -39,27 +39,28 @@ bool RouteKey(TWinControl* Control, bool StdEvents, TWMKey& M, Preview preview, 
   return key == 0;
 }
 
+// Where the focus goes that an ending control cannot hold: its form's window, or nowhere
+// when the form goes too.
+HWND FocusLeftTo(TWinControl* Control) {
+  TCustomForm* form = ::GetParentForm(Control);
+  return form && form != Control && form->HandleAllocated() && !ControlEnding(form) ? form->Handle() : nullptr;
+}
+
 // A control that is ending never takes the focus: the window manager hands the focus of a
 // going window to its parent and activates the form of a going popup, and a half-freed
-// control must not run its focus handlers. The focus goes on to its form's window, or
-// nowhere when the form goes too; the loss of a focus it never took, and any loss of focus
-// while it is being freed, it does not hear either.
+// control must not run its focus handlers. The focus goes on, and the loss of the focus it
+// never took it does not hear either; any other loss of focus it hears, so that it closes
+// what it opened.
 bool RefuseFocus(TWinControl* Control, HWND Window, UINT Msg) {
   static HWND refused = nullptr;
   if (Msg == WM_KILLFOCUS) {
-    if (Window == refused) {
-      refused = nullptr;
-      return true;
-    }
-    for (TControl* c = Control; c; c = c->Parent())
-      if (c->ComponentState().Contains(csDestroying)) return true;
-    return false;
+    if (Window != refused) return false;
+    refused = nullptr;
+    return true;
   }
   if (!ControlEnding(Control)) return false;
-  TCustomForm* form = ::GetParentForm(Control);
-  const HWND to = form && form != Control && form->HandleAllocated() && !ControlEnding(form) ? form->Handle() : nullptr;
   refused = Window;
-  ::SetFocus(to);
+  ::SetFocus(FocusLeftTo(Control));
   if (refused == Window) refused = nullptr;
   return true;
 }
@@ -153,8 +154,7 @@ void TWinControl::FormLetsGo() {
   HWND h = ::GetFocus();
   TWinControl* holder = nullptr;
   for (; h && !holder; h = ::GetParent(h)) holder = FindControl(h);
-  if (!holder || !ContainsControl(holder)) return;
-  ::SetFocus(form && form != this && form->handle_ && !ControlEnding(form) ? form->handle_ : nullptr);
+  if (holder && ContainsControl(holder)) ::SetFocus(FocusLeftTo(this));
 }
 
 void TWinControl::BeforeDestruction() {
