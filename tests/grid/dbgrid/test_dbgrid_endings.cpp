@@ -40,6 +40,15 @@ TEST_F(GridEndings, TheGridEndsInEveryStateOfItsRecord) {
 
 class GridStateEndings : public TitleFilter {
  protected:
+  // The people and the list of their groups, with no grid yet: each case makes its own.
+  TDataSource* PeopleAndGroups() {
+    OpenPeople();
+    TDataSource* groups = ListOf("select distinct 分组 from book");
+    form->Free();
+    form = nullptr;
+    grid = nullptr;
+    return groups;
+  }
   // The grid with the people's columns, editing, the filter row offering the groups, and
   // the data at its first record.
   void Furnish(TDataSource* Groups) {
@@ -58,11 +67,7 @@ class GridStateEndings : public TitleFilter {
 
 // Before: the focus of a going editor went back to the half-freed grid (SIGSEGV in WM_SETFOCUS).
 TEST_F(GridStateEndings, TheGridEndsWithItsFilterListsEditorsAndDropDownsOpen) {
-  OpenPeople();
-  TDataSource* groups = ListOf("select distinct 分组 from book");
-  form->Free();
-  form = nullptr;
-  grid = nullptr;
+  TDataSource* groups = PeopleAndGroups();
   auto filterEditor = [this](const char* Field) {
     TDBGridEhTestAccess::ShowFilterEditor(grid, Col(Field)->Index());
     Pump();
@@ -135,11 +140,7 @@ TEST_F(GridStateEndings, TheGridEndsWithItsFilterListsEditorsAndDropDownsOpen) {
 // Before: with a value checked, the title filter list was the active window; when it went,
 // the form was activated and focused the half-freed grid (SIGSEGV in WM_SETFOCUS).
 TEST_F(GridStateEndings, TheGridEndsWithAListOpenFocusedOrNotByEveryWay) {
-  OpenPeople();
-  TDataSource* groups = ListOf("select distinct 分组 from book");
-  form->Free();
-  form = nullptr;
-  grid = nullptr;
+  TDataSource* groups = PeopleAndGroups();
   auto opened = [this](std::function<bool()> Open) {
     return [this, Open](TWinControl* c) {
       grid = As<TDBGridEh>(c);
