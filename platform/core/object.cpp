@@ -37,6 +37,7 @@ void TObject::Free() {
   if (!beforeDestructionDone_) {
     beforeDestructionDone_ = true;
     try {
+      BeginDestruction();
       BeforeDestruction();
     } catch (...) {
       beforeDestructionDone_ = false;

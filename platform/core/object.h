@@ -286,9 +286,14 @@ class TObject {
   void BeforeDestructionOnce() {
     if (!beforeDestructionDone_) {
       beforeDestructionDone_ = true;
+      BeginDestruction();
       BeforeDestruction();
     }
   }
+  // Runs first as the object starts to end (Free, delete, the end of its scope), before
+  // any class's BeforeDestruction: whatever a class's own teardown may set off (a window
+  // going, a form activated) must find the object already let go of and marked as going.
+  virtual void BeginDestruction() {}
 
  private:
   bool beforeDestructionDone_ = false;

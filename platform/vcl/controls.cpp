@@ -161,6 +161,13 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() { BeforeDestructionOnce(); }
 
+void TControl::BeginDestruction() {
+  TComponent::BeginDestruction();
+  // Marked before any class's teardown runs, so that what that teardown sets off (a
+  // window going, its form activated) knows the control is going.
+  Destroying();
+}
+
 void TControl::BeforeDestruction() {
   // Marked first, so that what runs during the teardown knows the control is going.
   Destroying();
@@ -1016,6 +1023,13 @@ void SetCaptureControl(TControl* Control) {
 TCustomForm* GetParentForm(TControl* Control) {
   while (Control && Control->Parent()) Control = Control->Parent();
   return dynamic_cast<TCustomForm*>(Control);
+}
+
+bool ControlEnding(TControl* Control) {
+  for (; Control; Control = Control->Parent())
+    if (Control->ComponentState().Contains(csDestroying) || Control->ControlState().Contains(csDestroyingHandle))
+      return true;
+  return false;
 }
 
 AnsiString GetShortHint(const AnsiString& Hint) {

@@ -142,6 +142,7 @@ class TControl : public TComponent {
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
   void BeforeDestruction() override;
+  void BeginDestruction() override;
 
   // Messages
   TWndMethod WindowProc;  // WndProc unless a user replaced it
@@ -490,6 +491,7 @@ class TWinControl : public TControl {
   static TWinControl* CreateParented(TClass cls, HWND ParentWindow);
   ~TWinControl() override;
   void BeforeDestruction() override;
+  void BeginDestruction() override;
 
   HWND Handle();
   bool HandleAllocated() const { return handle_ != nullptr; }
@@ -740,6 +742,7 @@ class TWinControl : public TControl {
  private:
   friend LRESULT VclWndProc(HWND, UINT, WPARAM, LPARAM);
   void KeepFocusFromGoingParents();
+  void FormLetsGo();
   void UpdateBounds();
   void DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done);
   int BevelEdgeSize() const;
@@ -900,6 +903,9 @@ bool IsVCLControl(HWND Handle);
 AnsiString GetShortHint(const AnsiString& Hint);
 AnsiString GetLongHint(const AnsiString& Hint);
 TCustomForm* GetParentForm(TControl* Control);
+// Whether the control or a parent of it is being freed or is losing its window: such a
+// control takes no focus.
+bool ControlEnding(TControl* Control);
 // The window procedure every control's window uses.
 LRESULT VclWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Whether newer control styles apply (always, here).

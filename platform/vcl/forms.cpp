@@ -62,6 +62,14 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TCustomForm::~TCustomForm() { BeforeDestructionOnce(); }
 
+void TCustomForm::BeginDestruction() {
+  // A form that goes hands the focus to none of its controls.
+  activeControl_ = nullptr;
+  focusedControl_ = nullptr;
+  if (Screen->activeControl_ && ContainsControl(Screen->activeControl_)) Screen->activeControl_ = nullptr;
+  TWinControl::BeginDestruction();
+}
+
 void TCustomForm::BeforeDestruction() {
   Destroying();
   if (HandleAllocated() && formStyle_ != fsMDIChild) Hide();
@@ -396,6 +404,13 @@ int TCustomForm::ShowModal() {
       EnableWindow(f->handle_, FALSE);
     }
   Application->ModalStarted();
+  // A form released while it was modal is freed once ShowModal has returned, as its
+  // caller may still read it: the release comes again after the loop.
+  auto released = Finally([&] {
+    if (!releaseAfterModal_) return;
+    releaseAfterModal_ = false;
+    PostMessageA(Handle(), CM_RELEASE, 0, 0);
+  });
   auto restored = Finally([&] {
     for (HWND h : disabled)
       if (IsWindow(h)) EnableWindow(h, TRUE);
@@ -415,6 +430,7 @@ int TCustomForm::ShowModal() {
   do {
     Application->HandleMessage();
     if (Application->Terminated()) modalResult_ = mrCancel;
+    else if (releaseAfterModal_) break;  // a form that goes is not asked to close
     else if (modalResult_ != mrNone) CloseModal();
   } while (modalResult_ == mrNone);
   const int result = modalResult_;
@@ -467,13 +483,24 @@ void TCustomForm::Release() {
   else Free();
 }
 
-void TCustomForm::CMRelease(TMessage&) { Free(); }
+void TCustomForm::CMRelease(TMessage&) {
+  // Freed inside its own ShowModal, the form would leave the loop reading it and the other
+  // windows disabled: the loop ends first.
+  if (formState_.Contains(fsModal)) {
+    releaseAfterModal_ = true;
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    return;
+  }
+  Free();
+}
 
 // ---------------------------------------------------------------------------------
 // Focus
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
   if (activeControl_ == Control) return;
+  // What an ending control's own teardown asks for it is not granted, nor refused aloud.
+  if (Control && ControlEnding(Control)) return;
   if (Control && (Control == this || ::GetParentForm(Control) != this ||
                   (!ComponentState().Contains(csLoading) && !Control->CanFocus())))
     throw EInvalidOperation("Cannot focus a disabled or invisible window");
@@ -490,11 +517,23 @@ void TCustomForm::SetActiveControlKeepFocus(TWinControl* Control) {
 }
 
 void TCustomForm::SetWindowFocus() {
+  ForgetEndingControls();
+  if (ControlEnding(this)) return;
   TWinControl* c = activeControl_ ? activeControl_ : this;
   ::SetFocus(c->Handle());
 }
 
+// A control whose end began where the form did not hear of it (from an owner that is not
+// its parent, or from a part of a control's own teardown) is let go of before the form
+// would hand it the focus.
+void TCustomForm::ForgetEndingControls() {
+  if (activeControl_ && ControlEnding(activeControl_)) activeControl_ = nullptr;
+  while (focusedControl_ && focusedControl_ != this && ControlEnding(focusedControl_))
+    focusedControl_ = focusedControl_->Parent();
+}
+
 void TCustomForm::FocusControl(TWinControl* Control) {
+  if (Control && ControlEnding(Control)) return;
   bool wasActive = active_;
   SetActiveControl(Control);
   if (!wasActive) SetFocus();
@@ -512,6 +551,8 @@ bool TCustomForm::SendFocusMessage(HWND Window, UINT Msg) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (ControlEnding(Control)) return false;
+  ForgetEndingControls();
   ++Screen->focusCount_;
   activeControl_ = Control != this ? Control : nullptr;
   TWinControl* oldActive = Screen->activeControl_;
@@ -583,6 +624,7 @@ void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
 void TCustomForm::SetActive(bool Value) {
   active_ = Value;
   if (Value) {
+    ForgetEndingControls();
     if (!activeControl_ && !ComponentState().Contains(csDesigning))
       activeControl_ = FindNextControl(nullptr, true, true, false);
     MergeMenu(true);
@@ -606,6 +648,7 @@ void TCustomForm::CMDeactivate(TMessage&) {
 void TCustomForm::WMSetFocusForm(TWMSetFocus& M) {
   // The form's own window got the focus: hand it to the active control.
   DefaultHandler(M);
+  ForgetEndingControls();
   if (activeControl_ && activeControl_ != this && activeControl_->HandleAllocated() && activeControl_->CanFocus() &&
       !ComponentState().Contains(csDestroying))
     ::SetFocus(activeControl_->Handle());
@@ -614,6 +657,7 @@ void TCustomForm::WMSetFocusForm(TWMSetFocus& M) {
 bool TCustomForm::WantChildKey(TControl*, TMessage&) { return false; }
 
 void TCustomForm::SendCancelMode(TControl* Sender) {
+  ForgetEndingControls();
   if (active_ && activeControl_) activeControl_->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Sender));
 }
 

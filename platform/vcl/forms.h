@@ -33,6 +33,7 @@ class TCustomForm : public TWinControl {
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
   void BeforeDestruction() override;
+  void BeginDestruction() override;
 
   template <class F>
   static F* Create(TComponent* AOwner) {
@@ -189,6 +190,7 @@ class TCustomForm : public TWinControl {
   void PlaceOnScreen();
   void UpdateLayeredAttributes();
   bool SendFocusMessage(HWND Window, UINT Msg);
+  void ForgetEndingControls();
   void CreateMDIClient();
   void MDIChildParams(TCreateParams& Params);
   HWND clientHandle_ = nullptr;
@@ -216,6 +218,7 @@ class TCustomForm : public TWinControl {
   TOwned<TCanvas> canvas_;
   bool placed_ = false;
   bool createCalled_ = false;
+  bool releaseAfterModal_ = false;
 };
 
 class TForm : public TCustomForm {

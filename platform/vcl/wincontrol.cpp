@@ -39,6 +39,32 @@ bool RouteKey(TWinControl* Control, bool StdEvents, TWMKey& M, Preview preview, 
   return key == 0;
 }
 
+// Where the focus goes that an ending control cannot hold: its form's window, or nowhere
+// when the form goes too.
+HWND FocusLeftTo(TWinControl* Control) {
+  TCustomForm* form = ::GetParentForm(Control);
+  return form && form != Control && form->HandleAllocated() && !ControlEnding(form) ? form->Handle() : nullptr;
+}
+
+// A control that is ending never takes the focus: the window manager hands the focus of a
+// going window to its parent and activates the form of a going popup, and a half-freed
+// control must not run its focus handlers. The focus goes on, and the loss of the focus it
+// never took it does not hear either; any other loss of focus it hears, so that it closes
+// what it opened.
+bool RefuseFocus(TWinControl* Control, HWND Window, UINT Msg) {
+  static HWND refused = nullptr;
+  if (Msg == WM_KILLFOCUS) {
+    if (Window != refused) return false;
+    refused = nullptr;
+    return true;
+  }
+  if (!ControlEnding(Control)) return false;
+  refused = Window;
+  ::SetFocus(FocusLeftTo(Control));
+  if (refused == Window) refused = nullptr;
+  return true;
+}
+
 }  // namespace
 
 TWinControl* TWinControl::FindControl(HWND Handle) {
@@ -56,6 +82,7 @@ LRESULT VclWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HandleMap()[hwnd] = c;
   }
   if (!c) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  if ((msg == WM_SETFOCUS || msg == WM_KILLFOCUS) && RefuseFocus(c, hwnd, msg)) return 0;
   TMessage m = MakeMessage(msg, wParam, lParam);
   try {
     if (c->WindowProc) c->WindowProc(m);
@@ -112,6 +139,23 @@ TWinControl* TWinControl::CreateParented(TClass cls, HWND ParentWindow) {
 }
 
 TWinControl::~TWinControl() { BeforeDestructionOnce(); }
+
+void TWinControl::BeginDestruction() {
+  FormLetsGo();
+  TControl::BeginDestruction();
+}
+
+// The control's form lets go of it and of what it parents (its active and focused
+// control), and the focus leaves their windows, while they are whole: before any of
+// their windows goes or their teardown begins.
+void TWinControl::FormLetsGo() {
+  TCustomForm* form = ::GetParentForm(this);
+  if (form && form != this) form->ControlRemoving(this);
+  HWND h = ::GetFocus();
+  TWinControl* holder = nullptr;
+  for (; h && !holder; h = ::GetParent(h)) holder = FindControl(h);
+  if (holder && ContainsControl(holder)) ::SetFocus(FocusLeftTo(this));
+}
 
 void TWinControl::BeforeDestruction() {
   Destroying();
@@ -256,6 +300,12 @@ void TWinControl::CreateHandle() {
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
   KeepFocusFromGoingParents();
+  // Marked while the children's windows go too, so that none of them hands it the focus.
+  const bool marked = controlState_.Contains(csDestroyingHandle);
+  controlState_.Include(csDestroyingHandle);
+  auto unmark = Finally([&] {
+    if (!marked) controlState_.Exclude(csDestroyingHandle);
+  });
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
   DestroyWnd();
@@ -378,7 +428,7 @@ void TWinControl::InsertControl(TControl* AControl) {
 void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
-    if (TCustomForm* f = ::GetParentForm(this)) f->ControlRemoving(w);
+    w->FormLetsGo();
     w->DestroyHandle();
     tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
   } else if (handle_) {
@@ -634,7 +684,7 @@ void TWinControl::Loaded() {
 
 bool TWinControl::CanFocus() {
   TCustomForm* form = ::GetParentForm(this);
-  if (!form) return false;
+  if (!form || ControlEnding(this)) return false;
   TControl* c = this;
   while (c != form) {
     if (!c->Visible() || !c->Enabled()) return false;

@@ -66,6 +66,9 @@ HWND ColorTarget(TListBox* d) { return d->combo ? d->combo : GetParent(d->hwnd);
 UINT CtlType(TListBox* d) { return d->combo ? ODT_COMBOBOX : ODT_LISTBOX; }
 UINT CtlId(TListBox* d) { return d->combo ? d->ctlId : static_cast<UINT>(GetDlgCtrlID(d->hwnd)); }
 bool Notifies(TListBox* d) { return !d->combo && (Style(d) & LBS_NOTIFY); }
+// The window an owner-draw structure names: a combo box's list speaks for the combo box,
+// whose owner finds no control for the list's own window.
+HWND ItemWindow(TListBox* d) { return d->combo ? d->combo : d->hwnd; }
 
 int ItemHeight(TListBox* d, int i) {
   if (Variable(d) && Valid(d, i)) return std::max(1, d->items[static_cast<size_t>(i)].height);
@@ -245,7 +248,7 @@ void SendDrawItem(TListBox* d, HDC dc, int i, UINT action, UINT state, RECT rc) 
   dis.itemID = static_cast<UINT>(i);
   dis.itemAction = action;
   dis.itemState = state;
-  dis.hwndItem = d->hwnd;
+  dis.hwndItem = ItemWindow(d);
   dis.hDC = dc;
   dis.rcItem = rc;
   dis.itemData = Valid(d, i) ? d->items[static_cast<size_t>(i)].data : 0;
@@ -389,7 +392,7 @@ int CompareItems(TListBox* d, const TItem& a, int ia, const TItem& b, int ib) {
   COMPAREITEMSTRUCT cis{};
   cis.CtlType = CtlType(d);
   cis.CtlID = CtlId(d);
-  cis.hwndItem = d->hwnd;
+  cis.hwndItem = ItemWindow(d);
   cis.itemID1 = static_cast<UINT>(ia);
   cis.itemData1 = a.data;
   cis.itemID2 = static_cast<UINT>(ib);
@@ -446,7 +449,7 @@ void SendDeleteItem(TListBox* d, int i) {
   dis.CtlType = CtlType(d);
   dis.CtlID = CtlId(d);
   dis.itemID = static_cast<UINT>(i);
-  dis.hwndItem = d->hwnd;
+  dis.hwndItem = ItemWindow(d);
   dis.itemData = it.data;
   SendMessageA(DrawTarget(d), WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
 }

@@ -3,6 +3,9 @@
 #include "framed_fixture.h"
 
 #include "platform/core/stringlist.h"
+#include "platform/core/sysutils.h"
+#include "tests/support/gui/combolists.h"
+#include "tests/support/gui/popupendings.h"
 
 namespace framedtest {
 namespace {
@@ -23,6 +26,64 @@ TRzComboBox* GroupBox(TForm* f, std::initializer_list<const char*> items) {
   for (const char* s : items) c->Items()->Add(s);
   c->SetItemIndex(0);
   return c;
+}
+
+// Before: the list named its own window in the structures, so the form found no control
+// for them: an owner-drawn box drew nothing in its open list and OnDeleteItem never fired.
+TEST_F(FramedTest, ComboDrawsItsOpenListAndHearsOfEachItemDeleted) {
+  for (TComboBoxStyle style : {csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable}) {
+    SCOPED_TRACE(style);
+    TForm* f = NewForm();
+    auto* c = new TRzComboBox(f);
+    c->SetParent(f);
+    c->SetBounds(10, 10, 160, style == csSimple ? 120 : 29);
+    c->SetStyle(style);
+    ShowActive(f);
+    if (style == csOwnerDrawFixed || style == csOwnerDrawVariable) {
+      const testsupport::TOpenListDrawing d = testsupport::DrawOpenList(c);
+      EXPECT_EQ(d.Drawn, (std::set<int>{0, 1, 2}));
+      EXPECT_EQ(d.Shown, 3) << "the list shows what OnDrawItem painted";
+    }
+    int data[4] = {};
+    c->Items()->Clear();
+    for (int i = 0; i < 4; ++i) c->Items()->AddObject(IntToStr(i), reinterpret_cast<TObject*>(&data[i]));
+    c->Items()->Add("no data");
+    std::vector<void*> deleted;
+    c->OnDeleteItem = [&](TObject* Sender, void* Item) {
+      EXPECT_EQ(Sender, c);
+      deleted.push_back(Item);
+    };
+    c->Items()->Delete(1);
+    EXPECT_EQ(deleted, std::vector<void*>{&data[1]});
+    c->Items()->Clear();
+    EXPECT_EQ(deleted, (std::vector<void*>{&data[1], &data[0], &data[2], &data[3]}))
+        << "each item with data once; none for the item without";
+    c->OnDeleteItem = nullptr;
+    f->Free();
+  }
+}
+
+TEST_F(FramedTest, ComboEndsWithItsListOpen) {
+  std::vector<testsupport::TPopupCase> cases;
+  for (TComboBoxStyle style : {csDropDown, csDropDownList, csOwnerDrawFixed}) {
+    static const char* const names[] = {"drop-down", "simple", "drop-down list", "owner-drawn"};
+    cases.push_back({names[style],
+                     [style](TComponent* Owner, TWinControl* Parent) {
+                       auto* c = new TRzComboBox(Owner);
+                       c->SetParent(Parent);
+                       c->SetBounds(10, 10, 160, 29);
+                       c->SetStyle(style);
+                       for (const char* s : {"all", "family", "work"}) c->Items()->Add(s);
+                       return c;
+                     },
+                     [](TWinControl* c) {
+                       auto* cb = As<TRzComboBox>(c);
+                       cb->SetDroppedDown(true);
+                       Application->ProcessMessages();
+                       return cb->DroppedDown();
+                     }});
+  }
+  testsupport::SweepPopupEndings(cases);
 }
 
 TEST_F(FramedTest, ComboWheelSelectsNextAndPreviousAndStopsAtTheEnds) {

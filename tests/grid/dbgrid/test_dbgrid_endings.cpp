@@ -6,7 +6,9 @@
 #include "grid/dbgrid/dbgridinplace.h"
 #include "grid/dbgrid/filtereditor.h"
 #include "tests/support/dataaware/endings.h"
+#include "tests/support/gui/popupendings.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -36,15 +38,36 @@ TEST_F(GridEndings, TheGridEndsInEveryStateOfItsRecord) {
                               }}});
 }
 
-using GridStateEndings = TitleFilter;
+class GridStateEndings : public TitleFilter {
+ protected:
+  // The people and the list of their groups, with no grid yet: each case makes its own.
+  TDataSource* PeopleAndGroups() {
+    OpenPeople();
+    TDataSource* groups = ListOf("select distinct 分组 from book");
+    form->Free();
+    form = nullptr;
+    grid = nullptr;
+    return groups;
+  }
+  // The grid with the people's columns, editing, the filter row offering the groups, and
+  // the data at its first record.
+  void Furnish(TDataSource* Groups) {
+    for (const char* f : {"id", "姓名", "号码1", "分组", "年龄"}) {
+      TColumnEh* c = grid->Columns()->Add();
+      c->SetFieldName(f);
+      c->SetWidth(100);
+    }
+    grid->SetOptions(grid->Options() + dgEditing);
+    grid->STFilter()->SetVisible(true);
+    Filter("分组")->SetListSource(Groups);
+    qry->First();
+    grid->SetDataSource(source);
+  }
+};
 
 // Before: the focus of a going editor went back to the half-freed grid (SIGSEGV in WM_SETFOCUS).
 TEST_F(GridStateEndings, TheGridEndsWithItsFilterListsEditorsAndDropDownsOpen) {
-  OpenPeople();
-  TDataSource* groups = ListOf("select distinct 分组 from book");
-  form->Free();
-  form = nullptr;
-  grid = nullptr;
+  TDataSource* groups = PeopleAndGroups();
   auto filterEditor = [this](const char* Field) {
     TDBGridEhTestAccess::ShowFilterEditor(grid, Col(Field)->Index());
     Pump();
@@ -93,17 +116,8 @@ TEST_F(GridStateEndings, TheGridEndsWithItsFilterListsEditorsAndDropDownsOpen) {
   for (const auto& st : states)
     for (const auto& [ending, endingName] : testsupport::kEndings) {
       SCOPED_TRACE(std::string(st.Name) + ", ended by " + endingName);
-      qry->First();
       NewGrid(600, 300);
-      for (const char* f : {"id", "姓名", "号码1", "分组", "年龄"}) {
-        TColumnEh* c = grid->Columns()->Add();
-        c->SetFieldName(f);
-        c->SetWidth(100);
-      }
-      grid->SetOptions(grid->Options() + dgEditing);
-      grid->STFilter()->SetVisible(true);
-      Filter("分组")->SetListSource(groups);
-      grid->SetDataSource(source);
+      Furnish(groups);
       SetActiveWindow(form->Handle());
       form->SetActiveControl(grid);
       grid->SetFocus();
@@ -121,6 +135,74 @@ TEST_F(GridStateEndings, TheGridEndsWithItsFilterListsEditorsAndDropDownsOpen) {
       if (qry->State() != dsBrowse) qry->Cancel();
       EXPECT_EQ(groups->DataSet()->RecordCount(), 4);
     }
+}
+
+// Before: with a value checked, the title filter list was the active window; when it went,
+// the form was activated and focused the half-freed grid (SIGSEGV in WM_SETFOCUS).
+TEST_F(GridStateEndings, TheGridEndsWithAListOpenFocusedOrNotByEveryWay) {
+  TDataSource* groups = PeopleAndGroups();
+  auto opened = [this](std::function<bool()> Open) {
+    return [this, Open](TWinControl* c) {
+      grid = As<TDBGridEh>(c);
+      return Open();
+    };
+  };
+  auto cellEditor = [this] { return dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()); };
+  const auto make = [this, groups](TComponent* Owner, TWinControl* Parent) {
+    grid = new TDBGridEh(Owner);
+    grid->SetParent(Parent);
+    grid->SetBounds(0, 0, 500, 300);
+    Furnish(groups);
+    Col("分组")->PickList()->SetText("同事\r\n朋友");
+    return grid;
+  };
+  testsupport::SweepPopupEndings({
+      {"the title filter list with a value checked", make, opened([this] {
+         grid->STFilter()->SetLocation(stflInTitleFilterEh);
+         Pump();
+         ClickFilterButton("分组");
+         if (!TDBGridEhTestAccess::FilterListShown(grid)) return false;
+         const std::vector<AnsiString> texts = ListTexts();
+         const auto at = std::find(texts.begin(), texts.end(), AnsiString("同事"));
+         Click(ListEntry(static_cast<int>(at - texts.begin()), true));
+         Pump();
+         return TDBGridEhTestAccess::FilterListShown(grid) && Filter("分组")->FilterText() == "='同事'" &&
+                GetActiveWindow() == TDBGridEhTestAccess::FilterPopupList(grid)->Handle();
+       })},
+      {"the filter-row editor's list", make, opened([this] {
+         grid->SetFocus();
+         Pump();
+         TDBGridEhTestAccess::ShowFilterEditor(grid, Col("分组")->Index());
+         Pump();
+         TInplaceFilterEditEh* e = TDBGridEhTestAccess::InplaceFilterEditor(grid);
+         if (!e) return false;
+         e->SetFocus();
+         Pump();
+         KeyWith(VK_MENU, VK_DOWN);
+         Pump();
+         return e->Focused() && e->ListVisible();
+       })},
+      {"a cell's calculator", make, opened([&] {
+         Col("年龄")->SetButtonStyle(cbsDropDown);
+         grid->SetCurrentColumnIndex(Col("年龄")->Index());
+         grid->SetFocus();
+         Pump();
+         Key(VK_F2);
+         KeyWith(VK_MENU, VK_DOWN);
+         Pump();
+         return cellEditor() && cellEditor()->ListVisible() &&
+                cellEditor()->ActiveDropDown() == cellEditor()->CalculatorPopup();
+       })},
+      {"a cell's pick list", make, opened([&] {
+         grid->SetCurrentColumnIndex(Col("分组")->Index());
+         grid->SetFocus();
+         Pump();
+         Key(VK_F2);
+         KeyWith(VK_MENU, VK_DOWN);
+         Pump();
+         return cellEditor() && cellEditor()->ListVisible();
+       })},
+  });
 }
 
 using FilterListEndings = TitleFilter;

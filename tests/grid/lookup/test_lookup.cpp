@@ -14,6 +14,7 @@
 #include "tests/support/dataaware/endings.h"
 #include "tests/support/grid/grid_access.h"
 #include "tests/support/gui/headless.h"
+#include "tests/support/gui/popupendings.h"
 #include "tests/support/rooms.h"
 #include "tests/support/tempdir.h"
 
@@ -298,6 +299,38 @@ TEST_F(LookupTest, ListGridsEndInEveryStateOfTheirListsRecord) {
         [&](TForm* Form, TDataSource* Source) { return listed(new TDBLookupGridEh(Form), Form, Source); }, nullptr},
        {"drop-down grid", "dname",
         [&](TForm* Form, TDataSource* Source) { return listed(new TPopupDataGridEh(Form), Form, Source); }, nullptr}});
+}
+
+// The drop-down grid shown on the desktop over its form, a row clicked in it, ended by each
+// way a control ends, focused or not.
+TEST_F(LookupTest, ADropDownGridEndsShownOverItsForm) {
+  Departments({{1, "销售", "北京"}, {2, "研发", "上海"}, {3, "财务", "广州"}});
+  testsupport::SweepPopupEndings({{"drop-down grid",
+                                   [this](TComponent* Owner, TWinControl* Parent) {
+                                     auto* g = new TPopupDataGridEh(Owner);
+                                     g->SetParent(Parent);
+                                     g->SetShowTitles(true);
+                                     g->SetListSource(listSource);
+                                     g->SetKeyField("did");
+                                     g->SetListField("dname");
+                                     g->SetRowCount(3);
+                                     g->SetWidth(150);
+                                     g->SetVisible(true);
+                                     return g;
+                                   },
+                                   [](TWinControl* c) {
+                                     auto* g = As<TPopupDataGridEh>(c);
+                                     const TPoint at = g->Parent()->ClientToScreen(TPoint(10, 10));
+                                     SetWindowPos(g->Handle(), HWND_TOP, at.X, at.Y, 0, 0,
+                                                  SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+                                     Application->ProcessMessages();
+                                     const TPoint row = g->ClientToScreen(TPoint(20, g->ClientHeight() - 5));
+                                     InjectMouseMove(row.X, row.Y);
+                                     InjectMouseButton(VK_LBUTTON, true);
+                                     InjectMouseButton(VK_LBUTTON, false);
+                                     Application->ProcessMessages();
+                                     return IsWindowVisible(g->Handle()) != FALSE;
+                                   }}});
 }
 
 // ---------------------------------------------------------------------------------

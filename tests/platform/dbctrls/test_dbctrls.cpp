@@ -5,7 +5,9 @@
 #include "platform/dbctrls/dbctrls.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/support/dataaware/endings.h"
+#include "tests/support/gui/combolists.h"
 #include "tests/support/gui/headless.h"
+#include "tests/support/gui/popupendings.h"
 
 namespace {
 
@@ -222,6 +224,47 @@ TEST_F(DBTest, EveryControlEndsInEveryStateOfItsRecord) {
   testsupport::SweepEndings(
       &source, "phone",
       {Ending<TDBEdit>("name", type), Ending<TDBMemo>("notes", type), Ending<TDBComboBox>("kind", type)});
+}
+
+// Before: an owner-drawn data-aware combo box drew nothing of its open list.
+TEST_F(DBTest, AnOwnerDrawnDBComboBoxDrawsItsOpenList) {
+  Make();
+  auto* kind = Bound<TDBComboBox>("kind", 10);
+  ShowActive(form);
+  for (TComboBoxStyle style : {csOwnerDrawFixed, csOwnerDrawVariable}) {
+    SCOPED_TRACE(style);
+    kind->SetStyle(style);
+    const testsupport::TOpenListDrawing d = testsupport::DrawOpenList(kind);
+    EXPECT_EQ(d.Drawn, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(d.Shown, 3) << "the list shows what OnDrawItem painted";
+  }
+}
+
+TEST_F(DBTest, ADBComboBoxEndsWithItsListOpenWhileItsRecordIsEdited) {
+  TClientDataSet data(nullptr);
+  Fill(&data);
+  TDataSource source(nullptr);
+  source.SetDataSet(&data);
+  data.Edit();
+  testsupport::SweepPopupEndings({{"data-aware combo box",
+                                   [&source](TComponent* Owner, TWinControl* Parent) {
+                                     auto* c = new TDBComboBox(Owner);
+                                     c->SetParent(Parent);
+                                     c->SetBounds(10, 10, 150, 21);
+                                     for (const char* s : {"home", "work"}) c->Items()->Add(s);
+                                     c->SetDataSource(&source);
+                                     c->SetDataField("kind");
+                                     return c;
+                                   },
+                                   [](TWinControl* c) {
+                                     auto* cb = As<TDBComboBox>(c);
+                                     cb->SetDroppedDown(true);
+                                     Application->ProcessMessages();
+                                     return cb->DroppedDown();
+                                   }}});
+  EXPECT_EQ(data.State(), dsEdit);
+  EXPECT_EQ(data.FieldByName("kind")->AsString(), "home");
+  data.Cancel();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "test_menus_fixture.h"
 #include "tests/support/tempdir.h"
 
+#include <algorithm>
 #include <fstream>
 
 using namespace vcltest;
@@ -410,6 +411,44 @@ TEST_F(DialogTest, FontDialogGivesTheChosenFontAndCancelKeepsTheOld) {
   SetIdleHandler(nullptr);
   EXPECT_EQ(dlg->Font()->Style(), (TFontStyles{fsBold, fsUnderline}));
   EXPECT_EQ(dlg->Font()->Size(), 14);
+}
+
+// Before: the colour box's open list drew no colours, only its names: its list named its
+// own window in the owner-draw structure, and the form found no control for it.
+TEST_F(DialogTest, FontDialogsColourListDrawsTheColoursWhenOpen) {
+  auto* dlg = new TFontDialog(Application);
+  dlg->Font()->SetColor(clBlack);
+  ShowForm();
+  // The colours the open list shows first, past the selected black; each swatch has them
+  // inside a frame.
+  const TColor shown[] = {clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal};
+  std::vector<int> found;
+  bool opened = false;
+  Script({[] { ClickOn(Part("ColorCombo")); },
+          [&] {
+            auto* colors = Part<TComboBox>("ColorCombo");
+            opened = colors->DroppedDown();
+            const TRect list = ListRectOf(colors);
+            auto count = [&](const testsupport::TScreenShot& s) {
+              std::vector<int> n;
+              for (TColor c : shown) {
+                int k = 0;
+                for (TColor p : s.Pixels(list)) k += p == c;
+                n.push_back(k);
+              }
+              return n;
+            };
+            found = count(testsupport::ShotWhen([&](const testsupport::TScreenShot& s) {
+              const std::vector<int> n = count(s);
+              return std::all_of(n.begin(), n.end(), [](int k) { return k >= 20; });
+            }));
+          },
+          [] { Key(VK_ESCAPE); }, [] { Key(VK_ESCAPE); }});
+  EXPECT_FALSE(dlg->Execute());
+  SetIdleHandler(nullptr);
+  EXPECT_TRUE(opened);
+  ASSERT_EQ(found.size(), std::size(shown));
+  for (size_t i = 0; i < found.size(); ++i) EXPECT_GE(found[i], 20) << "colour " << i << " is drawn in the list";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "stdctrls_fixture.h"
 
 #include "platform/win/clock.h"
+#include "tests/support/gui/combolists.h"
 
 namespace stdtest {
 namespace {
@@ -157,6 +158,25 @@ TEST_F(StdTest, VariableItemHeightsAskTheRightControl) {
   Pump();
   EXPECT_GT(drawn, 0);
   EXPECT_EQ(cb->ItemHeight(), 24);
+}
+
+// Before: the open list's items reached no control, so the combo box drew only its edit
+// part through OnDrawItem and the list showed nothing of the owner's drawing.
+TEST_F(StdTest, AnOwnerDrawnComboBoxDrawsItsOpenListThroughOnDrawItem) {
+  for (TComboBoxStyle style : {csOwnerDrawFixed, csOwnerDrawVariable}) {
+    SCOPED_TRACE(style);
+    TForm* f = NewForm();
+    auto* cb = Add<TComboBox>(f, 10, 10, 150, 21);
+    cb->SetStyle(style);
+    ShowActive(f);
+    const testsupport::TOpenListDrawing d = testsupport::DrawOpenList(cb);
+    EXPECT_EQ(d.Drawn, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(d.Shown, 3) << "the list shows what OnDrawItem painted";
+    if (style == csOwnerDrawVariable) {
+      EXPECT_EQ(d.Measured, (std::vector<int>{0, 1, 2}));
+    }
+    f->Free();
+  }
 }
 
 class ComboTest : public StdTest {

@@ -2,6 +2,8 @@
 // wheel, the drop-down's size and place, the edit part.
 #include "ctl_fixture.h"
 
+#include <algorithm>
+
 using namespace ctltest;
 
 namespace {
@@ -224,6 +226,101 @@ TEST_F(ComboTest, OwnerDrawnComboMeasuresTheFieldAndDrawsTheFace) {
   char buf[8];
   EXPECT_EQ(SendMessageA(cb, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(buf)), 1);
   EXPECT_STREQ(buf, "y");
+}
+
+// What an owner-draw message names, as the combo box's parent saw it.
+struct TOwnerItemMessage {
+  UINT msg;
+  UINT ctlType;
+  UINT ctlId;
+  HWND window;  // hwndItem; none in WM_MEASUREITEM
+  UINT itemId;
+  UINT itemState;
+};
+
+// Before: the list of a combo box named its own window in the structures, so the parent
+// found no control for it and the open list of an owner-drawn combo box drew nothing.
+TEST_F(ComboTest, AListsOwnerDrawMessagesNameTheComboBoxToItsParent) {
+  const struct {
+    const char* name;
+    DWORD style;
+  } styles[] = {
+      {"drop-down list, fixed", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED},
+      {"drop-down list, variable", CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE},
+      {"drop-down, fixed", CBS_DROPDOWN | CBS_OWNERDRAWFIXED},
+      {"drop-down, variable", CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE},
+      {"simple, fixed", CBS_SIMPLE | CBS_OWNERDRAWFIXED},
+      {"simple, variable", CBS_SIMPLE | CBS_OWNERDRAWVARIABLE},
+  };
+  std::vector<TOwnerItemMessage> seen;
+  Log().hook = [&seen](UINT m, WPARAM, LPARAM l, LRESULT& r) {
+    switch (m) {
+      case WM_DRAWITEM: {
+        auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        seen.push_back({m, d->CtlType, d->CtlID, d->hwndItem, d->itemID, d->itemState});
+        r = TRUE;
+        return true;
+      }
+      case WM_MEASUREITEM: {
+        auto* d = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        seen.push_back({m, d->CtlType, d->CtlID, nullptr, d->itemID, 0});
+        d->itemHeight = 18;
+        r = TRUE;
+        return true;
+      }
+      case WM_DELETEITEM: {
+        auto* d = reinterpret_cast<DELETEITEMSTRUCT*>(l);
+        seen.push_back({m, d->CtlType, d->CtlID, d->hwndItem, d->itemID, 0});
+        r = TRUE;
+        return true;
+      }
+      case WM_COMPAREITEM: {
+        auto* d = reinterpret_cast<COMPAREITEMSTRUCT*>(l);
+        seen.push_back({m, d->CtlType, d->CtlID, d->hwndItem, d->itemID1, 0});
+        r = d->itemData1 < d->itemData2 ? -1 : d->itemData1 > d->itemData2 ? 1 : 0;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const auto& st : styles) {
+    SCOPED_TRACE(st.name);
+    seen.clear();
+    // Items without strings, kept in order by their data: the list asks the parent to
+    // compare them.
+    HWND cb = NewCombo(st.style | CBS_SORT, {}, Bounds(20, 20, 150, 200));
+    for (LPARAM data : {30, 10, 20}) SendMessageA(cb, CB_ADDSTRING, 0, data);
+    SendMessageA(cb, CB_SETCURSEL, 0, 0);
+    SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    Paint();
+    COMBOBOXINFO ci = Info(cb);
+    RedrawWindow(ci.hwndList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    SendMessageA(cb, CB_DELETESTRING, 1, 0);
+    Pump();
+    int lists = 0, deletes = 0, compares = 0;
+    for (const TOwnerItemMessage& m : seen) {
+      EXPECT_EQ(m.ctlType, static_cast<UINT>(ODT_COMBOBOX)) << m.msg;
+      EXPECT_EQ(m.ctlId, 9u) << m.msg;
+      if (m.msg != WM_MEASUREITEM) {
+        EXPECT_EQ(m.window, cb) << m.msg << " names the combo box";
+      }
+      lists += m.msg == WM_DRAWITEM && !(m.itemState & ODS_COMBOBOXEDIT) && m.itemId != static_cast<UINT>(-1);
+      deletes += m.msg == WM_DELETEITEM && m.itemId == 1;
+      compares += m.msg == WM_COMPAREITEM;
+    }
+    EXPECT_GE(lists, 2) << "the open list's items are drawn by the parent";
+    EXPECT_EQ(deletes, 1);
+    EXPECT_GE(compares, 2);
+    if (st.style & CBS_OWNERDRAWVARIABLE) {
+      EXPECT_GE(std::count_if(seen.begin(), seen.end(),
+                              [](const TOwnerItemMessage& m) {
+                                return m.msg == WM_MEASUREITEM && m.itemId != static_cast<UINT>(-1);
+                              }),
+                3)
+          << "each item is measured";
+    }
+    DestroyWindow(cb);
+  }
 }
 
 TEST_F(ComboTest, DropDownListTypeAheadAndSetText) {

@@ -10,6 +10,7 @@
 #include "cx/editors/popup/cxDateEdit.h"
 #include "cx/editors/popup/cxHyperLinkEdit.h"
 #include "cx/editors/popup/cxImageComboBox.h"
+#include "cx/editors/popup/cxMRUEdit.h"
 #include "cx/editors/popup/cxRadioGroup.h"
 #include "cx/editors/popup/cxSpinEdit.h"
 #include "cx/editors/popup/cxTimeEdit.h"
@@ -19,6 +20,7 @@
 #include "platform/core/variant.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 #include "tests/support/gui/lifetimes.h"
+#include "tests/support/gui/popupendings.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,49 @@ TEST_F(EditorLifetimes, EveryKindOfEditorEndsWithItsScope) {
     SCOPED_TRACE(name);
     end();
   }
+}
+
+// An editor made on Parent, owned by Owner, filled, that drops its pop-up down from code.
+template <class TEditor>
+testsupport::TPopupCase DroppedCase(const char* Name, std::function<void(TEditor*, TComponent*)> Fill = nullptr) {
+  return {Name,
+          [Fill](TComponent* Owner, TWinControl* Parent) {
+            auto* e = new TEditor(Owner);
+            e->SetParent(Parent);
+            e->SetBounds(10, 10, 200, 24);
+            if (Fill) Fill(e, Owner);
+            return e;
+          },
+          [](TWinControl* c) {
+            auto* e = As<TEditor>(c);
+            e->SetDroppedDown(true);
+            PumpMessages();
+            return e->DroppedDown();
+          }};
+}
+
+// Each drop-down editor with its pop-up open, focused or not, by every way a control ends.
+TEST_F(EditorLifetimes, EveryDropDownEditorEndsWithItsPopupOpen) {
+  form->Hide();
+  testsupport::SweepPopupEndings({
+      DroppedCase<TcxComboBox>("combo box",
+                               [](TcxComboBox* e, TComponent*) {
+                                 for (const char* s : {"a", "b", "c"}) e->Properties()->Items()->Add(s);
+                               }),
+      DroppedCase<TcxImageComboBox>("image combo box",
+                                    [](TcxImageComboBox* e, TComponent*) {
+                                      for (const char* s : {"a", "b"})
+                                        e->Properties()->Items()->Add()->SetDescription(s);
+                                    }),
+      DroppedCase<TcxCustomMRUEdit>("recent values",
+                                    [](TcxCustomMRUEdit* e, TComponent*) {
+                                      for (const char* s : {"a", "b"}) e->Properties()->LookupItems()->Add(s);
+                                    }),
+      DroppedCase<TcxDateEdit>("date"), DroppedCase<TcxCalcEdit>("calculator"),
+      // The pop-up and blob editors' pop-ups run a message loop of their own until they
+      // close: an ending while they are open comes from inside that loop, which this sweep
+      // does not drive.
+  });
 }
 
 TEST_F(EditorLifetimes, EveryRegisteredClassEndsAsAScopeEndsIt) {
