@@ -164,7 +164,7 @@ void SearchAgainKeepingTheContact() {
 // acts on the contact shown, which the search would move.
 bool g_searchAgainQueued = false;
 void SearchAgainOnceRead(int Run) {
-  if (!frm_main || g_runs != Run || !frm_main->Started() || !frm_main->qry->AnsweredInPart()) {
+  if (!frm_main || g_runs != Run || !frm_main->Started() || !frm_main->AnsweredInPart()) {
     g_searchAgainQueued = false;
     return;
   }
@@ -984,30 +984,64 @@ AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T) {
   return "select " + list + "from book where 1=2";
 }
 
+bool Tfrm_main::PartFindsNobody(const AnsiString& Sql) {
+  TTableCache* copy = con1 ? con1->TableCopy() : nullptr;
+  if (!copy || !copy->ReadingApart()) return false;
+  try {
+    TShortQuery q(new TADOQuery(nullptr));
+    q->SetConnection(con1);
+    q->SQL()->SetText(Sql);
+    q->SetAnswerInPart(true);
+    q->Open();
+    return q->AnsweredInPart() && q->IsEmpty();
+  } catch (Exception&) {
+    // The search itself will say what is wrong.
+    return false;
+  }
+}
+
 void Tfrm_main::edtChange(TObject*) {
   // The search writes nothing: the stamp read first serves the fieldset's rows, the
   // statement's run and the grid's columns, each reading of it a read transaction.
   TADOConnection::TStampHold sameStamp(con1);
+  const AnsiString text = edt->Text();
+  const AnsiString sql = BuildSearchSql(text);
+  // A key as the list of a large book appears does not wait for its pinyin: it shows the
+  // contacts found without it, then all once it is read. A part that finds nobody says
+  // nothing of the whole (it showed an empty list, and the whole answer came a second
+  // later): the list shown stays as it is, its order and its current contact, until then.
+  if (qry->Active() && !qry->IsEmpty() && PartFindsNobody(sql)) {
+    AnswerWholeOnceRead(true);
+    btn_save->SetVisible(false);
+    return;
+  }
   // A search that finds no data set open leaves the grid as any closed data set does.
   auto closedGrid = OnFailure([&] {
     if (!qry->Active()) DropOwnColumns();
   });
-  searchClosing_ = true;
-  {
-    auto closed = Finally([&] { searchClosing_ = false; });
-    qry->Close();
-  }
-  const AnsiString text = edt->Text();
-  qry->SQL()->SetText(BuildSearchSql(text));
-  // A key as the list of a large book appears does not wait for its pinyin.
-  qry->SetAnswerInPart(true);
-  qry->Open();
-  if (qry->AnsweredInPart() && !std::exchange(g_searchAgainQueued, true))
-    DeferIdleWork([run = g_runs] { SearchAgainOnceRead(run); });
-  // A part of the answer that finds nobody does not tell that nobody has the text.
-  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty() && !qry->AnsweredInPart());
+  auto search = [&](bool InPart) {
+    searchClosing_ = true;
+    {
+      auto closed = Finally([&] { searchClosing_ = false; });
+      qry->Close();
+    }
+    qry->SQL()->SetText(sql);
+    qry->SetAnswerInPart(InPart);
+    qry->Open();
+  };
+  search(true);
+  // With no list to keep, the whole answer is waited for.
+  if (qry->AnsweredInPart() && qry->IsEmpty()) search(false);
+  AnswerWholeOnceRead(qry->AnsweredInPart());
+  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty());
   edt->Font()->SetName("Arial");
   edt->Font()->SetCharset(ANSI_CHARSET);
+}
+
+void Tfrm_main::AnswerWholeOnceRead(bool InPart) {
+  answeredInPart_ = InPart;
+  if (InPart && !std::exchange(g_searchAgainQueued, true))
+    DeferIdleWork([run = g_runs] { SearchAgainOnceRead(run); });
 }
 
 std::vector<AnsiString> Tfrm_main::PreparingSearches() {

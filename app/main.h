@@ -221,6 +221,9 @@ class Tfrm_main : public TForm {
   AnsiString BuildSelectList();
   AnsiString BuildSearchSql(const AnsiString& T);
   void edtChange(TObject* Sender);
+  // The list shown is not yet the whole answer to the search box's text: a large book's
+  // pinyin is still being read, and the search runs again once it is.
+  bool AnsweredInPart() const { return answeredInPart_; }
   // The searches that make what the search of a typed text reads (the lowered texts of
   // the searched columns) ahead of the first keystroke, each test apart; the start-up
   // queues them for idle time, a piece each, and PrepareSearch runs one.
@@ -289,6 +292,11 @@ class Tfrm_main : public TForm {
   bool typedHeld_ = false;
   // The search's own close, which the grid's columns outlive (OwnColumnsFit).
   bool searchClosing_ = false;
+  bool answeredInPart_ = false;
+  // Whether the statement, answered without the columns still read apart, finds nobody
+  // (false when nothing is read apart).
+  bool PartFindsNobody(const AnsiString& Sql);
+  void AnswerWholeOnceRead(bool InPart);
   bool OwnColumnsFit();
   void DropOwnColumns();
   // The fieldset rows every search reads (the shown fields in show order and in table
