@@ -64,6 +64,8 @@ const char* const SGoesOnWithCopy = "已继续使用它，退出时将重新加�
 const AnsiString SKeptAtClose = AnsiString(SUnwrittenAtClose) + SGoesOnWithCopy;
 const AnsiString SLeftAtClose = AnsiString(SUndeletedAtClose) + SGoesOnWithCopy;
 const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
+const char* const SSettingsRefused =
+    "设置文件 %s 不是一个文件,无法读取和写入。现在使用默认设置,窗口位置和分组等设置不会保存。";
 const char* const SCannotOpenWhy = "\r\n\r\n%s: %s\r\n%s";
 const char* const SBookNotADatabase = "它不是通讯录的数据库文件 (%s)。";
 const char* const SBookDamaged = "数据库已损坏 (%s)。";
@@ -77,6 +79,7 @@ const char* const SLeftoverUnopened =
 const char* const SEncipherFailed =
     "无法写入加密的通讯录 %s (%s)。\r\n"
     "通讯录以明文完好地保存在 %s 中，下次启动并输入密码后将继续使用它，退出时再加密。";
+const char* const SDecipheredUndeleted = "无法删除解密时写下的文件 %s (%s)，其中的通讯录仍以明文留在磁盘上。";
 const char* const SPlainCopyUndeleted =
     "通讯录已加密保存到 %s，但无法删除未加密的工作数据 %s (%s)，其中的通讯录仍以明文留在磁盘上。\r\n"
     "下次启动并输入密码后将继续使用它，退出时再加密并删除。";
@@ -212,18 +215,21 @@ constexpr TDiskErrorText kDiskErrorTexts[] = {
     {ENOMEM, "内存不足"},
 };
 
-// A failed write's reason in the program's words. The platform ends the message of a
-// file it could not write with the system's text of the error (": No space left on
-// device"); the errors a user can act on are said in Chinese instead, any other error
-// keeps the system's words.
-AnsiString DiskErrorReason(const Exception& E) {
-  const AnsiString& message = E.Message();
-  for (const TDiskErrorText& reason : kDiskErrorTexts) {
-    const AnsiString system = ": " + FromHostPath(std::strerror(reason.Code));
-    if (message.size() >= system.size() && message.compare(message.size() - system.size(), system.size(), system) == 0)
-      return reason.Text;
-  }
-  return message;
+// The database's words for the failures of a write a user can act on, in Chinese.
+struct TDatabaseErrorText {
+  const char* Words;
+  const char* Text;
+};
+constexpr TDatabaseErrorText kDatabaseErrorTexts[] = {
+    {"database or disk is full", "磁盘空间已满"},
+    {"disk I/O error", "磁盘读写出错，磁盘可能已损坏或已拔出"},
+    {"attempt to write a readonly database", "通讯录的数据库文件是只读的，不能写入"},
+    {"database is locked", "文件正在被使用"},
+    {"out of memory", "内存不足"},
+};
+
+bool EndsWith(const AnsiString& Text, const AnsiString& End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
 }
 
 // The same for a failure the system answered with errno Code alone.
@@ -235,6 +241,19 @@ AnsiString DiskErrorReason(int Code) {
 
 // The copy of kvt.dat a start deciphers and checks before it takes it as the book.
 AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
+
+// Deletes a file that holds the book in clear text; where it stays (a folder that refuses
+// deletes), which and why is told (after Told, when given; else in a message of its own),
+// never left unsaid. False when it stays.
+bool DeletePlainText(const AnsiString& File, AnsiString* Told = nullptr) {
+  if (DeleteFileDurably(File)) return true;
+  const int error = errno;
+  if (!FileExists(File)) return true;
+  const AnsiString note = Format(SDecipheredUndeleted, {File, DiskErrorReason(error)});
+  if (Told) *Told += "\r\n" + note;
+  else ShowMessage(note);
+  return false;
+}
 
 // A mark is an empty file: a disk too full for kvt.dat still takes one.
 void MarkAtClose(const AnsiString& Mark) {
@@ -355,7 +374,7 @@ AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
     if (WriteRefused) *WriteRefused = Is<EFCreateError>(&e) || Is<EWriteError>(&e);
     told = CannotOpen(DatFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
   }
-  if (!told.empty()) DeleteFile(check);
+  if (!told.empty()) DeletePlainText(check, &told);
   return told;
 }
 
@@ -376,8 +395,11 @@ bool CheckBookFiles(const AnsiString& DbFile, const AnsiString& DatFile) {
   // The start-up decipher writes nothing kvt.dat does not hold: neither the copy it
   // checks nor an older version's unfinished plain book is ever taken as the book.
   bool unfinished = false;
-  for (const AnsiString& f : {DurableTempName(DbFile), CheckName(DatFile), DurableTempName(CheckName(DatFile))})
-    unfinished = DeleteFile(f) || unfinished;
+  for (const AnsiString& f : {DurableTempName(DbFile), CheckName(DatFile), DurableTempName(CheckName(DatFile))}) {
+    if (!FileExists(f)) continue;
+    unfinished = true;
+    DeletePlainText(f);
+  }
   // A mark the close did not finish tells nothing: that close was cut short as a crash is.
   for (const AnsiString& mark : {KeptAtCloseMark(DatFile), UndeletedAtCloseMark(DbFile)})
     DeleteFile(DurableTempName(mark));
@@ -417,6 +439,19 @@ void ResetState() {
 }
 
 }  // namespace
+
+// The platform ends the message of a file it could not write with the system's text of
+// the error (": No space left on device"); the database gives its own words, which may end
+// with a full stop.
+AnsiString DiskErrorReason(const Exception& E) {
+  const AnsiString& message = E.Message();
+  for (const TDiskErrorText& reason : kDiskErrorTexts)
+    if (EndsWith(message, ": " + FromHostPath(std::strerror(reason.Code)))) return reason.Text;
+  const AnsiString words = EndsWith(message, ".") ? message.substr(0, message.size() - 1) : message;
+  for (const TDatabaseErrorText& reason : kDatabaseErrorTexts)
+    if (EndsWith(words, reason.Words)) return reason.Text;
+  return message;
+}
 
 AnsiString KeptAtCloseMark(const AnsiString& DatFile) { return DatFile + ".unwritten"; }
 
@@ -677,7 +712,7 @@ bool Tfrm_main::StartUp() {
     if (leftover) {
       // The key is checked on kvt.dat even so: a wrong one would encipher the book at the
       // close under a key nobody knows.
-      DeleteFile(CheckName(datFile));
+      if (told.empty()) DeletePlainText(CheckName(datFile));
       if (told.empty()) {
         // A left-over copy that does not open is no run's work: it is kept aside, and
         // kvt.dat opened as at any start.
@@ -714,8 +749,9 @@ bool Tfrm_main::StartUp() {
       try {
         RenameFileDurably(CheckName(datFile), dbFile);
       } catch (Exception& e) {
-        DeleteFile(CheckName(datFile));
-        ShowMessage(CannotOpen(datFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged));
+        AnsiString told = CannotOpen(datFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
+        DeletePlainText(CheckName(datFile), &told);
+        ShowMessage(told);
         return false;
       }
     }
@@ -747,8 +783,9 @@ bool Tfrm_main::StartUp() {
     started_ = false;
     if (deciphered) {
       FreeAndNil(con1);
-      DeleteFileDurably(dbFile);
-      ShowMessage(CannotOpen(datFile, Why, SDatUnchanged));
+      AnsiString told = CannotOpen(datFile, Why, SDatUnchanged);
+      DeletePlainText(dbFile, &told);
+      ShowMessage(told);
     } else {
       ShowMessage(CannotOpen(dbFile, Why, SFileUnchanged));
       FreeAndNil(con1);
@@ -766,6 +803,10 @@ bool Tfrm_main::StartUp() {
   try {
     SetDoubleBuffered(true);
     SettingsIni = new TIniFile(AppDir + "callmere.ini");
+    // A folder or a pipe under the settings file's name is neither read nor written: the
+    // start takes the defaults and says so, once (the close does not say it again).
+    settingsRefused_ = IsNoPlainFile(SettingsIni->FileName());
+    if (settingsRefused_) ShowMessage(Format(SSettingsRefused, {SettingsIni->FileName()}));
     SetupMenuCaptions();
     ShowAllWhenEmpty = SettingsIni->ReadBool("Book", "Q_All", true);
     AutoFitColumns = SettingsIni->ReadBool("Book", "OptimizeWidth", true);
@@ -868,7 +909,8 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     try {
       SaveSettings();
     } catch (Exception&) {
-      ShowMessage(Format(SSettingsNotSaved, {SettingsIni->FileName()}));
+      if (!settingsRefused_ || !IsNoPlainFile(SettingsIni->FileName()))
+        ShowMessage(Format(SSettingsNotSaved, {SettingsIni->FileName()}));
     }
   }
   if (StorageMode != 1) {
@@ -1040,8 +1082,7 @@ void Tfrm_main::edtChange(TObject*) {
 
 void Tfrm_main::AnswerWholeOnceRead(bool InPart) {
   answeredInPart_ = InPart;
-  if (InPart && !std::exchange(g_searchAgainQueued, true))
-    DeferIdleWork([run = g_runs] { SearchAgainOnceRead(run); });
+  if (InPart && !std::exchange(g_searchAgainQueued, true)) DeferIdleWork([run = g_runs] { SearchAgainOnceRead(run); });
 }
 
 std::vector<AnsiString> Tfrm_main::PreparingSearches() {

@@ -607,8 +607,8 @@ bool RunFirstKey(int contacts, int after, bool idle, const char* typed, bool one
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   Out.ProcessCpu = CpuSecondsOf(usage) * 1e9;
   Out.PeakMemory = static_cast<double>(usage.ru_maxrss) / 1024;
-  return std::sscanf(told.c_str(), "%lf %lf %lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece,
-                     &Out.WholeWall, &Out.PartRows, &Out.WholeRows) == 6;
+  return std::sscanf(told.c_str(), "%lf %lf %lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece, &Out.WholeWall,
+                     &Out.PartRows, &Out.WholeRows) == 6;
 }
 
 // The first keystroke of a fresh process (a child a round) on a book of 100,000 or

@@ -239,6 +239,7 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
     bool datWritten;  // kvt.dat holds the book the close had (else it is as it was)
     std::vector<AnsiString> startSays;
     bool starts;
+    std::vector<AnsiString> laterSays = {};  // the start after the close that went through
   } cases[] = {
       {"kvt.dat: the disk is full",
        true,
@@ -269,6 +270,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        false,
        {SKeptAtClose},
        true},
+      // The start finds the key on a copy of kvt.dat, which cannot be deleted either: it was
+      // left in clear text without a word. The start after finds it and deletes it.
       {"the plain copy: the folder refuses deletes",
        true,
        true,
@@ -276,8 +279,9 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        Refuse({dsDeleting}, inFolder, EACCES),
        {undeleted(denied)},
        true,
-       {SLeftAtClose},
-       true},
+       {Format(SDecipheredUndeleted, {dat + ".check", denied}), SLeftAtClose},
+       true,
+       {SUnfinishedDecipher}},
       {"the plain copy: the file is held",
        true,
        true,
@@ -345,7 +349,7 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
     EXPECT_EQ(messages, std::vector<AnsiString>{});
     EXPECT_FALSE(FileExists(db));
     EXPECT_EQ(NamesAfterRestart(), book);
-    EXPECT_EQ(messages, std::vector<AnsiString>{}) << "a close that went through is told nothing of";
+    EXPECT_EQ(messages, c.laterSays) << "a close that went through is told nothing of";
     EXPECT_FALSE(FileExists(KeptAtCloseMark(dat)));
     EXPECT_FALSE(FileExists(UndeletedAtCloseMark(db)));
   }
@@ -457,6 +461,78 @@ TEST_F(DurableTest, AWriteTheSystemRefusesSaysWhyInTheProgramsWords) {
     EXPECT_EQ(messages, std::vector<AnsiString>{
                             AnsiString(SCannotConnect) +
                             Format(SCannotOpenWhy, {DatFile(), Format(SDecipherFailed, {why}), SDatUnchanged})});
+  }
+}
+
+bool EndsWith(const AnsiString& Text, const AnsiString& End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+// A start in a folder that refuses deletes, wherever a copy of the book it deciphered is to
+// go: the copy checked under a wrong key, the copy beside a left-over one, a deciphered book
+// that is refused, a copy an earlier start left. Before, each stayed in clear text without a
+// word; each is now named with why it stays.
+TEST_F(DurableTest, ADecipheredCopyThatCannotBeDeletedIsNeverLeftUnsaid) {
+  const AnsiString denied = "没有写入这个文件夹或文件的权限";
+  const AnsiString check = DatFile() + ".check";
+  const auto inFolder = [this](const AnsiString& file) { return ExtractFilePath(file) == Dir(); };
+  auto undeleted = [&](const AnsiString& File) { return Format(SDecipheredUndeleted, {File, denied}); };
+  const struct {
+    const char* What;
+    std::function<void()> Make;
+    bool RightKey;
+    bool Starts;
+    AnsiString Stays;              // the copy that stays
+    std::vector<AnsiString> Told;  // how each message ends
+  } cases[] = {
+      {"a wrong key",
+       [this] { MakeEncipheredBook(); },
+       false,
+       false,
+       check,
+       {SDatUnchanged + AnsiString("\r\n") + undeleted(check)}},
+      {"beside a left-over copy",
+       [this] {
+         MakeEncipheredBook();
+         MakeDatabase();
+       },
+       true,
+       true,
+       check,
+       {undeleted(check), SRecovered}},
+      {"a deciphered book refused",
+       [this] {
+         MakeDatabase(kContacts, {"drop table fieldset"});
+         EncipherBook(BookKey());
+       },
+       true,
+       false,
+       DbFile(),
+       {SDatUnchanged + AnsiString("\r\n") + undeleted(DbFile())}},
+      {"left by an earlier start",
+       [this, check] {
+         MakeEncipheredBook();
+         ASSERT_TRUE(DecipherFile(DatFile(), check, BookKey()));
+       },
+       true,
+       true,
+       AnsiString(),
+       {undeleted(check), SUnfinishedDecipher}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ClearDir();
+    Restart();
+    c.Make();
+    SetDurableStepHook(Refuse({dsDeleting}, inFolder, EACCES));
+    EXPECT_EQ(c.RightKey ? StartWithKey() : StartWithPassword(u"1111", u"2222", u"3333"), c.Starts);
+    SetDurableStepHook(nullptr);
+    ASSERT_EQ(messages.size(), c.Told.size());
+    for (size_t i = 0; i < messages.size(); ++i) EXPECT_TRUE(EndsWith(messages[i], c.Told[i])) << i;
+    if (!c.Stays.empty()) {
+      EXPECT_TRUE(FileExists(c.Stays)) << "the copy the message names";
+    }
+    if (c.Starts) frm_main->Close();
   }
 }
 

@@ -569,8 +569,8 @@ TEST_P(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadNeverShowsAnEmptyListForA
   const struct {
     const char* Typed;
     bool FoundAtOnce;  // by names and numbers, which the pinyin adds nothing to (its digits are the names')
-  } cases[] = {{"1037", true}, {"伟", true}, {"zw", false}, {"ang", false}, {"qqq", false},
-               {"zh", false},  {"13", true}, {"2", true}};
+  } cases[] = {{"1037", true}, {"伟", true},  {"zw", false}, {"ang", false},
+               {"qqq", false}, {"zh", false}, {"13", true},  {"2", true}};
   for (const bool listBefore : {true, false}) {
     WriteIni(listBefore ? "" : "[Book]\nQ_All=0\n");
     for (const auto& c : cases) {
