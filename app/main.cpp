@@ -255,13 +255,51 @@ bool DeletePlainText(const AnsiString& File, AnsiString* Told = nullptr) {
   return false;
 }
 
-// A mark is an empty file: a disk too full for kvt.dat still takes one.
-void MarkAtClose(const AnsiString& Mark) {
+// The run's mark (RunMark), made by a start that takes the plain copy as the book: one
+// byte, kRunGoesOn while the run goes on. A close that can make no mark of its own (a
+// folder that takes no new file, though the files in it may still be written) writes what
+// it could not do into it where it lies: without it, the next start in a folder that took
+// writes again told that close as a crash.
+constexpr char kRunGoesOn = 'R', kRunUnwritten = 'U', kRunUndeleted = 'D';
+
+void MarkRun(const AnsiString& DbFile) {
+  try {
+    TFileStream mark(RunMark(DbFile), fmCreate);
+    mark.WriteBuffer(&kRunGoesOn, 1);
+  } catch (Exception&) {
+    // Without it a close that can make no mark is told as a crash: the book is the same.
+  }
+}
+
+// The byte of the run's mark, 0 when there is none.
+char RunVerdict(const AnsiString& DbFile) {
+  const AnsiString mark = RunMark(DbFile);
+  // (Only a plain file: the opening of a pipe waits.)
+  if (!FileExists(mark) || IsNoPlainFile(mark)) return 0;
+  try {
+    TFileStream in(mark, fmOpenRead);
+    char verdict = 0;
+    return in.Read(&verdict, 1) == 1 ? verdict : 0;
+  } catch (Exception&) {
+    return 0;
+  }
+}
+
+// A mark is an empty file: a disk too full for kvt.dat still takes one. Where none can be
+// made, Verdict goes into the run's mark.
+void MarkAtClose(const AnsiString& Mark, const AnsiString& DbFile, char Verdict) {
   try {
     ReplaceFileDurably(Mark, nullptr, 0);
+    return;
+  } catch (Exception&) {}
+  const AnsiString run = RunMark(DbFile);
+  if (!FileExists(run) || IsNoPlainFile(run)) return;
+  try {
+    TFileStream mark(run, fmOpenWrite);
+    mark.WriteBufferAt(&Verdict, 1, 0);
   } catch (Exception&) {
-    // Without it the next start tells what the close left from the files where it can,
-    // or takes the copy as a crashed run's: the book is the same.
+    // Without either the next start tells what the close left from the files where it
+    // can, or takes the copy as a crashed run's: the book is the same.
   }
 }
 
@@ -269,15 +307,20 @@ void MarkAtClose(const AnsiString& Mark) {
 // run ended without its close), kvt.dat unwritten, or the plain copy undeleted.
 enum TLeftAtClose { lcNothing, lcUnwritten, lcUndeleted };
 
-// Told from the mark that close left; where no mark could be written (FromFiles: the
-// folder takes no writes now), from the files: kvt.dat that deciphers to the plain copy's
-// very bytes was written and the copy not deleted; one that deciphers to an older state
-// of the same book could not be written. The database's own header text is what a wrong
-// key never gives.
+// Told from the mark that close left, or the verdict it wrote into the run's mark; where
+// neither could be written (FromFiles: the folder takes no writes now), from the files:
+// kvt.dat that deciphers to the plain copy's very bytes was written and the copy not
+// deleted; one that deciphers to an older state of the same book could not be written.
+// The database's own header text is what a wrong key never gives.
 constexpr size_t kDatabaseHeaderText = 16;  // "SQLite format 3" and its terminator
 TLeftAtClose WhatTheCloseLeft(const AnsiString& DbFile, const AnsiString& DatFile, bool FromFiles) {
   if (FileExists(KeptAtCloseMark(DatFile))) return lcUnwritten;
   if (FileExists(UndeletedAtCloseMark(DbFile))) return lcUndeleted;
+  switch (RunVerdict(DbFile)) {
+    case kRunUnwritten: return lcUnwritten;
+    case kRunUndeleted: return lcUndeleted;
+    default: break;
+  }
   if (!FromFiles) return lcNothing;
   try {
     switch (CompareDeciphered(DatFile, DbFile, FileKey, kDatabaseHeaderText)) {
@@ -456,6 +499,8 @@ AnsiString DiskErrorReason(const Exception& E) {
 AnsiString KeptAtCloseMark(const AnsiString& DatFile) { return DatFile + ".unwritten"; }
 
 AnsiString UndeletedAtCloseMark(const AnsiString& DbFile) { return DbFile + ".undeleted"; }
+
+AnsiString RunMark(const AnsiString& DbFile) { return DbFile + ".run"; }
 
 AnsiString GetAppDir() {
   AnsiString name = g_programFile.empty() ? ParamStr0() : g_programFile;
@@ -742,6 +787,7 @@ bool Tfrm_main::StartUp() {
     // as a crash.
     const TLeftAtClose left = leftover ? WhatTheCloseLeft(dbFile, datFile, false) : lcNothing;
     for (const AnsiString& mark : {KeptAtCloseMark(datFile), UndeletedAtCloseMark(dbFile)}) DeleteFileDurably(mark);
+    MarkRun(dbFile);
     if (leftover)
       ShowMessage(left == lcUnwritten ? SKeptAtClose : left == lcUndeleted ? SLeftAtClose : AnsiString(SRecovered));
     if (!leftover) {
@@ -784,7 +830,7 @@ bool Tfrm_main::StartUp() {
     if (deciphered) {
       FreeAndNil(con1);
       AnsiString told = CannotOpen(datFile, Why, SDatUnchanged);
-      DeletePlainText(dbFile, &told);
+      if (DeletePlainText(dbFile, &told)) DeleteFile(RunMark(dbFile));
       ShowMessage(told);
     } else {
       ShowMessage(CannotOpen(dbFile, Why, SFileUnchanged));
@@ -923,7 +969,7 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     try {
       enciphered = EncipherFile(dbFile, datFile, FileKey);
     } catch (Exception& e) {
-      MarkAtClose(KeptAtCloseMark(datFile));
+      MarkAtClose(KeptAtCloseMark(datFile), dbFile, kRunUnwritten);
       ShowMessage(Format(SEncipherFailed, {datFile, DiskErrorReason(e), dbFile}));
     }
     // A plain copy that stays holds every contact in clear text: the user is told which
@@ -931,10 +977,12 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     if (enciphered && !DeleteFileDurably(dbFile)) {
       const int error = errno;
       if (FileExists(dbFile)) {
-        MarkAtClose(UndeletedAtCloseMark(dbFile));
+        MarkAtClose(UndeletedAtCloseMark(dbFile), dbFile, kRunUndeleted);
         ShowMessage(Format(SPlainCopyUndeleted, {datFile, dbFile, DiskErrorReason(error)}));
       }
     }
+    // The run's mark goes with the copy it marked.
+    if (!FileExists(dbFile)) DeleteFile(RunMark(dbFile));
   }
   started_ = false;
 }

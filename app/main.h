@@ -92,6 +92,9 @@ AnsiString KeptAtCloseMark(const AnsiString& DatFile);
 // The mark a close leaves beside the plain copy (DbFile) when it wrote kvt.dat but could
 // not delete the copy.
 AnsiString UndeletedAtCloseMark(const AnsiString& DbFile);
+// The mark of the run that uses the plain copy (DbFile) of an enciphered book: a close that
+// can leave neither mark above writes into it which it could not.
+AnsiString RunMark(const AnsiString& DbFile);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();

@@ -239,7 +239,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
     bool datWritten;  // kvt.dat holds the book the close had (else it is as it was)
     std::vector<AnsiString> startSays;
     bool starts;
-    std::vector<AnsiString> laterSays = {};  // the start after the close that went through
+    std::vector<AnsiString> laterSays = {};   // the start after the close that went through
+    std::vector<AnsiString> mendedSays = {};  // the start once the fault is mended (when starts is false)
   } cases[] = {
       {"kvt.dat: the disk is full",
        true,
@@ -251,6 +252,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        false,
        {SKeptAtClose},
        true},
+      // The folder takes writes again at the start after: that close, which could make no
+      // mark, was told as a crash.
       {"kvt.dat: the folder is read-only",
        true,
        true,
@@ -259,7 +262,9 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        {settingsLost, unwritten(denied)},
        false,
        {SUnwrittenAtClose, cannotStart(denied)},
-       false},
+       false,
+       {},
+       {SKeptAtClose}},
       {"kvt.dat: the file is held",
        true,
        true,
@@ -300,7 +305,9 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        {undeleted(readOnly)},
        true,
        {SUndeletedAtClose, cannotStart(readOnly)},
-       false},
+       false,
+       {},
+       {SLeftAtClose}},
       {"no close: the run crashed", false, true, nullptr, nullptr, {}, false, {SRecovered}, true},
       // kvt.dat deciphers to the plain copy's very bytes here too.
       {"no close: a run that changed nothing crashed", false, false, nullptr, nullptr, {}, false, {SRecovered}, true},
@@ -341,6 +348,7 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
       EXPECT_EQ(Bytes(db), plain) << "nothing written";
       Restart();
       ASSERT_TRUE(StartWithKey()) << "the fault mended";
+      EXPECT_EQ(messages, c.mendedSays);
     }
     Search(u8"");
     EXPECT_EQ(Names(), book);
@@ -357,8 +365,9 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
 
 // A close that cannot write kvt.dat, stopped at each step of writing its mark or while its
 // message shows, or failing to write the mark as well: the next start finds the whole book
-// and tells either what the close said or, when the mark was not in place, that the run
-// did not end normally; no mark and no temporary file of one stays.
+// and tells either what the close said or, when the close was stopped before its mark was
+// in place, that the run did not end normally; no mark and no temporary file of one stays.
+// (A close whose mark failed was told as a crash: it now writes into the run's mark.)
 TEST_F(DurableTest, ACloseThatCouldNotWriteKvtStoppedAnywhereLosesNothing) {
   const AnsiString mark = KeptAtCloseMark(DatFile());
   struct Case {
@@ -371,7 +380,7 @@ TEST_F(DurableTest, ACloseThatCouldNotWriteKvtStoppedAnywhereLosesNothing) {
       {"stopped once the mark is synced", StopAt(dsSynced, mark), false, SRecovered},
       {"stopped once the mark is renamed", StopAt(dsRenamed, mark), false, SKeptAtClose},
       {"killed while the message shows", nullptr, true, SKeptAtClose},
-      {"the mark failing too", FailAt(dsSynced, mark), false, SRecovered},
+      {"the mark failing too", FailAt(dsSynced, mark), false, SKeptAtClose},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
