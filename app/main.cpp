@@ -215,17 +215,15 @@ constexpr TDiskErrorText kDiskErrorTexts[] = {
     {ENOMEM, "内存不足"},
 };
 
-// The database's words for the failures of a write a user can act on, in Chinese.
-struct TDatabaseErrorText {
+// The database's words for the failures of a write a user can act on, and the system's
+// error each comes of.
+struct TDatabaseError {
   const char* Words;
-  const char* Text;
+  int Code;
 };
-constexpr TDatabaseErrorText kDatabaseErrorTexts[] = {
-    {"database or disk is full", "磁盘空间已满"},
-    {"disk I/O error", "磁盘读写出错，磁盘可能已损坏或已拔出"},
-    {"attempt to write a readonly database", "通讯录的数据库文件是只读的，不能写入"},
-    {"database is locked", "文件正在被使用"},
-    {"out of memory", "内存不足"},
+constexpr TDatabaseError kDatabaseErrors[] = {
+    {"database or disk is full", ENOSPC}, {"disk I/O error", EIO},   {"attempt to write a readonly database", EACCES},
+    {"database is locked", EBUSY},        {"out of memory", ENOMEM},
 };
 
 bool EndsWith(const AnsiString& Text, const AnsiString& End) {
@@ -491,8 +489,8 @@ AnsiString DiskErrorReason(const Exception& E) {
   for (const TDiskErrorText& reason : kDiskErrorTexts)
     if (EndsWith(message, ": " + FromHostPath(std::strerror(reason.Code)))) return reason.Text;
   const AnsiString words = EndsWith(message, ".") ? message.substr(0, message.size() - 1) : message;
-  for (const TDatabaseErrorText& reason : kDatabaseErrorTexts)
-    if (EndsWith(words, reason.Words)) return reason.Text;
+  for (const TDatabaseError& error : kDatabaseErrors)
+    if (EndsWith(words, error.Words)) return DiskErrorReason(error.Code);
   return message;
 }
 
