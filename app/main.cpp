@@ -795,6 +795,7 @@ bool Tfrm_main::StartUp() {
       } catch (Exception& e) {
         AnsiString told = CannotOpen(datFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
         DeletePlainText(CheckName(datFile), &told);
+        DeleteFile(RunMark(dbFile));
         ShowMessage(told);
         return false;
       }
@@ -1094,13 +1095,18 @@ void Tfrm_main::edtChange(TObject*) {
   TADOConnection::TStampHold sameStamp(con1);
   const AnsiString text = edt->Text();
   const AnsiString sql = BuildSearchSql(text);
+  auto searched = [&](bool Empty) {
+    btn_save->SetVisible(Empty && !Trim(text).empty());
+    edt->Font()->SetName("Arial");
+    edt->Font()->SetCharset(ANSI_CHARSET);
+  };
   // A key as the list of a large book appears does not wait for its pinyin: it shows the
   // contacts found without it, then all once it is read. A part that finds nobody says
   // nothing of the whole (it showed an empty list, and the whole answer came a second
   // later): the list shown stays as it is, its order and its current contact, until then.
   if (qry->Active() && !qry->IsEmpty() && PartFindsNobody(sql)) {
     AnswerWholeOnceRead(true);
-    btn_save->SetVisible(false);
+    searched(false);
     return;
   }
   // A search that finds no data set open leaves the grid as any closed data set does.
@@ -1121,9 +1127,7 @@ void Tfrm_main::edtChange(TObject*) {
   // With no list to keep, the whole answer is waited for.
   if (qry->AnsweredInPart() && qry->IsEmpty()) search(false);
   AnswerWholeOnceRead(qry->AnsweredInPart());
-  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty());
-  edt->Font()->SetName("Arial");
-  edt->Font()->SetCharset(ANSI_CHARSET);
+  searched(qry->IsEmpty());
 }
 
 void Tfrm_main::AnswerWholeOnceRead(bool InPart) {
