@@ -64,6 +64,8 @@ const char* const SGoesOnWithCopy = "已继续使用它，退出时将重新加�
 const AnsiString SKeptAtClose = AnsiString(SUnwrittenAtClose) + SGoesOnWithCopy;
 const AnsiString SLeftAtClose = AnsiString(SUndeletedAtClose) + SGoesOnWithCopy;
 const char* const SSettingsNotSaved = "设置文件 %s 无法写入,窗口位置和分组等设置没有保存。";
+const char* const SSettingsRefused =
+    "设置文件 %s 不是一个文件,无法读取和写入。现在使用默认设置,窗口位置和分组等设置不会保存。";
 const char* const SCannotOpenWhy = "\r\n\r\n%s: %s\r\n%s";
 const char* const SBookNotADatabase = "它不是通讯录的数据库文件 (%s)。";
 const char* const SBookDamaged = "数据库已损坏 (%s)。";
@@ -77,6 +79,7 @@ const char* const SLeftoverUnopened =
 const char* const SEncipherFailed =
     "无法写入加密的通讯录 %s (%s)。\r\n"
     "通讯录以明文完好地保存在 %s 中，下次启动并输入密码后将继续使用它，退出时再加密。";
+const char* const SDecipheredUndeleted = "无法删除解密时写下的文件 %s (%s)，其中的通讯录仍以明文留在磁盘上。";
 const char* const SPlainCopyUndeleted =
     "通讯录已加密保存到 %s，但无法删除未加密的工作数据 %s (%s)，其中的通讯录仍以明文留在磁盘上。\r\n"
     "下次启动并输入密码后将继续使用它，退出时再加密并删除。";
@@ -164,7 +167,7 @@ void SearchAgainKeepingTheContact() {
 // acts on the contact shown, which the search would move.
 bool g_searchAgainQueued = false;
 void SearchAgainOnceRead(int Run) {
-  if (!frm_main || g_runs != Run || !frm_main->Started() || !frm_main->qry->AnsweredInPart()) {
+  if (!frm_main || g_runs != Run || !frm_main->Started() || !frm_main->AnsweredInPart()) {
     g_searchAgainQueued = false;
     return;
   }
@@ -212,18 +215,19 @@ constexpr TDiskErrorText kDiskErrorTexts[] = {
     {ENOMEM, "内存不足"},
 };
 
-// A failed write's reason in the program's words. The platform ends the message of a
-// file it could not write with the system's text of the error (": No space left on
-// device"); the errors a user can act on are said in Chinese instead, any other error
-// keeps the system's words.
-AnsiString DiskErrorReason(const Exception& E) {
-  const AnsiString& message = E.Message();
-  for (const TDiskErrorText& reason : kDiskErrorTexts) {
-    const AnsiString system = ": " + FromHostPath(std::strerror(reason.Code));
-    if (message.size() >= system.size() && message.compare(message.size() - system.size(), system.size(), system) == 0)
-      return reason.Text;
-  }
-  return message;
+// The database's words for the failures of a write a user can act on, and the system's
+// error each comes of.
+struct TDatabaseError {
+  const char* Words;
+  int Code;
+};
+constexpr TDatabaseError kDatabaseErrors[] = {
+    {"database or disk is full", ENOSPC}, {"disk I/O error", EIO},   {"attempt to write a readonly database", EACCES},
+    {"database is locked", EBUSY},        {"out of memory", ENOMEM},
+};
+
+bool EndsWith(const AnsiString& Text, const AnsiString& End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
 }
 
 // The same for a failure the system answered with errno Code alone.
@@ -236,13 +240,64 @@ AnsiString DiskErrorReason(int Code) {
 // The copy of kvt.dat a start deciphers and checks before it takes it as the book.
 AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
 
-// A mark is an empty file: a disk too full for kvt.dat still takes one.
-void MarkAtClose(const AnsiString& Mark) {
+// Deletes a file that holds the book in clear text; where it stays (a folder that refuses
+// deletes), which and why is told (after Told, when given; else in a message of its own),
+// never left unsaid. False when it stays.
+bool DeletePlainText(const AnsiString& File, AnsiString* Told = nullptr) {
+  if (DeleteFileDurably(File)) return true;
+  const int error = errno;
+  if (!FileExists(File)) return true;
+  const AnsiString note = Format(SDecipheredUndeleted, {File, DiskErrorReason(error)});
+  if (Told) *Told += "\r\n" + note;
+  else ShowMessage(note);
+  return false;
+}
+
+// The run's mark (RunMark), made by a start that takes the plain copy as the book: one
+// byte, kRunGoesOn while the run goes on. A close that can make no mark of its own (a
+// folder that takes no new file, though the files in it may still be written) writes what
+// it could not do into it where it lies: without it, the next start in a folder that took
+// writes again told that close as a crash.
+constexpr char kRunGoesOn = 'R', kRunUnwritten = 'U', kRunUndeleted = 'D';
+
+void MarkRun(const AnsiString& DbFile) {
+  try {
+    TFileStream mark(RunMark(DbFile), fmCreate);
+    mark.WriteBuffer(&kRunGoesOn, 1);
+  } catch (Exception&) {
+    // Without it a close that can make no mark is told as a crash: the book is the same.
+  }
+}
+
+// The byte of the run's mark, 0 when there is none.
+char RunVerdict(const AnsiString& DbFile) {
+  const AnsiString mark = RunMark(DbFile);
+  // (Only a plain file: the opening of a pipe waits.)
+  if (!FileExists(mark) || IsNoPlainFile(mark)) return 0;
+  try {
+    TFileStream in(mark, fmOpenRead);
+    char verdict = 0;
+    return in.Read(&verdict, 1) == 1 ? verdict : 0;
+  } catch (Exception&) {
+    return 0;
+  }
+}
+
+// A mark is an empty file: a disk too full for kvt.dat still takes one. Where none can be
+// made, Verdict goes into the run's mark.
+void MarkAtClose(const AnsiString& Mark, const AnsiString& DbFile, char Verdict) {
   try {
     ReplaceFileDurably(Mark, nullptr, 0);
+    return;
+  } catch (Exception&) {}
+  const AnsiString run = RunMark(DbFile);
+  if (!FileExists(run) || IsNoPlainFile(run)) return;
+  try {
+    TFileStream mark(run, fmOpenWrite);
+    mark.WriteBufferAt(&Verdict, 1, 0);
   } catch (Exception&) {
-    // Without it the next start tells what the close left from the files where it can,
-    // or takes the copy as a crashed run's: the book is the same.
+    // Without either the next start tells what the close left from the files where it
+    // can, or takes the copy as a crashed run's: the book is the same.
   }
 }
 
@@ -250,15 +305,20 @@ void MarkAtClose(const AnsiString& Mark) {
 // run ended without its close), kvt.dat unwritten, or the plain copy undeleted.
 enum TLeftAtClose { lcNothing, lcUnwritten, lcUndeleted };
 
-// Told from the mark that close left; where no mark could be written (FromFiles: the
-// folder takes no writes now), from the files: kvt.dat that deciphers to the plain copy's
-// very bytes was written and the copy not deleted; one that deciphers to an older state
-// of the same book could not be written. The database's own header text is what a wrong
-// key never gives.
+// Told from the mark that close left, or the verdict it wrote into the run's mark; where
+// neither could be written (FromFiles: the folder takes no writes now), from the files:
+// kvt.dat that deciphers to the plain copy's very bytes was written and the copy not
+// deleted; one that deciphers to an older state of the same book could not be written.
+// The database's own header text is what a wrong key never gives.
 constexpr size_t kDatabaseHeaderText = 16;  // "SQLite format 3" and its terminator
 TLeftAtClose WhatTheCloseLeft(const AnsiString& DbFile, const AnsiString& DatFile, bool FromFiles) {
   if (FileExists(KeptAtCloseMark(DatFile))) return lcUnwritten;
   if (FileExists(UndeletedAtCloseMark(DbFile))) return lcUndeleted;
+  switch (RunVerdict(DbFile)) {
+    case kRunUnwritten: return lcUnwritten;
+    case kRunUndeleted: return lcUndeleted;
+    default: break;
+  }
   if (!FromFiles) return lcNothing;
   try {
     switch (CompareDeciphered(DatFile, DbFile, FileKey, kDatabaseHeaderText)) {
@@ -355,7 +415,7 @@ AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
     if (WriteRefused) *WriteRefused = Is<EFCreateError>(&e) || Is<EWriteError>(&e);
     told = CannotOpen(DatFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
   }
-  if (!told.empty()) DeleteFile(check);
+  if (!told.empty()) DeletePlainText(check, &told);
   return told;
 }
 
@@ -376,8 +436,11 @@ bool CheckBookFiles(const AnsiString& DbFile, const AnsiString& DatFile) {
   // The start-up decipher writes nothing kvt.dat does not hold: neither the copy it
   // checks nor an older version's unfinished plain book is ever taken as the book.
   bool unfinished = false;
-  for (const AnsiString& f : {DurableTempName(DbFile), CheckName(DatFile), DurableTempName(CheckName(DatFile))})
-    unfinished = DeleteFile(f) || unfinished;
+  for (const AnsiString& f : {DurableTempName(DbFile), CheckName(DatFile), DurableTempName(CheckName(DatFile))}) {
+    if (!FileExists(f)) continue;
+    unfinished = true;
+    DeletePlainText(f);
+  }
   // A mark the close did not finish tells nothing: that close was cut short as a crash is.
   for (const AnsiString& mark : {KeptAtCloseMark(DatFile), UndeletedAtCloseMark(DbFile)})
     DeleteFile(DurableTempName(mark));
@@ -418,9 +481,24 @@ void ResetState() {
 
 }  // namespace
 
+// The platform ends the message of a file it could not write with the system's text of
+// the error (": No space left on device"); the database gives its own words, which may end
+// with a full stop.
+AnsiString DiskErrorReason(const Exception& E) {
+  const AnsiString& message = E.Message();
+  for (const TDiskErrorText& reason : kDiskErrorTexts)
+    if (EndsWith(message, ": " + FromHostPath(std::strerror(reason.Code)))) return reason.Text;
+  const AnsiString words = EndsWith(message, ".") ? message.substr(0, message.size() - 1) : message;
+  for (const TDatabaseError& error : kDatabaseErrors)
+    if (EndsWith(words, error.Words)) return DiskErrorReason(error.Code);
+  return message;
+}
+
 AnsiString KeptAtCloseMark(const AnsiString& DatFile) { return DatFile + ".unwritten"; }
 
 AnsiString UndeletedAtCloseMark(const AnsiString& DbFile) { return DbFile + ".undeleted"; }
+
+AnsiString RunMark(const AnsiString& DbFile) { return DbFile + ".run"; }
 
 AnsiString GetAppDir() {
   AnsiString name = g_programFile.empty() ? ParamStr0() : g_programFile;
@@ -677,7 +755,7 @@ bool Tfrm_main::StartUp() {
     if (leftover) {
       // The key is checked on kvt.dat even so: a wrong one would encipher the book at the
       // close under a key nobody knows.
-      DeleteFile(CheckName(datFile));
+      if (told.empty()) DeletePlainText(CheckName(datFile));
       if (told.empty()) {
         // A left-over copy that does not open is no run's work: it is kept aside, and
         // kvt.dat opened as at any start.
@@ -707,6 +785,7 @@ bool Tfrm_main::StartUp() {
     // as a crash.
     const TLeftAtClose left = leftover ? WhatTheCloseLeft(dbFile, datFile, false) : lcNothing;
     for (const AnsiString& mark : {KeptAtCloseMark(datFile), UndeletedAtCloseMark(dbFile)}) DeleteFileDurably(mark);
+    MarkRun(dbFile);
     if (leftover)
       ShowMessage(left == lcUnwritten ? SKeptAtClose : left == lcUndeleted ? SLeftAtClose : AnsiString(SRecovered));
     if (!leftover) {
@@ -714,8 +793,10 @@ bool Tfrm_main::StartUp() {
       try {
         RenameFileDurably(CheckName(datFile), dbFile);
       } catch (Exception& e) {
-        DeleteFile(CheckName(datFile));
-        ShowMessage(CannotOpen(datFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged));
+        AnsiString told = CannotOpen(datFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
+        DeletePlainText(CheckName(datFile), &told);
+        DeleteFile(RunMark(dbFile));
+        ShowMessage(told);
         return false;
       }
     }
@@ -747,8 +828,9 @@ bool Tfrm_main::StartUp() {
     started_ = false;
     if (deciphered) {
       FreeAndNil(con1);
-      DeleteFileDurably(dbFile);
-      ShowMessage(CannotOpen(datFile, Why, SDatUnchanged));
+      AnsiString told = CannotOpen(datFile, Why, SDatUnchanged);
+      if (DeletePlainText(dbFile, &told)) DeleteFile(RunMark(dbFile));
+      ShowMessage(told);
     } else {
       ShowMessage(CannotOpen(dbFile, Why, SFileUnchanged));
       FreeAndNil(con1);
@@ -766,6 +848,10 @@ bool Tfrm_main::StartUp() {
   try {
     SetDoubleBuffered(true);
     SettingsIni = new TIniFile(AppDir + "callmere.ini");
+    // A folder or a pipe under the settings file's name is neither read nor written: the
+    // start takes the defaults and says so, once (the close does not say it again).
+    settingsRefused_ = IsNoPlainFile(SettingsIni->FileName());
+    if (settingsRefused_) ShowMessage(Format(SSettingsRefused, {SettingsIni->FileName()}));
     SetupMenuCaptions();
     ShowAllWhenEmpty = SettingsIni->ReadBool("Book", "Q_All", true);
     AutoFitColumns = SettingsIni->ReadBool("Book", "OptimizeWidth", true);
@@ -868,7 +954,8 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     try {
       SaveSettings();
     } catch (Exception&) {
-      ShowMessage(Format(SSettingsNotSaved, {SettingsIni->FileName()}));
+      if (!settingsRefused_ || !IsNoPlainFile(SettingsIni->FileName()))
+        ShowMessage(Format(SSettingsNotSaved, {SettingsIni->FileName()}));
     }
   }
   if (StorageMode != 1) {
@@ -881,7 +968,7 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     try {
       enciphered = EncipherFile(dbFile, datFile, FileKey);
     } catch (Exception& e) {
-      MarkAtClose(KeptAtCloseMark(datFile));
+      MarkAtClose(KeptAtCloseMark(datFile), dbFile, kRunUnwritten);
       ShowMessage(Format(SEncipherFailed, {datFile, DiskErrorReason(e), dbFile}));
     }
     // A plain copy that stays holds every contact in clear text: the user is told which
@@ -889,10 +976,12 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     if (enciphered && !DeleteFileDurably(dbFile)) {
       const int error = errno;
       if (FileExists(dbFile)) {
-        MarkAtClose(UndeletedAtCloseMark(dbFile));
+        MarkAtClose(UndeletedAtCloseMark(dbFile), dbFile, kRunUndeleted);
         ShowMessage(Format(SPlainCopyUndeleted, {datFile, dbFile, DiskErrorReason(error)}));
       }
     }
+    // The run's mark goes with the copy it marked.
+    if (!FileExists(dbFile)) DeleteFile(RunMark(dbFile));
   }
   started_ = false;
 }
@@ -984,30 +1073,66 @@ AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T) {
   return "select " + list + "from book where 1=2";
 }
 
+bool Tfrm_main::PartFindsNobody(const AnsiString& Sql) {
+  TTableCache* copy = con1 ? con1->TableCopy() : nullptr;
+  if (!copy || !copy->ReadingApart()) return false;
+  try {
+    TShortQuery q(new TADOQuery(nullptr));
+    q->SetConnection(con1);
+    q->SQL()->SetText(Sql);
+    q->SetAnswerInPart(true);
+    q->Open();
+    return q->AnsweredInPart() && q->IsEmpty();
+  } catch (Exception&) {
+    // The search itself will say what is wrong.
+    return false;
+  }
+}
+
 void Tfrm_main::edtChange(TObject*) {
   // The search writes nothing: the stamp read first serves the fieldset's rows, the
   // statement's run and the grid's columns, each reading of it a read transaction.
   TADOConnection::TStampHold sameStamp(con1);
+  const AnsiString text = edt->Text();
+  const AnsiString sql = BuildSearchSql(text);
+  auto searched = [&](bool Empty) {
+    btn_save->SetVisible(Empty && !Trim(text).empty());
+    edt->Font()->SetName("Arial");
+    edt->Font()->SetCharset(ANSI_CHARSET);
+  };
+  // A key as the list of a large book appears does not wait for its pinyin: it shows the
+  // contacts found without it, then all once it is read. A part that finds nobody says
+  // nothing of the whole (it showed an empty list, and the whole answer came a second
+  // later): the list shown stays as it is, its order and its current contact, until then.
+  if (qry->Active() && !qry->IsEmpty() && PartFindsNobody(sql)) {
+    AnswerWholeOnceRead(true);
+    searched(false);
+    return;
+  }
   // A search that finds no data set open leaves the grid as any closed data set does.
   auto closedGrid = OnFailure([&] {
     if (!qry->Active()) DropOwnColumns();
   });
-  searchClosing_ = true;
-  {
-    auto closed = Finally([&] { searchClosing_ = false; });
-    qry->Close();
-  }
-  const AnsiString text = edt->Text();
-  qry->SQL()->SetText(BuildSearchSql(text));
-  // A key as the list of a large book appears does not wait for its pinyin.
-  qry->SetAnswerInPart(true);
-  qry->Open();
-  if (qry->AnsweredInPart() && !std::exchange(g_searchAgainQueued, true))
-    DeferIdleWork([run = g_runs] { SearchAgainOnceRead(run); });
-  // A part of the answer that finds nobody does not tell that nobody has the text.
-  btn_save->SetVisible(qry->IsEmpty() && !Trim(text).empty() && !qry->AnsweredInPart());
-  edt->Font()->SetName("Arial");
-  edt->Font()->SetCharset(ANSI_CHARSET);
+  auto search = [&](bool InPart) {
+    searchClosing_ = true;
+    {
+      auto closed = Finally([&] { searchClosing_ = false; });
+      qry->Close();
+    }
+    qry->SQL()->SetText(sql);
+    qry->SetAnswerInPart(InPart);
+    qry->Open();
+  };
+  search(true);
+  // With no list to keep, the whole answer is waited for.
+  if (qry->AnsweredInPart() && qry->IsEmpty()) search(false);
+  AnswerWholeOnceRead(qry->AnsweredInPart());
+  searched(qry->IsEmpty());
+}
+
+void Tfrm_main::AnswerWholeOnceRead(bool InPart) {
+  answeredInPart_ = InPart;
+  if (InPart && !std::exchange(g_searchAgainQueued, true)) DeferIdleWork([run = g_runs] { SearchAgainOnceRead(run); });
 }
 
 std::vector<AnsiString> Tfrm_main::PreparingSearches() {

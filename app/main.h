@@ -56,6 +56,8 @@ extern const AnsiString SKeptAtClose;  // SUnwrittenAtClose, SGoesOnWithCopy
 extern const AnsiString SLeftAtClose;  // SUndeletedAtClose, SGoesOnWithCopy
 // The close could not write the settings file (%s: its name); the book is kept all the same.
 extern const char* const SSettingsNotSaved;
+// Something that is no file holds the settings file's name (%s): the start takes the defaults.
+extern const char* const SSettingsRefused;
 // What an interrupted run or a power cut can leave, as the start-up tells it.
 extern const char* const SUnfinishedEncipher;   // the last shutdown did not finish kvt.dat
 extern const char* const SUnfinishedDecipher;   // the last start did not finish Callmere.mdb
@@ -78,6 +80,9 @@ extern const char* const SDatUnchanged;       // kvt.dat is as it was
 extern const char* const SLeftoverUnopened;
 // The close could not write kvt.dat (%s, %s why); the book stays in the plain copy (%s).
 extern const char* const SEncipherFailed;
+// A file the start deciphered (%s) could not be deleted (%s why): the book stays on disk in
+// clear text.
+extern const char* const SDecipheredUndeleted;
 // The close wrote kvt.dat (%s) but could not delete the plain copy (%s, %s why).
 extern const char* const SPlainCopyUndeleted;
 
@@ -87,6 +92,9 @@ AnsiString KeptAtCloseMark(const AnsiString& DatFile);
 // The mark a close leaves beside the plain copy (DbFile) when it wrote kvt.dat but could
 // not delete the copy.
 AnsiString UndeletedAtCloseMark(const AnsiString& DbFile);
+// The mark of the run that uses the plain copy (DbFile) of an enciphered book: a close that
+// can leave neither mark above writes into it which it could not.
+AnsiString RunMark(const AnsiString& DbFile);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
@@ -113,6 +121,12 @@ extern const char* const SConverted;        // "转换完毕！"
 extern const char* const SNoHelp;           // "帮助文件不存在，请重新安装!"
 extern const char* const SNoAnnouncer;      // playno is missing from the program directory
 extern const char* const SNoDesktopOpener;  // the desktop cannot open addresses or documents
+// The conversion failed: then why (%s: in the user's words) and what was kept (%s: one of
+// the two after it; %d the contacts converted).
+extern const char* const SConvertFailed;
+extern const char* const SConvertFailedWhy;
+extern const char* const SConvertKeptRows;
+extern const char* const SConvertKeptNone;
 // The Excel commands' messages.
 extern const char* const SExported;            // "数据已成功导出!"
 extern const char* const SExportFailed;        // "导出出错!"
@@ -159,6 +173,11 @@ AnsiString HomepageAddress(const AnsiString& Value);
 // The columns of book that the Excel export, the template and the import exchange, in
 // their order.
 extern const char* const kExchangeColumns[16];
+
+// Why a write failed, in the user's words: the reasons a user can act on (a full disk, a
+// disk that does not read, no permission, a file in use...) as the system or the database
+// gave them, in Chinese; any other in the words given.
+AnsiString DiskErrorReason(const Exception& E);
 
 // A query on the book's connection that lives for one lookup.
 using TShortQuery = TOwned<TADOQuery>;
@@ -221,6 +240,9 @@ class Tfrm_main : public TForm {
   AnsiString BuildSelectList();
   AnsiString BuildSearchSql(const AnsiString& T);
   void edtChange(TObject* Sender);
+  // The list shown is not yet the whole answer to the search box's text: a large book's
+  // pinyin is still being read, and the search runs again once it is.
+  bool AnsweredInPart() const { return answeredInPart_; }
   // The searches that make what the search of a typed text reads (the lowered texts of
   // the searched columns) ahead of the first keystroke, each test apart; the start-up
   // queues them for idle time, a piece each, and PrepareSearch runs one.
@@ -282,6 +304,8 @@ class Tfrm_main : public TForm {
   };
   void ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold& Told);
   bool started_ = false;
+  // The start told that the settings file's name holds no file.
+  bool settingsRefused_ = false;
   TWndMethod gridWndProc_;
   // The search box's text while the grid paints, read once for all its cells: two
   // messages to the box a cell cost more than matching the cell.
@@ -289,6 +313,11 @@ class Tfrm_main : public TForm {
   bool typedHeld_ = false;
   // The search's own close, which the grid's columns outlive (OwnColumnsFit).
   bool searchClosing_ = false;
+  bool answeredInPart_ = false;
+  // Whether the statement, answered without the columns still read apart, finds nobody
+  // (false when nothing is read apart).
+  bool PartFindsNobody(const AnsiString& Sql);
+  void AnswerWholeOnceRead(bool InPart);
   bool OwnColumnsFit();
   void DropOwnColumns();
   // The fieldset rows every search reads (the shown fields in show order and in table

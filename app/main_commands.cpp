@@ -18,6 +18,10 @@ const char* const SBadEmail = "Email格式不合法!";
 const char* const SNoHomepage = "请先设置homepage字段显示状态！";
 const char* const SConfirmConvert = "将进行全部转换，您确认吗？";
 const char* const SConverted = "转换完毕！";
+const char* const SConvertFailed = "拼音转换没有完成!";
+const char* const SConvertFailedWhy = "\r\n\r\n原因: 无法写入通讯录 (%s)。\r\n%s";
+const char* const SConvertKeptRows = "此前 %d 个联系人的拼音已经转换,其余的没有改动。通讯录中的联系人都完好地保存着。";
+const char* const SConvertKeptNone = "联系人的拼音都没有改动。通讯录中的联系人都完好地保存着。";
 const char* const SNoHelp = "帮助文件不存在，请重新安装!";
 const char* const SNoAnnouncer = "语音报号程序playno不存在，请将它放到程序目录中!";
 const char* const SNoDesktopOpener = "无法打开：系统没有可用的默认程序(xdg-open)!";
@@ -178,45 +182,66 @@ void Tfrm_main::N_ConvertClick(TObject*) {
   qry->DisableControls();
   // One transaction rather than one per contact: a large book converts in seconds.
   con1->BeginTrans();
-  bool committed = false;
+  bool committed = false, kept = false;
+  int converted = 0;
+  AnsiString why;
   {
     // A failure in the middle keeps the rows converted so far and the window as it was;
-    // that failure is the one reported, even if keeping the rows fails too.
+    // that failure is the one reported, even if keeping the rows fails too. What cannot be
+    // kept is undone: the connection does not stay in a transaction that cannot end.
     auto restore = Finally([&] {
       if (!committed && con1->InTransaction()) {
         try {
           con1->CommitTrans();
-        } catch (Exception&) {}
+          kept = true;
+        } catch (Exception&) {
+          try {
+            if (con1->InTransaction()) con1->RollbackTrans();
+          } catch (Exception&) {}
+        }
       }
       SetCaption(caption);
       qry->EnableControls();
     });
-    // A piece of the rows at a time, in the order of their ids (the table's own), each
-    // piece a short query of its own: one query over the whole book held every row, and
-    // each row's values again once posted, a million contacts' in hundreds of megabytes.
-    AnsiString after;
-    for (bool more = true; more;) {
-      TShortQuery q = OpenShortQuery("select top " + IntToStr(kConvertPiece) + " id,姓名,fullpy,py from book" +
-                                     (after.empty() ? AnsiString() : " where id>" + after) + " order by id");
-      more = q->RecordCount() == kConvertPiece;
-      for (; !q->Eof(); q->Next()) {
-        const AnsiString name = q->FieldByName("姓名")->AsString();
-        SetCaption(name);
-        q->Edit();
-        q->FieldByName("fullpy")->SetAsString(GetPinyin(name, 1, 255));
-        q->FieldByName("py")->SetAsString(GetPinyin(name, 4, 255));
-        q->Post();
-        after = q->FieldByName("id")->AsString();
+    // Told in the user's words, with what was kept: the database's own ("disk I/O
+    // error.") was all a failure said.
+    try {
+      // A piece of the rows at a time, in the order of their ids (the table's own), each
+      // piece a short query of its own: one query over the whole book held every row, and
+      // each row's values again once posted, a million contacts' in hundreds of megabytes.
+      AnsiString after;
+      for (bool more = true; more;) {
+        TShortQuery q = OpenShortQuery("select top " + IntToStr(kConvertPiece) + " id,姓名,fullpy,py from book" +
+                                       (after.empty() ? AnsiString() : " where id>" + after) + " order by id");
+        more = q->RecordCount() == kConvertPiece;
+        for (; !q->Eof(); q->Next()) {
+          const AnsiString name = q->FieldByName("姓名")->AsString();
+          SetCaption(name);
+          q->Edit();
+          q->FieldByName("fullpy")->SetAsString(GetPinyin(name, 1, 255));
+          q->FieldByName("py")->SetAsString(GetPinyin(name, 4, 255));
+          q->Post();
+          ++converted;
+          after = q->FieldByName("id")->AsString();
+        }
       }
+      con1->CommitTrans();
+      committed = true;
+    } catch (Exception& e) {
+      why = DiskErrorReason(e);
     }
-    con1->CommitTrans();
-    committed = true;
   }
   // The search copy takes in every row's new pinyin as part of this long command, rather
   // than at the first key after it when the message below is answered before the program
   // falls idle.
   RunAllIdleWork();
-  ShowMessage(SConverted);
+  if (committed) {
+    ShowMessage(SConverted);
+    return;
+  }
+  ShowMessage(AnsiString(SConvertFailed) +
+              Format(SConvertFailedWhy, {why, kept && converted > 0 ? Format(SConvertKeptRows, {converted})
+                                                                    : AnsiString(SConvertKeptNone)}));
 }
 
 void Tfrm_main::N_setClick(TObject*) {

@@ -32,6 +32,7 @@
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -501,11 +502,14 @@ struct TFirstKey {
   double KeyCpu = 0, KeyWall = 0;  // the keystroke: processor time of all threads, and wall
   double IdlePiece = 0;            // processor time of the longest piece of idle work before it
   double WholeWall = 0;            // wall time from the key to its whole answer shown
+  double PartRows = 0;             // the rows the key showed at once (a part of the answer, or all)
+  double WholeRows = 0;            // the rows of its whole answer
   double ProcessCpu = 0;           // the child's whole processor time, start-up to exit
   double PeakMemory = 0;           // the child's peak resident memory, in megabytes
 };
 
-// In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD TYPED):
+// In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD TYPED
+// [ONECORE]), on the first processor it may use alone with ONECORE 1:
 // the book of CONTACTS started, the write AFTER names done (1 an insert, 2 a delete, 3 an
 // import of 1,000 contacts, as those commands write them, 4 the pinyin conversion through
 // its command, its questions answered at once; 0 none), then TYPED typed, at once
@@ -513,9 +517,22 @@ struct TFirstKey {
 // all run, piece by piece as the message loop runs it. A write comes after the idle work
 // the start queued, as a user's does: the command is reached through the message loop (a
 // menu, a dialog, a confirmation), which runs that work meanwhile. The longest piece is
-// told, as a key typed during it waits for it, and the time until the key's answer is whole.
-// The figures go back on FD as one line.
-int FirstKeyChild(int contacts, int after, bool idle, int fd, const char* typed) {
+// told, as a key typed during it waits for it, and the time until the key's answer is whole,
+// with the rows the key showed at once and those of the whole answer. The figures go back
+// on FD as one line.
+int FirstKeyChild(int contacts, int after, bool idle, int fd, const char* typed, bool oneCore) {
+  if (oneCore) {
+    // Asked before the start: the program sees the processors it may use.
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 6;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &cpus)) {
+        CPU_ZERO(&cpus);
+        CPU_SET(c, &cpus);
+        break;
+      }
+    if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) return 6;
+  }
   if (!StartBook(contacts, false)) return 3;
   double longest = 0;
   auto runIdleWork = [&] {
@@ -554,28 +571,31 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd, const char* typed)
   PaintPending();
   const double cpu = ProcessCpuNs() - c0;
   const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  // A key answered before the book's pinyin was read shows it whole once it is, by the
-  // idle work that runs the search again.
+  // A key answered before the book's pinyin was read shows a part of the answer (or the
+  // list before it), then the whole once the pinyin is, by the idle work that runs the
+  // search again.
+  const int partRows = frm_main->qry->RecordCount();
   double whole = wall;
-  if (frm_main->qry->AnsweredInPart()) {
-    while (frm_main->qry->AnsweredInPart() && RunIdleWork()) {}
+  if (frm_main->AnsweredInPart()) {
+    while (frm_main->AnsweredInPart() && RunIdleWork()) {}
     PaintPending();
     whole = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
   const std::string line = std::to_string(cpu) + " " + std::to_string(wall) + " " + std::to_string(longest) + " " +
-                           std::to_string(whole) + "\n";
+                           std::to_string(whole) + " " + std::to_string(partRows) + " " +
+                           std::to_string(frm_main->qry->RecordCount()) + "\n";
   if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 5;
   StopBook();
   return 0;
 }
 
 // Runs FirstKeyChild in a fresh process; false when it did not come to its keystroke.
-bool RunFirstKey(int contacts, int after, bool idle, const char* typed, TFirstKey& Out) {
+bool RunFirstKey(int contacts, int after, bool idle, const char* typed, bool oneCore, TFirstKey& Out) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t pid = SpawnChild("/proc/self/exe",
                                {"grid_search_bench", "--first-key", std::to_string(contacts), std::to_string(after),
-                                idle ? "1" : "0", std::to_string(fds[1]), typed},
+                                idle ? "1" : "0", std::to_string(fds[1]), typed, oneCore ? "1" : "0"},
                                {}, fds[0]);
   close(fds[1]);
   std::string told;
@@ -587,7 +607,8 @@ bool RunFirstKey(int contacts, int after, bool idle, const char* typed, TFirstKe
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   Out.ProcessCpu = CpuSecondsOf(usage) * 1e9;
   Out.PeakMemory = static_cast<double>(usage.ru_maxrss) / 1024;
-  return std::sscanf(told.c_str(), "%lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece, &Out.WholeWall) == 4;
+  return std::sscanf(told.c_str(), "%lf %lf %lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece, &Out.WholeWall,
+                     &Out.PartRows, &Out.WholeRows) == 6;
 }
 
 // The first keystroke of a fresh process (a child a round) on a book of 100,000 or
@@ -596,19 +617,22 @@ bool RunFirstKey(int contacts, int after, bool idle, const char* typed, TFirstKe
 // with cold, as the first start of the day reads it. Typed at once as the list appears or the write is done
 // (idle 0), or after the idle work queued (idle 1); after the start-up alone, or after an
 // insert, a delete, an import of 1,000 contacts or the pinyin conversion of a book whose
-// pinyin was empty, as an import leaves it (untimed). Counters by the median of the rounds:
+// pinyin was empty, as an import leaves it (untimed); the child on all the processors the
+// program may use, or with cores 1 on one of them. Counters by the median of the rounds:
 // the keystroke's wall and processor time (all threads), the wall time until its whole
 // answer is shown (a key typed before the book's pinyin is read is answered at once without
-// it, then whole), the longest piece of idle work a key typed meanwhile waits for, the
-// child's whole processor time and peak resident memory, and the plain scan and fit of the
-// same text in this process as the reference (the converted book's pinyin is the one the
-// reference reads).
+// it, then whole), the rows shown at once and those of the whole answer (and the rounds
+// whose key showed no row where the whole answer has some, which must be none), the
+// longest piece of idle work a key typed meanwhile waits for, the child's whole processor
+// time and peak resident memory, and the plain scan and fit of the same text in this
+// process as the reference (the converted book's pinyin is the one the reference reads).
 void BM_FirstKeystroke(benchmark::State& state) {
   const int after = static_cast<int>(state.range(0));
   const bool idle = state.range(1) != 0;
   const int contacts = static_cast<int>(state.range(2));
   const char* typed = state.range(3) != 0 ? "1" : "z";
   const bool cold = state.range(4) != 0;
+  const bool oneCore = state.range(5) != 0;
   const std::string dir = BookDir(contacts);
   if (!StartBook(contacts)) {
     state.SkipWithError("the start-up ended");
@@ -643,12 +667,13 @@ void BM_FirstKeystroke(benchmark::State& state) {
     std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
                                std::filesystem::copy_options::overwrite_existing);
   });
-  std::vector<double> keyCpu, keyWall, piece, process, whole, peak;
+  std::vector<double> keyCpu, keyWall, piece, process, whole, peak, partRows, wholeRows;
+  int emptyParts = 0;
   for (auto _ : state) {
     TFirstKey k;
     CopyBookFile(source, dir + "Callmere.mdb");
     if (cold) EvictBook(dir);
-    const bool ran = RunFirstKey(contacts, after, idle, typed, k);
+    const bool ran = RunFirstKey(contacts, after, idle, typed, oneCore, k);
     if (!ran) {
       state.SkipWithError("the fresh process did not come to its keystroke");
       return;
@@ -660,32 +685,41 @@ void BM_FirstKeystroke(benchmark::State& state) {
     process.push_back(k.ProcessCpu / 1e6);
     whole.push_back(k.WholeWall / 1e6);
     peak.push_back(k.PeakMemory);
+    partRows.push_back(k.PartRows);
+    wholeRows.push_back(k.WholeRows);
+    emptyParts += k.PartRows == 0 && k.WholeRows > 0;
   }
   state.counters["median_ms"] = Median(keyWall);
   state.counters["cpu_ms"] = Median(keyCpu);
   state.counters["idle_piece_ms"] = Median(piece);
   state.counters["process_cpu_ms"] = Median(process);
   state.counters["whole_ms"] = Median(whole);
+  state.counters["part_rows"] = Median(partRows);
+  state.counters["whole_rows"] = Median(wholeRows);
+  state.counters["empty_parts"] = emptyParts;
   state.counters["hwm_mb"] = Median(peak);
   state.counters["plain_cpu_ms"] = referenceCpu / 1e6;
   state.counters["x_plain_cpu"] = Median(keyCpu) / (referenceCpu / 1e6);
 }
 // After every write, "z" on the book of 100,000 cached and on that of 1,000,000 from the
-// disk; after the start alone, also the whole book's answer and the other cache.
+// disk; after the start alone, also the whole book's answer and the other cache, and "z" on
+// the book of 1,000,000 on one core (whose pinyin is read after the first paint, between
+// messages, a key meanwhile answered in part).
 BENCHMARK(BM_FirstKeystroke)
-    ->ArgNames({"after", "idle", "contacts", "whole", "cold"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100000}, {0}, {0}})
-    ->ArgsProduct({{0}, {0, 1}, {100000}, {1}, {0}})
-    ->ArgsProduct({{0}, {0, 1}, {100000}, {0, 1}, {1}})
+    ->ArgNames({"after", "idle", "contacts", "whole", "cold", "cores"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100000}, {0}, {0}, {0}})
+    ->ArgsProduct({{0}, {0, 1}, {100000}, {1}, {0}, {0}})
+    ->ArgsProduct({{0}, {0, 1}, {100000}, {0, 1}, {1}, {0}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 // A child of a million starts for seconds: fewer rounds.
 BENCHMARK(BM_FirstKeystroke)
-    ->ArgNames({"after", "idle", "contacts", "whole", "cold"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1000000}, {0}, {1}})
-    ->ArgsProduct({{0}, {0, 1}, {1000000}, {1}, {1}})
-    ->ArgsProduct({{0}, {0, 1}, {1000000}, {0, 1}, {0}})
+    ->ArgNames({"after", "idle", "contacts", "whole", "cold", "cores"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1000000}, {0}, {1}, {0}})
+    ->ArgsProduct({{0}, {0, 1}, {1000000}, {1}, {1}, {0}})
+    ->ArgsProduct({{0}, {0, 1}, {1000000}, {0, 1}, {0}, {0}})
+    ->ArgsProduct({{0}, {0, 1}, {1000000}, {0}, {0, 1}, {1}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -797,8 +831,9 @@ BENCHMARK(BM_TitleClickSort)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 7 && std::string(argv[1]) == "--first-key")
-    return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]), argv[6]);
+  if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--first-key")
+    return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]), argv[6],
+                         argc == 8 && std::atoi(argv[7]) != 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

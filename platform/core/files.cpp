@@ -115,6 +115,11 @@ bool ForceDirectories(const AnsiString& dir) {
   return CreateDir(d) || DirectoryExists(d);
 }
 
+bool IsNoPlainFile(const AnsiString& name) {
+  struct stat st;
+  return StatOf(name, st) && !S_ISREG(st.st_mode);
+}
+
 int64_t FileSizeOf(const AnsiString& name) {
   struct stat st;
   if (!StatOf(name, st) || S_ISDIR(st.st_mode)) return -1;

@@ -6,7 +6,10 @@
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -74,9 +77,16 @@ TReadResult ReadHostFile(const AnsiString& name, AnsiString& text) {
   std::string host = HostPath(name);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return rrMissing;
-  if (S_ISDIR(st.st_mode)) return rrFailed;
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(host.c_str(), "rb"), &std::fclose);
-  if (!f) return rrFailed;
+  // Only a plain file is read: a folder has no text, and the reading of a pipe waited for
+  // a writer that never came (the program never showed).
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return rrFailed;
+  std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
+  if (!f) {
+    ::close(fd);
+    return rrFailed;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return rrFailed;
   char buf[8192];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, n);

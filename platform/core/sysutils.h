@@ -313,6 +313,8 @@ bool ForceDirectories(const AnsiString& dir);
 bool CreateDir(const AnsiString& dir);
 bool RemoveDir(const AnsiString& dir);
 int64_t FileSizeOf(const AnsiString& name);  // -1 when absent
+// Whether something that is no plain file holds the name: a folder, a pipe, a device.
+bool IsNoPlainFile(const AnsiString& name);
 AnsiString GetCurrentDir();
 bool SetCurrentDir(const AnsiString& dir);
 AnsiString ExpandFileName(const AnsiString& name);

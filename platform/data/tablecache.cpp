@@ -603,8 +603,9 @@ bool ValuesAnswerable(TSelect& q, const TData& d, const std::vector<TTableCache:
 }
 
 // The live rows of Hit (Found of them, of every row when All) in the order of the terms,
-// which the row id does not lead.
-void RowsInOrder(TData& d, const std::vector<TOrderTerm>& Order, const TBits& Hit, size_t Found, bool All,
+// which the row id does not lead. InPart: the rows are found without columns still read
+// apart.
+void RowsInOrder(TData& d, const std::vector<TOrderTerm>& Order, const TBits& Hit, size_t Found, bool All, bool InPart,
                  std::vector<uint32_t>& Rows) {
   const size_t n = d.Rows();
   if (All && d.Dead == 0) {
@@ -613,8 +614,10 @@ void RowsInOrder(TData& d, const std::vector<TOrderTerm>& Order, const TBits& Hi
     // Nothing to place. A search that finds nothing is how a program prepares the
     // search while the user looks: the order is made with it, and its places for the
     // next search that finds a few in an idle piece of their own. Made here, they made
-    // that piece half as long again, and a key typed during it waited for them.
-    d.PlaceWhenIdle(Order);
+    // that piece half as long again, and a key typed during it waited for them. Not for
+    // a search answered in part: the idle pieces then read the columns it waits for, and
+    // placing among them put its whole answer off.
+    if (!InPart) d.PlaceWhenIdle(Order);
   } else if (Found < n / 8) {
     // Few found: each marked at its place in the order, and the places marked read in
     // turn, rather than the whole order walked for them. Each step reads the places of
@@ -661,7 +664,7 @@ void RowsInOrder(TData& d, const std::vector<TOrderTerm>& Order, const TBits& Hi
 
 // The rows the statement finds, in its order, into Rows; false when the copy does not
 // answer its DISTINCT as SQLite would.
-bool FindRows(const TTableCache::TTable& t, const TSelect& q, const std::vector<int>& Out,
+bool FindRows(const TTableCache::TTable& t, const TSelect& q, const std::vector<int>& Out, bool InPart,
               std::vector<uint32_t>& Rows) {
   TData& d = *t.Data;
   const size_t n = d.Rows();
@@ -696,7 +699,7 @@ bool FindRows(const TTableCache::TTable& t, const TSelect& q, const std::vector<
     for (size_t w = 0; w < n / 64 && everyRow; ++w) everyRow = hit[w] == ~uint64_t(0);
     if (n % 64) everyRow = everyRow && (~hit[n / 64] & ((uint64_t(1) << (n % 64)) - 1)) == 0;
   }
-  RowsInOrder(d, q.Order, hit, found, everyRow, Rows);
+  RowsInOrder(d, q.Order, hit, found, everyRow, InPart, Rows);
   return true;
 }
 
@@ -777,12 +780,13 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
   if (!Need(*t, need)) return false;
   QueueSlices(*t);
   const TData& d = *t->Data;
-  if (!ValuesAnswerable(q, d, Columns, outCols) || !FindRows(*t, q, outCols, Result.Rows)) return false;
+  const bool inPart = InPart && std::any_of(tested.begin(), tested.end(),
+                                            [&](int c) { return !d.Cols[static_cast<size_t>(c)].Loaded; });
+  if (!ValuesAnswerable(q, d, Columns, outCols) || !FindRows(*t, q, outCols, inPart, Result.Rows)) return false;
   HandOutColumns(*t, Columns, outCols, Result);
   ++served_;
   PrepareApart(*t);
-  if (InPart)
-    *InPart = std::any_of(tested.begin(), tested.end(), [&](int c) { return !d.Cols[static_cast<size_t>(c)].Loaded; });
+  if (InPart) *InPart = inPart;
   return true;
 }
 

@@ -1390,9 +1390,12 @@ class TLatch {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return set_; });
   }
-  // Whether it is set, waiting up to Wait for it.
+  // Whether it is set, waiting up to Wait for it. Asked without a wait (as the readings in
+  // slices ask at every slice and search), it waits for nothing: the wait of no time was a
+  // call into the system each time, several percent of the slices.
   bool WaitFor(std::chrono::milliseconds Wait) {
     std::unique_lock<std::mutex> hold(lock_);
+    if (set_ || Wait.count() <= 0) return set_;
     return changed_.wait_for(hold, Wait, [this] { return set_; });
   }
 

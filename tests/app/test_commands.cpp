@@ -1,6 +1,9 @@
 // The popup menu's commands used as a user uses them: a right click and the item, or
 // its shortcut; the desktop's opener and the announcer are recording stand-ins.
+#include "failing_writes.h"
 #include "menu_fixture.h"
+
+#include <sqlite3.h>
 
 namespace apptest {
 namespace {
@@ -291,17 +294,51 @@ TEST_F(CommandTest, PinyinForAllConvertsEveryContactWhateverPiecesTheBookTakes) 
   }
 }
 
-TEST_F(CommandTest, PinyinForAllFailingMidwayKeepsWhatItConvertedAndRestoresTheWindow) {
-  MakeDatabase(kContacts, {"update book set py='', fullpy=''",
-                           "create trigger refuse before update on book when new.姓名='王五' "
-                           "begin select raise(abort, 'refused'); end"});
-  ASSERT_TRUE(StartBook());
-  const AnsiString caption = frm_main->Caption();
-  Choose({frm_main->N_Convert});
-  EXPECT_NE(messages.back(), SConverted) << "the failure is reported, not success";
-  EXPECT_EQ(frm_main->Caption(), caption);
-  EXPECT_FALSE(frm_main->qry->ControlsDisabled());
-  EXPECT_EQ(Count("py<>''"), 3) << "the rows stored before 王五 stay converted";
+// A conversion that cannot write: the database refusing a row midway, the disk failing or
+// full when the rows are stored. Before, a failure said only the database's words ("disk
+// I/O error."). It now says in the user's words that the conversion did not finish, why,
+// what was kept and that the contacts are whole; the window is as it was, the book's
+// connection outside any transaction, the searches find what the book holds, and the
+// conversion goes through once the fault is gone.
+TEST_F(CommandTest, PinyinForAllThatCannotWriteSaysWhyAndWhatItKept) {
+  const struct {
+    const char* What;
+    int Code;         // of the writes failing; 0: the database refuses 王五's row
+    const char* Why;  // as the message tells it
+    int Kept;         // contacts whose pinyin was converted and kept
+  } cases[] = {
+      {"a row refused", 0, "refused", 3},
+      {"the disk fails", SQLITE_IOERR_WRITE, "磁盘读写出错，磁盘可能已损坏或已拔出", 0},
+      {"the disk is full", SQLITE_FULL, "磁盘空间已满", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Restart();
+    ClearDir();
+    MakeDatabase(kContacts, {"update book set py='', fullpy=''",
+                             "create trigger refuse before update on book when new.姓名='王五' and " +
+                                 AnsiString(c.Code ? "0" : "1") + " begin select raise(abort, 'refused'); end"});
+    ASSERT_TRUE(StartBook());
+    const AnsiString caption = frm_main->Caption();
+    if (c.Code) FailDatabaseWrites("Callmere.mdb", c.Code);
+    Choose({frm_main->N_Convert});
+    StopFailingDatabaseWrites();
+    const AnsiString kept = c.Kept ? Format(SConvertKeptRows, {c.Kept}) : AnsiString(SConvertKeptNone);
+    EXPECT_EQ(messages.back(), AnsiString(SConvertFailed) + Format(SConvertFailedWhy, {AnsiString(c.Why), kept}));
+    EXPECT_EQ(frm_main->Caption(), caption);
+    EXPECT_FALSE(frm_main->qry->ControlsDisabled());
+    EXPECT_FALSE(frm_main->con1->InTransaction());
+    EXPECT_EQ(Count("1=1"), 4);
+    EXPECT_EQ(Count("py<>''"), c.Kept) << "the rows stored before the failure stay converted";
+    Search(u8"zs");
+    EXPECT_EQ(Names(), c.Kept ? TNames{"张三"} : TNames{});
+    frm_main->con1->Execute("drop trigger refuse");
+    Choose({frm_main->N_Convert});
+    EXPECT_EQ(messages.back(), SConverted);
+    EXPECT_EQ(Count("py<>''"), 4);
+    Search(u8"ww");
+    EXPECT_EQ(Names(), TNames{"王五"});
+  }
 }
 
 TEST_F(CommandTest, ExitWithCtrlXEnciphersTheBookAgain) {

@@ -239,6 +239,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
     bool datWritten;  // kvt.dat holds the book the close had (else it is as it was)
     std::vector<AnsiString> startSays;
     bool starts;
+    std::vector<AnsiString> laterSays = {};   // the start after the close that went through
+    std::vector<AnsiString> mendedSays = {};  // the start once the fault is mended (when starts is false)
   } cases[] = {
       {"kvt.dat: the disk is full",
        true,
@@ -250,6 +252,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        false,
        {SKeptAtClose},
        true},
+      // The folder takes writes again at the start after: that close, which could make no
+      // mark, was told as a crash.
       {"kvt.dat: the folder is read-only",
        true,
        true,
@@ -258,7 +262,9 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        {settingsLost, unwritten(denied)},
        false,
        {SUnwrittenAtClose, cannotStart(denied)},
-       false},
+       false,
+       {},
+       {SKeptAtClose}},
       {"kvt.dat: the file is held",
        true,
        true,
@@ -269,6 +275,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        false,
        {SKeptAtClose},
        true},
+      // The start finds the key on a copy of kvt.dat, which cannot be deleted either: it was
+      // left in clear text without a word. The start after finds it and deletes it.
       {"the plain copy: the folder refuses deletes",
        true,
        true,
@@ -276,8 +284,9 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        Refuse({dsDeleting}, inFolder, EACCES),
        {undeleted(denied)},
        true,
-       {SLeftAtClose},
-       true},
+       {Format(SDecipheredUndeleted, {dat + ".check", denied}), SLeftAtClose},
+       true,
+       {SUnfinishedDecipher}},
       {"the plain copy: the file is held",
        true,
        true,
@@ -296,7 +305,9 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        {undeleted(readOnly)},
        true,
        {SUndeletedAtClose, cannotStart(readOnly)},
-       false},
+       false,
+       {},
+       {SLeftAtClose}},
       {"no close: the run crashed", false, true, nullptr, nullptr, {}, false, {SRecovered}, true},
       // kvt.dat deciphers to the plain copy's very bytes here too.
       {"no close: a run that changed nothing crashed", false, false, nullptr, nullptr, {}, false, {SRecovered}, true},
@@ -337,6 +348,7 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
       EXPECT_EQ(Bytes(db), plain) << "nothing written";
       Restart();
       ASSERT_TRUE(StartWithKey()) << "the fault mended";
+      EXPECT_EQ(messages, c.mendedSays);
     }
     Search(u8"");
     EXPECT_EQ(Names(), book);
@@ -345,7 +357,7 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
     EXPECT_EQ(messages, std::vector<AnsiString>{});
     EXPECT_FALSE(FileExists(db));
     EXPECT_EQ(NamesAfterRestart(), book);
-    EXPECT_EQ(messages, std::vector<AnsiString>{}) << "a close that went through is told nothing of";
+    EXPECT_EQ(messages, c.laterSays) << "a close that went through is told nothing of";
     EXPECT_FALSE(FileExists(KeptAtCloseMark(dat)));
     EXPECT_FALSE(FileExists(UndeletedAtCloseMark(db)));
   }
@@ -353,8 +365,9 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
 
 // A close that cannot write kvt.dat, stopped at each step of writing its mark or while its
 // message shows, or failing to write the mark as well: the next start finds the whole book
-// and tells either what the close said or, when the mark was not in place, that the run
-// did not end normally; no mark and no temporary file of one stays.
+// and tells either what the close said or, when the close was stopped before its mark was
+// in place, that the run did not end normally; no mark and no temporary file of one stays.
+// (A close whose mark failed was told as a crash: it now writes into the run's mark.)
 TEST_F(DurableTest, ACloseThatCouldNotWriteKvtStoppedAnywhereLosesNothing) {
   const AnsiString mark = KeptAtCloseMark(DatFile());
   struct Case {
@@ -367,7 +380,7 @@ TEST_F(DurableTest, ACloseThatCouldNotWriteKvtStoppedAnywhereLosesNothing) {
       {"stopped once the mark is synced", StopAt(dsSynced, mark), false, SRecovered},
       {"stopped once the mark is renamed", StopAt(dsRenamed, mark), false, SKeptAtClose},
       {"killed while the message shows", nullptr, true, SKeptAtClose},
-      {"the mark failing too", FailAt(dsSynced, mark), false, SRecovered},
+      {"the mark failing too", FailAt(dsSynced, mark), false, SKeptAtClose},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -457,6 +470,78 @@ TEST_F(DurableTest, AWriteTheSystemRefusesSaysWhyInTheProgramsWords) {
     EXPECT_EQ(messages, std::vector<AnsiString>{
                             AnsiString(SCannotConnect) +
                             Format(SCannotOpenWhy, {DatFile(), Format(SDecipherFailed, {why}), SDatUnchanged})});
+  }
+}
+
+bool EndsWith(const AnsiString& Text, const AnsiString& End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+// A start in a folder that refuses deletes, wherever a copy of the book it deciphered is to
+// go: the copy checked under a wrong key, the copy beside a left-over one, a deciphered book
+// that is refused, a copy an earlier start left. Before, each stayed in clear text without a
+// word; each is now named with why it stays.
+TEST_F(DurableTest, ADecipheredCopyThatCannotBeDeletedIsNeverLeftUnsaid) {
+  const AnsiString denied = "没有写入这个文件夹或文件的权限";
+  const AnsiString check = DatFile() + ".check";
+  const auto inFolder = [this](const AnsiString& file) { return ExtractFilePath(file) == Dir(); };
+  auto undeleted = [&](const AnsiString& File) { return Format(SDecipheredUndeleted, {File, denied}); };
+  const struct {
+    const char* What;
+    std::function<void()> Make;
+    bool RightKey;
+    bool Starts;
+    AnsiString Stays;              // the copy that stays
+    std::vector<AnsiString> Told;  // how each message ends
+  } cases[] = {
+      {"a wrong key",
+       [this] { MakeEncipheredBook(); },
+       false,
+       false,
+       check,
+       {SDatUnchanged + AnsiString("\r\n") + undeleted(check)}},
+      {"beside a left-over copy",
+       [this] {
+         MakeEncipheredBook();
+         MakeDatabase();
+       },
+       true,
+       true,
+       check,
+       {undeleted(check), SRecovered}},
+      {"a deciphered book refused",
+       [this] {
+         MakeDatabase(kContacts, {"drop table fieldset"});
+         EncipherBook(BookKey());
+       },
+       true,
+       false,
+       DbFile(),
+       {SDatUnchanged + AnsiString("\r\n") + undeleted(DbFile())}},
+      {"left by an earlier start",
+       [this, check] {
+         MakeEncipheredBook();
+         ASSERT_TRUE(DecipherFile(DatFile(), check, BookKey()));
+       },
+       true,
+       true,
+       AnsiString(),
+       {undeleted(check), SUnfinishedDecipher}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ClearDir();
+    Restart();
+    c.Make();
+    SetDurableStepHook(Refuse({dsDeleting}, inFolder, EACCES));
+    EXPECT_EQ(c.RightKey ? StartWithKey() : StartWithPassword(u"1111", u"2222", u"3333"), c.Starts);
+    SetDurableStepHook(nullptr);
+    ASSERT_EQ(messages.size(), c.Told.size());
+    for (size_t i = 0; i < messages.size(); ++i) EXPECT_TRUE(EndsWith(messages[i], c.Told[i])) << i;
+    if (!c.Stays.empty()) {
+      EXPECT_TRUE(FileExists(c.Stays)) << "the copy the message names";
+    }
+    if (c.Starts) frm_main->Close();
   }
 }
 

@@ -458,7 +458,7 @@ TEST_F(AppTest, RandomEditsAndSearchesShowWhatThePlainPathShows) {
 
 // A search answered before the pinyin was read is run again by the idle work once it is.
 void RunIdleWorkUntilAnsweredWhole() {
-  for (int i = 0; i < 100000 && frm_main->qry->AnsweredInPart() && IdleWorkPending(); ++i) RunIdleWork();
+  for (int i = 0; i < 100000 && frm_main->AnsweredInPart() && IdleWorkPending(); ++i) RunIdleWork();
 }
 
 // A book of more row ids than its reading ahead reads whole, whose pinyin is read beside
@@ -501,13 +501,13 @@ class LargeBookTest : public AppTest, public ::testing::WithParamInterface<bool>
     held_.emplace();
     ASSERT_TRUE(Start());
     frm_main->edt->SetText(Typed);
-    ASSERT_TRUE(frm_main->qry->AnsweredInPart());
+    ASSERT_TRUE(frm_main->AnsweredInPart());
   }
   // The pinyin read, and the idle work run until the search answered whole.
   void ReadThePinyin() {
     held_->ReleaseAfter(std::chrono::milliseconds(0));
     RunIdleWorkUntilAnsweredWhole();
-    ASSERT_FALSE(frm_main->qry->AnsweredInPart());
+    ASSERT_FALSE(frm_main->AnsweredInPart());
     held_.reset();
   }
   std::optional<testsupport::THeldReadingApart> held_;
@@ -558,25 +558,59 @@ TEST_P(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows
 // A key typed as a large book's list appears, its pinyin still being read (held back
 // here), does not wait for the reading (it waited for all of it, up to 300 ms at a million
 // contacts from the disk): it shows at once the contacts the names and numbers find, and
-// no save button, which would tell that nobody has the text (it showed when they were
-// none). Once the pinyin is read the search runs again by itself and shows what the plain
-// path shows.
-TEST_P(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadIsShownWholeOnceItIs) {
+// no save button, which would tell that nobody has the text. A part that found nobody was
+// shown as an empty list, which a user read as "no match" though the pinyin found contacts
+// a moment later: the list shown before stays instead, as it was, its current contact
+// too; with no list to keep, the key waits for the whole answer. Once the pinyin is read
+// the search runs again by itself and shows what the plain path shows. For keys found by
+// a number, by a name, by the initials, by the full pinyin and by nothing, after the whole
+// book's list or after an empty one (an empty box lists nobody).
+TEST_P(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadNeverShowsAnEmptyListForAWholeAnswerThatIsNot) {
   const struct {
     const char* Typed;
     bool FoundAtOnce;  // by names and numbers, which the pinyin adds nothing to (its digits are the names')
-  } cases[] = {{"zh", false}, {"13", true}, {"2", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Typed);
-    const TShown slow = ShownByThePlainPath(c.Typed);
-    ASSERT_NO_FATAL_FAILURE(TypeBeforeThePinyinIsRead(c.Typed));
-    const TShown atOnce = Shown(false);
-    EXPECT_EQ(atOnce.rows, c.FoundAtOnce ? slow.rows : std::vector<std::vector<AnsiString>>());
-    EXPECT_FALSE(atOnce.save);
-    ASSERT_NO_FATAL_FAILURE(ReadThePinyin());
-    const TShown whole = Shown(true);
-    frm_main->Close();
-    ExpectShownAlike(whole, slow);
+  } cases[] = {{"1037", true}, {"伟", true},  {"zw", false}, {"ang", false},
+               {"qqq", false}, {"zh", false}, {"13", true},  {"2", true}};
+  for (const bool listBefore : {true, false}) {
+    WriteIni(listBefore ? "" : "[Book]\nQ_All=0\n");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.Typed << (listBefore ? "" : ", after an empty list"));
+      const TShown slow = ShownByThePlainPath(c.Typed);
+      Restart();
+      held_.emplace();
+      ASSERT_TRUE(Start());
+      const TShown before = Shown(false);
+      ASSERT_EQ(before.rows.empty(), !listBefore);
+      TADOQuery* q = frm_main->qry;
+      if (listBefore) q->MoveBy(3);
+      const AnsiString current = listBefore ? q->FieldByName("id")->AsString() : AnsiString();
+      // A key that waits for the whole answer waits for the reading.
+      if (!listBefore) held_->ReleaseAfter(std::chrono::milliseconds(300));
+      frm_main->edt->SetText(c.Typed);
+      const bool kept = listBefore && !c.FoundAtOnce;
+      if (kept) {
+        EXPECT_EQ(q->FieldByName("id")->AsString(), current) << "the current contact of the list kept";
+      }
+      const TShown atOnce = Shown(false);
+      if (!listBefore) {
+        // (On one core the table is first read by this key, the pinyin with it.)
+        if (!c.FoundAtOnce) {
+          EXPECT_FALSE(frm_main->AnsweredInPart());
+        }
+        ExpectShownAlike(atOnce, TShown{slow.rows, slow.widths, slow.save, 0});
+      } else {
+        EXPECT_TRUE(frm_main->AnsweredInPart());
+        EXPECT_EQ(atOnce.rows, kept ? before.rows : slow.rows);
+        EXPECT_FALSE(atOnce.save);
+      }
+      if (!slow.rows.empty()) {
+        EXPECT_FALSE(atOnce.rows.empty()) << "an empty list for a key that finds contacts";
+      }
+      ASSERT_NO_FATAL_FAILURE(ReadThePinyin());
+      const TShown whole = Shown(true);
+      frm_main->Close();
+      ExpectShownAlike(whole, slow);
+    }
   }
   EXPECT_TRUE(messages.empty());
 }

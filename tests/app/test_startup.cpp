@@ -8,7 +8,16 @@
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/data/tablecache.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace apptest {
 namespace {
@@ -428,29 +437,93 @@ TEST_F(AppTest, ShutdownKeepsTheRestoredBoundsOfAMaximisedWindow) {
   EXPECT_EQ(ini.ReadInteger("Book", "Width", 0), 600);
 }
 
-// A settings file that cannot be written (here a folder holds its name) costs the settings,
-// with one message, but neither the close nor the book: kvt.dat gets this run's state and
-// the plain copy goes.
-TEST_F(AppTest, UnwritableSettingsFileNeitherBlocksTheCloseNorKeepsThePlainCopy) {
-  MakeDatabase();
-  EncipherBook(Key1234());
-  std::filesystem::create_directory(HostPath(IniFile()));
-  ASSERT_TRUE(StartWithPassword(u"1234", u"5678", u"0012"));
-  frm_main->cb_group->SetItemIndex(1);
-  // Maximising writes the bounds first; the window grows all the same.
-  SendMessageA(frm_main->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  Pump();
-  EXPECT_EQ(frm_main->WindowState(), wsMaximized);
-  EXPECT_TRUE(messages.empty());
-  frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
-  frm_main->con1->Close();
-  const std::vector<char> closed = Bytes(DbFile());
-  frm_main->Close();
-  EXPECT_TRUE(Application->Terminated());
-  EXPECT_EQ(messages, std::vector<AnsiString>{Format(SSettingsNotSaved, {IniFile()})});
-  EXPECT_FALSE(FileExists(DbFile())) << "the plain copy stayed on disk";
-  ASSERT_TRUE(DecipherFile(DatFile(), Dir() + "back.mdb", Key1234()));
-  EXPECT_EQ(Bytes(Dir() + "back.mdb"), closed);
+// While a step of the program runs, a writer is brought to a pipe at the file's name now and
+// then, which lets a reader that waits for one go on (as it ends); Waited tells whether one
+// did.
+class TPipeWatch {
+ public:
+  explicit TPipeWatch(const AnsiString& File) : path_(HostPath(File)), watch_([this] { Watch(); }) {}
+  ~TPipeWatch() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    watch_.join();
+  }
+  bool Waited() const { return waited_; }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> hold(lock_);
+    // A step that reads without waiting holds the pipe open for a moment only.
+    for (auto wait = std::chrono::seconds(3); !ended_.wait_for(hold, wait, [this] { return done_; });
+         wait = std::chrono::seconds(1)) {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      waited_ = true;
+      ::close(fd);
+    }
+  }
+  std::string path_;
+  std::mutex lock_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::atomic<bool> waited_{false};
+  std::thread watch_;
+};
+
+// A folder or a pipe under the settings file's name. The pipe stopped the start: its
+// reading waited for a writer. The folder was read as no settings without a word. Now the
+// start takes the defaults and says that the settings are neither read nor kept, once:
+// maximising (which writes the bounds first) grows the window, the close neither says it
+// again nor replaces the folder or the pipe, and kvt.dat gets this run's state and the
+// plain copy goes, as at any close.
+TEST_F(AppTest, AFolderOrAPipeForTheSettingsFileIsRefusedAtTheStartAndBlocksNothing) {
+  for (const bool pipe : {false, true})
+    for (const bool enciphered : {false, true}) {
+      SCOPED_TRACE(std::string(pipe ? "a pipe" : "a folder") + (enciphered ? ", enciphered" : ", plain"));
+      Restart();
+      ClearDir();
+      MakeDatabase();
+      if (enciphered) EncipherBook(Key1234());
+      if (pipe) ASSERT_EQ(::mkfifo(HostPath(IniFile()).c_str(), 0600), 0);
+      else std::filesystem::create_directory(HostPath(IniFile()));
+      auto watched = [&](const std::function<void()>& Step) {
+        TPipeWatch watch(IniFile());
+        Step();
+        return !watch.Waited();
+      };
+      bool started = false;
+      EXPECT_TRUE(watched([&] { started = enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start(); }))
+          << "the start waited on the pipe";
+      ASSERT_TRUE(started);
+      EXPECT_EQ(messages, std::vector<AnsiString>{Format(SSettingsRefused, {IniFile()})});
+      EXPECT_EQ(frm_main->BoundsRect(), TRect(20, 20, 570, 420));
+      EXPECT_TRUE(ShowAllWhenEmpty);
+      EXPECT_TRUE(AutoFitColumns);
+      EXPECT_EQ(frm_main->cb_group->ItemIndex(), 0);
+      frm_main->cb_group->SetItemIndex(1);
+      EXPECT_TRUE(watched([] {
+        SendMessageA(frm_main->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Pump();
+      })) << "maximising waited on the pipe";
+      EXPECT_EQ(frm_main->WindowState(), wsMaximized);
+      frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+      frm_main->con1->Close();
+      const std::vector<char> closed = Bytes(DbFile());
+      EXPECT_TRUE(watched([] { frm_main->Close(); })) << "the close waited on the pipe";
+      EXPECT_TRUE(Application->Terminated());
+      EXPECT_EQ(messages.size(), 1u) << "told once";
+      struct stat st {};
+      ASSERT_EQ(::stat(HostPath(IniFile()).c_str(), &st), 0);
+      EXPECT_TRUE(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)) << "left as it was";
+      EXPECT_EQ(FileExists(DbFile()), !enciphered) << "the plain copy stayed on disk";
+      if (enciphered) {
+        ASSERT_TRUE(DecipherFile(DatFile(), Dir() + "back.mdb", Key1234()));
+        EXPECT_EQ(Bytes(Dir() + "back.mdb"), closed);
+      }
+    }
 }
 
 // The process that showed a hint ends cleanly: the hint window is freed once, with the
