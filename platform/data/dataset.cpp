@@ -497,6 +497,11 @@ void TDataSet::CheckCanModify() const {
   if (!CanModify()) DatabaseError(SDataSetReadOnly, const_cast<TDataSet*>(this));
 }
 
+void TDataSet::CheckNotInRecordEvent() const {
+  if (state_ == dsCalcFields) DatabaseError(SInCalcFields, const_cast<TDataSet*>(this));
+  if (state_ == dsFilter) DatabaseError(SInFilterRecord, const_cast<TDataSet*>(this));
+}
+
 // --- Opening and closing
 
 void TDataSet::SetActive(bool Value) {
@@ -505,6 +510,9 @@ void TDataSet::SetActive(bool Value) {
     return;
   }
   if (Value == Active()) return;
+  // Closed from OnCalcFields, the calculation's end would give the closed data set its
+  // state back: it would say it was open.
+  CheckNotInRecordEvent();
   if (Value) {
     DoEvent(BeforeOpen);
     internalOpenComplete_ = false;
@@ -1063,16 +1071,15 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
   int after = std::min(bufferCount_ - 1 - before, n - 1 - pos);
   before += std::min(bufferCount_ - (before + after + 1), pos - before);
   window_.resize(before + after + 1);
-  for (int i = 0; i < before + after + 1; ++i) {
-    window_[i].Row = order_[pos - before + i];
-    CalculateFields(window_[i]);
-  }
+  for (int i = 0; i < before + after + 1; ++i) window_[i].Row = order_[pos - before + i];
   activeRecord_ = before;
   // The values a window shows lie apart in shared storage, each read a load missed as
   // its row is drawn: asked for together here, the loads overlap.
   for (const TSlot& slot : window_)
     if (slot.Row->Shared >= 0)
       for (const TSharedColumn* c : sharedColumns_) c->Prefetch(static_cast<size_t>(slot.Row->Shared));
+  // Calculated once the window is whole: a handler that raises leaves it so.
+  for (TSlot& slot : window_) CalculateFields(slot);
 }
 
 bool TDataSet::WindowNext() {
@@ -1604,6 +1611,7 @@ void TDataSet::GotoRow(TDataRow* row, bool center) {
 }
 
 void TDataSet::Resync(TResyncMode Mode) {
+  CheckNotInRecordEvent();
   TDataRow* cur = CurrentRow();
   const int pos = cur ? cur->Pos : activeRecord_;
   FillWindow(pos, Mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_);
@@ -1816,14 +1824,15 @@ void TDataSet::Append() {
   DoBeforeScroll();
   insertBefore_ = nullptr;
   const int n = static_cast<int>(order_.size());
-  window_.clear();
-  const int before = std::min(n, bufferCount_ - 1);
-  for (int i = n - before; i < n; ++i) {
-    TSlot s;
-    s.Row = order_[i];
-    CalculateFields(s);
-    window_.push_back(std::move(s));
+  // The records before the new one, calculated before the window changes: a handler that
+  // raises leaves it as it was.
+  const int before = std::max(std::min(n, bufferCount_ - 1), 0);
+  std::vector<TSlot> last(static_cast<size_t>(before));
+  for (int i = 0; i < before; ++i) {
+    last[static_cast<size_t>(i)].Row = order_[static_cast<size_t>(n - before + i)];
+    CalculateFields(last[static_cast<size_t>(i)]);
   }
+  window_ = std::move(last);
   TSlot s;
   s.Calc.assign(calcFieldCount_, Null());
   window_.push_back(std::move(s));
@@ -1881,6 +1890,7 @@ void TDataSet::CheckRequiredFields() {
 }
 
 void TDataSet::Post() {
+  CheckNotInRecordEvent();
   UpdateRecord();
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
@@ -1927,6 +1937,7 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
+  CheckNotInRecordEvent();
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
   DoEvent(BeforeCancel);
@@ -1955,6 +1966,7 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
   CheckActive();
+  CheckNotInRecordEvent();
   if (state_ == dsInsert || state_ == dsSetKey) {
     Cancel();
     return;
@@ -1986,6 +1998,7 @@ void TDataSet::Delete() {
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
+  CheckNotInRecordEvent();
   DataEvent(deCheckBrowseMode, 0);
   switch (state_) {
     case dsEdit:
@@ -2081,6 +2094,7 @@ void TDataSet::SetFieldValues(const AnsiString& FieldNames, const Variant& Value
 // --- Filtering
 
 void TDataSet::SetFilter(const AnsiString& Value) {
+  if (Active() && filtered_) CheckNotInRecordEvent();
   std::shared_ptr<TFilterExpr> e;
   if (!Trim(Value).empty()) e = TFilterParser(Value).Parse();
   filter_ = Value;
@@ -2093,6 +2107,7 @@ void TDataSet::SetFilter(const AnsiString& Value) {
 
 void TDataSet::SetFiltered(bool Value) {
   if (Value == filtered_) return;
+  CheckNotInRecordEvent();
   if (Active()) CheckBrowseMode();
   filtered_ = Value;
   if (Active()) {
@@ -2102,6 +2117,7 @@ void TDataSet::SetFiltered(bool Value) {
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions Value) {
+  if (Active() && filtered_) CheckNotInRecordEvent();
   filterOptions_ = Value;
   if (Active() && filtered_) {
     ReorderRows();
@@ -2110,6 +2126,7 @@ void TDataSet::SetFilterOptions(TFilterOptions Value) {
 }
 
 void TDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
+  if (Active() && filtered_) CheckNotInRecordEvent();
   onFilterRecord_ = Value;
   if (Active() && filtered_) {
     ReorderRows();

@@ -88,6 +88,8 @@ extern const char* const STextTrue;            // "True"
 extern const char* const STextFalse;           // "False"
 extern const char* const SInvalidFilter;       // "Invalid filter expression: %s"
 extern const char* const SParameterNotFound;   // "Parameter '%s' not found"
+extern const char* const SInCalcFields;        // "Cannot perform this operation while calculating fields"
+extern const char* const SInFilterRecord;      // "Cannot perform this operation while filtering records"
 
 // The order of text in sorts, filters and ORDER BY (SQLite's PINYIN collation too):
 // code page 936 bytes with ASCII letters compared without case; with ranks given to the
@@ -1137,6 +1139,9 @@ class TDataSet : public TComponent {
   void SetModified(bool v) { modified_ = v; }
   void SetReadOnlyDataSet(bool v) { readOnly_ = v; }
   void CheckCanModify() const;
+  // Raises while OnCalcFields or OnFilterRecord runs: the record being calculated or
+  // filtered stands in the window or the store that a move, an edit or a close would change.
+  void CheckNotInRecordEvent() const;
   void UpdateBufferCount();
   void SetBufferCount(int Value);
   void DoAfterScroll();
