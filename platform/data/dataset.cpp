@@ -1078,7 +1078,9 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
   for (const TSlot& slot : window_)
     if (slot.Row->Shared >= 0)
       for (const TSharedColumn* c : sharedColumns_) c->Prefetch(static_cast<size_t>(slot.Row->Shared));
-  // Calculated once the window is whole: a handler that raises leaves it so.
+  // Calculated once the window is whole: a handler that raises leaves it so, and the
+  // controls that show it are told where it stands before the error goes on.
+  auto tell = OnFailure([this] { DataEvent(deDataSetChange, 0); });
   for (TSlot& slot : window_) CalculateFields(slot);
 }
 
@@ -1309,6 +1311,12 @@ void TDataSet::EnableControls() {
 void TDataSet::DoBeforeScroll() { DoEvent(BeforeScroll); }
 void TDataSet::DoAfterScroll() { DoEvent(AfterScroll); }
 
+bool TDataSet::ResumeAfterHandler() {
+  if (!Active()) return false;
+  if (state_ != dsBrowse) CheckBrowseMode();
+  return state_ == dsBrowse;
+}
+
 void TDataSet::CheckOperation(const std::function<void()>& Op, const TDataSetErrorEvent& ErrorEvent) {
   while (true) {
     try {
@@ -1328,6 +1336,7 @@ void TDataSet::CheckOperation(const std::function<void()>& Op, const TDataSetErr
 void TDataSet::First() {
   CheckBrowseMode();
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) return;
   FillWindow(0, 0);
   bof_ = true;
   eof_ = order_.empty();
@@ -1339,6 +1348,8 @@ void TDataSet::Last() {
   CheckBrowseMode();
   NeedPendingRows();
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) return;
+  NeedPendingRows();
   FillWindow(static_cast<int>(order_.size()) - 1, bufferCount_ - 1);
   eof_ = true;
   bof_ = order_.empty();
@@ -1350,6 +1361,7 @@ int TDataSet::MoveBy(int Distance) {
   CheckBrowseMode();
   int result = 0;
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) return 0;
   if ((Distance > 0 && !eof_) || (Distance < 0 && !bof_)) {
     bof_ = eof_ = false;
     int scroll = 0;
@@ -1603,7 +1615,12 @@ const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
 
 void TDataSet::GotoRow(TDataRow* row, bool center) {
   CheckBrowseMode();
+  // The handler may refresh the records: the one to go to is found again.
+  const int64_t serial = row->Serial;
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) return;
+  row = RowOfSerial(serial);
+  if (!row || row->Pos < 0) return;
   FillWindow(row->Pos, center ? (bufferCount_ - 1) / 2 : activeRecord_);
   bof_ = eof_ = false;
   DataEvent(deDataSetChange, 0);
@@ -1622,6 +1639,7 @@ void TDataSet::Resync(TResyncMode Mode) {
 void TDataSet::Refresh() {
   CheckBrowseMode();
   DoEvent(BeforeRefresh);
+  if (!ResumeAfterHandler()) return;
   TDataRow* cur = CurrentRow();
   const int64_t key = cur ? cur->Key : 0;
   const int pos = cur ? cur->Pos : 0;
@@ -1665,8 +1683,12 @@ TDataRow* TDataSet::RowOfBookmark(const TBookmark& b) const {
   if (b.size() != 8) return nullptr;
   int64_t serial = 0;
   for (int i = 0; i < 8; ++i) serial = (serial << 8) | static_cast<unsigned char>(b[i]);
-  if (serial < serialBase_ || serial - serialBase_ >= static_cast<int64_t>(bySerial_.size())) return nullptr;
-  return bySerial_[static_cast<size_t>(serial - serialBase_)];
+  return RowOfSerial(serial);
+}
+
+TDataRow* TDataSet::RowOfSerial(int64_t Serial) const {
+  if (Serial < serialBase_ || Serial - serialBase_ >= static_cast<int64_t>(bySerial_.size())) return nullptr;
+  return bySerial_[static_cast<size_t>(Serial - serialBase_)];
 }
 
 int TDataSet::RowIndexOfBookmark(const TBookmark& b) const {
@@ -1787,6 +1809,9 @@ void TDataSet::Insert() {
   NeedPendingRows();
   DoEvent(BeforeInsert);
   DoBeforeScroll();
+  // A handler that closed the data set ended the insert before it began.
+  if (!ResumeAfterHandler()) Abort();
+  NeedPendingRows();
   insertBefore_ = CurrentRow();
   TSlot s;
   s.Calc.assign(calcFieldCount_, Null());
@@ -1801,8 +1826,12 @@ void TDataSet::Insert() {
   InitRecordValues(editValues_);
   bof_ = eof_ = false;
   SetState(dsInsert);
+  // A handler of the state, or OnNewRecord, may end the insert itself (post, cancel,
+  // move, close): what is left is theirs.
+  if (state_ != dsInsert) return;
   {
     auto undo = OnFailure([&] {
+      if (state_ != dsInsert) return;
       editSlot_ = -1;
       window_.erase(window_.begin() + activeRecord_);
       SetState(dsBrowse);
@@ -1810,6 +1839,7 @@ void TDataSet::Insert() {
     });
     if (OnNewRecord) OnNewRecord(this);
   }
+  if (state_ != dsInsert) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterInsert);
@@ -1822,6 +1852,8 @@ void TDataSet::Append() {
   NeedPendingRows();
   DoEvent(BeforeInsert);
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) Abort();
+  NeedPendingRows();
   insertBefore_ = nullptr;
   const int n = static_cast<int>(order_.size());
   // The records before the new one, calculated before the window changes: a handler that
@@ -1843,8 +1875,10 @@ void TDataSet::Append() {
   bof_ = false;
   eof_ = true;
   SetState(dsInsert);
+  if (state_ != dsInsert) return;
   {
     auto undo = OnFailure([&] {
+      if (state_ != dsInsert) return;
       editSlot_ = -1;
       window_.pop_back();
       activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
@@ -1853,6 +1887,7 @@ void TDataSet::Append() {
     });
     if (OnNewRecord) OnNewRecord(this);
   }
+  if (state_ != dsInsert) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterInsert);
@@ -1868,6 +1903,9 @@ void TDataSet::Edit() {
   CheckBrowseMode();
   CheckCanModify();
   DoEvent(BeforeEdit);
+  // The handler began the edit itself, or closed or emptied the data set.
+  if (state_ == dsEdit || state_ == dsInsert) return;
+  if (!Active() || window_.empty() || !window_[activeRecord_].Row) Abort();
   CheckOperation([] {}, OnEditError);
   editValues_ = RowValues(*window_[activeRecord_].Row);
   editSlot_ = activeRecord_;
@@ -1893,8 +1931,12 @@ void TDataSet::Post() {
   CheckNotInRecordEvent();
   UpdateRecord();
   if (state_ != dsEdit && state_ != dsInsert) return;
+  // A handler (of the links' check, or BeforePost) that posted, cancelled or closed has
+  // ended the edit.
   DataEvent(deCheckBrowseMode, 0);
+  if (state_ != dsEdit && state_ != dsInsert) return;
   DoEvent(BeforePost);
+  if (state_ != dsEdit && state_ != dsInsert) return;
   CheckRequiredFields();
   const bool inserting = state_ == dsInsert;
   CheckOperation(
@@ -1930,9 +1972,11 @@ void TDataSet::Post() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
-  if (inserting) eof_ = false;
-  if (TDataRow* posted = CurrentRow(); posted && posted->Pos >= 0) RecordsChanged(inserting ? 0 : 1, posted->Pos);
-  Resync({});
+  if (Active()) {
+    if (inserting) eof_ = false;
+    if (TDataRow* posted = CurrentRow(); posted && posted->Pos >= 0) RecordsChanged(inserting ? 0 : 1, posted->Pos);
+    Resync({});
+  }
   DoEvent(AfterPost);
 }
 
@@ -1943,6 +1987,8 @@ void TDataSet::Cancel() {
   DoEvent(BeforeCancel);
   const bool inserting = state_ == dsInsert;
   if (inserting) DoBeforeScroll();
+  // A handler that posted, cancelled or closed has ended the edit.
+  if (state_ != (inserting ? dsInsert : dsEdit)) return;
   TDataRow* next = nullptr;
   if (inserting && editSlot_ >= 0) {
     for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !next; ++i) next = window_[i].Row;
@@ -1952,9 +1998,12 @@ void TDataSet::Cancel() {
   }
   editSlot_ = -1;
   editValues_.clear();
+  const int nextPos = next ? next->Pos : 0;
   SetState(dsBrowse);
-  if (inserting) {
-    FillWindow(next ? next->Pos : 0, activeRecord_);
+  if (!Active()) {
+    // Closed by a handler of the state: its records are gone.
+  } else if (inserting) {
+    FillWindow(nextPos, activeRecord_);
     bof_ = eof_ = order_.empty();
     DataEvent(deDataSetChange, 0);
   } else {
@@ -1972,9 +2021,14 @@ void TDataSet::Delete() {
     return;
   }
   if (window_.empty()) DatabaseError(SDataSetEmpty, this);
+  const TDataRow* target = CurrentRow();
+  const int64_t serial = target ? target->Serial : 0;
   DataEvent(deCheckBrowseMode, 0);
   DoEvent(BeforeDelete);
   DoBeforeScroll();
+  // The record deleted is the one asked for: after a handler that closed the data set or
+  // moved it elsewhere, none is.
+  if (!Active() || !target || !CurrentRow() || CurrentRow()->Serial != serial) Abort();
   TDataRow* row = window_[activeRecord_].Row;
   // (The records still to come stay so: the one deleted is among those made.)
   CheckOperation([&] { InternalDelete(row); }, OnDeleteError);
@@ -2004,6 +2058,8 @@ void TDataSet::CheckBrowseMode() {
     case dsEdit:
     case dsInsert:
       UpdateRecord();
+      // A handler of the update may have ended the edit itself.
+      if (state_ != dsEdit && state_ != dsInsert) break;
       if (modified_) Post();
       else Cancel();
       break;

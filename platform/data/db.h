@@ -1166,6 +1166,10 @@ class TDataSet : public TComponent {
   bool RecordFilter(TDataRow* row);
   int RowIndexOfBookmark(const TBookmark& b) const;
   TDataRow* RowOfBookmark(const TBookmark& b) const;
+  TDataRow* RowOfSerial(int64_t Serial) const;
+  // After a handler of an event fired before a move: false when the handler closed the
+  // data set; what it began editing is posted first.
+  bool ResumeAfterHandler();
   void GotoRow(TDataRow* row, bool center);
   void BuildOrder();
   void RenumberRows();
