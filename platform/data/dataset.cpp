@@ -1210,6 +1210,8 @@ const Variant& TDataSet::FieldValue(const TField* Field) const {
 }
 
 void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
+  // Its fields unbound, a closed data set would name the field as missing.
+  CheckActive();
   const int idx = Field->valueIndex_;
   if (idx < 0) DatabaseErrorFmt(SFieldNotFound, {Field->FieldName()}, this);
   const bool calc = Field->fieldNo_ == 0;

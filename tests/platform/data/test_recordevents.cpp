@@ -2,10 +2,12 @@
 // set: whatever would move it, edit it, refresh, filter or close it is refused with the
 // data set's own error, and the data set goes on whole.
 #include "platform/data/db.h"
+#include "tests/support/data/handlers.h"
 #include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -168,3 +170,91 @@ TEST_F(Calculated, EveryCallBackFromTheFilterIsRefused) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// The data set's own operations while its handlers call back into it
+
+using testsupport::HandlerActions;
+using testsupport::HandlerEvents;
+using testsupport::THandlerAction;
+
+// Before: a BeforeInsert that closed the data set left it inserting yet closed, a
+// BeforeCancel that closed it made Cancel read freed records, and a BeforeDelete that
+// moved it deleted another record than the one asked for.
+TEST(DataSetHandlers, EveryOperationLeavesTheDataSetWhole) {
+  testsupport::THookedData data;
+  TDataSet* ds = data.DataSet;
+  const std::pair<const char*, std::function<void()>> operations[] = {
+      {"Next", [ds] { ds->Next(); }},
+      {"Prior", [ds] { ds->Prior(); }},
+      {"First", [ds] { ds->First(); }},
+      {"Last", [ds] { ds->Last(); }},
+      {"RecNo", [ds] { ds->SetRecNo(3); }},
+      {"Locate", [ds] { ds->Locate("id", Variant(4), {}); }},
+      {"Refresh", [ds] { ds->Refresh(); }},
+      {"Edit and Post",
+       [ds] {
+         ds->Edit();
+         ds->FieldByName("name")->SetAsString("新");
+         ds->Post();
+       }},
+      {"Edit and Cancel",
+       [ds] {
+         ds->Edit();
+         ds->FieldByName("name")->SetAsString("新");
+         ds->Cancel();
+       }},
+      {"Append and Post",
+       [ds] {
+         ds->Append();
+         ds->FieldByName("id")->SetAsInteger(9);
+         ds->Post();
+       }},
+      {"Insert and Cancel",
+       [ds] {
+         ds->Insert();
+         ds->Cancel();
+       }},
+      {"Delete", [ds] { ds->Delete(); }},
+  };
+  for (const auto& [name, operation] : operations)
+    for (const char* event : HandlerEvents())
+      for (const THandlerAction& action : HandlerActions()) {
+        SCOPED_TRACE(std::string(name) + ", " + event + " " + action.Name);
+        data.Reset();
+        ds->SetRecNo(2);
+        const int idAsked = ds->FieldByName("id")->AsInteger();
+        const int before = ds->RecordCount();
+        data.Hook(event, action);
+        bool deleted = false;
+        try {
+          operation();
+          deleted = std::string(name) == "Delete";
+        } catch (const EAbort&) {
+        } catch (const EDatabaseError& e) {
+          // The refusals; and, for an operation of several steps, a step the handler
+          // made impossible by closing the data set or ending its edit.
+          const bool stepAfterHandler =
+              data.Acted() && (e.Message() == "Cannot perform this operation on a closed dataset" ||
+                               e.Message() == "Dataset not in edit or insert mode");
+          EXPECT_TRUE(e.Message() == "Cannot perform this operation while calculating fields" ||
+                      e.Message() == "Cannot perform this operation while filtering records" || stepAfterHandler)
+              << e.Message();
+        }
+        data.Disarm();
+        if (!ds->Active()) {
+          EXPECT_EQ(ds->State(), dsInactive);
+          continue;
+        }
+        ds->Cancel();
+        EXPECT_EQ(ds->State(), dsBrowse);
+        // Every record once, the count as the data set says, and a deleted record the
+        // one that was asked for.
+        std::vector<int> ids;
+        for (ds->First(); !ds->Eof(); ds->Next()) ids.push_back(ds->FieldByName("id")->AsInteger());
+        EXPECT_EQ(static_cast<int>(ids.size()), ds->RecordCount());
+        if (deleted && !ds->Filtered() && static_cast<int>(ids.size()) == before - 1) {
+          EXPECT_EQ(std::count(ids.begin(), ids.end(), idAsked), 0);
+        }
+      }
+}

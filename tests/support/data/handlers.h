@@ -38,6 +38,8 @@ class THookedData {
 
   // The action goes on the event; it acts on the event's next call.
   void Hook(const std::string& AEvent, const THandlerAction& AAction);
+  // The hooked handler does nothing more.
+  void Disarm() { action_ = nullptr; }
   // Every handler off, the data set open, browsed, unfiltered, on its first record and
   // holding ACount records again.
   void Reset();
