@@ -1310,8 +1310,27 @@ void TDataSet::EnableControls() {
   if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
 }
 
-void TDataSet::DoBeforeScroll() { DoEvent(BeforeScroll); }
-void TDataSet::DoAfterScroll() { DoEvent(AfterScroll); }
+void TDataSet::DoBeforeScroll() {
+  if (!scrollHold_.Locked()) DoEvent(BeforeScroll);
+}
+
+void TDataSet::DoAfterScroll() {
+  if (scrollHold_.Locked()) heldScrolled_ = true;
+  else DoEvent(AfterScroll);
+}
+
+void TDataSet::HoldScrollEvents() {
+  if (!scrollHold_.Begin()) return;
+  heldAt_ = Active() ? Bookmark() : TBookmarkStr();
+  heldScrolled_ = false;
+}
+
+void TDataSet::ReleaseScrollEvents() {
+  if (!scrollHold_.End()) return;
+  const bool scrolled = heldScrolled_;
+  heldScrolled_ = false;
+  if (scrolled && Active() && Bookmark() != heldAt_) DoEvent(AfterScroll);
+}
 
 bool TDataSet::ResumeAfterHandler() {
   if (!Active()) return false;

@@ -890,8 +890,17 @@ class TDataSet : public TComponent {
   void Close() { SetActive(false); }
   TDataSetState State() const { return state_; }
   bool ControlsDisabled() const { return disableCount_.Locked(); }
+  // How many DisableControls wait for their EnableControls.
+  int DisableControlsCount() const { return disableCount_.Count(); }
   void DisableControls();
   void EnableControls();
+  // A component that walks the records for its own work (reloading them, finding one)
+  // holds BeforeScroll and AfterScroll meanwhile: their handlers would find it half done.
+  // The last release fires AfterScroll once when the data set stands on another record
+  // than where the first hold found it.
+  void HoldScrollEvents();
+  void ReleaseScrollEvents();
+  bool ScrollEventsHeld() const { return scrollHold_.Locked(); }
   bool AutoCalcFields() const { return autoCalcFields_; }
   void SetAutoCalcFields(bool v) { autoCalcFields_ = v; }
 
@@ -1246,6 +1255,9 @@ class TDataSet : public TComponent {
   TDataSetState disableState_ = dsInactive;
   TDataEvent enableEvent_ = deDataSetChange;
   TUpdateCounter disableCount_;
+  TUpdateCounter scrollHold_;
+  TBookmarkStr heldAt_;        // where the data set stood when the first hold began
+  bool heldScrolled_ = false;  // a scroll was held
   bool bof_ = true, eof_ = true;
   bool modified_ = false;
   bool readOnly_ = false;
