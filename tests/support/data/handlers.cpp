@@ -77,7 +77,9 @@ void THookedData::Act(TDataSet* ADataSet) {
     action_(ADataSet);
   } catch (const Exception& e) {
     actionError_ = e.Message();
-    throw;
+    // The filter's handler keeps its refusal: an error out of it leaves the data set's
+    // order half made, which is the order's own matter, not a caller's.
+    if (event_ != "OnFilterRecord") throw;
   }
 }
 

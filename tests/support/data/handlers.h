@@ -43,7 +43,8 @@ class THookedData {
   // Every handler off, the data set open, browsed, unfiltered, on its first record and
   // holding ACount records again.
   void Reset();
-  // Whether the hooked handler has acted, and the message of the error its action raised.
+  // Whether the hooked handler has acted, and the message of the error its action raised
+  // (which goes on to the caller, but from OnFilterRecord).
   bool Acted() const { return acted_; }
   const AnsiString& ActionError() const { return actionError_; }
 
