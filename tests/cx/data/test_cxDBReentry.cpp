@@ -53,12 +53,8 @@ struct Handlers : ::testing::Test {
     ASSERT_EQ(ds->State(), dsBrowse);
     std::multiset<int> shown, held;
     for (const Variant& v : c->Column("id")) shown.insert(v.AsInteger());
-    const TBookmarkStr at = ds->Bookmark();
+    for (int id : data.Ids()) held.insert(id);
     const int current = ds->IsEmpty() ? -1 : ds->FieldByName("id")->AsInteger();
-    ds->DisableControls();
-    for (ds->First(); !ds->Eof(); ds->Next()) held.insert(ds->FieldByName("id")->AsInteger());
-    if (!at.empty()) ds->GotoBookmark(at);
-    ds->EnableControls();
     EXPECT_EQ(shown, held);
     EXPECT_EQ(c->GetRecordCount(), ds->RecordCount());
     if (current < 0) return;
@@ -68,11 +64,6 @@ struct Handlers : ::testing::Test {
     EXPECT_EQ(c->GetValue(record, c->Item("id")).AsInteger(), current);
   }
 };
-
-bool IsRefusal(const AnsiString& AMessage) {
-  return AMessage == "Cannot perform this operation while calculating fields" ||
-         AMessage == "Cannot perform this operation while filtering records";
-}
 
 struct TStep {
   const char* Name;
@@ -123,10 +114,7 @@ TEST_F(Handlers, EveryStepEndsInStepWhateverAHandlerDoes) {
           step.Do();
         } catch (const EAbort&) {
         } catch (const Exception& e) {
-          const bool stepAfterHandler =
-              data.Acted() && (e.Message() == "Cannot perform this operation on a closed dataset" ||
-                               e.Message() == "Dataset not in edit or insert mode");
-          EXPECT_TRUE(IsRefusal(e.Message()) || stepAfterHandler) << e.Message();
+          EXPECT_TRUE(data.Explains(e.Message())) << e.Message();
         }
         data.Disarm();
         if (ds->Active()) ds->Cancel();

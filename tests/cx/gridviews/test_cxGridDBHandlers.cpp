@@ -66,11 +66,6 @@ class TDBTableView : public TTestTableView {
   }
 };
 
-bool IsRefusal(const AnsiString& AMessage) {
-  return AMessage == "Cannot perform this operation while calculating fields" ||
-         AMessage == "Cannot perform this operation while filtering records";
-}
-
 struct GridViewHandlers : TTableViewTest {
   testsupport::THookedData* data = nullptr;
   TDBTableView* dbView = nullptr;
@@ -122,12 +117,8 @@ struct GridViewHandlers : TTableViewTest {
     EXPECT_EQ(viewData->GetRecordCount(), ds->RecordCount());
     std::multiset<AnsiString> shown, held;
     for (int i = 0; i < viewData->GetRecordCount(); ++i) shown.insert(viewData->GetRecord(i)->GetDisplayText(0));
-    const TBookmarkStr at = ds->Bookmark();
+    for (int id : data->Ids()) held.insert(IntToStr(id));
     const AnsiString current = ds->IsEmpty() ? AnsiString() : ds->FieldByName("id")->AsString();
-    ds->DisableControls();
-    for (ds->First(); !ds->Eof(); ds->Next()) held.insert(ds->FieldByName("id")->AsString());
-    if (!at.empty()) ds->GotoBookmark(at);
-    ds->EnableControls();
     EXPECT_EQ(shown, held);
     if (!current.empty()) {
       TcxCustomGridRecord* focused = dbView->GetTableController()->GetFocusedRecord();
@@ -182,11 +173,7 @@ TEST_F(GridViewHandlers, EveryKeyAndChangeEndsInStepWhateverAHandlerDoes) {
           errors.push_back(e.Message());
         }
         data->Disarm();
-        for (const AnsiString& e : errors) {
-          const bool stepAfterHandler = data->Acted() && (e == "Cannot perform this operation on a closed dataset" ||
-                                                          e == "Dataset not in edit or insert mode");
-          EXPECT_TRUE(IsRefusal(e) || stepAfterHandler) << e;
-        }
+        for (const AnsiString& e : errors) EXPECT_TRUE(data->Explains(e)) << e;
         if (ds->Active()) ds->Cancel();
         ExpectInStep();
         if (HasFatalFailure()) return;

@@ -105,6 +105,7 @@ TEST_F(GridHandlers, EveryKeyEndsInStepWhateverAHandlerDoes) {
         data.Hook(event, action);
         errors.clear();
         k.Press();
+        // Only the refusals: a key makes a step of one operation at a time.
         for (const AnsiString& e : errors) EXPECT_TRUE(IsRefusal(e)) << e;
         ExpectInStep();
         if (HasFatalFailure()) return;

@@ -232,14 +232,7 @@ TEST(DataSetHandlers, EveryOperationLeavesTheDataSetWhole) {
           deleted = std::string(name) == "Delete";
         } catch (const EAbort&) {
         } catch (const EDatabaseError& e) {
-          // The refusals; and, for an operation of several steps, a step the handler
-          // made impossible by closing the data set or ending its edit.
-          const bool stepAfterHandler =
-              data.Acted() && (e.Message() == "Cannot perform this operation on a closed dataset" ||
-                               e.Message() == "Dataset not in edit or insert mode");
-          EXPECT_TRUE(e.Message() == "Cannot perform this operation while calculating fields" ||
-                      e.Message() == "Cannot perform this operation while filtering records" || stepAfterHandler)
-              << e.Message();
+          EXPECT_TRUE(data.Explains(e.Message())) << e.Message();
         }
         data.Disarm();
         if (!ds->Active()) {
@@ -250,8 +243,7 @@ TEST(DataSetHandlers, EveryOperationLeavesTheDataSetWhole) {
         EXPECT_EQ(ds->State(), dsBrowse);
         // Every record once, the count as the data set says, and a deleted record the
         // one that was asked for.
-        std::vector<int> ids;
-        for (ds->First(); !ds->Eof(); ds->Next()) ids.push_back(ds->FieldByName("id")->AsInteger());
+        const std::vector<int> ids = data.Ids();
         EXPECT_EQ(static_cast<int>(ids.size()), ds->RecordCount());
         if (deleted && !ds->Filtered() && static_cast<int>(ids.size()) == before - 1) {
           EXPECT_EQ(std::count(ids.begin(), ids.end(), idAsked), 0);

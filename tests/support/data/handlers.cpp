@@ -120,6 +120,26 @@ void THookedData::Hook(const std::string& AEvent, const THandlerAction& AAction)
   else if (AEvent == "OnUpdateData") Source->OnUpdateData = [this](TObject*) { Act(DataSet); };
 }
 
+bool THookedData::Explains(const AnsiString& AMessage) const {
+  if (AMessage == "Cannot perform this operation while calculating fields" ||
+      AMessage == "Cannot perform this operation while filtering records")
+    return true;
+  return acted_ && (AMessage == "Cannot perform this operation on a closed dataset" ||
+                    AMessage == "Dataset not in edit or insert mode");
+}
+
+std::vector<int> THookedData::Ids() const {
+  std::vector<int> ids;
+  TDataSet* d = DataSet;
+  if (!d->Active()) return ids;
+  const TBookmarkStr at = d->Bookmark();
+  d->DisableControls();
+  auto enable = Finally([d] { d->EnableControls(); });
+  for (d->First(); !d->Eof(); d->Next()) ids.push_back(d->FieldByName("id")->AsInteger());
+  if (!at.empty()) d->GotoBookmark(at);
+  return ids;
+}
+
 void THookedData::Reset() {
   event_.clear();
   action_ = nullptr;

@@ -40,6 +40,13 @@ class THookedData {
   void Hook(const std::string& AEvent, const THandlerAction& AAction);
   // The hooked handler does nothing more.
   void Disarm() { action_ = nullptr; }
+  // Whether an error that ended a step is one the data set answers a handler with: its
+  // refusals, or, after the handler acted, a later part of the step that the handler made
+  // impossible (it closed the data set or ended its edit).
+  bool Explains(const AnsiString& AMessage) const;
+  // The ids of the records in the data set's order, read without telling the controls;
+  // the cursor stays.
+  std::vector<int> Ids() const;
   // Every handler off, the data set open, browsed, unfiltered, on its first record and
   // holding ACount records again.
   void Reset();
