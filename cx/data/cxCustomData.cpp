@@ -564,7 +564,12 @@ void TcxCustomDataController::DataChanged(TcxDataChange AChange, int AItemIndex,
   }
   pendingChangeItem_ = item;
   pendingChangeRecord_ = ARecordIndex;
-  if (AChange == dcTotal) RefreshStructure(false);
+  // A change told while the records are read again (a pending edit the walk posts) is
+  // read once that reading is over, not into it: it would read them twice.
+  if (AChange == dcTotal) {
+    if (inUpdateStructure_) refreshAgain_ = true;
+    else RefreshStructure(false);
+  }
   if (AChange == dcNew || AChange == dcDeleted) info_->MarkFocusChanged(false);
   if (AChange != dcTotal)
     info_->DataChanged((AChange == dcField || AChange == dcRecord) && ARecordIndex >= 0 ? ARecordIndex : -1);
@@ -595,6 +600,14 @@ void TcxCustomDataController::UpdateStructure(bool AForceFields) {
 }
 
 void TcxCustomDataController::RefreshStructure(bool AForceFields) {
+  RefreshStructureOnce(AForceFields);
+  if (std::exchange(refreshAgain_, false) && !inUpdateStructure_) {
+    RefreshStructureOnce(false);
+    refreshAgain_ = false;
+  }
+}
+
+void TcxCustomDataController::RefreshStructureOnce(bool AForceFields) {
   BeginUpdate();
   inUpdateStructure_ = true;
   auto finish = [&] {
@@ -1263,6 +1276,7 @@ int TcxCustomDataController::GetRowIndexByRecordIndex(int ARecordIndex, bool AMa
 }
 
 bool TcxCustomDataController::ChangeFocusedRowIndex(int ARowIndex) {
+  if (provider_->DeferFocusedRow(ARowIndex)) return false;
   if (provider_->IsSyncMode() && !provider_->IsInserting() && ARowIndex != GetFocusedRowIndex() &&
       !CanChangeFocusedRow())
     return false;

@@ -458,6 +458,12 @@ class TcxCustomDataProvider : public TObject {
   virtual void EndLocating() { locateCount_.End(); }
   virtual void Freeze() { freezeCount_.Begin(); }
   virtual void Unfreeze() { freezeCount_.End(); }
+  // A row focused while the provider is busy with the source may have to wait until it
+  // is done; true when it waits.
+  virtual bool DeferFocusedRow(int /*ARowIndex*/) { return false; }
+  // The controller's rows are up to date and nothing locks them: what waited for that
+  // may go on.
+  virtual void RowsSettled() {}
 
   // Records
   virtual int AppendRecord();
@@ -492,6 +498,8 @@ class TcxCustomDataProvider : public TObject {
 
   TcxCustomDataController* DataController() const { return dataController_; }
   TcxProviderDataSource* CustomDataSource() const { return customDataSource_; }
+  // Whether the controller is inside the update of its structure (its records reloaded).
+  bool InStructureUpdate() const;
   int EditingRecordIndex() const { return editingRecordIndex_; }
   int PrevEditingNeighbour() const { return prevNeighbour_; }
   int NextEditingNeighbour() const { return nextNeighbour_; }
@@ -1649,6 +1657,8 @@ class TcxCustomDataController : public TPersistent {
   TcxDataSummary* summary_ = nullptr;
   TcxDataSortOrder groupSortingOrder_ = soNone;
   bool inUpdateStructure_ = false;
+  bool refreshAgain_ = false;  // the records changed while they were read
+  void RefreshStructureOnce(bool AForceFields);
   bool newItemRowShown_ = false;
   TcxDataFilterRecordEvent onFilterRecord_;
   TcxDataChange pendingChangeKind_ = dcTotal;

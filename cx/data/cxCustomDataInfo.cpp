@@ -52,6 +52,8 @@ void TcxCustomDataControllerInfo::EndUpdate() {
 
 void TcxCustomDataControllerInfo::CheckUpdate() {
   if (marks_ != 0 && !IsLocked()) Update();
+  if (!IsLocked())
+    if (TcxCustomDataProvider* p = dataController_->Provider()) p->RowsSettled();
 }
 
 void TcxCustomDataControllerInfo::DataChanged(int ARecordIndex) {

@@ -23,6 +23,8 @@ TcxCustomDataProvider::~TcxCustomDataProvider() {
   }
 }
 
+bool TcxCustomDataProvider::InStructureUpdate() const { return dataController_->inUpdateStructure_; }
+
 TcxProviderDataSource* TcxCustomDataProvider::Source() {
   customDataSource_->currentProvider_ = this;
   return customDataSource_;

@@ -14,6 +14,7 @@
 #include "cx/data/cxDB.h"
 #include "cx/data/cxDBFilter.h"
 
+#include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/data/db.h"
 
@@ -189,8 +190,11 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void InitInsertingRecord(int ARecordIndex, const TcxDataSummaryValues& AGroupValues) override;
   void PostEditingData() override;
   void BeginLocating() override;
+  void EndLocating() override;
   void Freeze() override;
   void Unfreeze() override;
+  bool DeferFocusedRow(int ARowIndex) override;
+  void RowsSettled() override;
 
   // Records
   AnsiString GetBufferDisplayText(int ARecordIndex, TcxCustomDataField* AField) override;
@@ -242,6 +246,20 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void RemoveListener(TcxDBDataProvider* AProvider);
   void NotifyListeners();
 
+  // The controller's own work on the data set: answering its events, reloading the
+  // records, finding one, moving. Meanwhile the data set's scroll events are held, the
+  // controls it disabled stay so, and a row a handler focuses waits; when the work is
+  // done and the controller's rows are up to date, the controls are told, the row is
+  // focused and the data set tells its scroll once.
+  void BeginWork();
+  void EndWork();
+  template <class F>
+  decltype(auto) AsWork(F AProc) {
+    BeginWork();
+    auto end = Finally([this] { EndWork(); });
+    return AProc();
+  }
+
  private:
   friend class TcxDBDataLink;
   friend class TcxDBDataController;
@@ -256,6 +274,18 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   auto WithActiveRow(int ARow, F AProc) -> decltype(AProc());
   void LinkDataSetChanged();
   void LinkEditingChanged();
+  // Ends what the controller's work left waiting, once nothing is under way.
+  void FinishWork();
+  // The data set the waiting belongs to becomes ADataSet; the former one gets back at once
+  // what it is owed.
+  void AdoptWorkDataSet(TDataSet* ADataSet);
+  void EnableOwedControls();
+  // A change the link is told after the controls were disabled: true when it is taken
+  // here, with the records as the controller last read them (only the cursor may have
+  // moved), or kept while the owed enables tell the controls.
+  bool TakeChangeAfterDisable(bool AWasDisabled, bool ALayout);
+  void FocusPendingRows();
+  void ReleaseScrolls();
 
   TcxDBDataLink* dataLink_;
   std::vector<TcxDBDataProvider*> listeners_;
@@ -279,6 +309,20 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool dataSetCurrent_ = false;
   bool incrementalSearching_ = false;
   bool postLocate_ = false;
+  TUpdateCounter work_;
+  TDataSet* workDataSet_ = nullptr;  // whose scrolls are held and controls owed
+  bool scrollsHeld_ = false;
+  int owedEnables_ = 0;  // DisableControls of walks not yet undone
+  // While the owed enables tell the controls: a change of the records told to this
+  // provider's link waits until they are told.
+  bool telling_ = false;
+  bool changedWhileTelling_ = false;
+  uint64_t seenStoreVersion_ = 0;  // the data set's records as the controller last read them
+  bool focusPending_ = false;
+  int pendingFocusRow_ = -1;
+  bool editEndedInLocate_ = false;   // the locate's check of the data set posted or cancelled
+  uint64_t locateStoreVersion_ = 0;  // the data set's records as the locate found them
+  bool finishingWork_ = false;
 };
 
 // ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/core/owned.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -179,6 +180,12 @@ void TcxDBDataLink::ActiveChanged() {
 }
 
 void TcxDBDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
+  if (ControllerGone()) {
+    TDataLink::DataEvent(Event, Info);
+    return;
+  }
+  provider_->BeginWork();
+  auto work = Finally([this] { provider_->EndWork(); });
   TDataLink::DataEvent(Event, Info);
   // Controls disabled: by the time they come back anything may have changed, the
   // fields too.
@@ -187,6 +194,10 @@ void TcxDBDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
 
 void TcxDBDataLink::DataSetChanged() {
   if (ControllerGone()) return;
+  if (provider_->TakeChangeAfterDisable(layoutChanged_, false)) {
+    layoutChanged_ = false;
+    return;
+  }
   if (layoutChanged_) LayoutChanged();
   else provider_->LinkDataSetChanged();
 }
@@ -215,6 +226,10 @@ void TcxDBDataLink::FocusControl(TField** Field) {
 
 void TcxDBDataLink::LayoutChanged() {
   if (ControllerGone()) return;
+  if (provider_->TakeChangeAfterDisable(false, true)) {
+    layoutChanged_ = false;
+    return;
+  }
   TDataSet* ds = DataSet();
   if (ds && ds->State() == dsInsert) {
     layoutChanged_ = false;
@@ -249,6 +264,7 @@ TcxDBDataProvider::TcxDBDataProvider(TcxCustomDataController* AOwner)
 }
 
 void TcxDBDataProvider::BeforeDestruction() {
+  AdoptWorkDataSet(nullptr);
   dataLink_->SetDataSource(nullptr);
   if (gDBProviders)
     for (TcxDBDataProvider* p : *gDBProviders) p->RemoveListener(this);
@@ -392,7 +408,10 @@ bool TcxDBDataProvider::IsSyncMode() {
 
 bool TcxDBDataProvider::IsDataAvailable() {
   TDataSet* ds = CheckedDataSet();
-  return ds && !ds->ControlsDisabled();
+  // The controls this provider's own finished walks disabled, to be told when it is done,
+  // hide nothing from it.
+  const int own = ds == workDataSet_ && !IsFrozen() ? owedEnables_ : 0;
+  return ds && ds->DisableControlsCount() <= own;
 }
 
 bool TcxDBDataProvider::HasFields() {
@@ -454,6 +473,8 @@ void TcxDBDataProvider::First() {
   TcxCustomDataProvider::First();
   TDataSet* ds = DataSet();
   if (!ds) return;
+  BeginWork();
+  auto work = Finally([this] { EndWork(); });
   inFirst_ = true;
   auto done = Finally([this] { inFirst_ = false; });
   TcxDBDataController* c = DBDataController();
@@ -472,24 +493,26 @@ void TcxDBDataProvider::First() {
 }
 
 void TcxDBDataProvider::Prev() {
-  if (TDataSet* ds = DataSet()) ds->Prior();
+  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Prior(); });
 }
 
 void TcxDBDataProvider::Next() {
-  if (TDataSet* ds = DataSet()) ds->Next();
+  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Next(); });
 }
 
 void TcxDBDataProvider::Last() {
-  if (TDataSet* ds = DataSet()) ds->Last();
+  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Last(); });
 }
 
 void TcxDBDataProvider::MoveBy(int ADistance) {
-  if (TDataSet* ds = DataSet()) ds->MoveBy(ADistance);
+  if (TDataSet* ds = DataSet()) AsWork([ds, ADistance] { ds->MoveBy(ADistance); });
 }
 
 void TcxDBDataProvider::Scroll(int ADistance) {
   if (!IsGridMode() || ADistance == 0 || !IsDataAvailable()) return;
   TDataSet* ds = DataSet();
+  BeginWork();
+  auto work = Finally([this] { EndWork(); });
   int active = dataLink_->ActiveRecord();
   if (ADistance < 0) ds->MoveBy(ADistance - active);
   else ds->MoveBy(ADistance + dataLink_->RecordCount() - active - 1);
@@ -559,6 +582,8 @@ template <class F>
 void TcxDBDataProvider::InsertThrough(F AOperation) {
   TDataSet* ds = DataSet();
   if (!ds) return;
+  BeginWork();
+  auto work = Finally([this] { EndWork(); });
   inInsert_ = true;
   auto done = Finally([this] { inInsert_ = false; });
   if (!IsEditState(ds->State())) {
@@ -623,9 +648,15 @@ void TcxDBDataProvider::Delete() {
   if (!ds || record < 0) return;
   bool smart = SmartRefreshing();
   if (smart) prevFocusedRecordIndex_ = record;
+  BeginWork();
+  auto work = Finally([this] { EndWork(); });
   // The data set's cursor is put on the focused record first: the record deleted is the
   // one the user sees focused.
-  c->LocateDataSetRecord(record);
+  BeginLocating();
+  {
+    auto located = Finally([this] { EndLocating(); });
+    c->LocateDataSetRecord(record);
+  }
   WithControlsDisabled(ds, [&] { ds->Delete(); });
   if (smart && prevFocusedRecordIndex_ >= 0 && prevFocusedRecordIndex_ < c->GetRecordCount())
     c->ChangeFocusedRecordIndex(prevFocusedRecordIndex_);
@@ -637,6 +668,8 @@ void TcxDBDataProvider::DeleteRecords(const std::vector<int>& AList) {
   TcxDBDataController* c = DBDataController();
   TDataSet* ds = CheckedDataSet();
   if (!ds || AList.empty()) return;
+  BeginWork();
+  auto work = Finally([this] { EndWork(); });
   WithControlsDisabled(ds, [&] {
     if (c->IsKeyNavigation()) {
       std::vector<TcxCustomDataField*> keys;
@@ -664,6 +697,8 @@ void TcxDBDataProvider::DeleteSelection() {
   TDataSet* ds = CheckedDataSet();
   auto* selection = dynamic_cast<TcxDBDataSelection*>(DataController()->DataControllerInfo()->Selection());
   if (!ds || !selection) return;
+  BeginWork();
+  auto work = Finally([this] { EndWork(); });
   WithControlsDisabled(ds, [&] {
     for (int i = selection->BookmarkCount(); i-- > 0;) {
       TBookmarkStr b = selection->Bookmark(i);
@@ -750,31 +785,168 @@ void TcxDBDataProvider::InitInsertingRecord(int ARecordIndex, const TcxDataSumma
 void TcxDBDataProvider::PostEditingData() { dataLink_->UpdateRecord(); }
 
 void TcxDBDataProvider::BeginLocating() {
+  BeginWork();
+  if (!IsLocating()) {
+    editEndedInLocate_ = false;
+    if (TDataSet* ds = DataSet()) locateStoreVersion_ = ds->StoreVersion();
+  }
   TcxCustomDataProvider::BeginLocating();
   TDataSet* ds = DataSet();
   if (ds && IsEditState(ds->State()))
     for (TcxDBDataProvider* p : ProvidersOf(ds)) p->postLocate_ = true;
 }
 
+void TcxDBDataProvider::EndLocating() {
+  TcxCustomDataProvider::EndLocating();
+  EndWork();
+}
+
 // A pending edit is posted before the walk, not cancelled: what the user typed stays. A
 // post that fails leaves nothing frozen.
 void TcxDBDataProvider::Freeze() {
+  BeginWork();
+  auto undo = OnFailure([this] { EndWork(); });
   TDataSet* ds = DataSet();
   if (ds && ds->Active() && IsEditState(ds->State())) {
     for (TcxDBDataProvider* p : ProvidersOf(ds)) p->postLocate_ = true;
     ds->CheckBrowseMode();
   }
   TcxCustomDataProvider::Freeze();
-  if (ds) ds->DisableControls();
+  if (ds) {
+    ds->DisableControls();
+    ++owedEnables_;
+  }
 }
 
+// The controls hear of the walk when the controller is whole again: at the end of its
+// work (FinishWork).
 void TcxDBDataProvider::Unfreeze() {
-  if (TDataSet* ds = DataSet()) {
-    auto unfreeze = Finally([this] { TcxCustomDataProvider::Unfreeze(); });
-    ds->EnableControls();
-    return;
-  }
+  // The walk of a reload read the records as they stand.
+  if (TDataSet* ds = DataSet(); ds && InStructureUpdate()) seenStoreVersion_ = ds->StoreVersion();
   TcxCustomDataProvider::Unfreeze();
+  EndWork();
+}
+
+bool TcxDBDataProvider::DeferFocusedRow(int ARowIndex) {
+  // A handler of the data set or its source that focuses a row while this provider walks
+  // or locates would move the cursor under it: the row is focused when it is done.
+  if (!IsLocating() && !IsFrozen()) return false;
+  focusPending_ = true;
+  pendingFocusRow_ = ARowIndex;
+  return true;
+}
+
+void TcxDBDataProvider::RowsSettled() { FinishWork(); }
+
+// ---------------------------------------------------------------------------------
+// The controller's own work on the data set
+
+void TcxDBDataProvider::BeginWork() {
+  work_.Begin();
+  TDataSet* ds = DataSet();
+  AdoptWorkDataSet(ds);
+  if (ds && !scrollsHeld_) {
+    ds->HoldScrollEvents();
+    scrollsHeld_ = true;
+  }
+}
+
+void TcxDBDataProvider::EndWork() {
+  if (!work_.End()) return;
+  AdoptWorkDataSet(DataSet());
+  FinishWork();
+}
+
+void TcxDBDataProvider::AdoptWorkDataSet(TDataSet* ADataSet) {
+  if (workDataSet_ == ADataSet) return;
+  TDataSet* former = workDataSet_;
+  if (former && (owedEnables_ > 0 || scrollsHeld_)) {
+    int owed = std::exchange(owedEnables_, 0);
+    bool held = std::exchange(scrollsHeld_, false);
+    while (owed-- > 0) former->EnableControls();
+    if (held) former->ReleaseScrollEvents();
+  }
+  workDataSet_ = ADataSet;
+  // Work under way on the new data set holds its scrolls too.
+  if (ADataSet && work_.Locked()) {
+    ADataSet->HoldScrollEvents();
+    scrollsHeld_ = true;
+  }
+}
+
+void TcxDBDataProvider::FinishWork() {
+  if (work_.Locked() || finishingWork_ || IsFrozen() || IsLocating()) return;
+  if (!scrollsHeld_ && owedEnables_ == 0 && !focusPending_) return;
+  TcxDBDataController* c = DBDataController();
+  if (c->DataControllerInfo()->IsLocked()) return;
+  {
+    finishingWork_ = true;
+    auto done = Finally([this] { finishingWork_ = false; });
+    EnableOwedControls();
+    FocusPendingRows();
+  }
+  ReleaseScrolls();
+}
+
+void TcxDBDataProvider::EnableOwedControls() {
+  TDataSet* ds = workDataSet_;
+  if (!ds) return;
+  while (owedEnables_ > 0) {
+    {
+      // Told while this provider still counts as frozen, as at the end of a walk, so
+      // that the others on the data set wait for it.
+      TcxCustomDataProvider::Freeze();
+      telling_ = true;
+      auto told = Finally([this] {
+        telling_ = false;
+        TcxCustomDataProvider::Unfreeze();
+      });
+      while (owedEnables_ > 0) {
+        --owedEnables_;
+        ds->EnableControls();
+      }
+    }
+    // A handler changed the records meanwhile: they are read again, which may owe
+    // another enable.
+    if (std::exchange(changedWhileTelling_, false)) LayoutChanged(dlcLayout | dlcStructure);
+  }
+  NotifyListeners();
+}
+
+bool TcxDBDataProvider::TakeChangeAfterDisable(bool AWasDisabled, bool ALayout) {
+  TDataSet* ds = DataSet();
+  if (!ds || (!AWasDisabled && !telling_)) return false;
+  if (!ALayout && ds->Active() && ds->StoreVersion() == seenStoreVersion_) {
+    // No record changed since the controller read them (the controls were disabled for
+    // a walk); only the cursor may have moved.
+    if (IsGridMode()) LinkDataSetChanged();
+    else SyncFocusedRecord(0);
+    return true;
+  }
+  if (!telling_) return false;
+  changedWhileTelling_ = true;
+  return true;
+}
+
+// The rows the handlers focused while the provider was busy, the last asked first; a row
+// reached once in this round is not focused again, so handlers that focus rows on every
+// move end.
+void TcxDBDataProvider::FocusPendingRows() {
+  std::vector<int> reached;
+  while (focusPending_) {
+    focusPending_ = false;
+    int row = pendingFocusRow_;
+    if (std::find(reached.begin(), reached.end(), row) != reached.end()) continue;
+    reached.push_back(row);
+    DataController()->ChangeFocusedRowIndex(row);
+  }
+}
+
+void TcxDBDataProvider::ReleaseScrolls() {
+  if (!scrollsHeld_) return;
+  scrollsHeld_ = false;
+  // Told once, now that the controller stands where the data set does.
+  if (workDataSet_) workDataSet_->ReleaseScrollEvents();
 }
 
 // ---------------------------------------------------------------------------------
@@ -824,6 +996,7 @@ void TcxDBDataProvider::UpdateGridModeBuffer() {
   storage->Clear(false);
   storage->SetRecordCount(dataLink_->RecordCount());
   currentRecordIndex_ = dataLink_->ActiveRecord();
+  seenStoreVersion_ = DataSet()->StoreVersion();
   TcxCustomDataProvider::UpdateGridModeBuffer();
 }
 
@@ -942,6 +1115,14 @@ void TcxDBDataProvider::LinkDataSetChanged() {
   }
   if (c->IsSQLDetail() && c->IsDetail() && !dataSetCurrent_) return;
   bool locating = IsLocating() || inNotify_;
+  // While this provider locates, the records may change too, not only the cursor: an edit
+  // begun outside is posted or cancelled by the data set's check, a handler of the source
+  // filters or refreshes.
+  if (IsLocating()) {
+    const bool changed = std::exchange(editEndedInLocate_, false) || ds->StoreVersion() != locateStoreVersion_;
+    locateStoreVersion_ = ds->StoreVersion();
+    if (changed) locating = inNotify_;
+  }
   for (TcxDBDataProvider* p : ProvidersOf(ds))
     if (p != this && (p->IsLocating() || p->inNotify_)) locating = true;
   if (locating) {
@@ -993,6 +1174,7 @@ void TcxDBDataProvider::LinkEditingChanged() {
   if (SmartRefreshing() && updatingRecordIndex_ != cxNullEditingRecordIndex &&
       updatingRecordIndex_ == DataController()->NewItemRecordIndex())
     updatingNewRecordIndex_ = DataController()->GetRecordCount();
+  if (IsLocating()) editEndedInLocate_ = true;
   ResetEditing();
 }
 

@@ -64,7 +64,8 @@ void TCustomDBGridEh::MoveAndSelect(bool Select, int Distance, bool ToEnd, bool 
             ClearSelectionIfWanted();
           }
         }
-        if (MoveRecordBy(s) == 0) break;
+        // A handler of the data set's scroll may have closed it.
+        if (MoveRecordBy(s) == 0 || !dataLink_->Active()) break;
         if (marks) selectedRows_->SelectCurrentRow(selectionToggleMode_ ? !anchorWasSelected_ : true);
         if (!ToEnd) Distance -= s;
       }
@@ -89,7 +90,8 @@ void TCustomDBGridEh::MoveAndSelect(bool Select, int Distance, bool ToEnd, bool 
         } else {
           MoveRecordBy(Distance);
         }
-        selection_->Rect()->SelectCell(GetCurrentColumnIndex(), ds->Bookmark(), true);
+        if (dataLink_->Active())
+          selection_->Rect()->SelectCell(GetCurrentColumnIndex(), dataLink_->DataSet()->Bookmark(), true);
       }
       if (!updateLock_.Locked() && pendingResize_) ApplyPendingResize();
     }
@@ -160,6 +162,10 @@ void TCustomDBGridEh::NextRecordStep(bool Select, TShiftState Shift) {
   }
   if (Shift.Contains(ssShift)) MoveAndSelect(Select, 1, false, !allowedSelections_.Contains(gstRectangle));
   else MoveAndSelect(false, 1, false, true);
+  // The move ran the data set's handlers (BeforePost, AfterPost, AfterScroll ...): one may
+  // have closed the data set, or given the link another.
+  if (!dataLink_->Active()) return;
+  ds = dataLink_->DataSet();
   if (ds->Eof() && ds->CanModify() && !readOnly_ && options_.Contains(dgEditing) &&
       allowedOperations_.Contains(alopAppendEh))
     ds->Append();
@@ -367,9 +373,10 @@ void TCustomDBGridEh::CtrlKeyDown(Word& Key, TShiftState Shift) {
       if (editActions_.Contains(geaDeleteEh) && selection_->SelectionType() != gstNon) {
         if (CheckDeleteAction()) DeleteSelectionAction();
       } else if (!readOnly_ && !ds->IsEmpty() && ds->CanModify() && allowedOperations_.Contains(alopDeleteEh) &&
-                 ConfirmDelete()) {
+                 ConfirmDelete() && dataLink_->Active()) {
+        // The question's own message loop may have run a handler that closed the data set.
         if (selectedRows_->Count() > 0) selectedRows_->DeleteSelectedRecords();
-        else ds->Delete();
+        else dataLink_->DataSet()->Delete();
       }
       break;
     default: break;

@@ -497,6 +497,11 @@ void TDataSet::CheckCanModify() const {
   if (!CanModify()) DatabaseError(SDataSetReadOnly, const_cast<TDataSet*>(this));
 }
 
+void TDataSet::CheckNotInRecordEvent() const {
+  if (state_ == dsCalcFields) DatabaseError(SInCalcFields, const_cast<TDataSet*>(this));
+  if (state_ == dsFilter) DatabaseError(SInFilterRecord, const_cast<TDataSet*>(this));
+}
+
 // --- Opening and closing
 
 void TDataSet::SetActive(bool Value) {
@@ -505,6 +510,9 @@ void TDataSet::SetActive(bool Value) {
     return;
   }
   if (Value == Active()) return;
+  // Closed from OnCalcFields, the calculation's end would give the closed data set its
+  // state back: it would say it was open.
+  CheckNotInRecordEvent();
   if (Value) {
     DoEvent(BeforeOpen);
     internalOpenComplete_ = false;
@@ -1063,16 +1071,17 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
   int after = std::min(bufferCount_ - 1 - before, n - 1 - pos);
   before += std::min(bufferCount_ - (before + after + 1), pos - before);
   window_.resize(before + after + 1);
-  for (int i = 0; i < before + after + 1; ++i) {
-    window_[i].Row = order_[pos - before + i];
-    CalculateFields(window_[i]);
-  }
+  for (int i = 0; i < before + after + 1; ++i) window_[i].Row = order_[pos - before + i];
   activeRecord_ = before;
   // The values a window shows lie apart in shared storage, each read a load missed as
   // its row is drawn: asked for together here, the loads overlap.
   for (const TSlot& slot : window_)
     if (slot.Row->Shared >= 0)
       for (const TSharedColumn* c : sharedColumns_) c->Prefetch(static_cast<size_t>(slot.Row->Shared));
+  // Calculated once the window is whole: a handler that raises leaves it so, and the
+  // controls that show it are told where it stands before the error goes on.
+  auto tell = OnFailure([this] { DataEvent(deDataSetChange, 0); });
+  for (TSlot& slot : window_) CalculateFields(slot);
 }
 
 bool TDataSet::WindowNext() {
@@ -1201,6 +1210,8 @@ const Variant& TDataSet::FieldValue(const TField* Field) const {
 }
 
 void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
+  // Its fields unbound, a closed data set would name the field as missing.
+  CheckActive();
   const int idx = Field->valueIndex_;
   if (idx < 0) DatabaseErrorFmt(SFieldNotFound, {Field->FieldName()}, this);
   const bool calc = Field->fieldNo_ == 0;
@@ -1299,8 +1310,33 @@ void TDataSet::EnableControls() {
   if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
 }
 
-void TDataSet::DoBeforeScroll() { DoEvent(BeforeScroll); }
-void TDataSet::DoAfterScroll() { DoEvent(AfterScroll); }
+void TDataSet::DoBeforeScroll() {
+  if (!scrollHold_.Locked()) DoEvent(BeforeScroll);
+}
+
+void TDataSet::DoAfterScroll() {
+  if (scrollHold_.Locked()) heldScrolled_ = true;
+  else DoEvent(AfterScroll);
+}
+
+void TDataSet::HoldScrollEvents() {
+  if (!scrollHold_.Begin()) return;
+  heldAt_ = Active() ? Bookmark() : TBookmarkStr();
+  heldScrolled_ = false;
+}
+
+void TDataSet::ReleaseScrollEvents() {
+  if (!scrollHold_.End()) return;
+  const bool scrolled = heldScrolled_;
+  heldScrolled_ = false;
+  if (scrolled && Active() && Bookmark() != heldAt_) DoEvent(AfterScroll);
+}
+
+bool TDataSet::ResumeAfterHandler() {
+  if (!Active()) return false;
+  if (state_ != dsBrowse) CheckBrowseMode();
+  return state_ == dsBrowse;
+}
 
 void TDataSet::CheckOperation(const std::function<void()>& Op, const TDataSetErrorEvent& ErrorEvent) {
   while (true) {
@@ -1321,6 +1357,7 @@ void TDataSet::CheckOperation(const std::function<void()>& Op, const TDataSetErr
 void TDataSet::First() {
   CheckBrowseMode();
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) return;
   FillWindow(0, 0);
   bof_ = true;
   eof_ = order_.empty();
@@ -1332,6 +1369,8 @@ void TDataSet::Last() {
   CheckBrowseMode();
   NeedPendingRows();
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) return;
+  NeedPendingRows();
   FillWindow(static_cast<int>(order_.size()) - 1, bufferCount_ - 1);
   eof_ = true;
   bof_ = order_.empty();
@@ -1343,6 +1382,7 @@ int TDataSet::MoveBy(int Distance) {
   CheckBrowseMode();
   int result = 0;
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) return 0;
   if ((Distance > 0 && !eof_) || (Distance < 0 && !bof_)) {
     bof_ = eof_ = false;
     int scroll = 0;
@@ -1596,7 +1636,12 @@ const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
 
 void TDataSet::GotoRow(TDataRow* row, bool center) {
   CheckBrowseMode();
+  // The handler may refresh the records: the one to go to is found again.
+  const int64_t serial = row->Serial;
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) return;
+  row = RowOfSerial(serial);
+  if (!row || row->Pos < 0) return;
   FillWindow(row->Pos, center ? (bufferCount_ - 1) / 2 : activeRecord_);
   bof_ = eof_ = false;
   DataEvent(deDataSetChange, 0);
@@ -1604,6 +1649,7 @@ void TDataSet::GotoRow(TDataRow* row, bool center) {
 }
 
 void TDataSet::Resync(TResyncMode Mode) {
+  CheckNotInRecordEvent();
   TDataRow* cur = CurrentRow();
   const int pos = cur ? cur->Pos : activeRecord_;
   FillWindow(pos, Mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_);
@@ -1614,6 +1660,7 @@ void TDataSet::Resync(TResyncMode Mode) {
 void TDataSet::Refresh() {
   CheckBrowseMode();
   DoEvent(BeforeRefresh);
+  if (!ResumeAfterHandler()) return;
   TDataRow* cur = CurrentRow();
   const int64_t key = cur ? cur->Key : 0;
   const int pos = cur ? cur->Pos : 0;
@@ -1657,8 +1704,12 @@ TDataRow* TDataSet::RowOfBookmark(const TBookmark& b) const {
   if (b.size() != 8) return nullptr;
   int64_t serial = 0;
   for (int i = 0; i < 8; ++i) serial = (serial << 8) | static_cast<unsigned char>(b[i]);
-  if (serial < serialBase_ || serial - serialBase_ >= static_cast<int64_t>(bySerial_.size())) return nullptr;
-  return bySerial_[static_cast<size_t>(serial - serialBase_)];
+  return RowOfSerial(serial);
+}
+
+TDataRow* TDataSet::RowOfSerial(int64_t Serial) const {
+  if (Serial < serialBase_ || Serial - serialBase_ >= static_cast<int64_t>(bySerial_.size())) return nullptr;
+  return bySerial_[static_cast<size_t>(Serial - serialBase_)];
 }
 
 int TDataSet::RowIndexOfBookmark(const TBookmark& b) const {
@@ -1779,6 +1830,9 @@ void TDataSet::Insert() {
   NeedPendingRows();
   DoEvent(BeforeInsert);
   DoBeforeScroll();
+  // A handler that closed the data set ended the insert before it began.
+  if (!ResumeAfterHandler()) Abort();
+  NeedPendingRows();
   insertBefore_ = CurrentRow();
   TSlot s;
   s.Calc.assign(calcFieldCount_, Null());
@@ -1793,8 +1847,12 @@ void TDataSet::Insert() {
   InitRecordValues(editValues_);
   bof_ = eof_ = false;
   SetState(dsInsert);
+  // A handler of the state, or OnNewRecord, may end the insert itself (post, cancel,
+  // move, close): what is left is theirs.
+  if (state_ != dsInsert) return;
   {
     auto undo = OnFailure([&] {
+      if (state_ != dsInsert) return;
       editSlot_ = -1;
       window_.erase(window_.begin() + activeRecord_);
       SetState(dsBrowse);
@@ -1802,6 +1860,7 @@ void TDataSet::Insert() {
     });
     if (OnNewRecord) OnNewRecord(this);
   }
+  if (state_ != dsInsert) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterInsert);
@@ -1814,16 +1873,19 @@ void TDataSet::Append() {
   NeedPendingRows();
   DoEvent(BeforeInsert);
   DoBeforeScroll();
+  if (!ResumeAfterHandler()) Abort();
+  NeedPendingRows();
   insertBefore_ = nullptr;
   const int n = static_cast<int>(order_.size());
-  window_.clear();
-  const int before = std::min(n, bufferCount_ - 1);
-  for (int i = n - before; i < n; ++i) {
-    TSlot s;
-    s.Row = order_[i];
-    CalculateFields(s);
-    window_.push_back(std::move(s));
+  // The records before the new one, calculated before the window changes: a handler that
+  // raises leaves it as it was.
+  const int before = std::max(std::min(n, bufferCount_ - 1), 0);
+  std::vector<TSlot> last(static_cast<size_t>(before));
+  for (int i = 0; i < before; ++i) {
+    last[static_cast<size_t>(i)].Row = order_[static_cast<size_t>(n - before + i)];
+    CalculateFields(last[static_cast<size_t>(i)]);
   }
+  window_ = std::move(last);
   TSlot s;
   s.Calc.assign(calcFieldCount_, Null());
   window_.push_back(std::move(s));
@@ -1834,8 +1896,10 @@ void TDataSet::Append() {
   bof_ = false;
   eof_ = true;
   SetState(dsInsert);
+  if (state_ != dsInsert) return;
   {
     auto undo = OnFailure([&] {
+      if (state_ != dsInsert) return;
       editSlot_ = -1;
       window_.pop_back();
       activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
@@ -1844,6 +1908,7 @@ void TDataSet::Append() {
     });
     if (OnNewRecord) OnNewRecord(this);
   }
+  if (state_ != dsInsert) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterInsert);
@@ -1859,6 +1924,9 @@ void TDataSet::Edit() {
   CheckBrowseMode();
   CheckCanModify();
   DoEvent(BeforeEdit);
+  // The handler began the edit itself, or closed or emptied the data set.
+  if (state_ == dsEdit || state_ == dsInsert) return;
+  if (!Active() || window_.empty() || !window_[activeRecord_].Row) Abort();
   CheckOperation([] {}, OnEditError);
   editValues_ = RowValues(*window_[activeRecord_].Row);
   editSlot_ = activeRecord_;
@@ -1881,10 +1949,15 @@ void TDataSet::CheckRequiredFields() {
 }
 
 void TDataSet::Post() {
+  CheckNotInRecordEvent();
   UpdateRecord();
   if (state_ != dsEdit && state_ != dsInsert) return;
+  // A handler (of the links' check, or BeforePost) that posted, cancelled or closed has
+  // ended the edit.
   DataEvent(deCheckBrowseMode, 0);
+  if (state_ != dsEdit && state_ != dsInsert) return;
   DoEvent(BeforePost);
+  if (state_ != dsEdit && state_ != dsInsert) return;
   CheckRequiredFields();
   const bool inserting = state_ == dsInsert;
   CheckOperation(
@@ -1920,18 +1993,23 @@ void TDataSet::Post() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
-  if (inserting) eof_ = false;
-  if (TDataRow* posted = CurrentRow(); posted && posted->Pos >= 0) RecordsChanged(inserting ? 0 : 1, posted->Pos);
-  Resync({});
+  if (Active()) {
+    if (inserting) eof_ = false;
+    if (TDataRow* posted = CurrentRow(); posted && posted->Pos >= 0) RecordsChanged(inserting ? 0 : 1, posted->Pos);
+    Resync({});
+  }
   DoEvent(AfterPost);
 }
 
 void TDataSet::Cancel() {
+  CheckNotInRecordEvent();
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
   DoEvent(BeforeCancel);
   const bool inserting = state_ == dsInsert;
   if (inserting) DoBeforeScroll();
+  // A handler that posted, cancelled or closed has ended the edit.
+  if (state_ != (inserting ? dsInsert : dsEdit)) return;
   TDataRow* next = nullptr;
   if (inserting && editSlot_ >= 0) {
     for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !next; ++i) next = window_[i].Row;
@@ -1941,9 +2019,12 @@ void TDataSet::Cancel() {
   }
   editSlot_ = -1;
   editValues_.clear();
+  const int nextPos = next ? next->Pos : 0;
   SetState(dsBrowse);
-  if (inserting) {
-    FillWindow(next ? next->Pos : 0, activeRecord_);
+  if (!Active()) {
+    // Closed by a handler of the state: its records are gone.
+  } else if (inserting) {
+    FillWindow(nextPos, activeRecord_);
     bof_ = eof_ = order_.empty();
     DataEvent(deDataSetChange, 0);
   } else {
@@ -1955,14 +2036,20 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
   CheckActive();
+  CheckNotInRecordEvent();
   if (state_ == dsInsert || state_ == dsSetKey) {
     Cancel();
     return;
   }
   if (window_.empty()) DatabaseError(SDataSetEmpty, this);
+  const TDataRow* target = CurrentRow();
+  const int64_t serial = target ? target->Serial : 0;
   DataEvent(deCheckBrowseMode, 0);
   DoEvent(BeforeDelete);
   DoBeforeScroll();
+  // The record deleted is the one asked for: after a handler that closed the data set or
+  // moved it elsewhere, none is.
+  if (!Active() || !target || !CurrentRow() || CurrentRow()->Serial != serial) Abort();
   TDataRow* row = window_[activeRecord_].Row;
   // (The records still to come stay so: the one deleted is among those made.)
   CheckOperation([&] { InternalDelete(row); }, OnDeleteError);
@@ -1986,11 +2073,14 @@ void TDataSet::Delete() {
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
+  CheckNotInRecordEvent();
   DataEvent(deCheckBrowseMode, 0);
   switch (state_) {
     case dsEdit:
     case dsInsert:
       UpdateRecord();
+      // A handler of the update may have ended the edit itself.
+      if (state_ != dsEdit && state_ != dsInsert) break;
       if (modified_) Post();
       else Cancel();
       break;
@@ -2081,6 +2171,7 @@ void TDataSet::SetFieldValues(const AnsiString& FieldNames, const Variant& Value
 // --- Filtering
 
 void TDataSet::SetFilter(const AnsiString& Value) {
+  if (Active() && filtered_) CheckNotInRecordEvent();
   std::shared_ptr<TFilterExpr> e;
   if (!Trim(Value).empty()) e = TFilterParser(Value).Parse();
   filter_ = Value;
@@ -2093,6 +2184,7 @@ void TDataSet::SetFilter(const AnsiString& Value) {
 
 void TDataSet::SetFiltered(bool Value) {
   if (Value == filtered_) return;
+  CheckNotInRecordEvent();
   if (Active()) CheckBrowseMode();
   filtered_ = Value;
   if (Active()) {
@@ -2102,6 +2194,7 @@ void TDataSet::SetFiltered(bool Value) {
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions Value) {
+  if (Active() && filtered_) CheckNotInRecordEvent();
   filterOptions_ = Value;
   if (Active() && filtered_) {
     ReorderRows();
@@ -2110,6 +2203,7 @@ void TDataSet::SetFilterOptions(TFilterOptions Value) {
 }
 
 void TDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
+  if (Active() && filtered_) CheckNotInRecordEvent();
   onFilterRecord_ = Value;
   if (Active() && filtered_) {
     ReorderRows();

@@ -33,6 +33,8 @@ const char* const STextTrue = "True";
 const char* const STextFalse = "False";
 const char* const SInvalidFilter = "Invalid filter expression: %s";
 const char* const SParameterNotFound = "Parameter '%s' not found";
+const char* const SInCalcFields = "Cannot perform this operation while calculating fields";
+const char* const SInFilterRecord = "Cannot perform this operation while filtering records";
 
 void DatabaseError(const AnsiString& Message, TComponent* Component) {
   if (Component && !Component->Name().empty()) throw EDatabaseError(Component->Name() + ": " + Message);

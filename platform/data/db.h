@@ -88,6 +88,8 @@ extern const char* const STextTrue;            // "True"
 extern const char* const STextFalse;           // "False"
 extern const char* const SInvalidFilter;       // "Invalid filter expression: %s"
 extern const char* const SParameterNotFound;   // "Parameter '%s' not found"
+extern const char* const SInCalcFields;        // "Cannot perform this operation while calculating fields"
+extern const char* const SInFilterRecord;      // "Cannot perform this operation while filtering records"
 
 // The order of text in sorts, filters and ORDER BY (SQLite's PINYIN collation too):
 // code page 936 bytes with ASCII letters compared without case; with ranks given to the
@@ -888,8 +890,17 @@ class TDataSet : public TComponent {
   void Close() { SetActive(false); }
   TDataSetState State() const { return state_; }
   bool ControlsDisabled() const { return disableCount_.Locked(); }
+  // How many DisableControls wait for their EnableControls.
+  int DisableControlsCount() const { return disableCount_.Count(); }
   void DisableControls();
   void EnableControls();
+  // A component that walks the records for its own work (reloading them, finding one)
+  // holds BeforeScroll and AfterScroll meanwhile: their handlers would find it half done.
+  // The last release fires AfterScroll once when the data set stands on another record
+  // than where the first hold found it.
+  void HoldScrollEvents();
+  void ReleaseScrollEvents();
+  bool ScrollEventsHeld() const { return scrollHold_.Locked(); }
   bool AutoCalcFields() const { return autoCalcFields_; }
   void SetAutoCalcFields(bool v) { autoCalcFields_ = v; }
 
@@ -1137,6 +1148,9 @@ class TDataSet : public TComponent {
   void SetModified(bool v) { modified_ = v; }
   void SetReadOnlyDataSet(bool v) { readOnly_ = v; }
   void CheckCanModify() const;
+  // Raises while OnCalcFields or OnFilterRecord runs: the record being calculated or
+  // filtered stands in the window or the store that a move, an edit or a close would change.
+  void CheckNotInRecordEvent() const;
   void UpdateBufferCount();
   void SetBufferCount(int Value);
   void DoAfterScroll();
@@ -1161,6 +1175,10 @@ class TDataSet : public TComponent {
   bool RecordFilter(TDataRow* row);
   int RowIndexOfBookmark(const TBookmark& b) const;
   TDataRow* RowOfBookmark(const TBookmark& b) const;
+  TDataRow* RowOfSerial(int64_t Serial) const;
+  // After a handler of an event fired before a move: false when the handler closed the
+  // data set; what it began editing is posted first.
+  bool ResumeAfterHandler();
   void GotoRow(TDataRow* row, bool center);
   void BuildOrder();
   void RenumberRows();
@@ -1237,6 +1255,9 @@ class TDataSet : public TComponent {
   TDataSetState disableState_ = dsInactive;
   TDataEvent enableEvent_ = deDataSetChange;
   TUpdateCounter disableCount_;
+  TUpdateCounter scrollHold_;
+  TBookmarkStr heldAt_;        // where the data set stood when the first hold began
+  bool heldScrolled_ = false;  // a scroll was held
   bool bof_ = true, eof_ = true;
   bool modified_ = false;
   bool readOnly_ = false;
