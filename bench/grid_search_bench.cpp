@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <chrono>
 #include <cstdio>
@@ -770,10 +771,12 @@ class TNameSort {
   const std::vector<AnsiString>& Names() const { return names_; }
   // The record indexes in ascending name order.
   void Sort(std::vector<uint32_t>& Order) {
-    elements_.clear();
-    elements_.reserve(names_.size());
-    rest_.clear();
-    uint16_t units[2 * kLongestName + 1];
+    // Made for each sort, as a click's own sort makes them.
+    std::vector<TElement> elements;
+    elements.reserve(names_.size());
+    std::string rests;
+    // A name's key: each unit two bytes, and the sixteen bytes past it zeros.
+    unsigned char key[4 * kLongestName + 2 + 16];
     for (size_t i = 0; i < names_.size(); ++i) {
       const auto* s = reinterpret_cast<const unsigned char*>(names_[i].data());
       const size_t n = std::min(names_[i].size(), kLongestName);
@@ -791,36 +794,43 @@ class TNameSort {
           weight = 1 + c;
           c <<= 8;
         }
-        units[chars] = static_cast<uint16_t>(weight);
+        key[2 * chars] = static_cast<unsigned char>(weight >> 8);
+        key[2 * chars + 1] = static_cast<unsigned char>(weight);
         codes[chars] = static_cast<uint16_t>(c);
       }
-      units[chars] = 0;
-      std::copy(codes, codes + chars, units + chars + 1);
-      const size_t bytes = (2 * chars + 1) * 2;
-      TElement e{{0, 0}, static_cast<uint32_t>(i), 0, 0};
-      for (size_t b = 0; b < 16; ++b) {
-        const uint64_t byte = b < bytes ? (b % 2 ? units[b / 2] & 0xFF : units[b / 2] >> 8) : 0;
-        e.head[b / 8] |= byte << (8 * (7 - b % 8));
+      unsigned char* o = key + 2 * chars;
+      *o++ = 0;
+      *o++ = 0;
+      for (size_t k = 0; k < chars; ++k) {
+        *o++ = static_cast<unsigned char>(codes[k] >> 8);
+        *o++ = static_cast<unsigned char>(codes[k]);
       }
+      const auto bytes = static_cast<size_t>(o - key);
+      std::memset(o, 0, 16);
+      TElement e{{BigEndianWord(key), BigEndianWord(key + 8)}, static_cast<uint32_t>(i), 0, 0};
       if (bytes > 16) {
-        e.rest = static_cast<uint32_t>(rest_.size());
+        e.rest = static_cast<uint32_t>(rests.size());
         e.restSize = static_cast<uint32_t>(bytes - 16);
-        for (size_t b = 16; b < bytes; ++b)
-          rest_.push_back(static_cast<char>(b % 2 ? units[b / 2] & 0xFF : units[b / 2] >> 8));
+        rests.append(reinterpret_cast<const char*>(key) + 16, bytes - 16);
       }
-      elements_.push_back(e);
+      elements.push_back(e);
     }
-    std::stable_sort(elements_.begin(), elements_.end(), [this](const TElement& a, const TElement& b) {
+    std::stable_sort(elements.begin(), elements.end(), [&rests](const TElement& a, const TElement& b) {
       if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
       if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-      const int c = std::memcmp(rest_.data() + a.rest, rest_.data() + b.rest, std::min(a.restSize, b.restSize));
+      const int c = std::memcmp(rests.data() + a.rest, rests.data() + b.rest, std::min(a.restSize, b.restSize));
       return c ? c < 0 : a.restSize < b.restSize;
     });
-    Order.resize(elements_.size());
-    for (size_t i = 0; i < elements_.size(); ++i) Order[i] = elements_[i].index;
+    Order.resize(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) Order[i] = elements[i].index;
   }
 
  private:
+  static uint64_t BigEndianWord(const unsigned char* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
+  }
   // Longer names than the book's column holds are cut.
   static constexpr size_t kLongestName = 64;
   struct TElement {
@@ -829,21 +839,26 @@ class TNameSort {
   };
   std::vector<AnsiString> names_;
   std::vector<uint16_t> ranks_;
-  std::vector<TElement> elements_;
-  std::string rest_;
 };
 
-// Wall and processor time (the whole process's) of a piece of work, in seconds.
-struct TWorkCost {
-  double wall = 0, cpu = 0;
-};
-
-template <class Work>
-TWorkCost WorkCost(Work&& AWork) {
-  const double c0 = ProcessCpuNs();
-  const auto t0 = std::chrono::steady_clock::now();
-  AWork();
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), (ProcessCpuNs() - c0) / 1e9};
+// The names of the full list in its order, read through SQLite alone from the statement
+// the search runs: the book's own values stay as a click meets them (none read yet).
+std::vector<AnsiString> ListedNames(int contacts) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((BookDir(contacts) + "Callmere.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  RegisterPinyinCollation(db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, StatementFor("").c_str(), -1, &st, nullptr);
+  int name = 0;
+  while (name < sqlite3_column_count(st) && sqlite3_column_name(st, name) != GbkToUtf8("姓名")) ++name;
+  std::vector<AnsiString> names;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, name));
+    names.push_back(t ? Utf8ToGbk(t) : AnsiString());
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return names;
 }
 
 // A click on the 姓名 title with every contact listed, painted, as the user's clicks come:
@@ -856,10 +871,13 @@ TWorkCost WorkCost(Work&& AWork) {
 // processor time of the whole process for the click (ms, cpu_ms) and the reference
 // (ref_ms, ref_cpu_ms), the click as a multiple of the reference in the same round (x_ref,
 // x_ref_cpu); the most memory held through the click beyond what was held as it began
-// (peak_extra_mb, the largest of the rounds: the mark of the most is set back first); and
-// for the second click its processor time beside the first click's in the same round
-// (x_first_cpu). The first click's goal is x_ref_cpu at most 2, the second's x_first_cpu
-// at most 0.1.
+// (peak_extra_mb, the largest of the rounds after the first: the mark of the most is set
+// back first); for the second click its processor time beside the first click's in the
+// same round (x_first_cpu); and for the first click, the process's first, which also
+// makes the records of the rows not shown yet and reads every name for the first time:
+// its processor time and the memory it added (session_first_cpu_ms,
+// session_first_extra_mb). The first click's goal is x_ref_cpu at most 2, the second's
+// x_first_cpu at most 0.1.
 void BM_TitleClickSort(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const bool second = state.range(1) == 2;
@@ -872,9 +890,7 @@ void BM_TitleClickSort(benchmark::State& state) {
   TDBGridEh* grid = frm_main->DBgrid;
   TColumnEh* nameColumn = grid->ColumnByFieldName("姓名");
   TField* nameField = q->FieldByName("姓名");
-  std::vector<AnsiString> names(static_cast<size_t>(q->RecordCount()));
-  for (size_t i = 0; i < names.size(); ++i) names[i] = VarToStr(q->RecordValue(static_cast<int>(i), nameField));
-  TNameSort sorter(std::move(names));
+  TNameSort sorter(ListedNames(contacts));
   std::vector<uint32_t> ascending, order;
   sorter.Sort(ascending);
   const TPoint title = NameTitle();
@@ -886,8 +902,9 @@ void BM_TitleClickSort(benchmark::State& state) {
     Application->ProcessMessages();
     PaintPending();
   };
-  std::vector<double> walls, cpus, refWalls, refCpus, ratios, cpuRatios, firstCpus;
-  double peakExtra = 0;
+  TPairedRounds rounds;
+  std::vector<double> firstCpus;
+  double peakExtra = 0, sessionFirstCpu = 0, sessionFirstExtra = 0;
   for (auto _ : state) {
     nameColumn->Title()->SetSortMarker(smNoneEh);
     grid->HostSortMarkingChanged();
@@ -907,21 +924,15 @@ void BM_TitleClickSort(benchmark::State& state) {
       else sorter.Sort(order);
       benchmark::DoNotOptimize(order.data());
     };
-    TWorkCost product, ref;
-    if (walls.size() % 2) {
-      ref = WorkCost(reference);
-      product = WorkCost(click);
+    const bool sessionFirst = rounds.Walls.empty();
+    const TCost product = rounds.Run(click, reference);
+    const double extra = static_cast<double>(HighWaterKB() - before) / 1024;
+    if (sessionFirst) {
+      sessionFirstCpu = product.cpu;
+      sessionFirstExtra = extra;
     } else {
-      product = WorkCost(click);
-      ref = WorkCost(reference);
+      peakExtra = std::max(peakExtra, extra);
     }
-    peakExtra = std::max(peakExtra, static_cast<double>(HighWaterKB() - before) / 1024);
-    walls.push_back(product.wall);
-    cpus.push_back(product.cpu);
-    refWalls.push_back(ref.wall);
-    refCpus.push_back(ref.cpu);
-    ratios.push_back(product.wall / ref.wall);
-    cpuRatios.push_back(product.cpu / std::max(ref.cpu, 1e-9));
     state.SetIterationTime(product.wall);
   }
   // The click's order is the reference's (the names are unique).
@@ -931,14 +942,13 @@ void BM_TitleClickSort(benchmark::State& state) {
     same = VarToStr(q->RecordValue(static_cast<int>(i), nameField)) == sorter.Names()[order[i]];
   if (!same) state.SkipWithError("the click's order is not the reference's");
   state.counters["rows"] = static_cast<double>(q->RecordCount());
-  state.counters["ms"] = Median(walls) * 1e3;
-  state.counters["cpu_ms"] = Median(cpus) * 1e3;
-  state.counters["ref_ms"] = Median(refWalls) * 1e3;
-  state.counters["ref_cpu_ms"] = Median(refCpus) * 1e3;
-  state.counters["x_ref"] = Median(ratios);
-  state.counters["x_ref_cpu"] = Median(cpuRatios);
+  rounds.Tell(state.counters);
   state.counters["peak_extra_mb"] = peakExtra;
-  if (second) state.counters["x_first_cpu"] = Median(cpus) * 1e9 / Median(firstCpus);
+  if (!second) {
+    state.counters["session_first_cpu_ms"] = sessionFirstCpu * 1e3;
+    state.counters["session_first_extra_mb"] = sessionFirstExtra;
+  }
+  if (second) state.counters["x_first_cpu"] = Median(rounds.Cpus) * 1e9 / Median(firstCpus);
   nameColumn->Title()->SetSortMarker(smNoneEh);
   grid->HostSortMarkingChanged();
   AutoFitColumns = true;
@@ -948,14 +958,14 @@ BENCHMARK(BM_TitleClickSort)
     ->ArgNames({"contacts", "click"})
     ->ArgsProduct({{100000}, {1, 2}})
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 // A million: fewer rounds.
 BENCHMARK(BM_TitleClickSort)
     ->ArgNames({"contacts", "click"})
     ->ArgsProduct({{1000000}, {1, 2}})
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
