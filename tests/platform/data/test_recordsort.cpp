@@ -290,7 +290,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GivenRecords, ::testing::Bool(), ParamName);
 // connection's copy of the table, records written and filtered between the two clicks.
 struct TableRecords : RanksOrNone {
   testsupport::TTempDir dir;
-  AnsiString file = dir.File("sort.mdb");
   TADOConnection* con = new TADOConnection(nullptr);
   TADOQuery* qry = new TADOQuery(nullptr);
   TADOQuery* fresh = new TADOQuery(nullptr);
@@ -302,15 +301,22 @@ struct TableRecords : RanksOrNone {
 
   void SetUp() override {
     RanksOrNone::SetUp();
+    con->SetLoginPrompt(false);
+    for (TADOQuery* q : {qry, fresh}) q->SetConnection(con);
+  }
+  // A table of Rows rows of a few values each, many of them equal, some Null; the
+  // connection open on it.
+  void MakeTable(int Rows) {
+    con->Close();
+    const AnsiString file = dir.File("sort" + IntToStr(Rows) + ".mdb");
     testsupport::CreateDatabase(file,
                                 "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(50), anything, flag BIT,"
                                 " money MONEY, born DATETIME)");
     std::mt19937 rng(3);
     const char* const names[] = {
         "张三", "章三", "王五", "阿", "tom", "Tom", "一二三四五六七八九十", "一二三四五六七八九十一"};
-    // More than the records a search makes at once.
     testsupport::InsertRows(
-        file, "insert into t (name, anything, flag, money, born) values (?, ?, ?, ?, ?)", 600,
+        file, "insert into t (name, anything, flag, money, born) values (?, ?, ?, ?, ?)", Rows,
         [&](int, std::vector<Variant>& v) {
           auto maybe = [&](Variant x) { return rng() % 8 == 0 ? Null() : x; };
           const Variant anything[] = {Variant(static_cast<long long>(rng() % 3)),
@@ -319,11 +325,9 @@ struct TableRecords : RanksOrNone {
                maybe(Variant(static_cast<long long>(rng() % 2))), maybe(Variant(static_cast<double>(rng() % 4) / 4)),
                maybe(Variant(40000.0 + static_cast<double>(rng() % 3)))};
         });
-    con->SetLoginPrompt(false);
     con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file +
                              ";Persist Security Info=false;Jet OLEDB:Database Password=");
     con->Open();
-    for (TADOQuery* q : {qry, fresh}) q->SetConnection(con);
   }
   // The statement, the query closed.
   void Select(const AnsiString& Sql) {
@@ -375,16 +379,20 @@ TEST_P(TableRecords, OrderAsAStableSortOfTheValuesAndTurnedAsAFreshSort) {
     const AnsiString& sql;
     bool copied;
   } ways[] = {{everyColumn, false}, {copyable, false}, {copyable, true}};
-  for (const auto& way : ways) {
-    Select(way.sql);
-    Open(way.copied);
-    for (const auto& keys : sorts) {
-      if (keys.front().Column >= qry->FieldCount()) continue;
-      SCOPED_TRACE(way.sql + (way.copied ? ", copied, " : ", ") + SortText(keys, fields));
-      qry->SetSort(SortText(keys, fields));
-      ASSERT_EQ(Ids(Records(qry, {"id"})), Expected(keys));
-      qry->SetSort(SortText(Turned(keys), fields));
-      ASSERT_EQ(Ids(Records(qry, {"id"})), Expected(Turned(keys)));
+  // A page: the records a search makes at once, the rest made when asked.
+  for (const int n : {0, 1, 2, 3, 512, 513}) {
+    MakeTable(n);
+    for (const auto& way : ways) {
+      Select(way.sql);
+      Open(way.copied);
+      for (const auto& keys : sorts) {
+        if (keys.front().Column >= qry->FieldCount()) continue;
+        SCOPED_TRACE(IntToStr(n) + " rows, " + way.sql + (way.copied ? ", copied, " : ", ") + SortText(keys, fields));
+        qry->SetSort(SortText(keys, fields));
+        ASSERT_EQ(Ids(Records(qry, {"id"})), Expected(keys));
+        qry->SetSort(SortText(Turned(keys), fields));
+        ASSERT_EQ(Ids(Records(qry, {"id"})), Expected(Turned(keys)));
+      }
     }
   }
 }
@@ -424,6 +432,7 @@ TEST_P(TableRecords, WhatComesBetweenTheClicksIsSortedAfresh) {
        }},
       {"the filter's handler answering otherwise", [&] { evenOnly = true; }, true},
   };
+  MakeTable(600);
   qry->SetOnFilterRecord(
       [&](TDataSet* d, bool& accept) { accept = !evenOnly || d->FieldByName("id")->AsInteger() % 2 == 0; });
   const std::vector<TKey> keys = {{1, false}, {2, false}};
