@@ -18,6 +18,20 @@ inline double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Seconds of wall time and of processor time of the whole process (every thread) that a
+// piece of work took.
+struct TCost {
+  double wall = 0, cpu = 0;
+};
+
+template <class Work>
+TCost CostOf(Work&& AWork) {
+  const double c0 = ProcessCpuSeconds();
+  const auto t0 = std::chrono::steady_clock::now();
+  AWork();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ProcessCpuSeconds() - c0};
+}
+
 // The median of a few figures (0 for none).
 inline double Median(std::vector<double> Figures) {
   if (Figures.empty()) return 0;
@@ -25,6 +39,42 @@ inline double Median(std::vector<double> Figures) {
   const size_t n = Figures.size();
   return n % 2 ? Figures[n / 2] : (Figures[n / 2 - 1] + Figures[n / 2]) / 2;
 }
+
+// Rounds of a piece of work each timed beside its reference, which goes first every other
+// round (a machine's speed drifts between minutes, not within a round).
+struct TPairedRounds {
+  std::vector<double> Walls, Cpus, RefWalls, RefCpus, Ratios, CpuRatios;
+  // Times both in turn; answers the work's cost.
+  template <class Work, class Reference>
+  TCost Run(Work&& AWork, Reference&& AReference) {
+    TCost work, ref;
+    if (Walls.size() % 2) {
+      ref = CostOf(AReference);
+      work = CostOf(AWork);
+    } else {
+      work = CostOf(AWork);
+      ref = CostOf(AReference);
+    }
+    Walls.push_back(work.wall);
+    Cpus.push_back(work.cpu);
+    RefWalls.push_back(ref.wall);
+    RefCpus.push_back(ref.cpu);
+    Ratios.push_back(work.wall / ref.wall);
+    CpuRatios.push_back(work.cpu / std::max(ref.cpu, 1e-9));
+    return work;
+  }
+  // By the median of the rounds: the work's wall and processor time (ms, cpu_ms), the
+  // reference's (ref_ms, ref_cpu_ms), and the rounds' ratios (x_ref, x_ref_cpu).
+  template <class Counters>
+  void Tell(Counters& ACounters) const {
+    ACounters["ms"] = Median(Walls) * 1e3;
+    ACounters["cpu_ms"] = Median(Cpus) * 1e3;
+    ACounters["ref_ms"] = Median(RefWalls) * 1e3;
+    ACounters["ref_cpu_ms"] = Median(RefCpus) * 1e3;
+    ACounters["x_ref"] = Median(Ratios);
+    ACounters["x_ref_cpu"] = Median(CpuRatios);
+  }
+};
 
 // The most memory this process held so far (its VmHWM), in kB; 0 when not told.
 inline long HighWaterKB() {

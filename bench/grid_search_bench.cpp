@@ -38,6 +38,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <chrono>
 #include <cstdio>
@@ -789,43 +790,216 @@ void BM_FirstFit(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFit)->Iterations(8)->Unit(benchmark::kMillisecond);
 
-// A click on the 姓名 title with every contact listed: the marker turns (down, up, down
-// ...), the result query sorts its records in memory and the grid is painted anew.
+// The title click's reference: the names as the data set holds them (code page 936 text
+// in the records' order, read beforehand), each decorated once with its place in the
+// pinyin order as that order is defined: a character's weight (a ranked character after
+// every unranked one, by its reading's rank; an unranked one by its code; an ASCII letter
+// without case) and, for names of equal weights, the codes; weights, a zero and codes laid
+// out as big-endian 16-bit values, so that the bytes compare as the names do. The first
+// sixteen bytes are packed in two words beside the record's index, the rest kept apart;
+// the indexes then sorted stably by their keys. Written apart from the product's own key,
+// so that the reference shares no code with what it is held against.
+class TNameSort {
+ public:
+  explicit TNameSort(std::vector<AnsiString> Names) : names_(std::move(Names)), ranks_(PinyinSortRanks()) {}
+  const std::vector<AnsiString>& Names() const { return names_; }
+  // The record indexes in ascending name order.
+  void Sort(std::vector<uint32_t>& Order) {
+    // Made for each sort, as a click's own sort makes them.
+    std::vector<TElement> elements;
+    elements.reserve(names_.size());
+    std::string rests;
+    // A name's key: each unit two bytes, and the sixteen bytes past it zeros.
+    unsigned char key[4 * kLongestName + 2 + 16];
+    for (size_t i = 0; i < names_.size(); ++i) {
+      const auto* s = reinterpret_cast<const unsigned char*>(names_[i].data());
+      const size_t n = std::min(names_[i].size(), kLongestName);
+      size_t chars = 0;
+      uint16_t codes[kLongestName];
+      for (size_t j = 0; j < n; ++chars) {
+        uint32_t c = s[j++], weight = 0;
+        if (c >= 0x81 && c <= 0xFE && j < n) {
+          const uint32_t trail = s[j++];
+          c = c << 8 | trail;
+          const uint16_t rank = trail >= 0x40 && trail <= 0xFE ? ranks_[((c >> 8) - 0x81) * 191 + trail - 0x40] : 0;
+          weight = rank ? 0xF000 + rank : 0x0200 + c - 0x8100;
+        } else {
+          if (c >= 'a' && c <= 'z') c -= 32;
+          weight = 1 + c;
+          c <<= 8;
+        }
+        key[2 * chars] = static_cast<unsigned char>(weight >> 8);
+        key[2 * chars + 1] = static_cast<unsigned char>(weight);
+        codes[chars] = static_cast<uint16_t>(c);
+      }
+      unsigned char* o = key + 2 * chars;
+      *o++ = 0;
+      *o++ = 0;
+      for (size_t k = 0; k < chars; ++k) {
+        *o++ = static_cast<unsigned char>(codes[k] >> 8);
+        *o++ = static_cast<unsigned char>(codes[k]);
+      }
+      const auto bytes = static_cast<size_t>(o - key);
+      std::memset(o, 0, 16);
+      TElement e{{BigEndianWord(key), BigEndianWord(key + 8)}, static_cast<uint32_t>(i), 0, 0};
+      if (bytes > 16) {
+        e.rest = static_cast<uint32_t>(rests.size());
+        e.restSize = static_cast<uint32_t>(bytes - 16);
+        rests.append(reinterpret_cast<const char*>(key) + 16, bytes - 16);
+      }
+      elements.push_back(e);
+    }
+    std::stable_sort(elements.begin(), elements.end(), [&rests](const TElement& a, const TElement& b) {
+      if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+      if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+      const int c = std::memcmp(rests.data() + a.rest, rests.data() + b.rest, std::min(a.restSize, b.restSize));
+      return c ? c < 0 : a.restSize < b.restSize;
+    });
+    Order.resize(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) Order[i] = elements[i].index;
+  }
+
+ private:
+  static uint64_t BigEndianWord(const unsigned char* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
+  }
+  // Longer names than the book's column holds are cut.
+  static constexpr size_t kLongestName = 64;
+  struct TElement {
+    uint64_t head[2];
+    uint32_t index, rest, restSize;
+  };
+  std::vector<AnsiString> names_;
+  std::vector<uint16_t> ranks_;
+};
+
+// The names of the full list in its order, read through SQLite alone from the statement
+// the search runs: the book's own values stay as a click meets them (none read yet).
+std::vector<AnsiString> ListedNames(int contacts) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((BookDir(contacts) + "Callmere.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  RegisterPinyinCollation(db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, StatementFor("").c_str(), -1, &st, nullptr);
+  int name = 0;
+  while (name < sqlite3_column_count(st) && sqlite3_column_name(st, name) != GbkToUtf8("姓名")) ++name;
+  std::vector<AnsiString> names;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, name));
+    names.push_back(t ? Utf8ToGbk(t) : AnsiString());
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return names;
+}
+
+// A click on the 姓名 title with every contact listed, painted, as the user's clicks come:
+// the first (click:1) from the statement's order to ascending, beside the reference's
+// decorated stable sort of the same names (TNameSort); the second (click:2) from
+// ascending to descending, beside a reverse of the sorted index list (the names are
+// unique: no ties). Each round sets up the order the click starts from (untimed: the sort
+// taken away, and for the second a first click), then times the click and the reference
+// in turn (which goes first alternates). Counters, by the median of the rounds: wall and
+// processor time of the whole process for the click (ms, cpu_ms) and the reference
+// (ref_ms, ref_cpu_ms), the click as a multiple of the reference in the same round (x_ref,
+// x_ref_cpu); the most memory held through the click beyond what was held as it began
+// (peak_extra_mb, the largest of the rounds after the first: the mark of the most is set
+// back first); for the second click its processor time beside the first click's in the
+// same round (x_first_cpu); and for the first click, the process's first, which also
+// makes the records of the rows not shown yet and reads every name for the first time:
+// its processor time and the memory it added (session_first_cpu_ms,
+// session_first_extra_mb). The first click's goal is x_ref_cpu at most 2, the second's
+// x_first_cpu at most 0.1.
 void BM_TitleClickSort(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
+  const bool second = state.range(1) == 2;
   AutoFitColumns = false;
   if (!StartBook(contacts)) {
     state.SkipWithError("the start-up ended");
     return;
   }
+  TADOQuery* q = frm_main->qry;
+  TDBGridEh* grid = frm_main->DBgrid;
+  TColumnEh* nameColumn = grid->ColumnByFieldName("姓名");
+  TField* nameField = q->FieldByName("姓名");
+  TNameSort sorter(ListedNames(contacts));
+  std::vector<uint32_t> ascending, order;
+  sorter.Sort(ascending);
   const TPoint title = NameTitle();
-  InjectMouseMove(title.X, title.Y);
-  Application->ProcessMessages();
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto click = [&] {
+    InjectMouseMove(title.X, title.Y);
     AdvanceClock(1000);  // no double click
-    state.ResumeTiming();
     InjectMouseButton(VK_LBUTTON, true);
     InjectMouseButton(VK_LBUTTON, false);
     Application->ProcessMessages();
     PaintPending();
+  };
+  TPairedRounds rounds;
+  std::vector<double> firstCpus;
+  double peakExtra = 0, sessionFirstCpu = 0, sessionFirstExtra = 0;
+  for (auto _ : state) {
+    nameColumn->Title()->SetSortMarker(smNoneEh);
+    grid->HostSortMarkingChanged();
+    PaintPending();
+    if (second) {
+      const double c0 = ProcessCpuNs();
+      click();
+      firstCpus.push_back(ProcessCpuNs() - c0);
+    }
+    order = second ? ascending : std::vector<uint32_t>();
+    RunAllIdleWork();
+    // The mark of the most held set back to what is held now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = HighWaterKB();
+    auto reference = [&] {
+      if (second) std::reverse(order.begin(), order.end());
+      else sorter.Sort(order);
+      benchmark::DoNotOptimize(order.data());
+    };
+    const bool sessionFirst = rounds.Walls.empty();
+    const TCost product = rounds.Run(click, reference);
+    const double extra = static_cast<double>(HighWaterKB() - before) / 1024;
+    if (sessionFirst) {
+      sessionFirstCpu = product.cpu;
+      sessionFirstExtra = extra;
+    } else {
+      peakExtra = std::max(peakExtra, extra);
+    }
+    state.SetIterationTime(product.wall);
   }
-  state.counters["rows"] = static_cast<double>(frm_main->qry->RecordCount());
-  // The last click left the records in descending name order.
-  TADOQuery* q = frm_main->qry;
-  q->First();
-  const AnsiString first = q->FieldByName("姓名")->AsString();
-  q->Next();
-  state.counters["descending"] = WideToAnsi(q->Sort()) == "[姓名] DESC" &&
-                                 CompareFieldValues(Variant(first), q->FieldByName("姓名")->AsVariant()) >= 0;
+  // The click's order is the reference's (the names are unique).
+  const std::string wanted = second ? "[姓名] DESC" : "[姓名]";
+  bool same = WideToAnsi(q->Sort()) == wanted && q->RecordCount() == static_cast<int>(order.size());
+  for (size_t i = 0; same && i < order.size(); ++i)
+    same = VarToStr(q->RecordValue(static_cast<int>(i), nameField)) == sorter.Names()[order[i]];
+  if (!same) state.SkipWithError("the click's order is not the reference's");
+  state.counters["rows"] = static_cast<double>(q->RecordCount());
+  rounds.Tell(state.counters);
+  state.counters["peak_extra_mb"] = peakExtra;
+  if (!second) {
+    state.counters["session_first_cpu_ms"] = sessionFirstCpu * 1e3;
+    state.counters["session_first_extra_mb"] = sessionFirstExtra;
+  }
+  if (second) state.counters["x_first_cpu"] = Median(rounds.Cpus) * 1e9 / Median(firstCpus);
+  nameColumn->Title()->SetSortMarker(smNoneEh);
+  grid->HostSortMarkingChanged();
   AutoFitColumns = true;
   StopBook();
 }
 BENCHMARK(BM_TitleClickSort)
-    ->ArgName("contacts")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(6)
+    ->ArgNames({"contacts", "click"})
+    ->ArgsProduct({{100000}, {1, 2}})
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+// A million: fewer rounds.
+BENCHMARK(BM_TitleClickSort)
+    ->ArgNames({"contacts", "click"})
+    ->ArgsProduct({{1000000}, {1, 2}})
+    ->UseManualTime()
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1681,7 +1681,7 @@ void TCustomADODataSet::SetSort(const WideString& Value) {
 
 void TCustomADODataSet::ApplySort() {
   const AnsiString text = WideToAnsi(sort_);
-  std::vector<std::pair<int, bool>> keys;  // value index, descending
+  std::vector<TSortKey> keys;
   size_t pos = 0;
   while (pos < text.size()) {
     // One term: a name, bare or in brackets, then ASC or DESC.
@@ -1740,19 +1740,9 @@ void TCustomADODataSet::ApplySort() {
     else if (!rest.empty() && !SameText(rest, "ASC")) DatabaseErrorFmt("Invalid sort order: %s", {text}, this);
     const int index = FieldDefs()->IndexOf(name);
     if (index < 0) DatabaseErrorFmt(SFieldNotFound, {name}, this);
-    keys.emplace_back(index, desc);
+    keys.push_back({index, desc});
   }
-  if (keys.empty()) {
-    SortCompare = nullptr;
-    return;
-  }
-  SortCompare = [this, keys](const TDataRow& a, const TDataRow& b) {
-    for (const auto& k : keys) {
-      int c = CompareFieldValues(RowValue(a, k.first), RowValue(b, k.first));
-      if (c) return k.second ? -c : c;
-    }
-    return 0;
-  };
+  SortKeys = std::move(keys);
 }
 
 void TCustomADODataSet::Requery() {

@@ -635,6 +635,7 @@ struct TDataSet::TRetiredStore {
 void TDataSet::ClearRows() {
   window_.clear();
   order_.clear();
+  sortMemo_.reset();
   if (!rows_.empty()) {
     // Freeing a large result would cost the keystroke that replaces it: it waits for
     // idle time (and a data set being destroyed frees it with itself).
@@ -895,7 +896,7 @@ std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
 }
 
 void TDataSet::BuildOrder() {
-  if (filtered_ || SortCompare || ArrangesRows()) NeedPendingRows();
+  if (filtered_ || !SortKeys.empty() || ArrangesRows()) NeedPendingRows();
   if (filtered_) {
     order_.clear();
     for (TDataRow* r : rows_)
@@ -903,11 +904,11 @@ void TDataSet::BuildOrder() {
   } else {
     order_ = rows_;
   }
-  if (SortCompare)
-    std::stable_sort(order_.begin(), order_.end(),
-                     [this](TDataRow* a, TDataRow* b) { return SortCompare(*a, *b) < 0; });
+  if (SortKeys.empty()) sortMemo_.reset();
+  else SortRows();
   ArrangeRows(order_);
   RenumberRows();
+  if (sortMemo_) sortMemo_->Version = storeVersion_;
 }
 
 void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Before) {

@@ -96,6 +96,10 @@ extern const char* const SInFilterRecord;      // "Cannot perform this operation
 // code page's double-byte characters, by the ranks of the characters first (characters
 // without a rank before ranked ones, in code order) and texts of equal ranks by code.
 int CompareCollatedText(const AnsiString& a, const AnsiString& b);
+// The bytes of the text's place in that order, written at Out (at most 4 * n + 4 of
+// them); answers where they end. Keys compare bytewise as their texts do, and no key
+// begins another.
+char* PutCollatedTextKey(char* Out, const char* s, size_t n);
 // Ranks by double-byte cell (lead 0x81..0xFE, trail 0x40..0xFE; cell (lead - 0x81) * 191 +
 // trail - 0x40), 0 for none, each below 0x0F00; empty: code order alone. Set before any
 // connection opens (a connection's copy of a table keeps the order it sorted with).
@@ -835,7 +839,8 @@ class TCharAdvances {
 class TSharedColumn {
  public:
   virtual ~TSharedColumn() = default;
-  // The row's value in the field's stored form.
+  // The row's value in the field's stored form. It stays where it is while no row past
+  // the highest asked for so far is asked for.
   virtual const Variant& Value(size_t Row) const = 0;
   // The row's value when it is code page 936 text (the string the Variant would hold);
   // false for any other value, Null included.
@@ -1060,8 +1065,15 @@ class TDataSet : public TComponent {
   int64_t PostedKey = 0;
   // A new record's initial values.
   virtual void InitRecordValues(std::vector<Variant>& Values);
-  // Order of the visible records: negative, 0 or positive; null keeps the store's order.
-  std::function<int(const TDataRow&, const TDataRow&)> SortCompare;
+  // The values that order the visible records, the first first, each ascending (as
+  // CompareFieldValues orders them) or descending; records of equal values keep the
+  // store's order. None keeps the store's order.
+  struct TSortKey {
+    int Index = 0;  // the value index
+    bool Descending = false;
+    bool operator==(const TSortKey&) const = default;
+  };
+  std::vector<TSortKey> SortKeys;
 
   // --- The record store ---
   void ClearRows();
@@ -1181,6 +1193,8 @@ class TDataSet : public TComponent {
   bool ResumeAfterHandler();
   void GotoRow(TDataRow* row, bool center);
   void BuildOrder();
+  // Sorts the visible records (order_, in the store's order) by SortKeys.
+  void SortRows();
   void RenumberRows();
   void DisabledStateChanged(bool enabled);
 
@@ -1193,9 +1207,20 @@ class TDataSet : public TComponent {
   // The records live in blocks that are freed together when the store is cleared.
   std::vector<std::unique_ptr<TDataRow[]>> blocks_;
   size_t blockUsed_ = 0;
-  size_t blockCap_ = 0;              // rows the last block holds
-  std::vector<TDataRow*> rows_;      // the store, in its own order
-  std::vector<TDataRow*> order_;     // visible records in order
+  size_t blockCap_ = 0;           // rows the last block holds
+  std::vector<TDataRow*> rows_;   // the store, in its own order
+  std::vector<TDataRow*> order_;  // visible records in order
+  // The last sort: the records it was given, their order and where neighbours tie, kept
+  // while no record comes, goes or changes (the store version after it) and the text
+  // order stays. The same records sorted again by the same keys, or by the same keys each
+  // turned (a title's second click), take that order or turn it with no value read.
+  struct TSortMemo {
+    std::vector<TSortKey> Keys;
+    std::vector<TDataRow*> Input, Sorted;
+    std::vector<uint64_t> Ties;  // bit i: Sorted[i] ties with Sorted[i - 1]
+    uint64_t Version = 0, Ranks = 0;
+  };
+  std::unique_ptr<TSortMemo> sortMemo_;
   std::vector<TDataRow*> bySerial_;  // by Serial - serialBase_; null once deleted
   int64_t serialBase_ = 1;
   int64_t nextSerial_ = 1;

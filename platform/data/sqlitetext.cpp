@@ -371,6 +371,35 @@ int CompareCollatedText(const AnsiString& a, const AnsiString& b) {
   return CompareChars(TGbkChars{pa + i, pa + a.size(), g_ranks}, TGbkChars{pb + i, pb + b.size(), g_ranks}, g_ranks);
 }
 
+char* PutCollatedTextKey(char* Out, const char* s, size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  // Every value one above its own, so that 0 ends the key below any character and 1
+  // parts the weights from the codes below any weight: a text that runs out first
+  // comes first, and no key begins another.
+  auto put = [](char*& o, uint32_t v) {
+    *o++ = static_cast<char>((v + 1) >> 8);
+    *o++ = static_cast<char>((v + 1) & 0xFF);
+  };
+  TOrderChar c;
+  if (const uint16_t* ranks = g_ranks) {
+    // The characters counted first, the codes go straight after the weights.
+    size_t chars = 0;
+    for (size_t i = 0; i < n; ++chars) i += IsDBCSLeadByte(p[i]) && i + 1 < n ? 2 : 1;
+    char* code = Out + 2 * chars + 2;
+    for (TGbkChars all{p, p + n, ranks}; all.Next(c);) {
+      put(Out, c.Weight);
+      put(code, c.Code);
+    }
+    put(Out, 0);
+    Out = code;
+  } else {
+    for (TGbkChars all{p, p + n, nullptr}; all.Next(c);) put(Out, c.Code);
+  }
+  *Out++ = 0;
+  *Out++ = 0;
+  return Out;
+}
+
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {
   // Equal bytes are equal characters: decoding starts at the character the texts
   // differ in. A byte that is no continuation byte always starts a character, so a

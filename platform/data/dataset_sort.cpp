@@ -1,0 +1,296 @@
+// TDataSet's sort of its visible records: every record's values read once into a key
+// whose bytes order as CompareFieldValues orders the values, and the keys sorted.
+#include "platform/data/db.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// A value key's first byte, in the order of CompareFieldValues: Null (and Empty), then
+// Booleans, numbers (NaN first, then by sign and size) and texts.
+enum : unsigned char { kKeyNull, kKeyBoolean, kKeyNaN, kKeyNegative, kKeyZero, kKeyPositive, kKeyText };
+
+// A record's key as it is made: Bytes hold Size of them, and grow as asked.
+struct TKeyBytes {
+  std::vector<char> Bytes = std::vector<char>(64);
+  size_t Size = 0;
+  // Room for More bytes after the Size made.
+  char* Room(size_t More) {
+    if (Size + More > Bytes.size()) Bytes.resize(std::max(Size + More, 2 * Bytes.size()));
+    return Bytes.data() + Size;
+  }
+  void Put(unsigned char b) {
+    *Room(1) = static_cast<char>(b);
+    ++Size;
+  }
+  // The bytes from From on ordered the other way: keys never begin one another, so
+  // that the turned bytes of a value order before those of a smaller one.
+  void Turn(size_t From) {
+    for (size_t b = From; b < Size; ++b) Bytes[b] = static_cast<char>(~Bytes[b]);
+  }
+  // The first sixteen bytes in two words, the first byte highest, zeros past the end.
+  // Read a byte at a time (a word read of bytes just written one by one waits for them),
+  // and each word stored once (where it goes is mostly memory not yet read).
+  void Heads(uint64_t* Head) const {
+    const auto* b = reinterpret_cast<const unsigned char*>(Bytes.data());
+    for (size_t w = 0; w < 2; ++w) {
+      uint64_t h = 0;
+      for (size_t i = 8 * w; i < 8 * w + 8; ++i) h = h << 8 | (i < Size ? b[i] : 0);
+      Head[w] = h;
+    }
+  }
+};
+
+// A number of any kind a variant holds as a number, exactly: an Int64 or a Double.
+void PutNumberKey(TKeyBytes& Key, long double x) {
+  if (std::isnan(x)) return Key.Put(kKeyNaN);
+  if (x == 0) return Key.Put(kKeyZero);
+  const bool negative = x < 0;
+  // The binary exponent, then the mantissa's bits: the larger the size, the larger the
+  // bytes; a negative number's bytes turned.
+  uint32_t exponent = 0xFFFF;
+  uint64_t mantissa = 0;
+  if (!std::isinf(x)) {
+    int e = 0;
+    const long double m = std::frexp(std::fabs(x), &e);
+    exponent = static_cast<uint32_t>(e + 0x8000);
+    mantissa = static_cast<uint64_t>(std::ldexp(m, 64));
+  }
+  Key.Put(negative ? kKeyNegative : kKeyPositive);
+  const size_t from = Key.Size;
+  Key.Put(static_cast<unsigned char>(exponent >> 8));
+  Key.Put(static_cast<unsigned char>(exponent & 0xFF));
+  for (int shift = 56; shift >= 0; shift -= 8) Key.Put(static_cast<unsigned char>((mantissa >> shift) & 0xFF));
+  if (negative) Key.Turn(from);
+}
+
+// Open: the key's last value, ascending, needs no end (a text that runs out first comes
+// first as the key's end does, the bytes past it compared as zeros); a name then keys in
+// sixteen bytes.
+void PutTextKey(TKeyBytes& Key, const char* s, size_t n, bool Open) {
+  char* at = Key.Room(1 + 4 * n + 4);
+  *at = static_cast<char>(kKeyText);
+  Key.Size = static_cast<size_t>(PutCollatedTextKey(at + 1, s, n) - Key.Bytes.data()) - (Open ? 2 : 0);
+}
+
+// Appends the key of a value; false for a value of a kind keyed by no bytes (money, an
+// error, an array, a custom type's value: the sort compares such values themselves).
+// Text: the value's text when it holds code page 936 text (StrData), else null.
+bool PutValueKey(TKeyBytes& Key, const Variant& v, const AnsiString* Text, bool Open) {
+  const TVarType t = v.VType();
+  if (Text) {
+    PutTextKey(Key, Text->data(), Text->size(), Open);
+  } else if (t == varEmpty || t == varNull) {
+    Key.Put(kKeyNull);
+  } else if (t == varBoolean) {
+    Key.Put(kKeyBoolean);
+    Key.Put(v.AsBoolean() ? 1 : 0);
+  } else if (VarIsOrdinal(v)) {
+    PutNumberKey(Key, static_cast<long double>(v.AsInt64()));
+  } else if (t == varSingle || t == varDouble || t == varDate) {
+    PutNumberKey(Key, v.AsDouble());
+  } else if (t == varOleStr) {
+    const AnsiString s = VarToStr(v);
+    PutTextKey(Key, s.data(), s.size(), Open);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A record's key among those sorted: its first sixteen bytes in two words (TKeyBytes::
+// Heads), and its place among the records given; where the key is longer, the rest lies at
+// Rest among the keys' bytes (its length in four bytes, then itself).
+struct TKeyedRow {
+  uint64_t Head[2];
+  uint32_t Index;
+  uint32_t Rest;
+};
+constexpr uint32_t kNoRest = UINT32_MAX;
+
+// Bytes past a key's end compare as zeros, and no key's bytes end in zeros that matter:
+// the shorter of two keys alike as far as it goes comes first.
+int CompareKeyRests(const std::string& Rests, uint32_t a, uint32_t b) {
+  if (a == b) return 0;
+  if (a == kNoRest || b == kNoRest) return a == kNoRest ? -1 : 1;
+  uint32_t na = 0, nb = 0;
+  std::memcpy(&na, Rests.data() + a, sizeof na);
+  std::memcpy(&nb, Rests.data() + b, sizeof nb);
+  if (const int c = std::memcmp(Rests.data() + a + sizeof na, Rests.data() + b + sizeof nb, std::min(na, nb))) return c;
+  return na == nb ? 0 : na < nb ? -1 : 1;
+}
+
+int CompareKeys(const std::string& Rests, const TKeyedRow& a, const TKeyedRow& b) {
+  if (a.Head[0] != b.Head[0]) return a.Head[0] < b.Head[0] ? -1 : 1;
+  if (a.Head[1] != b.Head[1]) return a.Head[1] < b.Head[1] ? -1 : 1;
+  return CompareKeyRests(Rests, a.Rest, b.Rest);
+}
+
+bool Tied(const std::vector<uint64_t>& Ties, size_t i) { return (Ties[i / 64] >> (i % 64)) & 1; }
+void SetTie(std::vector<uint64_t>& Ties, size_t i) { Ties[i / 64] |= uint64_t(1) << (i % 64); }
+// The first tie from From on, or End when none is before it.
+size_t NextTie(const std::vector<uint64_t>& Ties, size_t From, size_t End) {
+  for (size_t w = From / 64; w < Ties.size() && w * 64 < End; ++w)
+    if (const uint64_t bits = w == From / 64 ? Ties[w] >> (From % 64) << (From % 64) : Ties[w])
+      return std::min(End, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+  return End;
+}
+
+// Rows sorted with ties marked (bit i: Rows[i] ties with Rows[i - 1]) as a stable sort by
+// the same keys each turned gives them: the groups of equal rows come in the other
+// order, each keeping the order it had (the records' as given).
+void TurnSorted(std::vector<TDataRow*>& Rows, std::vector<uint64_t>& Ties) {
+  const size_t n = Rows.size();
+  std::reverse(Rows.begin(), Rows.end());
+  std::vector<uint64_t> turned(Ties.size(), 0);
+  // A group's last row, now its first, ties with none before it; the others do.
+  for (size_t w = 0; w < Ties.size(); ++w)
+    for (uint64_t bits = Ties[w]; bits; bits &= bits - 1) {
+      const size_t i = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      SetTie(turned, n - i);
+    }
+  Ties.swap(turned);
+  for (size_t tie = NextTie(Ties, 1, n); tie < n; tie = NextTie(Ties, tie + 1, n)) {
+    const size_t begin = tie - 1;
+    while (tie + 1 < n && Tied(Ties, tie + 1)) ++tie;
+    std::reverse(Rows.begin() + static_cast<std::ptrdiff_t>(begin),
+                 Rows.begin() + static_cast<std::ptrdiff_t>(tie + 1));
+  }
+}
+
+}  // namespace
+
+void TDataSet::SortRows() {
+  const uint64_t ranks = TextSortRanksChanges();
+  if (TSortMemo* m = sortMemo_.get(); m && m->Version == storeVersion_ && m->Ranks == ranks && m->Input == order_) {
+    std::vector<TSortKey> turned = m->Keys;
+    for (TSortKey& k : turned) k.Descending = !k.Descending;
+    // Every pair compares the other way.
+    if (turned == SortKeys) {
+      TurnSorted(m->Sorted, m->Ties);
+      m->Keys = SortKeys;
+    }
+    if (m->Keys == SortKeys) {
+      order_ = m->Sorted;
+      return;
+    }
+  }
+  sortMemo_.reset();
+  const size_t n = order_.size(), width = SortKeys.size();
+  // The records' shared rows as the search made them, where nothing changed them since:
+  // read from there, not from each record.
+  const uint32_t* placed = !filtered_ && sharedPlaced_ && placedShared_.size() == n ? placedShared_.data() : nullptr;
+  auto sharedRow = [&](size_t i) -> int { return placed ? static_cast<int>(placed[i]) : order_[i]->Shared; };
+  // Records not yet read are read before any value is, and not while values are held.
+  size_t highest = 0;
+  bool shared = false;
+  for (size_t i = 0; i < n; ++i)
+    if (const int row = sharedRow(i); row >= 0) {
+      shared = true;
+      highest = std::max(highest, static_cast<size_t>(row));
+    }
+  if (shared && highest >= readRows_) ReadAllRows();
+  // The highest row asked for first: the values then stay where they are while held.
+  if (shared)
+    for (const TSortKey& k : SortKeys) sharedColumns_[static_cast<size_t>(k.Index)]->Value(highest);
+  auto memo = std::make_unique<TSortMemo>();
+  memo->Keys = SortKeys;
+  memo->Ranks = ranks;
+  memo->Input = order_;
+  memo->Ties.assign((n + 63) / 64, 0);
+  auto value = [&](size_t i, const TSortKey& k) -> const Variant& {
+    const auto index = static_cast<size_t>(k.Index);
+    const int row = sharedRow(i);
+    return row < 0 ? order_[i]->Values[index] : sharedColumns_[index]->Value(static_cast<size_t>(row));
+  };
+  std::unique_ptr<TKeyedRow[]> keyed(new TKeyedRow[n]);
+  std::string rests;
+  TKeyBytes key;
+  bool keyedAll = true;
+  // The values lie about their storage as the records' order has them: each is brought
+  // near some records ahead of its reading, and the text it holds nearer, the value kept
+  // at hand (Near, by record modulo kNearRing) until its record's turn.
+  constexpr size_t kNear = 12, kAhead = 2 * kNear, kNearRing = 16;
+  struct TNear {
+    const Variant* Value;
+    const AnsiString* Text;
+  };
+  std::vector<TNear> near(kNearRing * width);
+  auto bringNear = [&](size_t i) {
+    for (size_t k = 0; k < width; ++k) {
+      const Variant* v = &value(i, SortKeys[k]);
+      const AnsiString* text = v->StrData();
+      near[i % kNearRing * width + k] = {v, text};
+      if (text) __builtin_prefetch(text);
+    }
+  };
+  for (size_t i = 0; i < std::min(n, kNear); ++i) bringNear(i);
+  for (size_t i = 0; i < n && keyedAll; ++i) {
+    if (i + kAhead < n)
+      if (const int row = sharedRow(i + kAhead); row >= 0)
+        for (const TSortKey& k : SortKeys)
+          sharedColumns_[static_cast<size_t>(k.Index)]->Prefetch(static_cast<size_t>(row));
+    if (i + kNear < n) bringNear(i + kNear);
+    key.Size = 0;
+    for (size_t k = 0; k < width && keyedAll; ++k) {
+      const size_t from = key.Size;
+      const bool descending = SortKeys[k].Descending;
+      const TNear& at = near[i % kNearRing * width + k];
+      keyedAll = PutValueKey(key, *at.Value, at.Text, !descending && k + 1 == width);
+      if (descending) key.Turn(from);
+    }
+    TKeyedRow& row = keyed[i];
+    key.Heads(row.Head);
+    row.Index = static_cast<uint32_t>(i);
+    row.Rest = kNoRest;
+    if (key.Size > 16) {
+      const auto rest = static_cast<uint32_t>(key.Size - 16);
+      // Past four gigabytes of keys the values are compared themselves.
+      if (rests.size() + sizeof rest + rest >= kNoRest) {
+        keyedAll = false;
+        break;
+      }
+      row.Rest = static_cast<uint32_t>(rests.size());
+      rests.append(reinterpret_cast<const char*>(&rest), sizeof rest);
+      rests.append(key.Bytes.data() + 16, rest);
+    }
+  }
+  if (keyedAll) {
+    // Equal keys keep the records' order as given.
+    std::stable_sort(keyed.get(), keyed.get() + n,
+                     [&rests](const TKeyedRow& a, const TKeyedRow& b) { return CompareKeys(rests, a, b) < 0; });
+    for (size_t i = 0; i < n; ++i) {
+      order_[i] = memo->Input[keyed[i].Index];
+      if (i > 0 && CompareKeys(rests, keyed[i - 1], keyed[i]) == 0) SetTie(memo->Ties, i);
+    }
+  } else {
+    // Values of other kinds (money, arrays, errors, a custom type's) compared themselves,
+    // each still read once.
+    keyed.reset();
+    std::string().swap(rests);
+    std::vector<const Variant*> values(n * width);
+    for (size_t i = 0; i < n; ++i)
+      for (size_t k = 0; k < width; ++k) values[i * width + k] = &value(i, SortKeys[k]);
+    auto compare = [&](uint32_t a, uint32_t b) {
+      for (size_t k = 0; k < width; ++k)
+        if (const int c = CompareFieldValues(*values[a * width + k], *values[b * width + k]))
+          return SortKeys[k].Descending ? -c : c;
+      return 0;
+    };
+    std::vector<uint32_t> sorted(n);
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+    for (size_t i = 0; i < n; ++i) {
+      order_[i] = memo->Input[sorted[i]];
+      if (i > 0 && compare(sorted[i - 1], sorted[i]) == 0) SetTie(memo->Ties, i);
+    }
+  }
+  memo->Sorted = order_;
+  sortMemo_ = std::move(memo);
+}

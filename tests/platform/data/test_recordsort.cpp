@@ -1,0 +1,459 @@
+// A data set's Sort: the records in the order a stable sort comparing their values
+// (CompareFieldValues) gives, equal ones in the store's order; the same keys each turned
+// (a title's second click) as a fresh sort gives them, whatever came between.
+#include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
+#include "platform/data/adodb.h"
+#include "platform/data/db.h"
+#include "tests/support/data/database.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 阿 after every other ranked character, 王 before 张 and 章, which read alike; the rest
+// unranked.
+std::vector<uint16_t> SomeRanks() {
+  std::vector<uint16_t> ranks(126 * 191);
+  for (const auto& [text, rank] : {std::pair{"阿", 9}, {"王", 3}, {"张", 5}, {"章", 5}}) {
+    const auto* g = reinterpret_cast<const unsigned char*>(text);
+    ranks[static_cast<size_t>((g[0] - 0x81) * 191 + (g[1] - 0x40))] = static_cast<uint16_t>(rank);
+  }
+  return ranks;
+}
+
+// With the ranks as the parameter says (none: code order alone).
+struct RanksOrNone : ::testing::TestWithParam<bool> {
+  void SetUp() override {
+    if (GetParam()) SetTextSortRanks(SomeRanks());
+  }
+  void TearDown() override { SetTextSortRanks({}); }
+};
+
+std::string ParamName(const ::testing::TestParamInfo<bool>& p) { return p.param ? "Ranked" : "CodeOrder"; }
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// Texts of the pieces that order apart: letters in both cases, a NUL, the bytes about
+// the lead bytes' range, ranked and unranked characters, a lead byte whose second byte
+// is no trail byte, and a lead byte at a text's end.
+std::string SomeText(std::mt19937& Rng) {
+  static const char* const pieces[] = {"a",  "A",  "b",  "Z",  "1",  " ",  "\x7F", "\x80",     "\xFF",
+                                       "张", "章", "王", "阿", "一", "丂", "亍",   "\x81\x30", "\x00"};
+  constexpr size_t kPieces = sizeof pieces / sizeof *pieces;
+  std::string t;
+  const size_t n = Rng() % 8 == 0 ? 6 + Rng() % 20 : Rng() % 5;
+  for (size_t k = 0; k < n; ++k) {
+    const char* p = pieces[Rng() % kPieces];
+    t.append(p, *p ? std::strlen(p) : 1);
+  }
+  if (Rng() % 16 == 0) t += "\xB0";  // a lead byte alone at the end
+  return t;
+}
+
+TEST_P(RanksOrNone, TextKeysCompareAsTheTextsAndBeginNoOther) {
+  std::mt19937 rng(11);
+  auto key = [](const std::string& s) {
+    std::string k(4 * s.size() + 4, '\0');
+    k.resize(static_cast<size_t>(PutCollatedTextKey(k.data(), s.data(), s.size()) - k.data()));
+    return k;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string a = SomeText(rng), b = i % 5 ? SomeText(rng) : a + SomeText(rng);
+    const std::string ka = key(a), kb = key(b);
+    ASSERT_EQ(Sign(ka.compare(kb)), Sign(CompareCollatedText(a, b))) << i;
+    if (ka != kb) {
+      ASSERT_NE(ka.compare(0, kb.size(), kb), 0) << i;
+      ASSERT_NE(kb.compare(0, ka.size(), ka), 0) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RanksOrNone, ::testing::Bool(), ParamName);
+
+// A sort key: a column of the records below, ascending or descending.
+struct TKey {
+  int Column;
+  bool Descending;
+};
+
+std::vector<TKey> Turned(std::vector<TKey> Keys) {
+  for (TKey& k : Keys) k.Descending = !k.Descending;
+  return Keys;
+}
+
+// The places of Records (in the store's order) as a stable sort comparing the values
+// gives them: the order the sort had before it keyed the values.
+std::vector<int> StableOrder(const std::vector<std::vector<Variant>>& Records, const std::vector<TKey>& Keys) {
+  std::vector<int> order(Records.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    for (const TKey& k : Keys) {
+      const auto c = static_cast<size_t>(k.Column);
+      if (const int r = CompareFieldValues(Records[static_cast<size_t>(a)][c], Records[static_cast<size_t>(b)][c]))
+        return (k.Descending ? -r : r) < 0;
+    }
+    return false;
+  });
+  return order;
+}
+
+// Every visible record's values (of the fields named, in their order), in the data set's
+// order.
+std::vector<std::vector<Variant>> Records(TDataSet* d, const std::vector<AnsiString>& Fields) {
+  std::vector<std::vector<Variant>> r(static_cast<size_t>(d->RecordCount()));
+  for (size_t i = 0; i < r.size(); ++i)
+    for (const AnsiString& f : Fields) r[i].push_back(d->RecordValue(static_cast<int>(i), d->FieldByName(f)));
+  return r;
+}
+
+// The first value (an id) of each record.
+std::vector<int64_t> Ids(const std::vector<std::vector<Variant>>& Records) {
+  std::vector<int64_t> ids;
+  for (const auto& r : Records) ids.push_back(r.front().AsInt64());
+  return ids;
+}
+
+std::vector<int64_t> IdsInOrder(const std::vector<std::vector<Variant>>& Records, const std::vector<int>& Order) {
+  std::vector<int64_t> ids;
+  for (const int i : Order) ids.push_back(Records[static_cast<size_t>(i)].front().AsInt64());
+  return ids;
+}
+
+// Records of any values as given (no field converts them), sorted by keys given.
+class TGivenRecords : public TClientDataSet {
+  BRI_CLASS(TGivenRecords, TClientDataSet)
+ public:
+  explicit TGivenRecords(TComponent* AOwner) : TClientDataSet(AOwner) {}
+  std::vector<std::vector<Variant>> Given;  // an id, then the values sorted by
+  void SortBy(const std::vector<TKey>& Keys) {
+    SortKeys.clear();
+    for (const TKey& k : Keys) SortKeys.push_back({k.Column, k.Descending});
+    ReorderRows();
+  }
+
+ protected:
+  void InternalOpen() override {
+    FieldDefs()->Clear();
+    FieldDefs()->Add("id", ftInteger);
+    for (int c = 1; c < kColumns; ++c) FieldDefs()->Add("v" + IntToStr(c), ftVariant);
+    for (const auto& r : Given) AddRow(std::vector<Variant>(r));
+  }
+  static constexpr int kColumns = 5;
+};
+
+// Values of every kind that has a key, many of them equal in order: Null and Empty, Booleans,
+// integers of every width (one beyond a Double's precision), Doubles (NaN, infinities, both
+// zeros, the smallest), Singles, dates, texts (letters in both cases, ranked characters
+// that read alike, long ones alike in their first bytes, NULs) and wide texts.
+Variant KeyedValue(std::mt19937& Rng) {
+  const double inf = std::numeric_limits<double>::infinity();
+  switch (Rng() % 24) {
+    case 0: return Null();
+    case 1: return Variant();
+    case 2: return Variant(Rng() % 2 == 0);
+    case 3: return Variant(static_cast<short>(static_cast<int>(Rng() % 5) - 2));
+    case 4: return Variant(static_cast<unsigned char>(Rng() % 3));
+    case 5: return Variant(static_cast<unsigned short>(Rng() % 3));
+    case 6: return Variant(static_cast<unsigned>(Rng() % 3));
+    case 7: return Variant(static_cast<long long>(Rng() % 2 ? 9007199254740993LL : -9007199254740993LL));
+    case 8: return Variant(static_cast<int>(Rng() % 5) - 2);
+    case 9: return Variant(9007199254740992.0);
+    case 10: {
+      const double d[] = {std::nan(""), inf, -inf, 0.0, -0.0, 4.9e-324, -1.5, 1.5, 2.0, 1e300};
+      return Variant(d[Rng() % 10]);
+    }
+    case 11: return Variant(static_cast<float>(Rng() % 2 ? 1.5f : -0.25f));
+    case 12: return Variant::MakeDate(static_cast<double>(Rng() % 3) + 0.5);
+    case 13: return Variant(AnsiToWide(Rng() % 2 ? "abc" : "张三"));
+    default: {
+      static const AnsiString texts[] = {"",
+                                         "a",
+                                         "A",
+                                         "ab",
+                                         "aB",
+                                         "张三",
+                                         "章三",
+                                         "王五",
+                                         "阿",
+                                         "张",
+                                         "一二三四五六七八九十",
+                                         "一二三四五六七八九十一",
+                                         AnsiString("a\0b", 3)};
+      return Variant(texts[Rng() % (sizeof texts / sizeof *texts)]);
+    }
+  }
+}
+
+// Values a key holds no bytes for, among the others: money, errors, arrays.
+Variant OtherValue(std::mt19937& Rng) {
+  switch (Rng() % 4) {
+    case 0: return Variant(Currency(static_cast<double>(Rng() % 3) - 1));
+    case 1: return Variant::MakeError(static_cast<int32_t>(Rng() % 2));
+    case 2: return VarArrayOf({Variant(static_cast<int>(Rng() % 2)), Variant("x")});
+    default: return KeyedValue(Rng);
+  }
+}
+
+struct GivenRecords : RanksOrNone {
+  TGivenRecords* ds = new TGivenRecords(nullptr);
+  void TearDown() override {
+    ds->Free();
+    RanksOrNone::TearDown();
+  }
+  // N records: an id, two columns of keyed values, one of some others among them, and
+  // one of a few numbers.
+  void Make(int n) {
+    ds->Close();
+    std::mt19937 rng(static_cast<unsigned>(n) * 7 + 1);
+    ds->Given.clear();
+    for (int i = 0; i < n; ++i)
+      ds->Given.push_back(
+          {Variant(i), KeyedValue(rng), KeyedValue(rng), OtherValue(rng), Variant(static_cast<int>(rng() % 3))});
+    ds->Open();
+  }
+  std::vector<int64_t> Shown() { return Ids(Records(ds, {"id"})); }
+  std::vector<int64_t> Expected(const std::vector<TKey>& Keys) {
+    return IdsInOrder(ds->Given, StableOrder(ds->Given, Keys));
+  }
+};
+
+TEST_P(GivenRecords, OrderAsAStableSortOfTheValuesAndTurnedAsAFreshSort) {
+  const std::vector<std::vector<TKey>> sorts = {
+      {{1, false}},
+      {{1, true}},
+      {{2, false}},
+      {{4, false}, {1, true}},
+      {{4, true}, {2, false}},
+      {{1, false}, {2, false}, {4, false}},
+      {{2, true}, {4, true}, {1, false}},
+      {{3, false}},  // values with no key: compared themselves
+      {{3, true}, {1, false}},
+      {{4, false}, {3, false}},
+  };
+  // Ties on either side of a 64-record word.
+  for (const int n : {0, 1, 2, 3, 63, 64, 65, 1000}) {
+    Make(n);
+    for (const auto& keys : sorts) {
+      SCOPED_TRACE("records " + std::to_string(n) + ", keys on " + std::to_string(keys.front().Column));
+      ds->SortBy(keys);
+      ASSERT_EQ(Shown(), Expected(keys));
+      ds->SortBy(Turned(keys));
+      ASSERT_EQ(Shown(), Expected(Turned(keys)));
+      ds->SortBy(Turned(keys));
+      ASSERT_EQ(Shown(), Expected(Turned(keys)));
+      ds->SortBy(keys);
+      ASSERT_EQ(Shown(), Expected(keys));
+    }
+    ds->SortBy({});
+    std::vector<int64_t> stored(static_cast<size_t>(n));
+    std::iota(stored.begin(), stored.end(), 0);
+    EXPECT_EQ(Shown(), stored);
+  }
+}
+
+// Equal records keep the store's order both ways: the second click is no plain reverse.
+TEST_P(GivenRecords, EqualRecordsKeepTheStoresOrderBothWays) {
+  ds->Given = {{Variant(0), Variant("b"), Null(), Null(), Null()}, {Variant(1), Variant("a"), Null(), Null(), Null()},
+               {Variant(2), Variant("B"), Null(), Null(), Null()}, {Variant(3), Null(), Null(), Null(), Null()},
+               {Variant(4), Variant("b"), Null(), Null(), Null()}, {Variant(5), Variant(), Null(), Null(), Null()}};
+  ds->Open();
+  ds->SortBy({{1, false}});
+  EXPECT_EQ(Shown(), (std::vector<int64_t>{3, 5, 1, 0, 2, 4}));
+  ds->SortBy({{1, true}});
+  EXPECT_EQ(Shown(), (std::vector<int64_t>{0, 2, 4, 1, 3, 5}));
+}
+
+// The order of texts changes with the ranks: a sort after they changed sorts again.
+TEST_P(GivenRecords, TurnedAfterTheRanksChangedSortsAgain) {
+  Make(200);
+  ds->SortBy({{1, false}, {4, false}});
+  SetTextSortRanks(GetParam() ? std::vector<uint16_t>() : SomeRanks());
+  ds->SortBy({{1, true}, {4, true}});
+  EXPECT_EQ(Shown(), Expected({{1, true}, {4, true}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GivenRecords, ::testing::Bool(), ParamName);
+
+// The same through ADO: a table's rows read as the statement gives them and from the
+// connection's copy of the table, records written and filtered between the two clicks.
+struct TableRecords : RanksOrNone {
+  testsupport::TTempDir dir;
+  TADOConnection* con = new TADOConnection(nullptr);
+  TADOQuery* qry = new TADOQuery(nullptr);
+  TADOQuery* fresh = new TADOQuery(nullptr);
+  // The statement of every column, and one the copy serves (a column of no declared type
+  // keeps it from that).
+  const std::vector<AnsiString> fields = {"id", "name", "flag", "money", "born", "anything"};
+  const AnsiString everyColumn = "select id, name, flag, money, born, anything from t";
+  const AnsiString copyable = "select id, name, flag, money, born from t";
+
+  void SetUp() override {
+    RanksOrNone::SetUp();
+    con->SetLoginPrompt(false);
+    for (TADOQuery* q : {qry, fresh}) q->SetConnection(con);
+  }
+  // A table of Rows rows of a few values each, many of them equal, some Null; the
+  // connection open on it.
+  void MakeTable(int Rows) {
+    con->Close();
+    const AnsiString file = dir.File("sort" + IntToStr(Rows) + ".mdb");
+    testsupport::CreateDatabase(file,
+                                "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(50), anything, flag BIT,"
+                                " money MONEY, born DATETIME)");
+    std::mt19937 rng(3);
+    const char* const names[] = {
+        "张三", "章三", "王五", "阿", "tom", "Tom", "一二三四五六七八九十", "一二三四五六七八九十一"};
+    testsupport::InsertRows(
+        file, "insert into t (name, anything, flag, money, born) values (?, ?, ?, ?, ?)", Rows,
+        [&](int, std::vector<Variant>& v) {
+          auto maybe = [&](Variant x) { return rng() % 8 == 0 ? Null() : x; };
+          const Variant anything[] = {Variant(static_cast<long long>(rng() % 3)),
+                                      Variant(static_cast<double>(rng() % 3) / 2), Variant(names[rng() % 8])};
+          v = {maybe(Variant(names[rng() % 8])), maybe(anything[rng() % 3]),
+               maybe(Variant(static_cast<long long>(rng() % 2))), maybe(Variant(static_cast<double>(rng() % 4) / 4)),
+               maybe(Variant(40000.0 + static_cast<double>(rng() % 3)))};
+        });
+    con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file +
+                             ";Persist Security Info=false;Jet OLEDB:Database Password=");
+    con->Open();
+  }
+  // The statement, the query closed.
+  void Select(const AnsiString& Sql) {
+    qry->Close();
+    qry->SQL()->SetText(Sql);
+  }
+  // The query open on its statement, its rows read as the statement gives them or from
+  // the copy the idle time makes.
+  void Open(bool Copied) {
+    qry->Open();
+    if (!Copied) return;
+    RunAllIdleWork();
+    qry->Close();
+    qry->Open();
+  }
+  void TearDown() override {
+    fresh->Free();
+    qry->Free();
+    con->Free();
+    RanksOrNone::TearDown();
+  }
+  // The ids as a fresh query of the same records, filtered alike, sorted the values'
+  // way gives them.
+  std::vector<int64_t> Expected(const std::vector<TKey>& Keys) {
+    fresh->Close();
+    fresh->SQL()->SetText(qry->SQL()->Text());
+    fresh->SetFilter(qry->Filter());
+    fresh->SetOnFilterRecord(qry->OnFilterRecord());
+    fresh->SetFiltered(qry->Filtered());
+    fresh->Open();
+    const auto stored = Records(fresh, std::vector<AnsiString>(fields.begin(), fields.begin() + fresh->FieldCount()));
+    return IdsInOrder(stored, StableOrder(stored, Keys));
+  }
+  static AnsiString SortText(const std::vector<TKey>& Keys, const std::vector<AnsiString>& Fields) {
+    AnsiString s;
+    for (const TKey& k : Keys)
+      s += (s.empty() ? "[" : ", [") + Fields[static_cast<size_t>(k.Column)] + (k.Descending ? "] DESC" : "]");
+    return s;
+  }
+};
+
+TEST_P(TableRecords, OrderAsAStableSortOfTheValuesAndTurnedAsAFreshSort) {
+  const std::vector<std::vector<TKey>> sorts = {
+      {{1, false}},           {{1, true}, {0, false}}, {{2, false}, {4, true}, {1, false}},
+      {{3, false}},  // money: compared itself
+      {{4, true}, {3, true}}, {{5, false}, {2, true}},
+  };
+  const struct {
+    const AnsiString& sql;
+    bool copied;
+  } ways[] = {{everyColumn, false}, {copyable, false}, {copyable, true}};
+  // A page: the records a search makes at once, the rest made when asked.
+  for (const int n : {0, 1, 2, 3, 512, 513}) {
+    MakeTable(n);
+    for (const auto& way : ways) {
+      Select(way.sql);
+      Open(way.copied);
+      for (const auto& keys : sorts) {
+        if (keys.front().Column >= qry->FieldCount()) continue;
+        SCOPED_TRACE(IntToStr(n) + " rows, " + way.sql + (way.copied ? ", copied, " : ", ") + SortText(keys, fields));
+        qry->SetSort(SortText(keys, fields));
+        ASSERT_EQ(Ids(Records(qry, {"id"})), Expected(keys));
+        qry->SetSort(SortText(Turned(keys), fields));
+        ASSERT_EQ(Ids(Records(qry, {"id"})), Expected(Turned(keys)));
+      }
+    }
+  }
+}
+
+// What comes between the two clicks changes the records or which are shown: the second
+// sorts them afresh. (Turned from the first click's order, stale after any of these.)
+TEST_P(TableRecords, WhatComesBetweenTheClicksIsSortedAfresh) {
+  bool evenOnly = false;
+  struct TWay {
+    const char* name;
+    std::function<void()> Make;
+    bool handled = false;  // filtered by the handler from the start
+  };
+  const TWay ways[] = {
+      {"a record edited",
+       [&] {
+         qry->Locate("id", Variant(7), {});
+         qry->Edit();
+         qry->FieldByName("name")->SetAsString("阿");
+         qry->Post();
+       }},
+      {"a record appended",
+       [&] {
+         qry->Append();
+         qry->FieldByName("name")->SetAsString("王五");
+         qry->Post();
+       }},
+      {"a record deleted",
+       [&] {
+         qry->Locate("id", Variant(9), {});
+         qry->Delete();
+       }},
+      {"filtered",
+       [&] {
+         qry->SetFilter("id >= 100");
+         qry->SetFiltered(true);
+       }},
+      {"the filter's handler answering otherwise", [&] { evenOnly = true; }, true},
+  };
+  MakeTable(600);
+  qry->SetOnFilterRecord(
+      [&](TDataSet* d, bool& accept) { accept = !evenOnly || d->FieldByName("id")->AsInteger() % 2 == 0; });
+  const std::vector<TKey> keys = {{1, false}, {2, false}};
+  // Read as the statement gives them, and from the copy (a record written then holds
+  // values of its own among those of the copy).
+  for (const bool copied : {false, true})
+    for (const TWay& w : ways) {
+      SCOPED_TRACE(std::string(copied ? "copied, " : "as read, ") + w.name);
+      evenOnly = false;
+      Select(copyable);
+      qry->SetFiltered(w.handled);
+      qry->SetFilter("");
+      Open(copied);
+      qry->SetSort(SortText(keys, fields));
+      ASSERT_EQ(Ids(Records(qry, {"id"})), Expected(keys));
+      w.Make();
+      qry->SetSort(SortText(Turned(keys), fields));
+      EXPECT_EQ(Ids(Records(qry, {"id"})), Expected(Turned(keys)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ado, TableRecords, ::testing::Bool(), ParamName);
+
+}  // namespace
