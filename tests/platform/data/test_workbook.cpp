@@ -569,16 +569,28 @@ TEST_F(WorkbookTest, StreamedTextsKeepEveryCharacterInTheFormTheyFit) {
   EXPECT_EQ(shared,
             static_cast<size_t>(std::count_if(std::begin(cases), std::end(cases), [](auto& c) { return c.shared; })));
 
-  // freexl, which reads no text beyond two records: the others.
+  // freexl, which reads no text beyond two records, the others from a file of their own:
+  // a text past two records in the same shared strings read its own memory unset, and
+  // the test failed now and then under load.
+  std::vector<std::vector<std::string>> fitting;
+  std::vector<std::u16string> expected;
+  for (const auto& c : cases)
+    if (c.expected.size() <= 8216 || !c.shared) {
+      fitting.push_back({c.utf8, "", "after"});
+      expected.push_back(c.expected);
+    }
+  TGivenRows fittingRows(fitting);
+  const AnsiString fitFile = File("fitting.xls");
+  ASSERT_EQ(WriteXlsFile(fitFile, {{nullptr, "T", {"text", "none", "next"}, &fittingRows}}),
+            static_cast<int64_t>(fitting.size()));
   const void* h = nullptr;
-  ASSERT_EQ(freexl_open(HostPath(file).c_str(), &h), FREEXL_OK);
+  ASSERT_EQ(freexl_open(HostPath(fitFile).c_str(), &h), FREEXL_OK);
   freexl_select_active_worksheet(h, 0);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    if (cases[i].expected.size() > 8216 && cases[i].shared) continue;
+  for (size_t i = 0; i < expected.size(); ++i) {
     FreeXL_CellValue v;
-    ASSERT_EQ(freexl_get_cell_value(h, static_cast<unsigned>(i + 1), 0, &v), FREEXL_OK);
+    ASSERT_EQ(freexl_get_cell_value(h, static_cast<unsigned>(i + 1), 0, &v), FREEXL_OK) << i;
     ASSERT_TRUE(v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT) << i;
-    EXPECT_EQ(std::string(v.value.text_value), WideToUtf8(cases[i].expected)) << i;
+    EXPECT_EQ(std::string(v.value.text_value), WideToUtf8(expected[i])) << i;
   }
   freexl_close(h);
 }
