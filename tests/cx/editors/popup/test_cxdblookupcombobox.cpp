@@ -13,6 +13,7 @@
 #include "platform/win/winuser.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 #include "tests/support/dataaware/endings.h"
+#include "tests/support/gui/popupendings.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,30 @@ TEST_F(LookupComboBox, EndsInEveryStateOfItsListsRecord) {
                                 return e;
                               },
                               nullptr}});
+}
+
+// With its list open, focused or not, by every way a control ends.
+TEST_F(LookupComboBox, EndsWithItsListOpen) {
+  form->Hide();
+  TDataSource* list = source;
+  testsupport::SweepPopupEndings({{"lookup combo box",
+                                   [list](TComponent* Owner, TWinControl* Parent) {
+                                     auto* e = new TcxLookupComboBox(Owner);
+                                     e->SetParent(Parent);
+                                     e->SetBounds(10, 10, 200, 21);
+                                     e->Properties()->SetListSource(list);
+                                     e->Properties()->SetKeyFieldNames("ID");
+                                     e->Properties()->SetListFieldNames("Name");
+                                     e->SetEditValue(Variant(2));
+                                     return e;
+                                   },
+                                   [](TWinControl* c) {
+                                     auto* e = As<TcxLookupComboBox>(c);
+                                     e->SetDroppedDown(true);
+                                     Application->ProcessMessages();
+                                     return e->DroppedDown();
+                                   }}});
+  EXPECT_EQ(data->RecordCount(), 5) << "the list's data stays whole";
 }
 
 TEST_F(LookupComboBox, AStoredKeyShowsItsRowsText) {
