@@ -148,6 +148,12 @@ void TCustomGridEh::BeforeDestruction() {
 
 TCustomGridEh::~TCustomGridEh() { BeforeDestructionOnce(); }
 
+void TCustomGridEh::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  // An editor freed by another hand: the grid makes a new one when it edits next.
+  if (Operation == opRemove && AComponent && AComponent == inplaceEditor_) inplaceEditor_ = nullptr;
+}
+
 void TCustomGridEh::InitializePositions() {
   current_ = anchor_ = topLeft_ = TGridCoord(fixedCols_, fixedRows_);
   if (options_.Contains(goRowSelect)) anchor_.X = colCount_ - 1;

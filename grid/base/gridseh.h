@@ -228,6 +228,7 @@ class TCustomGridEh : public TCustomControl {
   explicit TCustomGridEh(TComponent* AOwner);
   ~TCustomGridEh() override;
   void BeforeDestruction() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void Dispatch(TMessage& Message) override;
   // The grid's own request to paint everything: while the blank area right of the last
   // column and below the last row keeps its colour, only the cells are painted again.

@@ -61,8 +61,22 @@ void TDBGridInplaceEdit::BeforeDestruction() {
 
 void TDBGridInplaceEdit::Notification(TComponent* AComponent, TOperation Operation) {
   TInplaceEdit::Notification(AComponent, Operation);
-  if (Operation != opRemove || !lookupGrid_ || AComponent != lookupGrid_->DropDownGrid()) return;
-  if (activeDropDown_ == AComponent) activeDropDown_ = nullptr;
+  if (Operation != opRemove || !AComponent) return;
+  // A drop-down of its own may go before the editor (freed by a caller, or first of the
+  // editor's parts at its end): nothing may reach it afterwards.
+  const bool active = activeDropDown_ && activeDropDown_ == AComponent;
+  if (active) {
+    activeDropDown_ = nullptr;
+    listVisible_ = droppedDown_ = false;
+  }
+  if (AComponent == pickListBox_) pickListBox_ = nullptr;
+  if (AComponent == calendarPopup_) calendarPopup_ = nullptr;
+  if (AComponent == calculatorPopup_) calculatorPopup_ = nullptr;
+  if (AComponent == mruListBox_) {
+    mruListBox_ = nullptr;
+    mruDroppedDown_ = false;
+  }
+  if (!lookupGrid_ || AComponent != lookupGrid_->DropDownGrid()) return;
   lookupGrid_ = nullptr;
   listVisible_ = droppedDown_ = false;
   if (!ComponentState().Contains(csDestroying)) editStyle_ = 0;
@@ -111,6 +125,7 @@ void TDBGridInplaceEdit::ApplyEditStyle() {
     case 2:
       if (!pickListBox_) {
         pickListBox_ = new TPopupListboxEh(this);
+        pickListBox_->FreeNotification(this);
         pickListBox_->SetVisible(false);
         pickListBox_->SetCtl3D(true);
         pickListBox_->SetParent(this);
@@ -139,6 +154,7 @@ void TDBGridInplaceEdit::ApplyEditStyle() {
     case 9:
       if (!calendarPopup_) {
         calendarPopup_ = new TPopupMonthCalendarEh(this);
+        calendarPopup_->FreeNotification(this);
         calendarPopup_->SetVisible(false);
         calendarPopup_->SetParent(this);
         calendarPopup_->HandleNeeded();
@@ -159,6 +175,7 @@ void TDBGridInplaceEdit::ApplyEditStyle() {
 TPopupCalculatorEh* TDBGridInplaceEdit::MakeCalculatorPopup() {
   if (!calculatorPopup_) {
     calculatorPopup_ = new TPopupCalculatorEh(this);
+    calculatorPopup_->FreeNotification(this);
     calculatorPopup_->SetVisible(false);
     calculatorPopup_->SetParent(this);
     if (HandleAllocated()) {

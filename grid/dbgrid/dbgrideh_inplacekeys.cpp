@@ -583,6 +583,7 @@ void TDBGridInplaceEdit::WMPaste(TMessage& Message) {
 
 void TDBGridInplaceEdit::MakeMRUListBox() {
   mruListBox_ = new TMRUListboxEh(this);
+  mruListBox_->FreeNotification(this);
   mruListBox_->SetVisible(false);
   mruListBox_->SetCtl3D(false);
   mruListBox_->SetSorted(true);

@@ -11,6 +11,8 @@
 #include "platform/vcl/forms.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TcxContainer;
 class TcxCustomContainerStyle;
@@ -625,10 +627,14 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   virtual void ClosePopupQuery(bool AQuery);
   virtual TcxContainerStyleClass GetStyleClass() { return ContainerStyleClassOf<TcxContainerStyle>(); }
   virtual TClass GetViewInfoClass() { return TcxContainerViewInfo::StaticClass(); }
+  // A focus-taking popup with its own loop returns once it closes, goes, loses its owner
+  // or the application terminates; it may be freed by then, so a caller reads nothing of
+  // it afterwards without knowing it lives.
   virtual void Popup(TWinControl* AFocusedControl);
   void ClosePopup() override { ClosePopupQuery(false); }
   bool Focused() override;
   bool CanFocus() override { return Visible(); }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  protected:
   void TakeOwnerFont() override {}
@@ -648,8 +654,14 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
 
  private:
   void Reopen();
+  // The loop's wait ends: what closed the popup may have run where no message follows.
+  void WakeLoop();
 
   TControl* popupOwner_;
+  // Each run of the popup's own message loop, innermost last (a popup reopened from
+  // inside its loop runs another): marked gone when the popup goes, so that the loop ends
+  // without reading it.
+  std::vector<std::shared_ptr<bool>> loopRuns_;
   bool captureFocus_ = true;
   TWinControl* focusedControl_ = nullptr;
   bool deferredClosing_ = false;

@@ -340,6 +340,8 @@ bool ClosePopupsOnMouseDown(HWND AWindow, UINT AMessage, const TPoint& APoint) {
 
 TcxCustomPopupWindow::TcxCustomPopupWindow(TControl* AOwnerControl)
     : TcxPopupWindow(nullptr), popupOwner_(AOwnerControl) {
+  // The owner may go before its popup (a grid's site), even while the popup's loop runs.
+  if (popupOwner_) popupOwner_->FreeNotification(this);
   SetFormStyle(fsNormal);
   SetVisible(false);
   SetKeyPreview(true);
@@ -358,7 +360,23 @@ TcxContainerViewInfo* TcxCustomPopupWindow::ViewInfo() {
 
 void TcxCustomPopupWindow::BeforeDestruction() {
   if (g_openPopups) g_openPopups->Remove(this);
+  WakeLoop();
+  for (const std::shared_ptr<bool>& gone : loopRuns_) *gone = true;
+  loopRuns_.clear();
+  if (popupOwner_) popupOwner_->RemoveFreeNotification(this);
   TcxPopupWindow::BeforeDestruction();
+}
+
+void TcxCustomPopupWindow::Notification(TComponent* AComponent, TOperation Operation) {
+  TcxPopupWindow::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || AComponent != popupOwner_) return;
+  // Closed while the owner is still whole enough for its handlers; then forgotten.
+  ClosePopupQuery(false);
+  popupOwner_ = nullptr;
+}
+
+void TcxCustomPopupWindow::WakeLoop() {
+  if (!loopRuns_.empty()) PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
 TcxCustomPopupWindow::~TcxCustomPopupWindow() {
@@ -469,13 +487,20 @@ void TcxCustomPopupWindow::Popup(TWinControl* AFocusedControl) {
   SetModalResult(mrNone);
   DoShowed();
   if (!captureFocus_ || !ownMessageLoop_) return;
-  while (Visible() && !Application->Terminated()) {
+  const auto gone = std::make_shared<bool>(false);
+  loopRuns_.push_back(gone);
+  auto leave = Finally([this, gone] {
+    if (!*gone) loopRuns_.pop_back();
+  });
+  // The popup closes when its owner goes, and may go itself from inside the loop: a run
+  // marked gone reads nothing more of it.
+  while (!*gone && Visible() && !Application->Terminated()) {
     MSG msg;
     if (PeekMessage(&msg, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE) &&
         (msg.wParam == VK_RETURN || msg.wParam == VK_MENU || msg.wParam == VK_SPACE))
       PeekMessage(&msg, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_REMOVE);
     if (ModalResult() != mrNone) ClosePopupQuery(true);
-    if (!Visible()) break;
+    if (*gone || !Visible()) break;
     Application->HandleMessage();
   }
 }
@@ -487,6 +512,7 @@ void TcxCustomPopupWindow::ClosePopupQuery(bool AQuery) {
     return;
   }
   g_openPopups->Remove(this);
+  WakeLoop();
   DoClosing();
   if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
   TCustomForm::Hide();

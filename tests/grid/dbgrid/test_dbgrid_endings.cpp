@@ -205,6 +205,69 @@ TEST_F(GridStateEndings, TheGridEndsWithAListOpenFocusedOrNotByEveryWay) {
   });
 }
 
+// A cell's drop-down open, then the drop-down or the whole editor freed while the editor
+// keeps the focus. Before: the editor kept pointing at its freed drop-down, and its next
+// key was routed there.
+TEST_F(GridStateEndings, ACellsDropDownGoesOpenWithoutAFocusChange) {
+  TDataSource* groups = PeopleAndGroups();
+  auto cellEditor = [this] { return dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor()); };
+  const struct {
+    const char* Name;
+    const char* Field;
+    std::function<void()> Prepare;
+    std::function<TWinControl*(TDBGridInplaceEdit*)> DropDown;
+  } kinds[] = {
+      {"the pick list", "分组", [&] { Col("分组")->PickList()->SetText("同事\r\n朋友"); },
+       [](TDBGridInplaceEdit* e) -> TWinControl* { return e->PickListBox(); }},
+      {"the calculator", "年龄", [&] { Col("年龄")->SetButtonStyle(cbsDropDown); },
+       [](TDBGridInplaceEdit* e) -> TWinControl* { return e->CalculatorPopup(); }},
+  };
+  for (const auto& kind : kinds)
+    for (bool editorFreed : {false, true}) {
+      SCOPED_TRACE(std::string(kind.Name) + (editorFreed ? ", the editor freed" : ", the drop-down freed"));
+      NewGrid(600, 300);
+      Furnish(groups);
+      kind.Prepare();
+      grid->SetCurrentColumnIndex(Col(kind.Field)->Index());
+      SetActiveWindow(form->Handle());
+      grid->SetFocus();
+      Pump();
+      Key(VK_F2);
+      KeyWith(VK_MENU, VK_DOWN);
+      Pump();
+      TDBGridInplaceEdit* e = cellEditor();
+      ASSERT_TRUE(e && e->ListVisible() && e->ActiveDropDown() && e->ActiveDropDown() == kind.DropDown(e));
+      ASSERT_TRUE(e->Focused());
+      if (editorFreed) {
+        e->Free();
+        Pump();
+        EXPECT_EQ(grid->InplaceEditor(), nullptr) << "the grid let go of its editor";
+        grid->SetFocus();
+        Key(VK_F2);
+        Pump();
+        ASSERT_NE(cellEditor(), nullptr) << "a new editor comes";
+        EXPECT_TRUE(cellEditor()->Focused());
+      } else {
+        kind.DropDown(e)->Free();
+        EXPECT_TRUE(e->Focused()) << "the focus stayed";
+        EXPECT_EQ(e->ActiveDropDown(), nullptr);
+        EXPECT_EQ(kind.DropDown(e), nullptr);
+        EXPECT_FALSE(e->ListVisible());
+        for (int key : {VK_DOWN, VK_NEXT, VK_HOME, VK_RETURN, VK_ESCAPE}) {
+          Key(key);
+          Pump();
+        }
+        KeyWith(VK_MENU, VK_DOWN);
+        Pump();
+        EXPECT_EQ(cellEditor(), e);
+      }
+      form->Free();
+      form = nullptr;
+      grid = nullptr;
+      if (qry->State() != dsBrowse) qry->Cancel();
+    }
+}
+
 using FilterListEndings = TitleFilter;
 
 // The value list a title filter list reads is let go when its list's data closes.

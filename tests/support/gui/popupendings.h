@@ -30,12 +30,17 @@ struct TPopupCase {
   // Opens its popup or list as a user does, the focus where the sweep put it; answers
   // whether it is open.
   std::function<bool(TWinControl*)> Open;
+  // Set for a popup that runs a message loop of its own while open: Open returns only
+  // once that loop has ended (its answer is not read), so the control is ended from
+  // inside the loop, which this asks first whether the popup is open.
+  std::function<bool(TWinControl*)> OpenInsideItsLoop = nullptr;
 };
 
 // Every case with its popup open, the control focused or another control of its form
-// focused, ended by each way. Afterwards the form that stays names no ended control and
-// holds the focus in a window of its own or nowhere, and, deactivated and activated
-// again, hands the focus to a live control.
+// focused, ended by each way; a popup with a loop of its own is ended from the loop's
+// wait (where no message follows) and from a message the loop dispatches. Afterwards the
+// form that stays names no ended control and holds the focus in a window of its own or
+// nowhere, and, deactivated and activated again, hands the focus to a live control.
 void SweepPopupEndings(const std::vector<TPopupCase>& Cases);
 
 }  // namespace testsupport

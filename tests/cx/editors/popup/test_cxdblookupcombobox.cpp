@@ -13,6 +13,7 @@
 #include "platform/win/winuser.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 #include "tests/support/dataaware/endings.h"
+#include "tests/support/gui/popupendings.h"
 
 #include <gtest/gtest.h>
 
@@ -168,22 +169,41 @@ class TEditorsDBController : public TcxDBDataController {
   std::vector<TcxCustomEditProperties*> editors;
 };
 
+// A combo box owned by Owner on Parent over the names of Source, showing the second.
+TcxLookupComboBox* NewComboOver(TDataSource* Source, TComponent* Owner, TWinControl* Parent) {
+  auto* e = new TcxLookupComboBox(Owner);
+  e->SetParent(Parent);
+  e->SetBounds(10, 10, 200, 21);
+  e->Properties()->SetListSource(Source);
+  e->Properties()->SetKeyFieldNames("ID");
+  e->Properties()->SetListFieldNames("Name");
+  e->SetEditValue(Variant(2));
+  return e;
+}
+
 // The list's record browsed, edited or inserted while the combo box ends, by each way a
 // control ends.
 TEST_F(LookupComboBox, EndsInEveryStateOfItsListsRecord) {
-  testsupport::SweepEndings(source, "Name",
-                            {{"lookup combo box", "ID",
-                              [](TForm* Form, TDataSource* Source) {
-                                auto* e = new TcxLookupComboBox(Form);
-                                e->SetParent(Form);
-                                e->SetBounds(20, 20, 200, 21);
-                                e->Properties()->SetListSource(Source);
-                                e->Properties()->SetKeyFieldNames("ID");
-                                e->Properties()->SetListFieldNames("Name");
-                                e->SetEditValue(Variant(2));
-                                return e;
-                              },
-                              nullptr}});
+  testsupport::SweepEndings(
+      source, "Name",
+      {{"lookup combo box", "ID",
+        [](TForm* Form, TDataSource* Source) -> TWinControl* { return NewComboOver(Source, Form, Form); }, nullptr}});
+}
+
+// With its list open, focused or not, by every way a control ends.
+TEST_F(LookupComboBox, EndsWithItsListOpen) {
+  form->Hide();
+  TDataSource* list = source;
+  testsupport::SweepPopupEndings(
+      {{"lookup combo box",
+        [list](TComponent* Owner, TWinControl* Parent) -> TWinControl* { return NewComboOver(list, Owner, Parent); },
+        [](TWinControl* c) {
+          auto* e = As<TcxLookupComboBox>(c);
+          e->SetDroppedDown(true);
+          Application->ProcessMessages();
+          return e->DroppedDown();
+        }}});
+  EXPECT_EQ(data->RecordCount(), 5) << "the list's data stays whole";
 }
 
 TEST_F(LookupComboBox, AStoredKeyShowsItsRowsText) {

@@ -18,6 +18,8 @@
 #include "cx/editors/text/cxMemo.h"
 #include "cx/editors/text/cxTextEdit.h"
 #include "platform/core/variant.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 #include "tests/support/gui/lifetimes.h"
 #include "tests/support/gui/popupendings.h"
@@ -149,10 +151,60 @@ TEST_F(EditorLifetimes, EveryDropDownEditorEndsWithItsPopupOpen) {
                                     [](TcxCustomMRUEdit* e, TComponent*) {
                                       for (const char* s : {"a", "b"}) e->Properties()->LookupItems()->Add(s);
                                     }),
-      DroppedCase<TcxDateEdit>("date"), DroppedCase<TcxCalcEdit>("calculator"),
-      // The pop-up and blob editors' pop-ups run a message loop of their own until they
-      // close: an ending while they are open comes from inside that loop, which this sweep
-      // does not drive.
+      DroppedCase<TcxDateEdit>("date"),
+      DroppedCase<TcxCalcEdit>("calculator"),
+  });
+}
+
+// An editor whose pop-up runs a message loop of its own until it closes, ended from inside
+// that loop. Before, the loop waited for a message that never came when the ending ran
+// where none followed, and read its freed pop-up when the ending came with one.
+template <class TEditor>
+testsupport::TPopupCase LoopCase(const char* Name, std::function<void(TEditor*, TComponent*, TWinControl*)> Fill) {
+  testsupport::TPopupCase c{Name, nullptr, nullptr};
+  c.Make = [Fill](TComponent* Owner, TWinControl* Parent) {
+    auto* e = new TEditor(Owner);
+    e->SetParent(Parent);
+    e->SetBounds(10, 10, 200, 24);
+    Fill(e, Owner, Parent);
+    return e;
+  };
+  // The editor is gone when the loop returns.
+  c.Open = [](TWinControl* c) {
+    As<TEditor>(c)->SetDroppedDown(true);
+    PumpMessages();
+    return true;
+  };
+  c.OpenInsideItsLoop = [](TWinControl* c) {
+    auto* e = As<TEditor>(c);
+    TcxCustomPopupWindow* p = e->PopupWindow();
+    return e->DroppedDown() && p && p->IsOpen() && p->CaptureFocus() && p->OwnMessageLoop();
+  };
+  return c;
+}
+
+TEST_F(EditorLifetimes, EveryEditorWhosePopupRunsItsOwnLoopEndsFromInsideIt) {
+  form->Hide();
+  testsupport::SweepPopupEndings({
+      LoopCase<TcxPopupEdit>("pop-up edit",
+                             [](TcxPopupEdit* e, TComponent* Owner, TWinControl* Parent) {
+                               // The lent control sits beside the editor, as on a form.
+                               auto* lent = new TPanel(Owner);
+                               lent->SetParent(Parent);
+                               lent->SetBounds(10, 60, 160, 100);
+                               lent->SetVisible(false);
+                               auto* inside = new TEdit(Owner);
+                               inside->SetParent(lent);
+                               inside->SetBounds(4, 4, 100, 21);
+                               e->Properties()->SetPopupControl(lent);
+                             }),
+      LoopCase<TcxCustomBlobEdit>("blob, a memo",
+                                  [](TcxCustomBlobEdit* e, TComponent*, TWinControl*) {
+                                    e->Properties()->SetBlobEditKind(bekMemo);
+                                    e->SetEditValueProp(Variant("text"));
+                                  }),
+      LoopCase<TcxCustomBlobEdit>("blob, a picture", [](TcxCustomBlobEdit* e, TComponent*,
+                                                        TWinControl*) { e->Properties()->SetBlobEditKind(bekPict); }),
   });
 }
 

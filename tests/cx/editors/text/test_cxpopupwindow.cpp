@@ -218,4 +218,58 @@ TEST_F(PopupWindow, OpeningAndClosingTwiceDoNothing) {
   EXPECT_FALSE(p->IsOpen());
 }
 
+// Each way a focus-taking popup stops being open, from a step its own loop runs while it
+// waits, where no message follows. Before, a close there left the loop waiting for good,
+// the loop read its popup after the popup was freed inside it, and an owner freed inside
+// it left the popup open with an owner that was gone.
+TEST_F(PopupWindow, ItsOwnLoopEndsHoweverThePopupStopsBeingOpen) {
+  enum class TEnd { Closed, Freed, OwnerFreed, Terminated };
+  // The application's end stays: it comes last.
+  const std::pair<TEnd, const char*> ends[] = {{TEnd::Closed, "closed from outside"},
+                                               {TEnd::Freed, "the popup freed"},
+                                               {TEnd::OwnerFreed, "its owner freed"},
+                                               {TEnd::Terminated, "the application terminated"}};
+  for (const auto& [end, name] : ends) {
+    SCOPED_TRACE(name);
+    auto* popupOwner = new TButton(form);
+    popupOwner->SetParent(form);
+    popupOwner->SetBounds(20, 60, 100, 24);
+    TcxCustomPopupWindow* p = NewPopup(popupOwner, true);
+    int closed = 0;
+    p->OnClosed = [&](TObject*) { ++closed; };
+    bool openInside = false;
+    Script({[&, end = end] {
+      openInside = p->IsOpen() && p->Visible();
+      switch (end) {
+        case TEnd::Closed: p->ClosePopup(); break;
+        case TEnd::Freed:
+          std::erase(popups, p);
+          p->Free();
+          break;
+        case TEnd::OwnerFreed: popupOwner->Free(); break;
+        case TEnd::Terminated: Application->Terminate(); break;
+      }
+    }});
+    p->Popup(nullptr);  // runs until its loop ends
+    SetIdleHandler(nullptr);
+    EXPECT_TRUE(openInside);
+    if (end == TEnd::Freed) {
+      EXPECT_EQ(OpenPopups()->Count(), 0);
+      popupOwner->Free();
+      continue;
+    }
+    if (end == TEnd::Terminated) {
+      EXPECT_TRUE(p->IsOpen()) << "the loop ends; what closes the popup is the application's end";
+      p->ClosePopup();
+    } else {
+      EXPECT_FALSE(p->IsOpen());
+      EXPECT_FALSE(p->Visible());
+      EXPECT_EQ(closed, 1);
+    }
+    if (end == TEnd::OwnerFreed) EXPECT_EQ(p->PopupOwner(), nullptr) << "the popup forgot its owner";
+    else popupOwner->Free();
+    Pump();
+  }
+}
+
 }  // namespace
