@@ -500,13 +500,13 @@ BENCHMARK(BM_Keystroke)
 
 // What the first keystroke of a fresh process cost, as the child tells it.
 struct TFirstKey {
-  double KeyCpu = 0, KeyWall = 0;  // the keystroke: processor time of all threads, and wall
-  double IdlePiece = 0;            // processor time of the longest piece of idle work before it
-  double WholeWall = 0;            // wall time from the key to its whole answer shown
-  double PartRows = 0;             // the rows the key showed at once (a part of the answer, or all)
-  double WholeRows = 0;            // the rows of its whole answer
-  double ProcessCpu = 0;           // the child's whole processor time, start-up to exit
-  double PeakMemory = 0;           // the child's peak resident memory, in megabytes
+  double KeyCpu = 0, KeyWall = 0;      // the keystroke: processor time of all threads, and wall
+  double IdlePiece = 0;                // processor time of the longest piece of idle work before it
+  double WholeWall = 0;                // wall time from the key to its whole answer shown
+  double PartRows = 0;                 // the rows the key showed at once (a part of the answer, or all)
+  double WholeRows = 0;                // the rows of its whole answer
+  double ProcessCpu = 0;               // the child's whole processor time, start-up to exit
+  double PeakMemory = 0;               // the child's peak resident memory, in megabytes
   double StartWall = 0, StartCpu = 0;  // the start until the list is painted: wall, and the process's processor time
 };
 
@@ -716,8 +716,8 @@ void BM_FirstKeystroke(benchmark::State& state) {
 }
 // After every write, "z" on the book of 100,000 cached and on that of 1,000,000 from the
 // disk; after the start alone, also the whole book's answer and the other cache, and "z" on
-// the book of 1,000,000 on one core (whose pinyin is read after the first paint, between
-// messages, a key meanwhile answered in part).
+// the book of 1,000,000 on one core (whose pinyin comes with the start's reading of the
+// rows, where two cores read it beside).
 BENCHMARK(BM_FirstKeystroke)
     ->ArgNames({"after", "idle", "contacts", "whole", "cold", "cores"})
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100000}, {0}, {0}, {0}})
