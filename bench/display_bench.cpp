@@ -656,14 +656,15 @@ TKeyToPixels KeyAfter(TProgramOnX& Program, TXKeyboard& Keys, std::chrono::milli
 // The contact book on 1,000,000 contacts (the book cached) started in its real window by a
 // fresh process (startup_probe, then its message loop) on the processors this one may use
 // (`taskset` in front), and a key ("z") typed through the X server 50, 125 or 200 ms
-// after its first search is on the screen (by the round), while on one core the book's
-// pinyin is still read in idle slices: from the key to the first change of the list's
+// after its first search is on the screen (by the round), while its idle work lasts (on
+// one core the search's preparation; the pinyin comes with the rows): from the key to the first change of the list's
 // pixels, the wall time and the program's processor time meanwhile (all its threads).
 // Beside it in the same round, its reference: a bare window of SDL alone (bare_window,
 // the same size), whose key fills it at once, through the same path and the same delay.
 // And, in the book's process, the same key again once its idle work is over (the box
-// emptied first and the program quiet): a whole answer where the first was answered
-// without the pinyin, so no reference, but what the idle work's end changes. Counters by
+// emptied first and the program quiet): a whole answer where a first key typed while the
+// pinyin was still read beside was answered without it, so no reference, but what the
+// idle work's end changes. Counters by
 // the median of the rounds; the worst round's key; and how long the program went on
 // working after the key (above 0: the key came while the idle work lasted).
 void BM_KeyWhileIdleWorkOnX(benchmark::State& state) {

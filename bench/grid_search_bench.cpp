@@ -500,13 +500,14 @@ BENCHMARK(BM_Keystroke)
 
 // What the first keystroke of a fresh process cost, as the child tells it.
 struct TFirstKey {
-  double KeyCpu = 0, KeyWall = 0;  // the keystroke: processor time of all threads, and wall
-  double IdlePiece = 0;            // processor time of the longest piece of idle work before it
-  double WholeWall = 0;            // wall time from the key to its whole answer shown
-  double PartRows = 0;             // the rows the key showed at once (a part of the answer, or all)
-  double WholeRows = 0;            // the rows of its whole answer
-  double ProcessCpu = 0;           // the child's whole processor time, start-up to exit
-  double PeakMemory = 0;           // the child's peak resident memory, in megabytes
+  double KeyCpu = 0, KeyWall = 0;      // the keystroke: processor time of all threads, and wall
+  double IdlePiece = 0;                // processor time of the longest piece of idle work before it
+  double WholeWall = 0;                // wall time from the key to its whole answer shown
+  double PartRows = 0;                 // the rows the key showed at once (a part of the answer, or all)
+  double WholeRows = 0;                // the rows of its whole answer
+  double ProcessCpu = 0;               // the child's whole processor time, start-up to exit
+  double PeakMemory = 0;               // the child's peak resident memory, in megabytes
+  double StartWall = 0, StartCpu = 0;  // the start until the list is painted: wall, and the process's processor time
 };
 
 // In a fresh process (this program run again with --first-key CONTACTS AFTER IDLE FD TYPED
@@ -519,8 +520,9 @@ struct TFirstKey {
 // the start queued, as a user's does: the command is reached through the message loop (a
 // menu, a dialog, a confirmation), which runs that work meanwhile. The longest piece is
 // told, as a key typed during it waits for it, and the time until the key's answer is whole,
-// with the rows the key showed at once and those of the whole answer. The figures go back
-// on FD as one line.
+// with the rows the key showed at once and those of the whole answer, and the start's wall
+// time until the list is painted with the process's processor time by then (the window a
+// user waits for before any key). The figures go back on FD as one line.
 int FirstKeyChild(int contacts, int after, bool idle, int fd, const char* typed, bool oneCore) {
   if (oneCore) {
     // Asked before the start: the program sees the processors it may use.
@@ -534,7 +536,11 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd, const char* typed,
       }
     if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) return 6;
   }
+  const auto started = std::chrono::steady_clock::now();
   if (!StartBook(contacts, false)) return 3;
+  PaintPending();
+  const double startCpu = ProcessCpuNs();
+  const double startWall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
   double longest = 0;
   auto runIdleWork = [&] {
     for (;;) {
@@ -584,7 +590,8 @@ int FirstKeyChild(int contacts, int after, bool idle, int fd, const char* typed,
   }
   const std::string line = std::to_string(cpu) + " " + std::to_string(wall) + " " + std::to_string(longest) + " " +
                            std::to_string(whole) + " " + std::to_string(partRows) + " " +
-                           std::to_string(frm_main->qry->RecordCount()) + "\n";
+                           std::to_string(frm_main->qry->RecordCount()) + " " + std::to_string(startWall) + " " +
+                           std::to_string(startCpu) + "\n";
   if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 5;
   StopBook();
   return 0;
@@ -608,8 +615,8 @@ bool RunFirstKey(int contacts, int after, bool idle, const char* typed, bool one
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   Out.ProcessCpu = CpuSecondsOf(usage) * 1e9;
   Out.PeakMemory = static_cast<double>(usage.ru_maxrss) / 1024;
-  return std::sscanf(told.c_str(), "%lf %lf %lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece, &Out.WholeWall,
-                     &Out.PartRows, &Out.WholeRows) == 6;
+  return std::sscanf(told.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &Out.KeyCpu, &Out.KeyWall, &Out.IdlePiece,
+                     &Out.WholeWall, &Out.PartRows, &Out.WholeRows, &Out.StartWall, &Out.StartCpu) == 8;
 }
 
 // The first keystroke of a fresh process (a child a round) on a book of 100,000 or
@@ -624,7 +631,8 @@ bool RunFirstKey(int contacts, int after, bool idle, const char* typed, bool one
 // answer is shown (a key typed before the book's pinyin is read is answered at once without
 // it, then whole), the rows shown at once and those of the whole answer (and the rounds
 // whose key showed no row where the whole answer has some, which must be none), the
-// longest piece of idle work a key typed meanwhile waits for, the child's whole processor
+// longest piece of idle work a key typed meanwhile waits for, the start until the list is
+// painted (wall, and the process's processor time by then), the child's whole processor
 // time and peak resident memory, and the plain scan and fit of the same text in this
 // process as the reference (the converted book's pinyin is the one the reference reads).
 void BM_FirstKeystroke(benchmark::State& state) {
@@ -668,7 +676,7 @@ void BM_FirstKeystroke(benchmark::State& state) {
     std::filesystem::copy_file(dir + "pristine.mdb", dir + "Callmere.mdb",
                                std::filesystem::copy_options::overwrite_existing);
   });
-  std::vector<double> keyCpu, keyWall, piece, process, whole, peak, partRows, wholeRows;
+  std::vector<double> keyCpu, keyWall, piece, process, whole, peak, partRows, wholeRows, startWall, startCpu;
   int emptyParts = 0;
   for (auto _ : state) {
     TFirstKey k;
@@ -688,6 +696,8 @@ void BM_FirstKeystroke(benchmark::State& state) {
     peak.push_back(k.PeakMemory);
     partRows.push_back(k.PartRows);
     wholeRows.push_back(k.WholeRows);
+    startWall.push_back(k.StartWall / 1e6);
+    startCpu.push_back(k.StartCpu / 1e6);
     emptyParts += k.PartRows == 0 && k.WholeRows > 0;
   }
   state.counters["median_ms"] = Median(keyWall);
@@ -699,13 +709,15 @@ void BM_FirstKeystroke(benchmark::State& state) {
   state.counters["whole_rows"] = Median(wholeRows);
   state.counters["empty_parts"] = emptyParts;
   state.counters["hwm_mb"] = Median(peak);
+  state.counters["start_ms"] = Median(startWall);
+  state.counters["start_cpu_ms"] = Median(startCpu);
   state.counters["plain_cpu_ms"] = referenceCpu / 1e6;
   state.counters["x_plain_cpu"] = Median(keyCpu) / (referenceCpu / 1e6);
 }
 // After every write, "z" on the book of 100,000 cached and on that of 1,000,000 from the
 // disk; after the start alone, also the whole book's answer and the other cache, and "z" on
-// the book of 1,000,000 on one core (whose pinyin is read after the first paint, between
-// messages, a key meanwhile answered in part).
+// the book of 1,000,000 on one core (whose pinyin comes with the start's reading of the
+// rows, where two cores read it beside).
 BENCHMARK(BM_FirstKeystroke)
     ->ArgNames({"after", "idle", "contacts", "whole", "cold", "cores"})
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {100000}, {0}, {0}, {0}})

@@ -123,6 +123,8 @@ class TTableCache {
   // many as a few milliseconds allow).
   static void AssumeCores(unsigned Cores);
   static void SetSliceRows(size_t Rows);
+  // The cores the copies act on: those the program may use, or those a test assumes.
+  static unsigned CoresActedOn();
   // For tests: while held, the readings apart do not end (they read, then wait; those in
   // slices wait before they read).
   static void HoldReadingApart(bool Hold);

@@ -38,6 +38,8 @@ void TTableCache::AssumeCores(unsigned Cores) { g_assumedCores = Cores; }
 
 void TTableCache::SetSliceRows(size_t Rows) { g_sliceRows = Rows; }
 
+unsigned TTableCache::CoresActedOn() { return Cores(); }
+
 uint32_t tablecache::RowsPlacedAPiece() {
   const size_t rows = g_sliceRows;
   return rows ? static_cast<uint32_t>(std::min<size_t>(rows, UINT32_MAX)) : TData::kPlacedAPiece;

@@ -462,8 +462,8 @@ void RunIdleWorkUntilAnsweredWhole() {
 }
 
 // A book of more row ids than its reading ahead reads whole, whose pinyin is read beside
-// its rows; or, as on a machine of one core (the parameter), after them in slices between
-// messages.
+// its rows; or, as on a machine of one core (the parameter), where nothing reads beside
+// the start, with them.
 class LargeBookTest : public AppTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
@@ -494,6 +494,8 @@ class LargeBookTest : public AppTest, public ::testing::WithParamInterface<bool>
     frm_main->Close();
     return s;
   }
+  // A key is answered in part only where the pinyin is read beside the rows.
+  static bool AnsweredInPartAtAll() { return !GetParam(); }
   // The program started again with its readings apart held, and the text typed as the
   // list appears: answered in part.
   void TypeBeforeThePinyinIsRead(const char* Typed) {
@@ -555,6 +557,37 @@ TEST_P(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows
   EXPECT_TRUE(messages.empty());
 }
 
+// A key typed as a large book's list appears, found by the pinyin alone, has its whole
+// answer without the table read again on the thread that answers the keys: on one core at
+// once, no idle piece run before it (the pinyin was read after the first paint in slices,
+// and the whole answer came only once every slice was, a second after the key at a million
+// contacts); beside, once the reading beside the start ends, ahead of the search
+// preparation that the start's idle work still holds.
+TEST_P(LargeBookTest, AKeyAsALargeBooksListAppearsIsAnsweredWholeWithoutTheIdleReading) {
+  for (const char* typed : {"zw", "ang", "z"}) {
+    SCOPED_TRACE(typed);
+    const TShown slow = ShownByThePlainPath(typed);
+    ASSERT_FALSE(slow.rows.empty());
+    Restart();
+    ASSERT_TRUE(Start());
+    TTableCache* copy = frm_main->con1->TableCopy();
+    const int readings = copy->Readings(), slices = copy->SlicesRead();
+    frm_main->edt->SetText(typed);
+    int pieces = 0;
+    for (; frm_main->AnsweredInPart() && pieces < 100000 && RunIdleWork(); ++pieces) {}
+    ASSERT_FALSE(frm_main->AnsweredInPart());
+    if (!AnsweredInPartAtAll()) {
+      EXPECT_EQ(pieces, 0) << "idle pieces run before the whole answer";
+    }
+    EXPECT_TRUE(IdleWorkPending()) << "the whole answer waited for all the idle work";
+    EXPECT_EQ(copy->Readings(), readings) << "the table read again for the whole answer";
+    EXPECT_EQ(copy->SlicesRead(), slices);
+    EXPECT_EQ(Shown(false).rows, slow.rows);
+    frm_main->Close();
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
 // A key typed as a large book's list appears, its pinyin still being read (held back
 // here), does not wait for the reading (it waited for all of it, up to 300 ms at a million
 // contacts from the disk): it shows at once the contacts the names and numbers find, and
@@ -562,8 +595,9 @@ TEST_P(LargeBookTest, AKeyWhileALargeBooksPinyinIsReadShowsWhatThePlainPathShows
 // shown as an empty list, which a user read as "no match" though the pinyin found contacts
 // a moment later: the list shown before stays instead, as it was, its current contact
 // too; with no list to keep, the key waits for the whole answer. Once the pinyin is read
-// the search runs again by itself and shows what the plain path shows. For keys found by
-// a number, by a name, by the initials, by the full pinyin and by nothing, after the whole
+// the search runs again by itself and shows what the plain path shows. On one core, whose
+// pinyin comes with the rows, every key is answered whole at once. For keys found by a
+// number, by a name, by the initials, by the full pinyin and by nothing, after the whole
 // book's list or after an empty one (an empty box lists nobody).
 TEST_P(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadNeverShowsAnEmptyListForAWholeAnswerThatIsNot) {
   const struct {
@@ -587,7 +621,7 @@ TEST_P(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadNeverShowsAnEmptyListForA
       // A key that waits for the whole answer waits for the reading.
       if (!listBefore) held_->ReleaseAfter(std::chrono::milliseconds(300));
       frm_main->edt->SetText(c.Typed);
-      const bool kept = listBefore && !c.FoundAtOnce;
+      const bool kept = listBefore && !c.FoundAtOnce && AnsweredInPartAtAll();
       if (kept) {
         EXPECT_EQ(q->FieldByName("id")->AsString(), current) << "the current contact of the list kept";
       }
@@ -599,9 +633,9 @@ TEST_P(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadNeverShowsAnEmptyListForA
         }
         ExpectShownAlike(atOnce, TShown{slow.rows, slow.widths, slow.save, 0});
       } else {
-        EXPECT_TRUE(frm_main->AnsweredInPart());
+        EXPECT_EQ(frm_main->AnsweredInPart(), AnsweredInPartAtAll());
         EXPECT_EQ(atOnce.rows, kept ? before.rows : slow.rows);
-        EXPECT_FALSE(atOnce.save);
+        EXPECT_EQ(atOnce.save, !AnsweredInPartAtAll() && slow.save);
       }
       if (!slow.rows.empty()) {
         EXPECT_FALSE(atOnce.rows.empty()) << "an empty list for a key that finds contacts";
@@ -619,6 +653,7 @@ TEST_P(LargeBookTest, AKeyBeforeALargeBooksPinyinIsReadNeverShowsAnEmptyListForA
 // the current one once the search runs again and contacts found by their pinyin come
 // before it and after it (the whole answer came back on its first row).
 TEST_P(LargeBookTest, TheContactChosenInAPartOfTheAnswerStaysChosenInTheWhole) {
+  if (!AnsweredInPartAtAll()) GTEST_SKIP() << "on one core the pinyin comes with the rows: no key is answered in part";
   // Found by the pinyin alone: their names and numbers hold no "2".
   Execute({"insert into book (姓名, 号码1, py, fullpy) values ('啊', '000', 'A2', 'A2')",
            "insert into book (姓名, 号码1, py, fullpy) values ('座', '000', 'Z2', 'ZUO2')"});
