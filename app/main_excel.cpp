@@ -65,16 +65,38 @@ void Tfrm_main::CopyGridToClipboard() {
   data->First();
   const int count = DBgrid->GetFieldCount();
   TDBGridColumnsEh* columns = DBgrid->Columns();
-  auto visible = [&](int i) { return i < columns->Count() && columns->GetColumn(i)->Visible(); };
-  AnsiString text;
+  std::vector<const TField*> shown;
   for (int i = 0; i < count; ++i)
-    if (visible(i)) text += DBgrid->GetFields(i)->DisplayLabel() + "\t";
-  text += "\r\n";
-  for (int n = data->RecordCount(); n > 0; --n) {
-    for (int i = 0; i < count; ++i)
-      if (visible(i)) text += DBgrid->GetFields(i)->AsString() + "\t";
-    text += "\r\n";
-    data->Next();
+    if (i < columns->Count() && columns->GetColumn(i)->Visible()) shown.push_back(DBgrid->GetFields(i));
+  auto line = [&](AnsiString& To, auto&& Text) {
+    for (size_t k = 0; k < shown.size(); ++k) (To += Text(k)) += '\t';
+    To += "\r\n";
+  };
+  AnsiString headings, text;
+  line(headings, [&](size_t k) { return shown[k]->DisplayLabel(); });
+  // A string field's text is its stored text: read by the data set's walk over its
+  // records, which makes none of them and keeps no value. Other fields, or a data set
+  // whose walk with First and Next runs handlers, go record by record.
+  const bool strings = std::all_of(shown.begin(), shown.end(), [](const TField* f) {
+    return f->ClassType() == TStringField::StaticClass() || f->ClassType() == TWideStringField::StaticClass();
+  });
+  if (strings && data->CanReadRecords()) {
+    data->VisitRecordTexts(
+        shown,
+        [&](size_t Records, size_t Bytes) {
+          // Reserved whole: a text of a hundred megabytes grown by doubling held three
+          // times itself as it moved.
+          text.reserve(headings.size() + Bytes + Records * (shown.size() + 2) + 1);
+          text += headings;
+        },
+        [&](const std::string_view* Texts) { line(text, [&](size_t k) { return Texts[k]; }); });
+    data->Last();
+  } else {
+    text = std::move(headings);
+    for (int n = data->RecordCount(); n > 0; --n) {
+      line(text, [&](size_t k) { return shown[k]->AsString(); });
+      data->Next();
+    }
   }
   Clipboard()->SetAsText(text);
 }
@@ -133,7 +155,7 @@ bool IsTemplateHeadings(const std::vector<TCell>& row, int& k, AnsiString& headi
 
 // A workbook's contacts, read a row at a time as they are stored: from row 2 of the first
 // sheet to the row before the first one without a name. A sheet whose rows hold a name
-// down to the last row an .xls sheet has goes on at row 2 of the next sheet, when that
+// down to the last row a table's sheet is given goes on at row 2 of the next sheet, when that
 // one's row 1 holds the template's headings: the whole table's export writes a book too
 // large for one sheet so.
 class TImportReader {
@@ -177,7 +199,7 @@ class TImportReader {
         last = Row;
         return !stopped;
       });
-      if (stopped || last != XlsMaxRows) return;
+      if (stopped || last != TableRowsPerSheet() + 1) return;
     }
   }
 
@@ -301,9 +323,8 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
         refused = true;
         return false;
       }
-      // The rows stored go from the data set, which holds what it appended since it
-      // was opened: a million of them took gigabytes, and each append cost more than the
-      // one before.
+      // The rows stored go from the data set, which holds the values of what it
+      // appended since it was opened: a million of them took gigabytes.
       if (++stored % 1024 == 0) {
         q->Close();
         q->Open();

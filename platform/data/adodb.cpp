@@ -1669,13 +1669,12 @@ void TCustomADODataSet::SetSort(const WideString& Value) {
   WideString old = sort_;
   sort_ = Value;
   if (!Active()) return;
-  {
-    auto undo = OnFailure([&] {
-      sort_ = old;
-      ApplySort();
-    });
+  // An order that cannot be built (a filter handler that raises) keeps the sort it had.
+  auto undo = OnFailure([&] {
+    sort_ = old;
     ApplySort();
-  }
+  });
+  ApplySort();
   ReorderRows();
 }
 

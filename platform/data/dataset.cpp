@@ -855,12 +855,17 @@ void TDataSet::AddPendingRows() {
   AddSharedRows(sharedKeep_, sharedColumns_, rows.data() + pendingMade_, rows.size() - pendingMade_, pendingKeys_);
 }
 
+void TDataSet::MakePendingRows() {
+  if (!rowsPending_) return;
+  rowsPending_ = false;
+  AddPendingRows();
+  pendingShared_.clear();
+}
+
 void TDataSet::NeedPendingRows() const {
   if (!rowsPending_) return;
   auto* self = const_cast<TDataSet*>(this);
-  self->rowsPending_ = false;
-  self->AddPendingRows();
-  self->pendingShared_.clear();
+  self->MakePendingRows();
   // Records still to come kept the order plain (no filter, sort or arrangement, which
   // take them all first): the new ones follow, and the window's records keep their places.
   self->BuildOrder();
@@ -896,9 +901,22 @@ std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
 }
 
 void TDataSet::BuildOrder() {
-  if (filtered_ || !SortKeys.empty() || ArrangesRows()) NeedPendingRows();
+  // The order as it stood, for a filter handler, a sort key or an arrangement that raises
+  // part-way: the records kept their places in it, and the plain order takes in the
+  // records made meanwhile. A half-built order held records twice, or lost some, and
+  // their places pointed past it.
+  const bool plain = order_.size() == rows_.size() && (rowsPlaced_ || order_ == rows_);
+  std::vector<TDataRow*> before;
+  before.swap(order_);
+  auto keep = OnFailure([&] {
+    if (plain) order_ = rows_;
+    else order_.swap(before);
+    RenumberRows();
+  });
+  // Made here rather than through NeedPendingRows, whose own order the filter would
+  // have run over first.
+  if (filtered_ || !SortKeys.empty() || ArrangesRows()) MakePendingRows();
   if (filtered_) {
-    order_.clear();
     for (TDataRow* r : rows_)
       if (RecordFilter(r)) order_.push_back(r);
   } else {
@@ -1528,6 +1546,74 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
     }
 }
 
+void TDataSet::VisitRecordTexts(const std::vector<const TField*>& Fields,
+                                const std::function<void(size_t Records, size_t Bytes)>& Before,
+                                const std::function<void(const std::string_view* Texts)>& Visit) const {
+  const size_t width = Fields.size();
+  auto stored = [](const TField* f) { return f->valueIndex_ >= 0 && f->fieldNo_ != 0; };
+  // Every record made first (a handful of bytes each), its values where they lie.
+  NeedPendingRows();
+  const std::vector<uint32_t>& rows = VisibleSharedRows();
+  // Each field's texts of the visible shared rows, converted a column at a time into one
+  // buffer by the storage's own walk over its texts, which keeps no value: At[row] is the
+  // text's number, Ends[number] where it ends in Bytes.
+  struct TColumnTexts {
+    std::vector<int32_t> At;
+    std::vector<size_t> Ends;
+    AnsiString Bytes;
+    std::string_view Of(size_t row) const {
+      const auto k = static_cast<size_t>(At[row]);
+      const size_t from = k ? Ends[k - 1] : 0;
+      return {Bytes.data() + from, Ends[k] - from};
+    }
+  };
+  std::vector<TColumnTexts> columns(width);
+  size_t bytes = 0;
+  for (size_t k = 0; k < width && !rows.empty(); ++k) {
+    if (!stored(Fields[k])) continue;
+    const TSharedColumn* column = sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)];
+    TColumnTexts& c = columns[k];
+    // Rows of no text wanted count as told already.
+    c.At.assign(column->Rows(), 0);
+    for (const uint32_t row : rows) c.At[row] = -1;
+    c.Ends.reserve(rows.size());
+    column->MeasureTexts(
+        c.At.data(),
+        [&c](const char* Text, size_t Size) {
+          c.Bytes.append(Text, Size);
+          c.Ends.push_back(c.Bytes.size());
+          return static_cast<int>(c.Ends.size() - 1);
+        },
+        nullptr);
+    bytes += c.Bytes.size();
+  }
+  // The records walked in their order, each read where its values lie: shared with
+  // other data sets (the texts above), or its own (written since the search).
+  std::vector<std::string_view> texts(width);
+  std::vector<AnsiString> converted(width);
+  auto own = [&](const TDataRow& r, size_t k) -> std::string_view {
+    const Variant& v = r.Values[static_cast<size_t>(Fields[k]->valueIndex_)];
+    if (const AnsiString* s = v.StrData()) return *s;
+    if (v.IsNull() || v.IsEmpty()) return {};
+    converted[k] = VarToStr(v);
+    return converted[k];
+  };
+  if (Before) {
+    for (const TDataRow* r : order_)
+      if (r->Shared < 0)
+        for (size_t k = 0; k < width; ++k)
+          if (stored(Fields[k])) bytes += own(*r, k).size();
+    Before(order_.size(), bytes);
+  }
+  for (const TDataRow* r : order_) {
+    for (size_t k = 0; k < width; ++k)
+      if (!stored(Fields[k])) texts[k] = {};
+      else if (r->Shared < 0) texts[k] = own(*r, k);
+      else texts[k] = columns[k].Of(static_cast<size_t>(r->Shared));
+    Visit(texts.data());
+  }
+}
+
 void TSharedColumn::MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure,
                                  TCharAdvances*) const {
   for (size_t r = 0; r < Rows(); ++r) {
@@ -1666,8 +1752,17 @@ void TDataSet::Refresh() {
   const int64_t key = cur ? cur->Key : 0;
   const int pos = cur ? cur->Pos : 0;
   window_.clear();
-  InternalRefresh();
-  BuildOrder();
+  {
+    // A reading or an order that raises leaves the records it has shown from the first.
+    auto shown = OnFailure([&] {
+      FillWindow(0, 0);
+      bof_ = eof_ = order_.empty();
+      RecordsChanged(4, -1);
+      DataEvent(deDataSetChange, 0);
+    });
+    InternalRefresh();
+    BuildOrder();
+  }
   int newPos = pos;
   auto find = [&] {
     for (TDataRow* r : order_)
@@ -1971,16 +2066,22 @@ void TDataSet::Post() {
           // The new record takes its place before the record it was inserted at (at
           // the end after Append).
           TDataRow* before = insertBefore_ && insertBefore_->Pos >= 0 ? insertBefore_ : nullptr;
+          const bool placed = rowsPlaced_;
           TDataRow* row = AddRow(std::move(values), PostedKey);
           if (before) {
             rows_.pop_back();
             rows_.insert(std::find(rows_.begin(), rows_.end(), before), row);
             ForgetPlacement();
             order_.insert(order_.begin() + before->Pos, row);
+            RenumberRows();
           } else {
+            // Appended to both lists, every other record keeps its place: an append cost
+            // as much as the records before it, each renumbered.
             order_.push_back(row);
+            row->Pos = static_cast<int>(order_.size()) - 1;
+            rowsPlaced_ = placed;
+            StoreChanged();
           }
-          RenumberRows();
           slot.Row = row;
         } else {
           InternalPost(slot.Row, false, values);
@@ -2171,16 +2272,28 @@ void TDataSet::SetFieldValues(const AnsiString& FieldNames, const Variant& Value
 
 // --- Filtering
 
+void TDataSet::ReorderFiltered(const std::function<void()>& Undo) {
+  {
+    // The order kept as it was (BuildOrder), the setting goes back with it.
+    auto undo = OnFailure(Undo);
+    ReorderRows();
+  }
+  First();
+}
+
 void TDataSet::SetFilter(const AnsiString& Value) {
   if (Active() && filtered_) CheckNotInRecordEvent();
   std::shared_ptr<TFilterExpr> e;
   if (!Trim(Value).empty()) e = TFilterParser(Value).Parse();
+  AnsiString oldFilter = std::move(filter_);
+  std::shared_ptr<TFilterExpr> oldExpr = std::move(filterExpr_);
   filter_ = Value;
   filterExpr_ = e;
-  if (Active() && filtered_) {
-    ReorderRows();
-    First();
-  }
+  if (Active() && filtered_)
+    ReorderFiltered([&] {
+      filter_ = std::move(oldFilter);
+      filterExpr_ = std::move(oldExpr);
+    });
 }
 
 void TDataSet::SetFiltered(bool Value) {
@@ -2188,28 +2301,21 @@ void TDataSet::SetFiltered(bool Value) {
   CheckNotInRecordEvent();
   if (Active()) CheckBrowseMode();
   filtered_ = Value;
-  if (Active()) {
-    ReorderRows();
-    First();
-  }
+  if (Active()) ReorderFiltered([&] { filtered_ = !Value; });
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions Value) {
   if (Active() && filtered_) CheckNotInRecordEvent();
+  const TFilterOptions old = filterOptions_;
   filterOptions_ = Value;
-  if (Active() && filtered_) {
-    ReorderRows();
-    First();
-  }
+  if (Active() && filtered_) ReorderFiltered([&] { filterOptions_ = old; });
 }
 
 void TDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
   if (Active() && filtered_) CheckNotInRecordEvent();
+  const TFilterRecordEvent old = onFilterRecord_;
   onFilterRecord_ = Value;
-  if (Active() && filtered_) {
-    ReorderRows();
-    First();
-  }
+  if (Active() && filtered_) ReorderFiltered([&] { onFilterRecord_ = old; });
 }
 
 bool TDataSet::IsLinkedTo(TDataSource* ADataSource) const {

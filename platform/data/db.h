@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -943,6 +944,17 @@ class TDataSet : public TComponent {
   // Calls Visit with the stored value of a data field in every visible record, once
   // each, in the order the values lie in memory (which need not be the records').
   void VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const;
+  // Calls Visit once for every visible record, in the data set's order, with the texts of
+  // the data Fields in it (Texts[k] for Fields[k]) as a string field gives its value: a
+  // text as it is, Null as "", another value through VarToStr ("" for a field of no
+  // stored value). Storage shared with other data sets makes and keeps no value for
+  // this (a walk over a million records with First and Next kept half a gigabyte of
+  // them); records still to come are made, a few bytes each. Possible where
+  // CanReadRecords.
+  // Before is told first how many records come and the bytes of all their texts.
+  void VisitRecordTexts(const std::vector<const TField*>& Fields,
+                        const std::function<void(size_t Records, size_t Bytes)>& Before,
+                        const std::function<void(const std::string_view* Texts)>& Visit) const;
   // The widest of Measure over the field's stored texts ("" for Null) in every visible
   // record (-1 when there is none), each value measured once while it lasts: the widths
   // are kept with the shared storage under Key (see TSharedColumn::TextWidths). False
@@ -1192,7 +1204,14 @@ class TDataSet : public TComponent {
   // data set; what it began editing is posted first.
   bool ResumeAfterHandler();
   void GotoRow(TDataRow* row, bool center);
+  // Builds the visible order (filter, sort, arrangement). One that raises leaves the order
+  // as it was, with the records made meanwhile where it was the store's own order.
   void BuildOrder();
+  // Makes the records still to come, the order left to the caller.
+  void MakePendingRows();
+  // ReorderRows after a change of the filter, then First; Undo takes the change back
+  // where the order cannot be built.
+  void ReorderFiltered(const std::function<void()>& Undo);
   // Sorts the visible records (order_, in the store's order) by SortKeys.
   void SortRows();
   void RenumberRows();

@@ -172,6 +172,13 @@ class TTableSource {
 // The rows under a table's headings on each sheet of an .xls workbook.
 constexpr int XlsRowsUnderHeadings = XlsMaxRows - 1;
 
+// The rows under the headings of each sheet a table is written over, and that a reader of
+// such a workbook finds on each sheet it goes on from: XlsRowsUnderHeadings, save where a
+// test lowers it (SetTableRowsPerSheet, 0 for the format's) to see the sheets' layout at a
+// few hundred rows.
+int TableRowsPerSheet();
+void SetTableRowsPerSheet(int Rows);
+
 // A sheet WriteXlsFile writes: one held in memory (Sheet), or a table (Rows) read from
 // its source as it is written, named Name, its Headings in row 1 and its rows under them,
 // XlsRowsUnderHeadings a sheet: the rows beyond go on further sheets, each with the

@@ -17,6 +17,16 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+
+int tableRowsPerSheet = 0;
+
+}  // namespace
+
+int TableRowsPerSheet() { return tableRowsPerSheet > 0 ? tableRowsPerSheet : XlsRowsUnderHeadings; }
+
+void SetTableRowsPerSheet(int Rows) { tableRowsPerSheet = std::clamp(Rows, 0, XlsRowsUnderHeadings); }
+
 namespace workbook_io {
 
 namespace {
@@ -252,12 +262,13 @@ int64_t Walk(const TSheetToWrite& part, FSheet&& Sheet, FCell&& Cell) {
   Sheet(0);
   headings();
   int64_t n = 0;
+  const int perSheet = TableRowsPerSheet();
   while (part.Rows->NextRow(row)) {
-    if (n > 0 && n % XlsRowsUnderHeadings == 0) {
-      Sheet(static_cast<int>(n / XlsRowsUnderHeadings));
+    if (n > 0 && n % perSheet == 0) {
+      Sheet(static_cast<int>(n / perSheet));
       headings();
     }
-    const int r = static_cast<int>(n % XlsRowsUnderHeadings) + 2;
+    const int r = static_cast<int>(n % perSheet) + 2;
     for (size_t c = 0; c < row.size(); ++c) Cell(r, static_cast<int>(c) + 1, row[c]);
     ++n;
   }
@@ -481,8 +492,7 @@ class TXlsStreamWriter {
           if (part.Sheet || plan.ColMax == 0) {
             WriteSheetStart(records, plan.RowMin, plan.RowMax, plan.ColMin, plan.ColMax);
           } else {
-            const int64_t under =
-                std::min<int64_t>(XlsRowsUnderHeadings, plan.Rows - int64_t(k) * XlsRowsUnderHeadings);
+            const int64_t under = std::min<int64_t>(TableRowsPerSheet(), plan.Rows - int64_t(k) * TableRowsPerSheet());
             WriteSheetStart(records, 1, 1 + static_cast<int>(under), 1, plan.ColMax);
           }
           out.Take(records);

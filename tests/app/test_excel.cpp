@@ -314,13 +314,13 @@ TEST_F(ExcelTest, ASpreadsheetProgramReadsTheExportsAndWritesATemplateThatImport
 }
 
 // What workbooks.py's "sheets" prints for a book of Contacts names alone, exported under
-// Headings: its sheets of 65,536 rows, the headings atop each, and the names in turn.
-AnsiString SheetsOf(int Contacts, const AnsiString& Headings) {
+// Headings: its sheets of PerSheet rows under the headings atop each, and the names in turn.
+AnsiString SheetsOf(int Contacts, const AnsiString& Headings, int PerSheet = XlsRowsUnderHeadings) {
   auto name = [](int k) { return Format("联系人%.6d", {k}); };
   AnsiString out;
   int done = 0;
   for (int sheet = 1; sheet == 1 || done < Contacts; ++sheet) {
-    const int rows = std::min(Contacts - done, 65535);
+    const int rows = std::min(Contacts - done, PerSheet);
     out += (sheet == 1 ? AnsiString("塔维智能电话本") : Format("塔维智能电话本 (%d)", {sheet})) + "\t" +
            IntToStr(rows + 1) + "\t" + Headings + "\t" + (rows ? name(done + 1) : "") + "\t" +
            (rows ? name(done + rows) : "") + "\n";
@@ -333,39 +333,51 @@ const char* const kTableHeadings =
     "姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,Homepage,备注,单位,部门,职务,分组";
 const char* const kGridHeadings = "姓名,手机,办公电话,住宅电话,单位";
 
-// The book's contacts cut to N (names alone, 联系人000001 on), the grid showing them all.
+// The book's contacts cut to N (names alone, 联系人000001 on), the grid showing them all,
+// the tables' sheets holding kPerSheet rows under their headings: the layout over sheets
+// shows at a few hundred rows (a sheet's real limit is the spreadsheet program's case).
 class ExcelSheetsTest : public ExcelTest {
  protected:
+  static constexpr int kPerSheet = 300;
   void SetUp() override {
     ExcelTest::SetUp();
+    SetTableRowsPerSheet(kPerSheet);
     MakeDatabase();
     std::string out;
-    ASSERT_EQ(Python("names '" + HostPath(DbFile()) + "' 131071", &out), 0) << out;
+    ASSERT_EQ(Python("names '" + HostPath(DbFile()) + "' " + std::to_string(2 * kPerSheet + 1), &out), 0) << out;
     ASSERT_TRUE(StartBook());
+  }
+  void TearDown() override {
+    SetTableRowsPerSheet(0);
+    ExcelTest::TearDown();
   }
   void CutTo(int n) {
     frm_main->con1->Execute(Format("delete from book where 姓名 > '联系人%.6d'", {n}));
     Search(u8"");
   }
+  // The sizes where a table's sheets turn: two sheets and a row, two full, one and a row,
+  // one full, one short of it, a row, none.
+  static std::vector<int> Sizes() {
+    return {2 * kPerSheet + 1, 2 * kPerSheet, kPerSheet + 1, kPerSheet, kPerSheet - 1, 1, 0};
+  }
 };
 
 // A book beyond a sheet's 65,536 rows failed to export at row 65,537 ("导出出错!"), after
 // building the whole sheet in memory. At each size around a sheet's rows every contact is
-// written, the headings atop each sheet of 65,535 of them (read by an independent reader,
-// sheet after sheet); the import restores every contact at the sizes where its reading
-// turns: no row, one, a sheet full to its last row with no sheet after it, a second sheet
-// begun, a third.
+// written, the headings atop each sheet (read by an independent reader, sheet after
+// sheet); the import restores every contact at the sizes where its reading turns: no row,
+// one, a sheet full to its last row with no sheet after it, a second sheet begun, a third.
 TEST_F(ExcelSheetsTest, TheWholeTableExportsOverSheetsAndImportsWhole) {
   std::string out;
-  for (const int n : {131071, 131070, 65536, 65535, 65534, 1, 0}) {
+  for (const int n : Sizes()) {
     SCOPED_TRACE(n);
     CutTo(n);
     messages.clear();
     ExportAll("all.xls");
     EXPECT_EQ(messages, (TNames{SExported}));
     ASSERT_EQ(Python("sheets '" + File("all.xls") + "'", &out), 0) << out;
-    EXPECT_EQ(out, SheetsOf(n, kTableHeadings));
-    if (n == 131070 || n == 65534) continue;
+    EXPECT_EQ(out, SheetsOf(n, kTableHeadings, kPerSheet));
+    if (n == 2 * kPerSheet || n == kPerSheet - 1) continue;
     messages.clear();
     Import("all.xls", {IDYES, IDYES});
     ASSERT_FALSE(messages.empty());
@@ -381,11 +393,10 @@ TEST_F(ExcelSheetsTest, TheWholeTableExportsOverSheetsAndImportsWhole) {
 
 // The grid's export kept the pasted rows as cells (a gigabyte at a million) and could not
 // write a sheet past 65,536 rows. At each size around a sheet's rows every contact shown
-// is written, the grid's headings atop each sheet of 65,535 of them; an empty grid writes
-// nothing.
+// is written, the grid's headings atop each sheet; an empty grid writes nothing.
 TEST_F(ExcelSheetsTest, TheGridExportsOverSheets) {
   std::string out;
-  for (const int n : {131071, 131070, 65536, 65535, 65534, 1, 0}) {
+  for (const int n : Sizes()) {
     SCOPED_TRACE(n);
     CutTo(n);
     messages.clear();
@@ -398,22 +409,91 @@ TEST_F(ExcelSheetsTest, TheGridExportsOverSheets) {
     const std::vector<std::string> opened = Opened();
     ASSERT_EQ(opened.size(), 1u);
     ASSERT_EQ(Python("sheets '" + opened[0] + "'", &out), 0) << out;
-    EXPECT_EQ(out, SheetsOf(n, kGridHeadings));
+    EXPECT_EQ(out, SheetsOf(n, kGridHeadings, kPerSheet));
     std::filesystem::remove(opened[0]);
   }
 }
 
-// A spreadsheet program reads both exports of a book past one sheet whole, sheet after
-// sheet, as its own .xls of them shows, and that file of the table's (shared strings, row
-// blocks, index records) imports every contact.
-TEST_F(ExcelSheetsTest, ASpreadsheetProgramReadsEverySheetAndWritesOnesThatImportWhole) {
-  CutTo(65536);
+// The grid's export walked the records with First and Next, which made and kept a record
+// and a value for every row shown (half a gigabyte of them at a million contacts). What
+// it writes is still what a walk over the grid's records shows: the grid's order (a
+// title's sort), the search's contacts, the columns shown in theirs, Null as an empty
+// cell; and it leaves the data set on its last record.
+TEST_F(ExcelSheetsTest, TheGridsExportIsWhatAWalkOverTheGridShows) {
+  frm_main->con1->Execute("update book set 号码1 = '138' where 姓名 > '联系人000002'");
+  frm_main->con1->Execute("update book set 单位 = '某某公司' where 姓名 < '联系人000200'");
+  TDataSet* data = frm_main->qry;
+  // The grid's headings and records as a walk reads them through the fields, each line
+  // as the grid's export ends it.
+  auto walked = [&] {
+    std::vector<TField*> shown;
+    for (int i = 0; i < frm_main->DBgrid->GetFieldCount(); ++i)
+      if (frm_main->DBgrid->Columns()->GetColumn(i)->Visible()) shown.push_back(frm_main->DBgrid->GetFields(i));
+    std::vector<AnsiString> lines(1);
+    for (TField* f : shown) lines[0] += f->DisplayLabel() + "\t";
+    for (data->First(); !data->Eof(); data->Next()) {
+      lines.emplace_back();
+      for (TField* f : shown) lines.back() += f->AsString() + "\t";
+    }
+    return lines;
+  };
+  auto joined = [](const std::vector<AnsiString>& Lines, const char* End, size_t Count) {
+    AnsiString text;
+    for (size_t i = 0; i < std::min(Count, Lines.size()); ++i) text += Lines[i] + End;
+    return text;
+  };
+  std::string out;
+  for (const int n : {0, 1, 2, 3, kPerSheet, kPerSheet + 1}) {
+    for (const bool searched : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (searched ? ", searched" : ""));
+      CutTo(n);
+      if (searched) Search(u8"联系人0001");
+      TColumnEh* name = frm_main->DBgrid->FindColumnByFieldName("姓名");
+      name->Title()->SetSortMarker(smUpEh);
+      TDBGridEhTestAccess::DefaultApplySorting(frm_main->DBgrid);
+      frm_main->DBgrid->FindColumnByFieldName("号码2")->SetVisible(false);
+      const std::vector<AnsiString> lines = walked();
+      if (searched && n > 3) {
+        ASSERT_LT(lines.size(), static_cast<size_t>(n) + 1) << "the search leaves some out";
+      }
+      Clipboard()->SetAsText("before");
+      Choose({frm_main->n_imp, frm_main->Excel1});
+      if (lines.size() == 1) {
+        EXPECT_EQ(Clipboard()->AsText(), "before") << "an empty grid exports nothing";
+        EXPECT_FALSE(std::filesystem::exists(HostPath(Dir() + "opened")));
+        continue;
+      }
+      EXPECT_EQ(Clipboard()->AsText(), joined(lines, "\r\n", lines.size()));
+      EXPECT_EQ(data->RecNo(), static_cast<int>(lines.size()) - 1) << "left on the last record";
+      EXPECT_TRUE(data->Eof());
+      const std::vector<std::string> opened = Opened();
+      ASSERT_EQ(opened.size(), 1u);
+      ASSERT_EQ(Python("dump '" + opened[0] + "'", &out), 0) << out;
+      // The first sheet as an independent reader reads it: the same lines, each cell's
+      // TAB between the cells only.
+      AnsiString sheet = "塔维智能电话本\n" + joined(lines, "\n", static_cast<size_t>(kPerSheet) + 1);
+      for (size_t at = 0; (at = sheet.find("\t\n", at)) != AnsiString::npos;) sheet.erase(at, 1);
+      EXPECT_EQ(out, sheet);
+      std::filesystem::remove(HostPath(Dir() + "opened"));
+      std::filesystem::remove(opened[0]);
+    }
+  }
+}
+
+// A spreadsheet program reads both exports of a book past a sheet's real limit whole,
+// sheet after sheet, as its own .xls of them shows, and that file of the table's (shared
+// strings, row blocks, index records) imports every contact.
+TEST_F(ExcelTest, ASpreadsheetProgramReadsEverySheetAndWritesOnesThatImportWhole) {
+  MakeDatabase();
+  std::string out;
+  ASSERT_EQ(Python("names '" + HostPath(DbFile()) + "' 65536", &out), 0) << out;
+  ASSERT_TRUE(StartBook());
+  Search(u8"");
   ExportAll("all.xls");
   Choose({frm_main->n_imp, frm_main->Excel1});
   const std::vector<std::string> opened = Opened();
   ASSERT_EQ(opened.size(), 1u);
   std::filesystem::copy_file(opened[0], File("grid.xls"));
-  std::string out;
   ASSERT_EQ(Python("soffice xls '" + File("soffice") + "' '" + File("all.xls") + "' '" + File("grid.xls") + "'", &out),
             0)
       << out;

@@ -454,6 +454,152 @@ TEST_P(TableRecords, WhatComesBetweenTheClicksIsSortedAfresh) {
     }
 }
 
+// A filter handler, or a sort over a filter, that raised part-way left the order half
+// built: records missing from it and places pointing past its end, the new filter or sort
+// in force over the old order. Raised at the first record, a middle one and the last, the
+// error reaches the caller and the data set keeps the filter, the sort and the order it
+// had, its current record too, read whole and moved through. The filter also ran twice
+// over the records when some were still to come.
+TEST_P(TableRecords, AFilterThatRaisesPartWayKeepsTheOrderAndTheFilterItHad) {
+  int calls = 0, raiseAt = 0;
+  bool evenOnly = false;
+  auto filter = [&](TDataSet* d, bool& accept) {
+    if (++calls == raiseAt) throw Exception("the filter failed");
+    accept = !evenOnly || d->FieldByName("id")->AsInteger() % 2 == 0;
+  };
+  struct TWay {
+    const char* name;
+    bool filtered;  // before the change: by the handler, even ids only
+    std::function<void()> Change;
+  };
+  const TWay ways[] = {
+      {"filtered", false, [&] { qry->SetFiltered(true); }},
+      {"another handler", true, [&] { qry->SetOnFilterRecord(TFilterRecordEvent(filter)); }},
+      {"sorted", true, [&] { qry->SetSort("name DESC"); }},
+  };
+  // A page: the records a search makes at once, the rest made when asked.
+  for (const int n : {1, 2, 3, 512, 513}) {
+    MakeTable(n);
+    for (const bool copied : {false, true})
+      for (const TWay& w : ways) {
+        Select(copyable);
+        qry->SetOnFilterRecord(filter);
+        qry->SetFiltered(w.filtered);
+        qry->SetSort("");
+        evenOnly = w.filtered;
+        raiseAt = 0;
+        Open(copied);
+        const std::vector<int64_t> before = Ids(Records(qry, {"id"}));
+        calls = 0;
+        w.Change();
+        if (std::strcmp(w.name, "filtered") == 0) {
+          EXPECT_EQ(calls, n) << copied << ": the handler runs once a record";
+        }
+        const int filtered = calls;
+        for (const int at : {1, (filtered + 1) / 2, filtered}) {
+          SCOPED_TRACE(std::to_string(n) + (copied ? " copied, " : " as read, ") + w.name + ", raised at " +
+                       std::to_string(at));
+          Select(copyable);
+          qry->SetOnFilterRecord(filter);
+          qry->SetFiltered(w.filtered);
+          qry->SetSort("");
+          raiseAt = 0;
+          Open(copied);
+          if (!before.empty()) qry->SetRecNo(static_cast<int>(before.size() + 1) / 2);
+          const int recNo = qry->RecNo();
+          calls = 0;
+          raiseAt = at;
+          EXPECT_THROW(w.Change(), Exception);
+          raiseAt = 0;
+          EXPECT_EQ(qry->Filtered(), w.filtered);
+          EXPECT_EQ(qry->Sort(), WideString());
+          EXPECT_EQ(Ids(Records(qry, {"id"})), before) << "read whole";
+          EXPECT_EQ(qry->RecordCount(), static_cast<int>(before.size()));
+          EXPECT_EQ(qry->RecNo(), recNo) << "where it stood";
+          std::vector<int64_t> walked;
+          for (qry->First(); !qry->Eof(); qry->Next()) {
+            walked.push_back(qry->FieldByName("id")->AsInteger());
+            EXPECT_EQ(qry->RecNo(), static_cast<int>(walked.size()));
+          }
+          EXPECT_EQ(walked, before) << "moved through";
+          if (before.empty()) continue;
+          qry->Last();
+          EXPECT_EQ(qry->RecNo(), static_cast<int>(before.size()));
+          EXPECT_EQ(qry->MoveBy(-static_cast<int>(before.size())), 1 - static_cast<int>(before.size()));
+          EXPECT_TRUE(qry->Bof());
+        }
+      }
+  }
+}
+
+// The texts of a walk over the records (a string field's value as it is, Null as "", any
+// other value as its text) are those a walk with First and Next reads through the fields:
+// in the data set's order, filtered, sorted, with records written since the search among
+// those the search read (values of their own), and with records still to come.
+TEST_P(TableRecords, TheWalkOverTheTextsReadsWhatFirstAndNextRead) {
+  auto text = [](const Variant& v) {
+    if (const AnsiString* s = v.StrData()) return *s;
+    return v.IsNull() || v.IsEmpty() ? AnsiString() : VarToStr(v);
+  };
+  struct TWay {
+    const char* name;
+    std::function<void()> Make;
+  };
+  const TWay ways[] = {
+      {"as found", [] {}},
+      {"sorted", [&] { qry->SetSort("name DESC, money"); }},
+      {"filtered",
+       [&] {
+         qry->SetFilter("id > 1");
+         qry->SetFiltered(true);
+       }},
+      {"written",
+       [&] {
+         qry->Locate("id", Variant(1), {});
+         qry->Edit();
+         qry->FieldByName("name")->SetAsString("阿");
+         qry->Post();
+         qry->Append();
+         qry->FieldByName("money")->SetAsFloat(2.5);
+         qry->Post();
+       }},
+  };
+  for (const int n : {0, 1, 2, 3, 512, 513}) {
+    MakeTable(n);
+    for (const bool copied : {false, true})
+      for (const TWay& w : ways) {
+        SCOPED_TRACE(std::to_string(n) + (copied ? " copied, " : " as read, ") + w.name);
+        Select(copyable);
+        qry->SetFiltered(false);
+        qry->SetSort("");
+        Open(copied);
+        w.Make();
+        std::vector<const TField*> fields;
+        for (const char* f : {"name", "id", "money", "born", "flag", "name"}) fields.push_back(qry->FieldByName(f));
+        size_t records = 0, bytes = 0;
+        std::vector<std::vector<AnsiString>> visited;
+        qry->VisitRecordTexts(
+            fields,
+            [&](size_t Records, size_t Bytes) {
+              records = Records;
+              bytes = Bytes;
+            },
+            [&](const std::string_view* Texts) { visited.emplace_back(Texts, Texts + fields.size()); });
+        std::vector<std::vector<AnsiString>> read;
+        size_t readBytes = 0;
+        for (qry->First(); !qry->Eof(); qry->Next()) {
+          read.emplace_back();
+          for (const TField* f : fields) read.back().push_back(text(f->AsVariant()));
+          EXPECT_EQ(read.back()[0], qry->FieldByName("name")->AsString());
+          for (const AnsiString& t : read.back()) readBytes += t.size();
+        }
+        EXPECT_EQ(visited, read);
+        EXPECT_EQ(records, read.size());
+        EXPECT_EQ(bytes, readBytes);
+      }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ado, TableRecords, ::testing::Bool(), ParamName);
 
 }  // namespace
