@@ -6,6 +6,7 @@
 #include "grid/dbgrid/dbgridehunit.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/core/owned.h"
+#include "platform/data/storedwidths.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/imglist.h"
 
@@ -118,7 +119,7 @@ int TCustomDBGridEh::MeasureStoredTexts(TDataSet* DataSet, TColumnEh* Column, in
     void Learn(const uint64_t* Codes) override { Meter.Learn(Codes); }
   } advances(meter);
   const bool kept =
-      sums && DataSet->WidestStoredText(f, {meter.FontId(), meter.CharExtra()}, measure, widest, &advances);
+      sums && WidestStoredText(*DataSet, f, {meter.FontId(), meter.CharExtra()}, measure, widest, &advances);
   if (!kept)
     DataSet->VisitRecordValues(f, [&](const TDataSet::TStoredValue& v) {
       // The text as the field gives it: the stored text, "" for Null.

@@ -1163,27 +1163,28 @@ void TCustomADODataSet::AddPendingRows() {
   readingMade_ = count;
 }
 
-// One run of the statement, handed from each step of RunQuery to the next.
+// One run of the statement, handed from each step of RunQuery to the next. It holds what
+// it makes: the statement, its result's columns as described (a copy of its own, which
+// its steps type and at last hand to the data set) and what answers it; the connection is
+// the data set's.
 struct TCustomADODataSet::TQueryRun {
-  sqlite3* db = nullptr;
-  TJetStatement js;
-  std::array<int64_t, 4> stamp{};
-  TStmt s;
-  bool rowid = false;
-  std::string withId;  // outlives the statement's tail
-  bool withIdUsed = false;
-  int n = 0;
-  std::vector<TColumn> cols;
-  std::vector<TTableCache::TOutColumn> outs;
-  std::string table;
-  TServedRows served;
-  bool unread = false;
-  bool fromCopy = false;
-  int rc = SQLITE_DONE;
-  bool onRow = false;  // the statement stands on a row not taken yet
-  std::vector<std::vector<Variant>> rows;
-  std::vector<int64_t> keys;
-  std::shared_ptr<TStatementRows> reading;
+  TJetStatement Statement;
+  std::array<int64_t, 4> Stamp{};  // the connection's, as the run began
+  std::string WithId;              // the statement with the row id; outlives its tail
+  TStmt Prepared;                  // null while SQLite is not to run it
+  TDescribed Result;
+  // What answers it: the table's copy, the statement's rows read as asked for (Unread),
+  // or the rows stepped through with their keys.
+  TServedRows Served;
+  bool FromCopy = false;
+  bool Unread = false;
+  std::shared_ptr<TStatementRows> Reading;
+  int Rc = SQLITE_DONE;
+  bool OnRow = false;  // the statement stands on a row not taken yet
+  std::vector<std::vector<Variant>> Rows;
+  std::vector<int64_t> Keys;
+
+  int Columns() const { return static_cast<int>(Result.Cols.size()); }
 };
 
 void TCustomADODataSet::RunQuery(bool defineFields) {
@@ -1191,171 +1192,163 @@ void TCustomADODataSet::RunQuery(bool defineFields) {
   answeredInPart_ = false;
   if (!connection_) DatabaseError(SMissingConnection, this);
   connection_->CheckConnected();
-  sqlite3* db = connection_->Handle();
   // The text columns' check and the copy's check of the versions read the stamp once.
   TADOConnection::TStampHold hold(connection_);
   TQueryRun run;
-  run.db = db;
-  run.js = TranslateJetSql(StatementText(), connection_->TextColumnTest(), true);
-  if (run.js.IntoWorkbook) DatabaseError(SNoResultSet, this);
+  run.Statement = TranslateJetSql(StatementText(), connection_->TextColumnTest(), true);
+  if (run.Statement.IntoWorkbook) DatabaseError(SNoResultSet, this);
   DescribeResult(run);
   ServeFromCopy(run);
-  if (run.unread) ReadFirstRows(run);
+  if (run.Unread) ReadFirstRows(run);
   StepThroughRows(run);
-  if (run.rc != SQLITE_DONE && run.rc != SQLITE_ROW) connection_->RaiseError();
+  if (run.Rc != SQLITE_DONE && run.Rc != SQLITE_ROW) connection_->RaiseError();
   WidenLargeIntegers(run);
   TypeUntypedColumns(run);
   DefineColumns(run, defineFields);
-  if (run.fromCopy) return AddServedRecords(run);
-  if (run.unread) return AddRecordsAsRead(run);
-  for (size_t r = 0; r < run.rows.size(); ++r) AddRow(std::move(run.rows[r]), run.keys[r]);
+  if (run.FromCopy) return AddServedRecords(run);
+  if (run.Unread) return AddRecordsAsRead(run);
+  for (size_t r = 0; r < run.Rows.size(); ++r) AddRow(std::move(run.Rows[r]), run.Keys[r]);
 }
 
 // The result's columns: as described for a statement of the same shape before, or from the
 // statement prepared now (with the row id appended where records may be written back).
 void TCustomADODataSet::DescribeResult(TQueryRun& run) {
-  sqlite3* db = run.db;
-  const TJetStatement& js = run.js;
+  sqlite3* const db = connection_->Handle();
   const char* tail = nullptr;
-  const bool tryId = js.SingleTable && lockType_ != ltReadOnly;
+  const bool tryId = run.Statement.SingleTable && lockType_ != ltReadOnly;
   if (tryId) {
-    run.withId = js.Sql;
-    run.withId.insert(js.RowIdPos, ", _rowid_ ");
+    run.WithId = run.Statement.Sql;
+    run.WithId.insert(run.Statement.RowIdPos, ", _rowid_ ");
   }
   // A statement of the shape described last for the same schema has its columns: it is
   // prepared when SQLite runs it, not only to be described (a search's every key).
-  run.stamp = connection_->ChangeStamp();
-  const std::array<int64_t, 4>& stamp = run.stamp;
-  const std::string shape = js.ParamNames.empty() && stamp[0] > 0 ? StatementShape(js.Sql) : std::string();
-  std::shared_ptr<TDescribed> known;
+  run.Stamp = connection_->ChangeStamp();
+  const std::string shape =
+      run.Statement.ParamNames.empty() && run.Stamp[0] > 0 ? StatementShape(run.Statement.Sql) : std::string();
   for (const std::shared_ptr<TDescribed>& d : described_)
-    if (!shape.empty() && d->Shape == shape && d->Connection == connection_ && d->Opening == stamp[0] &&
-        d->Schema == stamp[3] && d->Run == connection_->StatementsRun() && d->TriedId == tryId) {
-      known = d;
-      break;
+    if (!shape.empty() && d->Shape == shape && d->Connection == connection_ && d->Opening == run.Stamp[0] &&
+        d->Schema == run.Stamp[3] && d->Run == connection_->StatementsRun() && d->TriedId == tryId) {
+      run.Result = *d;
+      return;
     }
-  bool oneTable = false;
-  if (known) {
-    run.withIdUsed = known->WithIdUsed;
-    run.n = static_cast<int>(known->Cols.size());
-    run.cols = known->Cols;
-    run.outs = known->Outs;
-    run.table = known->Table;
-    run.rowid = known->Rowid;
-  } else {
-    TStmt& s = run.s;
-    bool& rowid = run.rowid;
-    if (tryId) {
-      if (sqlite3_prepare_v2(db, run.withId.c_str(), -1, &s.st, &tail) == SQLITE_OK && s.st) {
-        const int last = sqlite3_column_count(s.st) - 1;
-        rowid = last >= 1 && sqlite3_column_table_name(s.st, last) != nullptr;
-        if (!rowid) {
-          sqlite3_finalize(s.st);
-          s.st = nullptr;
-        }
-      } else {
-        sqlite3_finalize(s.st);
-        s.st = nullptr;
+  TDescribed& result = run.Result;
+  sqlite3_stmt*& st = run.Prepared.st;
+  if (tryId) {
+    if (sqlite3_prepare_v2(db, run.WithId.c_str(), -1, &st, &tail) == SQLITE_OK && st) {
+      const int last = sqlite3_column_count(st) - 1;
+      result.Rowid = last >= 1 && sqlite3_column_table_name(st, last) != nullptr;
+      if (!result.Rowid) {
+        sqlite3_finalize(st);
+        st = nullptr;
       }
-    }
-    if (!s.st) {
-      if (sqlite3_prepare_v2(db, js.Sql.c_str(), -1, &s.st, &tail) != SQLITE_OK) connection_->RaiseError();
-    }
-    if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
-    if (!s.st || sqlite3_column_count(s.st) == 0) DatabaseError(SNoResultSet, this);
-    run.withIdUsed = rowid;
-    const int n = run.n = sqlite3_column_count(s.st) - (rowid ? 1 : 0);
-    std::vector<TColumn>& cols = run.cols;
-    std::vector<TTableCache::TOutColumn>& outs = run.outs;
-    std::string& table = run.table;
-    cols.resize(static_cast<size_t>(n));
-    outs.resize(static_cast<size_t>(n));
-    oneTable = rowid;
-    if (rowid) table = sqlite3_column_table_name(s.st, n);
-    for (int i = 0; i < n; ++i) {
-      TColumn& c = cols[i];
-      const char* name = sqlite3_column_name(s.st, i);
-      c.Name = FromUtf8(name);
-      const char* tbl = sqlite3_column_table_name(s.st, i);
-      const char* origin = sqlite3_column_origin_name(s.st, i);
-      const char* dbName = sqlite3_column_database_name(s.st, i);
-      outs[i].Name = name ? name : "";
-      outs[i].Database = dbName ? dbName : "";
-      outs[i].Table = tbl ? tbl : "";
-      outs[i].Column = origin ? origin : "";
-      int notNull = 0, pk = 0, autoinc = 0;
-      if (tbl && origin) {
-        const char* declared = nullptr;
-        const char* coll = nullptr;
-        sqlite3_table_column_metadata(db, dbName, tbl, origin, &declared, &coll, &notNull, &pk, &autoinc);
-        if (rowid && table == tbl) c.Origin = origin;
-        else oneTable = false;
-      }
-      // An INTEGER PRIMARY KEY is numbered by the database like Jet's counters.
-      const char* decl = sqlite3_column_decltype(s.st, i);
-      bool counter = autoinc != 0;
-      if (!counter && pk && decl && UpperAscii(decl) == "INTEGER" && tbl && origin) {
-        // The row id alias is the one INTEGER primary key column.
-        int pkCount = 0;
-        TStmt info;
-        std::string q = "PRAGMA table_info(" + QuoteName(tbl) + ")";
-        if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) == SQLITE_OK)
-          while (sqlite3_step(info.st) == SQLITE_ROW) pkCount += sqlite3_column_int(info.st, 5) > 0;
-        counter = pkCount == 1;
-      }
-      TypeOfDecl(decl, counter, c.Type, c.Size);
-      c.Required = notNull && !counter;
-      c.ReadOnly = c.Origin.empty() || c.Type == ftAutoInc;
-    }
-    // Records are written back only to the columns of their table.
-    if (!oneTable || std::none_of(cols.begin(), cols.end(), [](const TColumn& c) { return !c.Origin.empty(); }))
-      rowid = false;
-    if (!shape.empty()) {
-      std::erase_if(described_, [&](const std::shared_ptr<TDescribed>& d) { return d->Shape == shape; });
-      if (described_.size() >= kShapesKept) described_.pop_back();
-      described_.insert(described_.begin(), std::make_shared<TDescribed>(TDescribed{
-                                                shape, connection_, stamp[0], stamp[3], connection_->StatementsRun(),
-                                                tryId, run.withIdUsed, cols, outs, table, oneTable, rowid}));
+    } else {
+      sqlite3_finalize(st);
+      st = nullptr;
     }
   }
-  if (run.s.st) BindParams(run.s.st, js, parameters_);
+  if (!st) {
+    if (sqlite3_prepare_v2(db, run.Statement.Sql.c_str(), -1, &st, &tail) != SQLITE_OK) connection_->RaiseError();
+  }
+  if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
+  if (!st || sqlite3_column_count(st) == 0) DatabaseError(SNoResultSet, this);
+  result.WithIdUsed = result.Rowid;
+  const int n = sqlite3_column_count(st) - (result.Rowid ? 1 : 0);
+  result.Cols.resize(static_cast<size_t>(n));
+  result.Outs.resize(static_cast<size_t>(n));
+  result.OneTable = result.Rowid;
+  if (result.Rowid) result.Table = sqlite3_column_table_name(st, n);
+  for (int i = 0; i < n; ++i) {
+    TColumn& c = result.Cols[i];
+    TTableCache::TOutColumn& out = result.Outs[i];
+    const char* name = sqlite3_column_name(st, i);
+    c.Name = FromUtf8(name);
+    const char* tbl = sqlite3_column_table_name(st, i);
+    const char* origin = sqlite3_column_origin_name(st, i);
+    const char* dbName = sqlite3_column_database_name(st, i);
+    out.Name = name ? name : "";
+    out.Database = dbName ? dbName : "";
+    out.Table = tbl ? tbl : "";
+    out.Column = origin ? origin : "";
+    int notNull = 0, pk = 0, autoinc = 0;
+    if (tbl && origin) {
+      const char* declared = nullptr;
+      const char* coll = nullptr;
+      sqlite3_table_column_metadata(db, dbName, tbl, origin, &declared, &coll, &notNull, &pk, &autoinc);
+      if (result.Rowid && result.Table == tbl) c.Origin = origin;
+      else result.OneTable = false;
+    }
+    // An INTEGER PRIMARY KEY is numbered by the database like Jet's counters.
+    const char* decl = sqlite3_column_decltype(st, i);
+    bool counter = autoinc != 0;
+    if (!counter && pk && decl && UpperAscii(decl) == "INTEGER" && tbl && origin) {
+      // The row id alias is the one INTEGER primary key column.
+      int pkCount = 0;
+      TStmt info;
+      std::string q = "PRAGMA table_info(" + QuoteName(tbl) + ")";
+      if (sqlite3_prepare_v2(db, q.c_str(), -1, &info.st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(info.st) == SQLITE_ROW) pkCount += sqlite3_column_int(info.st, 5) > 0;
+      counter = pkCount == 1;
+    }
+    TypeOfDecl(decl, counter, c.Type, c.Size);
+    c.Required = notNull && !counter;
+    c.ReadOnly = c.Origin.empty() || c.Type == ftAutoInc;
+  }
+  // Records are written back only to the columns of their table.
+  if (!result.OneTable ||
+      std::none_of(result.Cols.begin(), result.Cols.end(), [](const TColumn& c) { return !c.Origin.empty(); }))
+    result.Rowid = false;
+  if (!shape.empty()) {
+    result.Shape = shape;
+    result.Connection = connection_;
+    result.Opening = run.Stamp[0];
+    result.Schema = run.Stamp[3];
+    result.Run = connection_->StatementsRun();
+    result.TriedId = tryId;
+    std::erase_if(described_, [&](const std::shared_ptr<TDescribed>& d) { return d->Shape == shape; });
+    if (described_.size() >= kShapesKept) described_.pop_back();
+    described_.insert(described_.begin(), std::make_shared<TDescribed>(result));
+  }
+  BindParams(st, run.Statement, parameters_);
 }
 
 // The statement described before is prepared as it was when SQLite is to run it.
 void TCustomADODataSet::PrepareDescribed(TQueryRun& run) {
-  if (run.s.st) return;
-  const std::string& text = run.withIdUsed ? run.withId : run.js.Sql;
-  if (sqlite3_prepare_v2(run.db, text.c_str(), -1, &run.s.st, nullptr) != SQLITE_OK || !run.s.st)
+  if (run.Prepared.st) return;
+  const std::string& text = run.Result.WithIdUsed ? run.WithId : run.Statement.Sql;
+  if (sqlite3_prepare_v2(connection_->Handle(), text.c_str(), -1, &run.Prepared.st, nullptr) != SQLITE_OK ||
+      !run.Prepared.st)
     connection_->RaiseError();
 }
 
 // The plain searches are answered by the connection's copy of the table; before the
 // copy has the table, the rows are read as they are asked for (unread).
 void TCustomADODataSet::ServeFromCopy(TQueryRun& run) {
-  const int n = run.n;
-  std::vector<TTableCache::TOutColumn>& outs = run.outs;
-  bool fromCopy = run.js.ParamNames.empty() && connection_->TableCopy() &&
-                  std::none_of(run.cols.begin(), run.cols.end(), [](const TColumn& c) { return c.Type == ftUnknown; });
-  const TTableCache::TVersions read{run.stamp[2], run.stamp[3]};
-  const TTableCache::TVersions* versions = run.stamp[0] > 0 ? &read : nullptr;
+  bool fromCopy = run.Statement.ParamNames.empty() && connection_->TableCopy() &&
+                  std::none_of(run.Result.Cols.begin(), run.Result.Cols.end(),
+                               [](const TColumn& c) { return c.Type == ftUnknown; });
+  const TTableCache::TVersions read{run.Stamp[2], run.Stamp[3]};
+  const TTableCache::TVersions* versions = run.Stamp[0] > 0 ? &read : nullptr;
   if (fromCopy) {
-    for (int i = 0; i < n; ++i) {
-      const TFieldType type = run.cols[i].Type;
-      outs[i].Form = static_cast<int>(type);
-      outs[i].Convert = [type](const TCachedCell& c) { return ReadCell(TCopiedCell{c}, type); };
-      outs[i].Classes = ExactClasses(type);
-      outs[i].Text = IsTextForm(type);
-      outs[i].Narrow = IsNarrowInteger(type);
+    for (int i = 0; i < run.Columns(); ++i) {
+      const TFieldType type = run.Result.Cols[i].Type;
+      TTableCache::TOutColumn& out = run.Result.Outs[i];
+      out.Form = static_cast<int>(type);
+      out.Convert = [type](const TCachedCell& c) { return ReadCell(TCopiedCell{c}, type); };
+      out.Classes = ExactClasses(type);
+      out.Text = IsTextForm(type);
+      out.Narrow = IsNarrowInteger(type);
     }
     bool* inPart = answerInPart_ ? &answeredInPart_ : nullptr;
-    fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served, &run.unread, versions, inPart);
+    fromCopy =
+        connection_->TableCopy()->Serve(run.Statement.Sql, run.Result.Outs, run.Served, &run.Unread, versions, inPart);
     // The copy reads the table in less time than SQLite sorts it.
-    if (run.unread && SortsWholeResultFirst(run.db, run.js.Sql)) {
-      run.unread = false;
-      fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served, nullptr, versions, inPart);
+    if (run.Unread && SortsWholeResultFirst(connection_->Handle(), run.Statement.Sql)) {
+      run.Unread = false;
+      fromCopy =
+          connection_->TableCopy()->Serve(run.Statement.Sql, run.Result.Outs, run.Served, nullptr, versions, inPart);
     }
   }
-  run.fromCopy = fromCopy;
+  run.FromCopy = fromCopy;
   if (!fromCopy) PrepareDescribed(run);
 }
 
@@ -1363,23 +1356,21 @@ void TCustomADODataSet::ServeFromCopy(TQueryRun& run) {
 // result of a screen or so whole, after which the copy (which they read) serves it; a longer
 // one stays to be read as asked for.
 void TCustomADODataSet::ReadFirstRows(TQueryRun& run) {
-  sqlite3* db = run.db;
-  const int n = run.n;
-  const std::vector<TColumn>& cols = run.cols;
-  const std::vector<TTableCache::TOutColumn>& outs = run.outs;
-  TStmt& s = run.s;
+  sqlite3* const db = connection_->Handle();
+  const int n = run.Columns();
   // The first step takes the read lock: whatever counts or reads the rows later sees
   // the rows the statement steps to.
-  run.rc = sqlite3_step(s.st);
-  if (run.rc != SQLITE_ROW && run.rc != SQLITE_DONE) connection_->RaiseError();
-  run.onRow = true;
+  run.Rc = sqlite3_step(run.Prepared.st);
+  if (run.Rc != SQLITE_ROW && run.Rc != SQLITE_DONE) connection_->RaiseError();
+  run.OnRow = true;
   // The statement is the copy's plain form, one table's columns. A whole-number column
   // with anything beyond 32 bits in the table (or text) is read whole, to find its
   // field's type.
+  const std::vector<TTableCache::TOutColumn>& outs = run.Result.Outs;
   auto noWideIntegers = [&] {
     std::string wide, ids;
     for (int i = 0; i < n; ++i) {
-      const TFieldType type = cols[static_cast<size_t>(i)].Type;
+      const TFieldType type = run.Result.Cols[static_cast<size_t>(i)].Type;
       if (!IsNarrowInteger(type)) continue;
       // A counter is the row id, whose ends the table's tree gives at once.
       // (Asked apart: min and max in one query walk the whole table.)
@@ -1406,58 +1397,58 @@ void TCustomADODataSet::ReadFirstRows(TQueryRun& run) {
     auto restore = Finally([db] { sqlite3_exec(db, kWholeBookCache, nullptr, nullptr, nullptr); });
     return none("SELECT 1 FROM " + QuoteName(outs[0].Table) + " WHERE " + wide + " LIMIT 1");
   };
-  bool& unread = run.unread;
-  std::shared_ptr<TStatementRows>& reading = run.reading;
-  unread = run.rc == SQLITE_ROW && run.js.SingleTable && !StartsWithDistinct(run.js.Sql) && noWideIntegers();
-  if (unread) {
+  run.Unread =
+      run.Rc == SQLITE_ROW && run.Statement.SingleTable && !StartsWithDistinct(run.Statement.Sql) && noWideIntegers();
+  if (run.Unread) {
     std::vector<TFieldType> types(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = cols[static_cast<size_t>(i)].Type;
-    reading = std::make_shared<TStatementRows>(db, s.st, true, std::move(types),
-                                               maxRecords_ > 0 ? static_cast<size_t>(maxRecords_) : SIZE_MAX,
-                                               run.rowid ? n : -1);
-    s.st = nullptr;
+    for (int i = 0; i < n; ++i) types[static_cast<size_t>(i)] = run.Result.Cols[static_cast<size_t>(i)].Type;
+    run.Reading = std::make_shared<TStatementRows>(db, run.Prepared.st, true, std::move(types),
+                                                   maxRecords_ > 0 ? static_cast<size_t>(maxRecords_) : SIZE_MAX,
+                                                   run.Result.Rowid ? n : -1);
+    run.Prepared.st = nullptr;
     // A result of a screen or so is read whole, through the copy, which it makes; the
     // row after the first screen tells a longer one, whose count is not needed yet.
-    reading->ReadFirst(kFirstRows + 1);
-    unread = reading->Read() > kFirstRows;
+    run.Reading->ReadFirst(kFirstRows + 1);
+    run.Unread = run.Reading->Read() > kFirstRows;
   }
   // A result SQLite found without walking the table (by an index, or none at all: the
   // edit dialog's contact, its new record) is taken as read: the copy would read every
   // row of the columns it lacks for it, a million contacts' in seconds. (A statement not
   // read to its end has not told yet.)
-  const bool walked = reading ? reading->WalkedTable()
-                              : run.rc != SQLITE_DONE || sqlite3_stmt_status(s.st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
-  if (!unread && walked) run.fromCopy = connection_->TableCopy()->Serve(run.js.Sql, outs, run.served);
-  if (!unread && !run.fromCopy && reading) reading->TakeAll(run.rows, run.keys);
-  if (!unread) reading.reset();
+  const bool walked =
+      run.Reading ? run.Reading->WalkedTable()
+                  : run.Rc != SQLITE_DONE || sqlite3_stmt_status(run.Prepared.st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+  if (!run.Unread && walked) run.FromCopy = connection_->TableCopy()->Serve(run.Statement.Sql, outs, run.Served);
+  if (!run.Unread && !run.FromCopy && run.Reading) run.Reading->TakeAll(run.Rows, run.Keys);
+  if (!run.Unread) run.Reading.reset();
 }
 
 // The rows SQLite gives, where neither the copy nor a reading as asked takes them.
 void TCustomADODataSet::StepThroughRows(TQueryRun& run) {
-  const int n = run.n;
-  while (!run.fromCopy && !run.unread && run.s.st) {
-    if (!run.onRow) run.rc = sqlite3_step(run.s.st);
-    run.onRow = false;
-    if (run.rc != SQLITE_ROW) break;
+  const int n = run.Columns();
+  sqlite3_stmt* const st = run.Prepared.st;
+  while (!run.FromCopy && !run.Unread && st) {
+    if (!run.OnRow) run.Rc = sqlite3_step(st);
+    run.OnRow = false;
+    if (run.Rc != SQLITE_ROW) break;
     std::vector<Variant> v(n);
-    for (int i = 0; i < n; ++i) v[i] = ReadColumn(run.s.st, i, run.cols[i].Type);
-    run.rows.push_back(std::move(v));
-    run.keys.push_back(run.rowid ? sqlite3_column_int64(run.s.st, n) : 0);
-    if (maxRecords_ > 0 && static_cast<int>(run.rows.size()) >= maxRecords_) break;
+    for (int i = 0; i < n; ++i) v[i] = ReadColumn(st, i, run.Result.Cols[i].Type);
+    run.Rows.push_back(std::move(v));
+    run.Keys.push_back(run.Result.Rowid ? sqlite3_column_int64(st, n) : 0);
+    if (maxRecords_ > 0 && static_cast<int>(run.Rows.size()) >= maxRecords_) break;
   }
 }
 
 // A whole-number column holding numbers beyond 32 bits is a large-integer field.
 void TCustomADODataSet::WidenLargeIntegers(TQueryRun& run) {
-  std::vector<std::vector<Variant>>& rows = run.rows;
-  for (int i = 0; i < run.n && !rows.empty(); ++i) {
-    TColumn& c = run.cols[i];
-    if (!IsNarrowInteger(c.Type) || std::none_of(rows.begin(), rows.end(), [i](const std::vector<Variant>& r) {
+  for (int i = 0; i < run.Columns() && !run.Rows.empty(); ++i) {
+    TColumn& c = run.Result.Cols[i];
+    if (!IsNarrowInteger(c.Type) || std::none_of(run.Rows.begin(), run.Rows.end(), [i](const std::vector<Variant>& r) {
           return IsWideInteger(r[static_cast<size_t>(i)]);
         }))
       continue;
     c.Type = ftLargeint;
-    for (auto& r : rows) {
+    for (auto& r : run.Rows) {
       Variant& v = r[static_cast<size_t>(i)];
       if (!v.IsNull()) v = Variant(static_cast<long long>(v.AsInt64()));
     }
@@ -1466,13 +1457,12 @@ void TCustomADODataSet::WidenLargeIntegers(TQueryRun& run) {
 
 // Columns without a declared type (expressions) take the type of their values.
 void TCustomADODataSet::TypeUntypedColumns(TQueryRun& run) {
-  std::vector<std::vector<Variant>>& rows = run.rows;
-  for (int i = 0; i < run.n; ++i) {
-    TColumn& c = run.cols[i];
+  for (int i = 0; i < run.Columns(); ++i) {
+    TColumn& c = run.Result.Cols[i];
     if (c.Type != ftUnknown) continue;
     bool anyText = false, anyFloat = false, anyInt = false, big = false;
     size_t longest = 0;
-    for (auto& r : rows) {
+    for (auto& r : run.Rows) {
       const Variant& v = r[i];
       if (v.IsNull()) continue;
       if (const AnsiString* sp = v.StrData()) {
@@ -1494,7 +1484,7 @@ void TCustomADODataSet::TypeUntypedColumns(TQueryRun& run) {
     } else {
       c.Type = big ? ftLargeint : ftInteger;
     }
-    for (auto& r : rows) {
+    for (auto& r : run.Rows) {
       Variant& v = r[i];
       if (v.IsNull()) continue;
       if (c.Type == ftString || c.Type == ftMemo) {
@@ -1511,29 +1501,27 @@ void TCustomADODataSet::TypeUntypedColumns(TQueryRun& run) {
 // The field definitions made of the columns (defineFields), or held against them; the
 // columns are the data set's from now on.
 void TCustomADODataSet::DefineColumns(TQueryRun& run, bool defineFields) {
-  const int n = run.n;
-  std::vector<TColumn>& cols = run.cols;
-  const bool rowid = run.rowid;
+  const bool rowid = run.Result.Rowid;
   if (defineFields) {
     FieldDefs()->Clear();
-    for (int i = 0; i < n; ++i) {
-      AnsiString name = cols[i].Name;
-      for (int k = 1; FieldDefs()->IndexOf(name) >= 0; ++k) name = cols[i].Name + "_" + IntToStr(k);
-      cols[i].Name = name;
+    for (TColumn& c : run.Result.Cols) {
+      AnsiString name = c.Name;
+      for (int k = 1; FieldDefs()->IndexOf(name) >= 0; ++k) name = c.Name + "_" + IntToStr(k);
+      c.Name = name;
       TFieldDef* d = FieldDefs()->AddFieldDef();
       d->SetName(name);
-      d->SetDataType(cols[i].Type);
-      d->SetSize(cols[i].Size);
-      d->SetRequired(cols[i].Required);
-      d->SetReadOnly(cols[i].ReadOnly || !rowid);
-      if (cols[i].Type == ftBCD) d->SetPrecision(19);
+      d->SetDataType(c.Type);
+      d->SetSize(c.Size);
+      d->SetRequired(c.Required);
+      d->SetReadOnly(c.ReadOnly || !rowid);
+      if (c.Type == ftBCD) d->SetPrecision(19);
     }
-  } else if (FieldDefs()->Count() != n) {
+  } else if (FieldDefs()->Count() != run.Columns()) {
     throw EADOError("The statement's columns have changed");
   }
-  columns_ = std::move(cols);
+  columns_ = std::move(run.Result.Cols);
   hasRowId_ = rowid;
-  baseTableUtf8_ = rowid ? run.table : std::string();
+  baseTableUtf8_ = rowid ? run.Result.Table : std::string();
   baseTable_ = FromUtf8(baseTableUtf8_.c_str());
 }
 
@@ -1541,33 +1529,31 @@ void TCustomADODataSet::DefineColumns(TQueryRun& run, bool defineFields) {
 // when something needs them (their count and widths do not), with the values and keys
 // the rows had when served, whatever was written since.
 void TCustomADODataSet::AddServedRecords(TQueryRun& run) {
-  TServedRows& served = run.served;
-  size_t count = served.Rows.size();
+  size_t count = run.Served.Rows.size();
   if (maxRecords_ > 0) count = std::min(count, static_cast<size_t>(maxRecords_));
-  const int64_t* keys = run.rowid ? served.RowIds : nullptr;
+  const int64_t* keys = run.Result.Rowid ? run.Served.RowIds : nullptr;
   const size_t made = std::min(count, kFirstRows);
-  AddSharedRows(std::move(served.Keep), std::move(served.Values), served.Rows.data(), made, keys);
+  AddSharedRows(std::move(run.Served.Keep), std::move(run.Served.Values), run.Served.Rows.data(), made, keys);
   if (made < count) {
-    served.Rows.resize(count);
-    SetRowsPending(std::move(served.Rows), made, keys);
+    run.Served.Rows.resize(count);
+    SetRowsPending(std::move(run.Served.Rows), made, keys);
   }
 }
 
 // Records for the rows read; those still to come get theirs when something needs
 // them (AddPendingRows), and their values are read all at once (FinishReading).
 void TCustomADODataSet::AddRecordsAsRead(TQueryRun& run) {
-  std::shared_ptr<TStatementRows>& reading = run.reading;
-  const size_t made = reading->Read();
+  const size_t made = run.Reading->Read();
   std::vector<uint32_t> order(made);
   for (size_t k = 0; k < made; ++k) order[k] = static_cast<uint32_t>(k);
-  AddSharedRows(reading, reading->Columns(), order.data(), made, nullptr);
+  AddSharedRows(run.Reading, run.Reading->Columns(), order.data(), made, nullptr);
   SetReadRows(made);
-  SetRowsPending(!reading->CountKnown() || reading->Count() > made);
+  SetRowsPending(!run.Reading->CountKnown() || run.Reading->Count() > made);
   readingMade_ = made;
-  reading_ = std::move(reading);
-  readingSql_ = run.js.Sql;
-  readingCountSql_ = "SELECT count(*)" + run.js.Sql.substr(run.js.RowIdPos);
-  readingOuts_ = std::move(run.outs);
+  reading_ = std::move(run.Reading);
+  readingSql_ = run.Statement.Sql;
+  readingCountSql_ = "SELECT count(*)" + run.Statement.Sql.substr(run.Statement.RowIdPos);
+  readingOuts_ = std::move(run.Result.Outs);
   ReadingDataSets().push_back(this);
   static uint64_t serials = 0;
   readingSerial_ = ++serials;

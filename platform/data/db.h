@@ -955,14 +955,20 @@ class TDataSet : public TComponent {
   void VisitRecordTexts(const std::vector<const TField*>& Fields,
                         const std::function<void(size_t Records, size_t Bytes)>& Before,
                         const std::function<void(const std::string_view* Texts)>& Visit) const;
-  // The widest of Measure over the field's stored texts ("" for Null) in every visible
-  // record (-1 when there is none), each value measured once while it lasts: the widths
-  // are kept with the shared storage under Key (see TSharedColumn::TextWidths). False
-  // when the records' values are not kept so.
-  // Advances (may be null) as in TSharedColumn::MeasureTexts.
-  bool WidestStoredText(const TField* Field, const std::pair<const void*, int64_t>& Key,
-                        const std::function<int(const char*, size_t)>& Measure, int& Widest,
-                        TCharAdvances* Advances = nullptr) const;
+  // A data field's stored values in every visible record, for a walk over the whole
+  // column that keeps what it learns with the storage (see TSharedColumn::TextWidths):
+  // the shared column and the rows of it the records lie on (each once, whatever made the
+  // records and whether they are made yet), and the values of the visible records that
+  // hold their own (edited, inserted). False when the records' values are not kept so.
+  struct TStoredColumn {
+    const TSharedColumn* Column = nullptr;
+    const std::vector<uint32_t>* Rows = nullptr;
+    std::vector<const Variant*> Own;
+  };
+  bool StoredColumn(const TField* Field, TStoredColumn& Stored) const;
+  // The rows StoredColumn gave (Of) as a set by shared row, of Rows rows at least: made
+  // when first asked for the records as they are.
+  const std::vector<uint64_t>& StoredRowSet(const TStoredColumn& Of, size_t Rows) const;
   void Refresh();
   void Resync(TResyncMode Mode);
   void CursorPosChanged() {}
@@ -1270,7 +1276,7 @@ class TDataSet : public TComponent {
   // Those shared rows, no record made for the rows still to come (the list the search
   // gave when its records are as it made them); ownVisible_ then names the others.
   const std::vector<uint32_t>& VisibleSharedRows() const;
-  // The same rows as a set, by shared row: made when a fit first asks.
+  // The same rows as a set, by shared row (StoredRowSet).
   mutable std::vector<uint64_t> sharedSet_;
   mutable uint64_t sharedSetVersion_ = 0;
   void StoreChanged();

@@ -2,19 +2,50 @@
 // and the routines one file gives the others. Shared by the copy's files only.
 #pragma once
 
-#include "platform/data/tablecache_columns.h"
+#include "platform/data/tablecache_data.h"
 
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
 namespace tablecache {
+
+// Set once by one thread; others ask whether it is, or wait until it is.
+class TLatch {
+ public:
+  void Set() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      set_ = true;
+    }
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return set_; });
+  }
+  // Whether it is set, waiting up to Wait for it. Asked without a wait (as the readings in
+  // slices ask at every slice and search), it waits for nothing: the wait of no time was a
+  // call into the system each time, several percent of the slices.
+  bool WaitFor(std::chrono::milliseconds Wait) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (set_ || Wait.count() <= 0) return set_;
+    return changed_.wait_for(hold, Wait, [this] { return set_; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool set_ = false;
+};
 
 // A column of a copy laid out anew in row order beside it, a row at a time, as a reading
 // lays it out: the values this connection writes, as SQLite's hook gives them, with the

@@ -7,6 +7,7 @@
 #include "platform/data/jetsql.h"
 #include "platform/data/sidecheck.h"
 #include "platform/data/sqlitetext.h"
+#include "platform/data/storedwidths.h"
 #include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
 #include "tests/support/data/database.h"
@@ -954,9 +955,9 @@ TEST_F(ContactBook, RecordNumbersFollowEachChangeToASearchsRecords) {
     for (qry->First(); !qry->Eof(); qry->Next()) widest = std::max(widest, qry->FieldByName("姓名")->AsString().size());
     static const int kWidthKey = 0;
     int stored = -1;
-    if (qry->WidestStoredText(
-            qry->FieldByName("姓名"), {&kWidthKey, 1}, [](const char*, size_t size) { return static_cast<int>(size); },
-            stored)) {
+    if (WidestStoredText(
+            *qry, qry->FieldByName("姓名"), {&kWidthKey, 1},
+            [](const char*, size_t size) { return static_cast<int>(size); }, stored)) {
       EXPECT_EQ(stored, static_cast<int>(widest)) << c.Kind;
     }
   }
@@ -1129,13 +1130,13 @@ TEST_F(ContactBook, TheWidestStoredTextIsTheWalksHoweverTheRecordsWereMade) {
       for (int f = 0; f < 2; ++f) {
         TField* field = qry->FieldByName(fields[f]);
         const std::pair<const void*, int64_t> key{&kWidthKey, ++seed}, measured{&kWidthKey, ++seed};
-        kept[f][0] = qry->WidestStoredText(field, key, measure, stored[f][0]);
-        kept[f][1] = qry->WidestStoredText(field, key, measure, stored[f][1]);
+        kept[f][0] = WidestStoredText(*qry, field, key, measure, stored[f][0]);
+        kept[f][1] = WidestStoredText(*qry, field, key, measure, stored[f][1]);
         TADOQuery* whole = Query(BuildSearchSql("", 0, "全部"));
         int all = 0;
-        whole->WidestStoredText(whole->FieldByName(fields[f]), measured, measure, all);
+        WidestStoredText(*whole, whole->FieldByName(fields[f]), measured, measure, all);
         whole->Free();
-        kept[f][2] = qry->WidestStoredText(field, measured, measure, stored[f][2]);
+        kept[f][2] = WidestStoredText(*qry, field, measured, measure, stored[f][2]);
       }
       if (!(w.ReadsTheRest && n > 512)) {
         EXPECT_EQ(qry->StoreVersion(), version) << "no record made: " << w.Kind << " " << n << " rows";
@@ -1373,7 +1374,7 @@ TEST_F(ContactBook, TheWidestOfALargeResultMeasuredSideBySideIsTheWalks) {
     const auto [widest, controls] = walked();
     TLearntAdvances advances(c.Seed);
     int stored = -1;
-    ASSERT_TRUE(qry->WidestStoredText(qry->FieldByName(c.Field), {&kWidthKey, c.Seed}, full, stored, &advances));
+    ASSERT_TRUE(WidestStoredText(*qry, qry->FieldByName(c.Field), {&kWidthKey, c.Seed}, full, stored, &advances));
     EXPECT_EQ(stored, widest) << c.Field << c.Seed;
     EXPECT_EQ(fullCalls, controls) << c.Field << c.Seed;
     EXPECT_FALSE(elsewhere) << c.Field << c.Seed;
@@ -1385,7 +1386,7 @@ TEST_F(ContactBook, TheWidestOfALargeResultMeasuredSideBySideIsTheWalks) {
                                            "龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘龘");
     qry->Post();
     search();
-    ASSERT_TRUE(qry->WidestStoredText(qry->FieldByName(c.Field), {&kWidthKey, c.Seed}, full, stored, &advances));
+    ASSERT_TRUE(WidestStoredText(*qry, qry->FieldByName(c.Field), {&kWidthKey, c.Seed}, full, stored, &advances));
     EXPECT_EQ(stored, walked().first) << "after an edit: " << c.Field << c.Seed;
   }
 }
