@@ -507,7 +507,7 @@ void TRzComboBox::Publish(TPublisher<TRzComboBox>& p) {
   p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons)
       .Default(0)
       .StoredUnlessDefault(Unsupplied<C>(fcpFlatButtons));
-  p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TRzComboBox::SetItemHeight).NoDefault();
+  p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TRzComboBox::SetItemHeight);
   p.Object("Items", &TCustomComboBox::Items);
   p.Prop("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
   p.Prop("KeepSearchCase", &C::KeepSearchCase, &C::SetKeepSearchCase).Default(0);

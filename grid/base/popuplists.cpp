@@ -742,7 +742,7 @@ void TSpecRowEh::DefineProperties(TFiler* Filer) {
 
 void TSpecRowEh::Publish(TPublisher<TSpecRowEh>& p) {
   p.Prop("CellsText", &TSpecRowEh::CellsText, &TSpecRowEh::SetCellsText);
-  p.Prop("Color", &TSpecRowEh::Color, &TSpecRowEh::SetColor).NoDefault().Stored([](TObject* o) {
+  p.Prop("Color", &TSpecRowEh::Color, &TSpecRowEh::SetColor).Stored([](TObject* o) {
     return static_cast<TSpecRowEh*>(o)->ColorAssigned();
   });
   p.Object("Font", &TSpecRowEh::Font).Stored([](TObject* o) { return static_cast<TSpecRowEh*>(o)->FontAssigned(); });

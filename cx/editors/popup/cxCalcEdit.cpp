@@ -310,7 +310,7 @@ void TcxCalcEditProperties::Publish(TPublisher<TcxCalcEditProperties>& p) {
   using P = TcxCalcEditProperties;
   p.Object("AssignedValues", &P::AssignedValues);
   p.Prop("BeepOnError", &P::BeepOnError, &P::SetBeepOnError).Default(1);
-  p.Prop("Precision", &P::Precision, &P::SetPrecision).NoDefault().Stored([](TObject* o) {
+  p.Prop("Precision", &P::Precision, &P::SetPrecision).Stored([](TObject* o) {
     return static_cast<P*>(o)->AssignedValues()->Precision();
   });
   p.Prop("QuickClose", &P::QuickClose, &P::SetQuickClose).Default(0);

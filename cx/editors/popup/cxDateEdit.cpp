@@ -657,11 +657,11 @@ void TcxDateEditProperties::Publish(TPublisher<TcxDateEditProperties>& p) {
   using P = TcxDateEditProperties;
   p.Object("AssignedValues", &P::AssignedValues);
   p.Prop("ArrowsForYear", &P::ArrowsForYear, &P::SetArrowsForYear).Default(1);
-  p.Prop("DateButtons", &P::DateButtons, &P::SetDateButtons).NoDefault().Stored([](TObject* o) {
+  p.Prop("DateButtons", &P::DateButtons, &P::SetDateButtons).Stored([](TObject* o) {
     return static_cast<P*>(o)->AssignedValues()->DateButtons();
   });
   p.Prop("DateOnError", &P::DateOnError, &P::SetDateOnError).Default(deNoChange);
-  p.Prop("InputKind", &P::InputKind, &P::SetInputKind).NoDefault().Stored([](TObject* o) {
+  p.Prop("InputKind", &P::InputKind, &P::SetInputKind).Stored([](TObject* o) {
     return static_cast<P*>(o)->AssignedValues()->InputKind();
   });
   p.Prop("Kind", &P::Kind, &P::SetKind).Default(ckDate);

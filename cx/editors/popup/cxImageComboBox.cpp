@@ -53,7 +53,7 @@ void TcxImageComboBoxItem::SetValue(const Variant& Value) {
 
 void TcxImageComboBoxItem::Publish(TPublisher<TcxImageComboBoxItem>& p) {
   p.Prop("Description", &TcxImageComboBoxItem::Description, &TcxImageComboBoxItem::SetDescription);
-  p.Prop("ImageIndex", &TcxImageComboBoxItem::ImageIndex, &TcxImageComboBoxItem::SetImageIndex).NoDefault();
+  p.Prop("ImageIndex", &TcxImageComboBoxItem::ImageIndex, &TcxImageComboBoxItem::SetImageIndex);
   p.Prop("Tag", &TcxImageComboBoxItem::Tag, &TcxImageComboBoxItem::SetTag).Default(0);
   p.Prop("Value", &TcxImageComboBoxItem::Value, &TcxImageComboBoxItem::SetValue).Stored([](TObject* o) {
     return !VarIsNull(static_cast<TcxImageComboBoxItem*>(o)->Value());

@@ -229,9 +229,8 @@ void PublishTextEditEchoAndAlignment(TPublisher<P>& p) {
        [](P* o, int v) { o->SetPasswordChar(static_cast<char>(v)); })
       .Default(0);
   p.Prop(
-       "UseLeftAlignmentOnEditing", [](P* o) { return o->UseLeftAlignmentOnEditing(); },
-       &P::SetUseLeftAlignmentOnEditing)
-      .NoDefault();
+      "UseLeftAlignmentOnEditing", [](P* o) { return o->UseLeftAlignmentOnEditing(); },
+      &P::SetUseLeftAlignmentOnEditing);
 }
 
 // The settings every text editor's published properties show: letter case, selection,
@@ -245,12 +244,10 @@ void PublishTextEditSettings(TPublisher<P>& p) {
   p.Prop("ImeName", &P::ImeName, &P::SetImeName);
   p.Prop(
        "MaxLength", [](P* o) { return o->MaxLength(); }, &P::SetMaxLength)
-      .NoDefault()
       .Stored([](TObject* o) { return static_cast<P*>(o)->AssignedValues()->MaxLength(); });
   p.Prop("OEMConvert", &P::OEMConvert, &P::SetOEMConvert).Default(0);
   p.Prop(
        "ReadOnly", [](P* o) { return o->ReadOnly(); }, &P::SetReadOnly)
-      .NoDefault()
       .Stored([](TObject* o) { return static_cast<P*>(o)->TcxCustomEditProperties::AssignedValues()->ReadOnly(); });
   p.Event("OnChange", &P::OnChange);
   p.Event("OnEditValueChanged", &P::OnEditValueChanged);
