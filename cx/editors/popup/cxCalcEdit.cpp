@@ -316,4 +316,11 @@ void TcxCalcEditProperties::Publish(TPublisher<TcxCalcEditProperties>& p) {
   p.Prop("QuickClose", &P::QuickClose, &P::SetQuickClose).Default(0);
   p.Prop("ScientificFormat", &P::ScientificFormat, &P::SetScientificFormat).Default(0);
   p.Prop("UseThousandSeparator", &P::UseThousandSeparator, &P::SetUseThousandSeparator).Default(0);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishDropDownButtonGlyph(p);
+  PublishTextEditDisplayFormat(p);
+  PublishTextEditIme(p);
+  PublishEditValueHandling(p, true);
+  PublishDropDownPopupEvents(p);
 }

@@ -421,6 +421,24 @@ void TcxImageComboBoxProperties::Publish(TPublisher<TcxImageComboBoxProperties>&
   p.Prop("ShowDescriptions", &TcxCustomImageComboBoxProperties::ShowDescriptions,
          &TcxCustomImageComboBoxProperties::SetShowDescriptions)
       .Default(1);
+  p.Reference("Images", &TcxCustomImageComboBoxProperties::Images, &TcxCustomImageComboBoxProperties::SetImages);
+  p.Reference("LargeImages", &TcxCustomImageComboBoxProperties::LargeImages,
+              &TcxCustomImageComboBoxProperties::SetLargeImages);
+  PublishEditAlignment(p);
+  PublishEditAssignedValues(p);
+  PublishDropDownButtonGlyph(p);
+  PublishComboBoxDropDownRows(p);
+  PublishTextEditIme(p);
+  PublishDropDownImmediateDropDown(p);
+  PublishEditImmediatePost(p);
+  PublishTextEditImmediateUpdateText(p);
+  PublishDropDownPostPopupValueOnTab(p);
+  PublishEditReadOnly(p);
+  PublishComboBoxRevertable(p);
+  PublishEditValidateOnEnter(p, true);
+  PublishEditChangeEvents(p);
+  PublishDropDownPopupEvents(p);
+  PublishEditOnValidate(p);
 }
 
 // ---------------------------------------------------------------------------------

@@ -322,4 +322,10 @@ void TcxSpinEditProperties::Publish(TPublisher<TcxSpinEditProperties>& p) {
     return static_cast<P*>(o)->AssignedValues()->ValueType();
   });
   p.Event("OnGetValue", &P::OnGetValue);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishEditBeepOnError(p);
+  PublishTextEditNumberSettings(p);
+  PublishTextEditUseDisplayFormatWhenEditing(p);
+  PublishEditValueHandling(p, true);
 }

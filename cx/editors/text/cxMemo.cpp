@@ -485,9 +485,5 @@ void TcxCustomMemo::WndProc(TMessage& Message) {
 void TcxMemo::Publish(TPublisher<TcxMemo>& p) {
   p.Object("Lines", &TcxMemo::GetLines);
   p.Object("Properties", &TcxMemo::GetProperties);
-  p.Object("Style", &TcxMemo::GetStyle);
-  p.Object("StyleDisabled", &TcxMemo::GetStyleDisabled);
-  p.Object("StyleFocused", &TcxMemo::GetStyleFocused);
-  p.Object("StyleHot", &TcxMemo::GetStyleHot);
-  p.Event("OnEditing", &TcxMemo::OnEditing);
+  PublishTextEditControlAppearance(p);
 }
