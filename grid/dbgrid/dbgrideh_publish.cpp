@@ -15,6 +15,12 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
       .Default(TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll}.Mask());
   p.Prop("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths).Default(0);
   p.Prop("BorderStyle", &TCustomGridEh::BorderStyle, &TCustomGridEh::SetBorderStyle).Default(bsSingle);
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).StoredUnlessDefault([](TObject* o) {
+    return !static_cast<TControl*>(o)->ParentColor();
+  });
+  p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Object("ColumnDefValues", &G::ColumnDefValues);
   // The columns are stored only once the user made them; columns built from the
   // fields are made again from the fields.
@@ -77,15 +83,18 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Event("OnCellClick", &G::OnCellClick);
   p.Event("OnCellMouseClick", &TCustomGridEh::OnCellMouseClick);
   p.Event("OnCheckButton", &G::OnCheckButton);
+  p.Event("OnCheckRowHaveDetailPanel", &G::OnCheckRowHaveDetailPanel);
   p.Event("OnColEnter", &G::OnColEnter);
   p.Event("OnColExit", &G::OnColExit);
   p.Event("OnColumnMoved", &G::OnColumnMoved);
   p.Event("OnColWidthsChanged", &G::OnColWidthsChanged);
+  p.Event("OnDataGroupGetRowText", &G::OnDataGroupGetRowText);
   p.Event("OnDataHintShow", &G::OnDataHintShow);
   p.Event("OnDrawColumnCell", &G::OnDrawColumnCell);
   p.Event("OnDrawDataCell", &G::OnDrawDataCell);
   p.Event("OnDrawFooterCell", &G::OnDrawFooterCell);
   p.Event("OnEditButtonClick", &G::OnEditButtonClick);
+  p.Event("OnFillSTFilterListValues", &G::OnFillSTFilterListValues);
   p.Event("OnGetBtnParams", &G::OnGetBtnParams);
   p.Event("OnGetCellParams", &G::OnGetCellParams);
   p.Event("OnGetFooterParams", &G::OnGetFooterParams);
@@ -93,6 +102,8 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Event("OnHintShowPause", &G::OnHintShowPause);
   p.Event("OnIndicatorTitleMouseDown", &G::OnIndicatorTitleMouseDown);
   p.Event("OnMoveRecords", &G::OnMoveRecords);
+  p.Event("OnRowDetailPanelHide", &G::OnRowDetailPanelHide);
+  p.Event("OnRowDetailPanelShow", &G::OnRowDetailPanelShow);
   p.Event("OnSelectionChanged", &G::OnSelectionChanged);
   p.Event("OnSortMarkingChanged", &G::OnSortMarkingChanged);
   p.Event("OnSumListRecalcAll", &G::OnSumListRecalcAll);
@@ -174,6 +185,8 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Event("OnCheckDrawRequiredState", &C::OnCheckDrawRequiredState);
   p.Event("OnAdvDrawDataCell", &C::OnAdvDrawDataCell);
   p.Event("OnFillSTFilterListValues", &C::OnFillSTFilterListValues);
+  p.Event("OnGroupGetKeyValue", &C::OnGroupGetKeyValue);
+  p.Event("OnGroupGetKeyValueAsText", &C::OnGroupGetKeyValueAsText);
   p.Event("OnDataHintShow", &TDBGridColumnEh::OnDataHintShow);
   p.Event("OnHintShowPause", &TDBGridColumnEh::OnHintShowPause);
   p.Event("OnDropDownBoxCheckButton", &C::OnDropDownBoxCheckButton, &C::SetOnDropDownBoxCheckButton);
