@@ -491,6 +491,7 @@ void TRzComboBox::Publish(TPublisher<TRzComboBox>& p) {
   using C = TRzCustomComboBox;
   p.Prop("AllowEdit", &C::AllowEdit, &C::SetAllowEdit).Default(1);
   p.Prop("AutoComplete", &C::AutoComplete, &C::SetAutoComplete).Default(1);
+  p.Prop("AutoCloseUp", &TCustomComboBox::AutoCloseUp, &TCustomComboBox::SetAutoCloseUp).Default(0);
   p.Prop("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::SetAutoDropDown).Default(0);
   p.Prop("BeepOnInvalidKey", &C::BeepOnInvalidKey, &C::SetBeepOnInvalidKey).Default(1);
   p.Prop("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
@@ -507,7 +508,7 @@ void TRzComboBox::Publish(TPublisher<TRzComboBox>& p) {
   p.Prop("FlatButtons", &C::FlatButtons, &C::SetFlatButtons)
       .Default(0)
       .StoredUnlessDefault(Unsupplied<C>(fcpFlatButtons));
-  p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TRzComboBox::SetItemHeight).NoDefault();
+  p.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TRzComboBox::SetItemHeight);
   p.Object("Items", &TCustomComboBox::Items);
   p.Prop("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
   p.Prop("KeepSearchCase", &C::KeepSearchCase, &C::SetKeepSearchCase).Default(0);

@@ -78,6 +78,7 @@ void TRzListBox::Publish(TPublisher<TRzListBox>& p) {
   p.Prop("ShowItemHints", &C::ShowItemHints, &C::SetShowItemHints).Default(1);
   p.Prop("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(0);
   p.Prop("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard);
+  p.Prop("TabWidth", &TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth).Default(0);
   p.Prop("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter).Default(0);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("UseGradients", &C::UseGradients, &C::SetUseGradients).Default(1);

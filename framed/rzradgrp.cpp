@@ -140,7 +140,7 @@ void TRzRadioGroup::Publish(TPublisher<TRzRadioGroup>& p) {
   p.Reference("CustomGlyphImages", &C::CustomGlyphImages, &C::SetCustomGlyphImages);
   p.Object("ItemFont", &C::ItemFont).Stored([](TObject* o) { return static_cast<C*>(o)->ItemFontChanged(); });
   p.Prop("ItemFrameColor", &C::ItemFrameColor, &C::SetItemFrameColor).Default(clBtnShadow);
-  p.Prop("ItemHeight", &C::ItemHeight, &C::SetItemHeight).NoDefault().Stored([](TObject* o) {
+  p.Prop("ItemHeight", &C::ItemHeight, &C::SetItemHeight).Stored([](TObject* o) {
     return static_cast<C*>(o)->ItemHeightSet();
   });
   p.Prop("ItemHighlightColor", &C::ItemHighlightColor, &C::SetItemHighlightColor).Default(clHighlight);

@@ -200,7 +200,7 @@ void TVxBevel::Publish(TPublisher<TVxBevel>& p) {
   p.Prop("BorderWidth", &TVxBevel::BorderWidth, &TVxBevel::SetBorderWidth).Default(0);
   p.Prop("BorderInnerWidth", &TVxBevel::BorderInnerWidth, &TVxBevel::SetBorderInnerWidth).Default(0);
   p.Prop("EdgeStyle", &TVxBevel::EdgeStyle, &TVxBevel::SetEdgeStyle).Default(etEtched);
-  p.Prop("Mode", &TVxBevel::Mode, &TVxBevel::SetMode).NoDefault();
+  p.Prop("Mode", &TVxBevel::Mode, &TVxBevel::SetMode);
   p.Prop("StandardStyle", &TVxBevel::StandardStyle, &TVxBevel::SetStandardStyle).Default(lsSingleLowered);
 }
 

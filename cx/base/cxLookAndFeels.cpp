@@ -249,15 +249,13 @@ void TcxLookAndFeel::NotifyDifferences() {
 }
 
 void TcxLookAndFeel::Publish(TPublisher<TcxLookAndFeel>& p) {
-  p.Prop("AssignedValues", &TcxLookAndFeel::AssignedValues, &TcxLookAndFeel::SetAssignedValues)
-      .NoDefault()
-      .Stored(true);
-  p.Prop("Kind", &TcxLookAndFeel::Kind, &TcxLookAndFeel::SetKind).NoDefault().Stored([](TObject* o) {
+  p.Prop("AssignedValues", &TcxLookAndFeel::AssignedValues, &TcxLookAndFeel::SetAssignedValues).Stored(true);
+  p.Prop("Kind", &TcxLookAndFeel::Kind, &TcxLookAndFeel::SetKind).Stored([](TObject* o) {
     return static_cast<TcxLookAndFeel*>(o)->AssignedValues().Contains(lfvKind);
   });
-  p.Prop("NativeStyle", &TcxLookAndFeel::NativeStyle, &TcxLookAndFeel::SetNativeStyle)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TcxLookAndFeel*>(o)->AssignedValues().Contains(lfvNativeStyle); });
+  p.Prop("NativeStyle", &TcxLookAndFeel::NativeStyle, &TcxLookAndFeel::SetNativeStyle).Stored([](TObject* o) {
+    return static_cast<TcxLookAndFeel*>(o)->AssignedValues().Contains(lfvNativeStyle);
+  });
 }
 
 TcxLookAndFeel* GetRootLookAndFeel() { return g_root; }

@@ -240,7 +240,7 @@ void TcxTab::Publish(TPublisher<TcxTab>& p) {
   p.Prop("Caption", &TcxTab::Caption, &TcxTab::SetCaption);
   p.Prop("Enabled", &TcxTab::Enabled, &TcxTab::SetEnabled).Default(1);
   p.Prop("Highlighted", &TcxTab::Highlighted, &TcxTab::SetHighlighted).Default(0);
-  p.Prop("ImageIndex", &TcxTab::RealImageIndex, &TcxTab::SetImageIndex).NoDefault().Stored([](TObject* o) {
+  p.Prop("ImageIndex", &TcxTab::RealImageIndex, &TcxTab::SetImageIndex).Stored([](TObject* o) {
     auto* tab = static_cast<TcxTab*>(o);
     return tab->RealImageIndex() != tab->Index();
   });

@@ -343,6 +343,8 @@ void TcxPageControl::Dispatch(TMessage& Message) {
 void TcxPageControl::Publish(TPublisher<TcxPageControl>& p) {
   p.Reference("ActivePage", &TcxPageControl::ActivePage, &TcxPageControl::SetActivePage);
   p.Prop("Focusable", &TcxPageControl::Focusable, &TcxPageControl::SetFocusable).Default(1);
+  p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Event("OnPageChanging", &TcxPageControl::OnPageChanging);
 }
 

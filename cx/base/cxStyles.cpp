@@ -156,8 +156,8 @@ void TcxStyle::RestoreDefaults() {
 }
 
 void TcxStyle::Publish(TPublisher<TcxStyle>& p) {
-  p.Prop("AssignedValues", &TcxStyle::AssignedValues, &TcxStyle::SetAssignedValues).NoDefault().Stored(true);
-  p.Prop("Color", &TcxStyle::Color, &TcxStyle::SetColor).NoDefault().Stored([](TObject* o) {
+  p.Prop("AssignedValues", &TcxStyle::AssignedValues, &TcxStyle::SetAssignedValues).Stored(true);
+  p.Prop("Color", &TcxStyle::Color, &TcxStyle::SetColor).Stored([](TObject* o) {
     return static_cast<TcxStyle*>(o)->AssignedValues().Contains(svColor);
   });
   p.Object("Bitmap", &TcxStyle::Bitmap).Stored([](TObject* o) {
@@ -166,7 +166,7 @@ void TcxStyle::Publish(TPublisher<TcxStyle>& p) {
   p.Object("Font", &TcxStyle::Font).Stored([](TObject* o) {
     return static_cast<TcxStyle*>(o)->AssignedValues().Contains(svFont);
   });
-  p.Prop("TextColor", &TcxStyle::TextColor, &TcxStyle::SetTextColor).NoDefault().Stored([](TObject* o) {
+  p.Prop("TextColor", &TcxStyle::TextColor, &TcxStyle::SetTextColor).Stored([](TObject* o) {
     return static_cast<TcxStyle*>(o)->AssignedValues().Contains(svTextColor);
   });
 }

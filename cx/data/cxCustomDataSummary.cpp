@@ -175,9 +175,9 @@ AnsiString TcxDataSummaryItem::FormatValue(const Variant& AValue, bool AIsFooter
 void TcxDataSummaryItem::Publish(TPublisher<TcxDataSummaryItem>& p) {
   p.Prop("Format", &TcxDataSummaryItem::Format, &TcxDataSummaryItem::SetFormat);
   p.Prop("Kind", &TcxDataSummaryItem::Kind, &TcxDataSummaryItem::SetKind).Default(skNone);
-  p.Prop("Position", &TcxDataSummaryItem::Position, &TcxDataSummaryItem::SetPosition)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TcxDataSummaryItem*>(o)->IsPositionStored(); });
+  p.Prop("Position", &TcxDataSummaryItem::Position, &TcxDataSummaryItem::SetPosition).Stored([](TObject* o) {
+    return static_cast<TcxDataSummaryItem*>(o)->IsPositionStored();
+  });
   p.Event("OnGetText", &TcxDataSummaryItem::OnGetText);
 }
 

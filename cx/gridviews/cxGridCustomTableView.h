@@ -181,6 +181,8 @@ class TcxGridItemDataBinding : public TPersistent {
   // The strings get the value list's entries, each with its entry as object.
   void FillFilterValues(TStrings* AStrings, TcxDataFilterValueList* AValueList);
 
+  static void Publish(TPublisher<TcxGridItemDataBinding>& p);
+
  private:
   TcxCustomGridTableItem* item_;
   TObject* data_ = nullptr;
@@ -455,6 +457,7 @@ class TcxCustomGridTableItemStyles : public TcxCustomGridStyles {
   void SetContent(TcxStyle* Value) { SetStyleValue(isContent, Value); }
   TcxGridGetCellStyleEvent OnGetContentStyle() const { return onGetContentStyle_; }
   void SetOnGetContentStyle(TcxGridGetCellStyleEvent Value);
+  static void Publish(TPublisher<TcxCustomGridTableItemStyles>& p);
 
  protected:
   void GetDefaultViewParams(int AIndex, TObject* AData, TcxViewParameters& AParams) override;
@@ -670,6 +673,10 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   void SetOnSetStoredPropertyValue(TcxGridTableItemSetStoredPropertyValueEvent Value);
   TcxGridUserFilteringEvent OnUserFiltering() const { return onUserFiltering_; }
   void SetOnUserFiltering(TcxGridUserFilteringEvent Value);
+  // Places under which a designer groups the events of Properties and of Styles; nothing
+  // reads them, and they share one field.
+  TNotifyEvent PropertiesEvents() const { return spareEvent_; }
+  void SetPropertiesEvents(TNotifyEvent Value) { spareEvent_ = Value; }
   TcxGridFilterValueDisplayTextEvent OnFilterValueDisplayText() const { return onFilterValueDisplayText_; }
   void SetOnFilterValueDisplayText(TcxGridFilterValueDisplayTextEvent Value);
   TcxGridFilterValueListLoadedEvent OnFilterValueListLoaded() const { return onFilterValueListLoaded_; }
@@ -730,6 +737,7 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   TcxGridTableItemGetStoredPropertyValueEvent onGetStoredPropertyValue_;
   TcxGridTableItemSetStoredPropertyValueEvent onSetStoredPropertyValue_;
   TcxGridUserFilteringEvent onUserFiltering_;
+  TNotifyEvent spareEvent_;
   TcxGridFilterValueDisplayTextEvent onFilterValueDisplayText_;
   TcxGridFilterValueListLoadedEvent onFilterValueListLoaded_;
 };
@@ -869,6 +877,7 @@ class TcxCustomGridTableOptionsBehavior : public TcxCustomGridOptionsBehavior {
   void SetIncSearchItem(TcxCustomGridTableItem* Value);
   CX_TABLE_BOOL(NavigatorHints, navigatorHints_);
   CX_TABLE_BOOL(MouseDragSelection, mouseDragSelection_);
+  static void Publish(TPublisher<TcxCustomGridTableOptionsBehavior>& p);
 
  private:
   bool alwaysShowEditor_ = false;
@@ -913,6 +922,7 @@ class TcxCustomGridTableOptionsData : public TcxCustomGridOptionsData {
   CX_TABLE_BOOL(DeletingConfirmation, deletingConfirmation_);
   CX_TABLE_BOOL(Editing, editing_);
   CX_TABLE_BOOL(Inserting, inserting_);
+  static void Publish(TPublisher<TcxCustomGridTableOptionsData>& p);
 
  private:
   bool appending_ = false, cancelOnExit_ = true, deleting_ = true, deletingConfirmation_ = true, editing_ = true,
@@ -967,6 +977,7 @@ class TcxCustomGridTableOptionsView : public TcxCustomGridOptionsView {
   void SetNavigatorOffset(int Value);
   TcxGridShowEditButtons ShowEditButtons() const { return showEditButtons_; }
   void SetShowEditButtons(TcxGridShowEditButtons Value);
+  static void Publish(TPublisher<TcxCustomGridTableOptionsView>& p);
 
  protected:
   virtual void ViewOptionBChanged() { Changed(vckSize); }
@@ -1011,8 +1022,11 @@ class TcxCustomGridTableViewStyles : public TcxCustomGridViewStyles {
   void SetSelection(TcxStyle* Value) { SetStyleValue(vsSelection, Value); }
   TcxStyle* Inactive() { return GetStyleValue(vsInactive); }
   void SetInactive(TcxStyle* Value) { SetStyleValue(vsInactive, Value); }
+  TcxStyle* IncSearch() { return GetStyleValue(vsIncSearch); }
+  void SetIncSearch(TcxStyle* Value) { SetStyleValue(vsIncSearch, Value); }
   TcxGridGetCellStyleEvent OnGetContentStyle() const { return onGetContentStyle_; }
   void SetOnGetContentStyle(TcxGridGetCellStyleEvent Value);
+  static void Publish(TPublisher<TcxCustomGridTableViewStyles>& p);
 
  protected:
   void GetDefaultViewParams(int AIndex, TObject* AData, TcxViewParameters& AParams) override;
@@ -1030,6 +1044,7 @@ class TcxCustomGridTableBackgroundBitmaps : public TcxCustomGridBackgroundBitmap
   void Assign(TPersistent* Source) override;
   TBitmap* Content() { return GetValue(bbContent); }
   TBitmap* FilterBox() { return GetValue(bbFilterBox); }
+  static void Publish(TPublisher<TcxCustomGridTableBackgroundBitmaps>& p);
 
  protected:
   int GetBitmapStyleIndex(int Index) override;

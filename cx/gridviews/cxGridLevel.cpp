@@ -43,10 +43,8 @@ bool TcxGridLevelOptions::IsDetailFrameWidthStored() { return detailFrameWidth_ 
 
 void TcxGridLevelOptions::Publish(TPublisher<TcxGridLevelOptions>& p) {
   p.Prop("DetailFrameColor", &TcxGridLevelOptions::DetailFrameColor, &TcxGridLevelOptions::SetDetailFrameColor)
-      .NoDefault()
       .Stored([](TObject* o) { return static_cast<TcxGridLevelOptions*>(o)->DetailFrameColor() != clDefault; });
   p.Prop("DetailFrameWidth", &TcxGridLevelOptions::DetailFrameWidth, &TcxGridLevelOptions::SetDetailFrameWidth)
-      .NoDefault()
       .Stored([](TObject* o) { return static_cast<TcxGridLevelOptions*>(o)->IsDetailFrameWidthStored(); });
   p.Prop("DetailTabsPosition", &TcxGridLevelOptions::DetailTabsPosition, &TcxGridLevelOptions::SetDetailTabsPosition)
       .Default(dtpNone);

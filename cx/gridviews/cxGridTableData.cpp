@@ -292,6 +292,12 @@ void TcxGridItemDataBinding::SetValueType(const AnsiString& Value) {
   SetValueTypeClass(GetValueTypeClassList()->ItemByShortName(Value));
 }
 
+void TcxGridItemDataBinding::Publish(TPublisher<TcxGridItemDataBinding>& p) {
+  p.Prop("ValueType", &TcxGridItemDataBinding::ValueType, &TcxGridItemDataBinding::SetValueType).Stored([](TObject* o) {
+    return static_cast<TcxGridItemDataBinding*>(o)->StoresValueType();
+  });
+}
+
 TcxValueTypeClass TcxGridItemDataBinding::GetValueTypeClass() {
   TcxCustomDataController* data = GetDataController();
   return data && item_->Index() >= 0 ? data->GetItemValueTypeClass(item_->Index()) : nullptr;

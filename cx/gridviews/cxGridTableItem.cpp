@@ -117,6 +117,12 @@ TcxCustomGridTableItemStyles::TcxCustomGridTableItemStyles(TPersistent* AItem)
 
 TcxCustomGridView* TcxCustomGridTableItemStyles::GetGridView() { return item_->GridView(); }
 
+void TcxCustomGridTableItemStyles::Publish(TPublisher<TcxCustomGridTableItemStyles>& p) {
+  p.Reference("Content", &TcxCustomGridTableItemStyles::Content, &TcxCustomGridTableItemStyles::SetContent);
+  p.Event("OnGetContentStyle", &TcxCustomGridTableItemStyles::OnGetContentStyle,
+          &TcxCustomGridTableItemStyles::SetOnGetContentStyle);
+}
+
 void TcxCustomGridTableItemStyles::Assign(TPersistent* Source) {
   TcxCustomGridStyles::Assign(Source);
   if (auto* s = dynamic_cast<TcxCustomGridTableItemStyles*>(Source)) {
@@ -714,6 +720,21 @@ void TcxCustomGridTableItem::Publish(TPublisher<TcxCustomGridTableItem>& p) {
     item->GetDefaultCaption(def);
     return item->IsCaptionAssigned() && item->Caption() != def;
   });
+  p.Object("DataBinding", &T::DataBinding);
+  // The class is named first, so that a reader makes the properties before their values.
+  p.Prop("PropertiesClassName", &T::PropertiesClassName, &T::SetPropertiesClassName);
+  p.Object("Properties", &T::Properties);
+  p.Reference("RepositoryItem", &T::RepositoryItem, &T::SetRepositoryItem);
+  p.Event("PropertiesEvents", &T::PropertiesEvents, &T::SetPropertiesEvents);
+  p.Event("StylesEvents", &T::PropertiesEvents, &T::SetPropertiesEvents);
+  p.Event("OnCustomDrawCell", &T::OnCustomDrawCell, &T::SetOnCustomDrawCell);
+  p.Event("OnGetDataText", &T::OnGetDataText, &T::SetOnGetDataText);
+  p.Event("OnGetDisplayText", &T::OnGetDisplayText, &T::SetOnGetDisplayText);
+  p.Event("OnGetProperties", &T::OnGetProperties, &T::SetOnGetProperties);
+  p.Event("OnGetStoredProperties", &T::OnGetStoredProperties, &T::SetOnGetStoredProperties);
+  p.Event("OnGetStoredPropertyValue", &T::OnGetStoredPropertyValue, &T::SetOnGetStoredPropertyValue);
+  p.Event("OnSetStoredPropertyValue", &T::OnSetStoredPropertyValue, &T::SetOnSetStoredPropertyValue);
+  p.Event("OnUserFiltering", &T::OnUserFiltering, &T::SetOnUserFiltering);
   p.Prop("MinWidth", &T::MinWidth, &T::SetMinWidth).Default(20);
   p.Prop("Visible", &T::Visible, &T::SetVisible).Stored([](TObject* o) {
     return static_cast<T*>(o)->IsVisibleStored();

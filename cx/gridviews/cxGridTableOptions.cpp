@@ -87,6 +87,25 @@ void TcxCustomGridTableOptionsBehavior::SetMouseDragSelection(bool Value) {
   SetTableOption(this, mouseDragSelection_, Value, vckPlain);
 }
 
+void TcxCustomGridTableOptionsBehavior::Publish(TPublisher<TcxCustomGridTableOptionsBehavior>& p) {
+  using B = TcxCustomGridTableOptionsBehavior;
+  p.Prop("AlwaysShowEditor", &B::AlwaysShowEditor, &B::SetAlwaysShowEditor).Default(0);
+  p.Prop("CellHints", &B::CellHints, &B::SetCellHints).Default(0);
+  p.Prop("CopyCaptionsToClipboard", &B::CopyCaptionsToClipboard, &B::SetCopyCaptionsToClipboard).Default(1);
+  p.Prop("DragDropText", &B::DragDropText, &B::SetDragDropText).Default(0);
+  p.Prop("DragFocusing", &B::DragFocusing, &B::SetDragFocusing).Default(dfNone);
+  p.Prop("DragHighlighting", &B::DragHighlighting, &B::SetDragHighlighting).Default(1);
+  p.Prop("DragOpening", &B::DragOpening, &B::SetDragOpening).Default(1);
+  p.Prop("DragScrolling", &B::DragScrolling, &B::SetDragScrolling).Default(1);
+  p.Prop("FocusCellOnTab", &B::FocusCellOnTab, &B::SetFocusCellOnTab).Default(0);
+  p.Prop("FocusFirstCellOnNewRecord", &B::FocusFirstCellOnNewRecord, &B::SetFocusFirstCellOnNewRecord).Default(0);
+  p.Prop("GoToNextCellOnEnter", &B::GoToNextCellOnEnter, &B::SetGoToNextCellOnEnter).Default(0);
+  p.Prop("ImmediateEditor", &B::ImmediateEditor, &B::SetImmediateEditor).Default(1);
+  p.Prop("IncSearch", &B::IncSearch, &B::SetIncSearch).Default(0);
+  p.Reference("IncSearchItem", &B::IncSearchItem, &B::SetIncSearchItem);
+  p.Prop("NavigatorHints", &B::NavigatorHints, &B::SetNavigatorHints).Default(0);
+}
+
 void TcxCustomGridTableOptionsBehavior::Assign(TPersistent* Source) {
   if (auto* s = dynamic_cast<TcxCustomGridTableOptionsBehavior*>(Source)) {
     SetAlwaysShowEditor(s->AlwaysShowEditor());
@@ -176,6 +195,16 @@ void TcxCustomGridTableOptionsData::SetInserting(bool Value) {
   inserting_ = Value;
   if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GetGridView())) view->RefreshNavigators();
   Changed(vckPlain);
+}
+
+void TcxCustomGridTableOptionsData::Publish(TPublisher<TcxCustomGridTableOptionsData>& p) {
+  using D = TcxCustomGridTableOptionsData;
+  p.Prop("Appending", &D::Appending, &D::SetAppending).Default(0);
+  p.Prop("CancelOnExit", &D::CancelOnExit, &D::SetCancelOnExit).Default(1);
+  p.Prop("Deleting", &D::Deleting, &D::SetDeleting).Default(1);
+  p.Prop("DeletingConfirmation", &D::DeletingConfirmation, &D::SetDeletingConfirmation).Default(1);
+  p.Prop("Editing", &D::Editing, &D::SetEditing).Default(1);
+  p.Prop("Inserting", &D::Inserting, &D::SetInserting).Default(1);
 }
 
 void TcxCustomGridTableOptionsData::Assign(TPersistent* Source) {
@@ -272,6 +301,15 @@ void TcxCustomGridTableOptionsView::SetShowEditButtons(TcxGridShowEditButtons Va
   SetTableOption(this, showEditButtons_, Value, vckSize);
 }
 
+void TcxCustomGridTableOptionsView::Publish(TPublisher<TcxCustomGridTableOptionsView>& p) {
+  using V = TcxCustomGridTableOptionsView;
+  p.Prop("CellEndEllipsis", &V::CellEndEllipsis, &V::SetCellEndEllipsis).Default(0);
+  p.Prop("FocusRect", &V::FocusRect, &V::SetFocusRect).Default(1);
+  p.Prop("Navigator", &V::Navigator, &V::SetNavigator).Default(0);
+  p.Prop("NavigatorOffset", &V::NavigatorOffset, &V::SetNavigatorOffset).Default(50);
+  p.Prop("ShowEditButtons", &V::ShowEditButtons, &V::SetShowEditButtons).Default(gsebNever);
+}
+
 void TcxCustomGridTableOptionsView::Assign(TPersistent* Source) {
   if (auto* s = dynamic_cast<TcxCustomGridTableOptionsView*>(Source)) {
     SetViewOptionA(s->ViewOptionA());
@@ -289,6 +327,18 @@ void TcxCustomGridTableOptionsView::Assign(TPersistent* Source) {
 
 // ---------------------------------------------------------------------------------
 // Styles and bitmaps
+
+void TcxCustomGridTableViewStyles::Publish(TPublisher<TcxCustomGridTableViewStyles>& p) {
+  using S = TcxCustomGridTableViewStyles;
+  p.Reference("Content", &S::Content, &S::SetContent);
+  p.Reference("ContentEven", &S::ContentEven, &S::SetContentEven);
+  p.Reference("ContentOdd", &S::ContentOdd, &S::SetContentOdd);
+  p.Reference("FilterBox", &S::FilterBox, &S::SetFilterBox);
+  p.Reference("Inactive", &S::Inactive, &S::SetInactive);
+  p.Reference("IncSearch", &S::IncSearch, &S::SetIncSearch);
+  p.Reference("Selection", &S::Selection, &S::SetSelection);
+  p.Event("OnGetContentStyle", &S::OnGetContentStyle, &S::SetOnGetContentStyle);
+}
 
 void TcxCustomGridTableViewStyles::Assign(TPersistent* Source) {
   TcxCustomGridViewStyles::Assign(Source);
@@ -384,6 +434,11 @@ int TcxCustomGridTableBackgroundBitmaps::GetBitmapStyleIndex(int Index) {
   if (Index == bbContent) return TcxCustomGridTableViewStyles::vsContent;
   if (Index == bbFilterBox) return TcxCustomGridTableViewStyles::vsFilterBox;
   return TcxCustomGridBackgroundBitmaps::GetBitmapStyleIndex(Index);
+}
+
+void TcxCustomGridTableBackgroundBitmaps::Publish(TPublisher<TcxCustomGridTableBackgroundBitmaps>& p) {
+  p.Object("Content", &TcxCustomGridTableBackgroundBitmaps::Content);
+  p.Object("FilterBox", &TcxCustomGridTableBackgroundBitmaps::FilterBox);
 }
 
 void TcxCustomGridTableBackgroundBitmaps::Assign(TPersistent* Source) {

@@ -335,13 +335,13 @@ void TCalculatorEh::Dispatch(TMessage& M) { TCustomControl::Dispatch(M); }
 void TCalculatorEh::Publish(TPublisher<TCalculatorEh>& p) {
   using C = TCalculatorEh;
   p.Prop("BorderStyle", &C::BorderStyle, &C::SetBorderStyle);
-  p.Prop("ClientHeight", &TControl::ClientHeight, &C::SetDesignClientHeight).NoDefault();
-  p.Prop("ClientWidth", &TControl::ClientWidth, &C::SetDesignClientWidth).NoDefault();
+  p.Prop("ClientHeight", &TControl::ClientHeight, &C::SetDesignClientHeight);
+  p.Prop("ClientWidth", &TControl::ClientWidth, &C::SetDesignClientWidth);
   p.Prop("Color", &TControl::Color, &TControl::SetColor);
   p.Object("Font", &TControl::Font);
   p.Prop("OldCreateOrder", &C::OldCreateOrder, &C::SetOldCreateOrder);
-  p.Prop("PixelsPerInch", &C::PixelsPerInch, &C::SetPixelsPerInch).NoDefault();
-  p.Prop("TextHeight", &C::TextHeight, &C::SetTextHeight).NoDefault();
+  p.Prop("PixelsPerInch", &C::PixelsPerInch, &C::SetPixelsPerInch);
+  p.Prop("TextHeight", &C::TextHeight, &C::SetTextHeight);
   p.Method("SpeedButtonClick", &C::SpeedButtonClick);
 }
 

@@ -443,5 +443,5 @@ void TEditButtonControlEh::Publish(TPublisher<TEditButtonControlEh>&) {}
 
 void TSpeedButtonEh::Publish(TPublisher<TSpeedButtonEh>& p) {
   p.Prop("Active", &TEditButtonControlEh::Active, &TEditButtonControlEh::SetActive);
-  p.Prop("Style", &TEditButtonControlEh::Style, &TEditButtonControlEh::SetStyle);
+  p.Prop("Style", &TEditButtonControlEh::Style, &TEditButtonControlEh::SetStyle).Default(ebsDropDownEh);
 }

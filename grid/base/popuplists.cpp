@@ -742,11 +742,14 @@ void TSpecRowEh::DefineProperties(TFiler* Filer) {
 
 void TSpecRowEh::Publish(TPublisher<TSpecRowEh>& p) {
   p.Prop("CellsText", &TSpecRowEh::CellsText, &TSpecRowEh::SetCellsText);
-  p.Prop("Color", &TSpecRowEh::Color, &TSpecRowEh::SetColor).NoDefault().Stored([](TObject* o) {
+  p.Prop("Color", &TSpecRowEh::Color, &TSpecRowEh::SetColor).Stored([](TObject* o) {
     return static_cast<TSpecRowEh*>(o)->ColorAssigned();
   });
   p.Object("Font", &TSpecRowEh::Font).Stored([](TObject* o) { return static_cast<TSpecRowEh*>(o)->FontAssigned(); });
   p.Prop("ShortCut", &TSpecRowEh::ShortCut, &TSpecRowEh::SetShortCut).Default(32814);
   p.Prop("ShowIfNotInKeyList", &TSpecRowEh::ShowIfNotInKeyList, &TSpecRowEh::SetShowIfNotInKeyList).Default(1);
+  // Stored under its name by the row's own rule (by its kind, not while Null); a text
+  // naming it reads through this.
+  p.Prop("Value", &TSpecRowEh::Value, &TSpecRowEh::SetValue).Stored(false);
   p.Prop("Visible", &TSpecRowEh::Visible, &TSpecRowEh::SetVisible).Default(0);
 }

@@ -323,11 +323,10 @@ void TColumnTitleDefValuesEh::Assign(TPersistent* Source) {
 
 void TColumnTitleDefValuesEh::Publish(TPublisher<TColumnTitleDefValuesEh>& p) {
   p.Prop("Alignment", &TColumnTitleDefValuesEh::Alignment, &TColumnTitleDefValuesEh::SetAlignment)
-      .NoDefault()
       .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->alignment_.Assigned(); });
-  p.Prop("Color", &TColumnTitleDefValuesEh::Color, &TColumnTitleDefValuesEh::SetColor)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<TColumnTitleDefValuesEh*>(o)->color_.Assigned(); });
+  p.Prop("Color", &TColumnTitleDefValuesEh::Color, &TColumnTitleDefValuesEh::SetColor).Stored([](TObject* o) {
+    return static_cast<TColumnTitleDefValuesEh*>(o)->color_.Assigned();
+  });
   p.Prop("EndEllipsis", &TColumnTitleDefValuesEh::EndEllipsis, &TColumnTitleDefValuesEh::SetEndEllipsis).Default(0);
   p.Prop("Orientation", &TColumnTitleDefValuesEh::Orientation, &TColumnTitleDefValuesEh::SetOrientation)
       .Default(tohHorizontal);
@@ -437,7 +436,7 @@ void TColumnDropDownBoxEh::Publish(TPublisher<TColumnDropDownBoxEh>& p) {
     return made(o) && static_cast<B*>(o)->Columns()->IsCustomized();
   });
   p.Reference("ListSource", &B::ListSource, &B::SetListSource);
-  p.Prop("Options", &B::Options, &B::SetOptions).NoDefault().Stored([made](TObject* o) {
+  p.Prop("Options", &B::Options, &B::SetOptions).Stored([made](TObject* o) {
     return made(o) && static_cast<B*>(o)->Options() != TDBLookupGridEhOptions{dlgColLinesEh};
   });
   p.Prop("SortLocal", &B::SortLocal, &B::SetSortLocal).Stored(made);

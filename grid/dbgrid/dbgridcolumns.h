@@ -622,6 +622,8 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
   void HostSetSortMarker(int Marker) override;
   void HostChanged() override;
   AnsiString HostColumnName() override { return GetColumnName(); }
+  void HostGroupGetKeyValue(Variant& KeyValue) override;
+  void HostGroupGetKeyValueAsText(TGroupDataTreeNodeEh* Node, const Variant& KeyValue, AnsiString& Text) override;
 
   TGetColCellParamsEventEh OnGetCellParams;
   TColCellUpdateDataEventEh OnUpdateData;
@@ -631,6 +633,11 @@ class TColumnEh : public TCollectionItem, public IColumnEhHost, public IDropDown
   TOnColumnCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
   TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
   TDBGridEhFillSTFilterListValuesEvent OnFillSTFilterListValues;
+  // The group key of the record being grouped by this column, and its text; the grouping
+  // asks them before its level's events.
+  TEvent<void(TCustomDBGridEh* Sender, TColumnEh* Column, Variant& KeyValue)> OnGroupGetKeyValue;
+  TEvent<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* Node, const Variant& KeyValue, AnsiString& KeyValueAsText)>
+      OnGroupGetKeyValueAsText;
 
   // Stored-when rules of the published properties.
   bool IsColorStored() const;

@@ -26,6 +26,14 @@ void TColumnEh::HostSetSortMarker(int Marker) { Title()->SetSortMarker(static_ca
 
 void TColumnEh::HostChanged() { ChangedColumn(); }
 
+void TColumnEh::HostGroupGetKeyValue(Variant& KeyValue) {
+  if (OnGroupGetKeyValue) OnGroupGetKeyValue(Grid(), this, KeyValue);
+}
+
+void TColumnEh::HostGroupGetKeyValueAsText(TGroupDataTreeNodeEh* Node, const Variant& KeyValue, AnsiString& Text) {
+  if (OnGroupGetKeyValueAsText) OnGroupGetKeyValueAsText(Grid(), Node, KeyValue, Text);
+}
+
 // ---------------------------------------------------------------------------------
 // The grid as the services see it
 

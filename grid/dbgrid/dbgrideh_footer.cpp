@@ -189,10 +189,10 @@ void TColumnFooterEh::Assign(TPersistent* Source) {
 }
 
 void TColumnFooterEh::Publish(TPublisher<TColumnFooterEh>& p) {
-  p.Prop("Alignment", &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment).NoDefault().Stored([](TObject* o) {
+  p.Prop("Alignment", &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment).Stored([](TObject* o) {
     return static_cast<TColumnFooterEh*>(o)->alignment_.Assigned();
   });
-  p.Prop("Color", &TColumnFooterEh::Color, &TColumnFooterEh::SetColor).NoDefault().Stored([](TObject* o) {
+  p.Prop("Color", &TColumnFooterEh::Color, &TColumnFooterEh::SetColor).Stored([](TObject* o) {
     return static_cast<TColumnFooterEh*>(o)->color_.Assigned();
   });
   p.Prop("DisplayFormat", &TColumnFooterEh::DisplayFormat, &TColumnFooterEh::SetDisplayFormat);

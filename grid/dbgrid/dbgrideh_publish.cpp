@@ -15,6 +15,12 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
       .Default(TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll}.Mask());
   p.Prop("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths).Default(0);
   p.Prop("BorderStyle", &TCustomGridEh::BorderStyle, &TCustomGridEh::SetBorderStyle).Default(bsSingle);
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).StoredUnlessDefault([](TObject* o) {
+    return !static_cast<TControl*>(o)->ParentColor();
+  });
+  p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Object("ColumnDefValues", &G::ColumnDefValues);
   // The columns are stored only once the user made them; columns built from the
   // fields are made again from the fields.
@@ -29,19 +35,19 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Prop("DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText).Default(0);
   p.Prop("EditActions", &G::EditActions, &G::SetEditActions).Default(0);
   p.Prop("EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions).Default(0);
-  p.Prop("EvenRowColor", &G::EvenRowColor, &G::SetEvenRowColor).NoDefault().Stored([](TObject* o) {
+  p.Prop("EvenRowColor", &G::EvenRowColor, &G::SetEvenRowColor).Stored([](TObject* o) {
     return static_cast<TDBGridEh*>(o)->EvenRowColorAssigned();
   });
   p.Prop("FixedColor", &TCustomGridEh::FixedColor, &TCustomGridEh::SetFixedColor).Default(clBtnFace);
-  p.Prop("Flat", &TCustomGridEh::Flat, &TCustomGridEh::SetFlat).NoDefault();
-  p.Prop("FooterColor", &G::FooterColor, &G::SetFooterColor).NoDefault();
+  p.Prop("Flat", &TCustomGridEh::Flat, &TCustomGridEh::SetFlat);
+  p.Prop("FooterColor", &G::FooterColor, &G::SetFooterColor);
   p.Object("FooterFont", &G::FooterFont);
   p.Prop("FooterRowCount", &G::FooterRowCount, &G::SetFooterRowCount).Default(0);
   p.Prop("FrozenCols", &G::FrozenCols, &G::SetFrozenCols).Default(0);
   p.Object("HorzScrollBar", &G::HorzScrollBar);
   p.Object("IndicatorTitle", &G::IndicatorTitle);
   p.Prop("MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth).Default(0);
-  p.Prop("OddRowColor", &G::OddRowColor, &G::SetOddRowColor).NoDefault().Stored([](TObject* o) {
+  p.Prop("OddRowColor", &G::OddRowColor, &G::SetOddRowColor).Stored([](TObject* o) {
     return static_cast<TDBGridEh*>(o)->OddRowColorAssigned();
   });
   p.Prop("Options", &G::Options, &G::SetOptions)
@@ -77,15 +83,18 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Event("OnCellClick", &G::OnCellClick);
   p.Event("OnCellMouseClick", &TCustomGridEh::OnCellMouseClick);
   p.Event("OnCheckButton", &G::OnCheckButton);
+  p.Event("OnCheckRowHaveDetailPanel", &G::OnCheckRowHaveDetailPanel);
   p.Event("OnColEnter", &G::OnColEnter);
   p.Event("OnColExit", &G::OnColExit);
   p.Event("OnColumnMoved", &G::OnColumnMoved);
   p.Event("OnColWidthsChanged", &G::OnColWidthsChanged);
+  p.Event("OnDataGroupGetRowText", &G::OnDataGroupGetRowText);
   p.Event("OnDataHintShow", &G::OnDataHintShow);
   p.Event("OnDrawColumnCell", &G::OnDrawColumnCell);
   p.Event("OnDrawDataCell", &G::OnDrawDataCell);
   p.Event("OnDrawFooterCell", &G::OnDrawFooterCell);
   p.Event("OnEditButtonClick", &G::OnEditButtonClick);
+  p.Event("OnFillSTFilterListValues", &G::OnFillSTFilterListValues);
   p.Event("OnGetBtnParams", &G::OnGetBtnParams);
   p.Event("OnGetCellParams", &G::OnGetCellParams);
   p.Event("OnGetFooterParams", &G::OnGetFooterParams);
@@ -93,6 +102,8 @@ void TDBGridEh::Publish(TPublisher<TDBGridEh>& p) {
   p.Event("OnHintShowPause", &G::OnHintShowPause);
   p.Event("OnIndicatorTitleMouseDown", &G::OnIndicatorTitleMouseDown);
   p.Event("OnMoveRecords", &G::OnMoveRecords);
+  p.Event("OnRowDetailPanelHide", &G::OnRowDetailPanelHide);
+  p.Event("OnRowDetailPanelShow", &G::OnRowDetailPanelShow);
   p.Event("OnSelectionChanged", &G::OnSelectionChanged);
   p.Event("OnSortMarkingChanged", &G::OnSortMarkingChanged);
   p.Event("OnSumListRecalcAll", &G::OnSumListRecalcAll);
@@ -106,49 +117,44 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   auto flagged = [](TColumnEhValue f) {
     return [f](TObject* o) { return static_cast<TColumnEh*>(o)->AssignedValues().Contains(f); };
   };
-  p.Prop("Alignment", &C::Alignment, &C::SetAlignment).NoDefault().Stored([](TObject* o) {
+  p.Prop("Alignment", &C::Alignment, &C::SetAlignment).Stored([](TObject* o) {
     return static_cast<TColumnEh*>(o)->IsAlignmentStored();
   });
   p.Prop("AlwaysShowEditButton", &C::AlwaysShowEditButton, &C::SetAlwaysShowEditButton)
-      .NoDefault()
       .Stored(flagged(cvAlwaysShowEditButton));
-  p.Prop("AutoDropDown", &C::AutoDropDown, &C::SetAutoDropDown).NoDefault().Stored(flagged(cvAutoDropDown));
+  p.Prop("AutoDropDown", &C::AutoDropDown, &C::SetAutoDropDown).Stored(flagged(cvAutoDropDown));
   p.Prop("AutoFitColWidth", &C::AutoFitColWidth, &C::SetAutoFitColWidth).Default(1);
-  p.Prop("BiDiMode", &C::BiDiMode, &C::SetBiDiMode).NoDefault().Stored(flagged(cvBiDiMode));
+  p.Prop("BiDiMode", &C::BiDiMode, &C::SetBiDiMode).Stored(flagged(cvBiDiMode));
   p.Prop("ButtonStyle", &C::ButtonStyle, &C::SetButtonStyle).Default(cbsAuto);
-  p.Prop("Checkboxes", &C::Checkboxes, &C::SetCheckboxes).NoDefault().Stored(flagged(cvCheckboxes));
-  p.Prop("Color", &C::Color, &C::SetColor).NoDefault().Stored([](TObject* o) {
+  p.Prop("Checkboxes", &C::Checkboxes, &C::SetCheckboxes).Stored(flagged(cvCheckboxes));
+  p.Prop("Color", &C::Color, &C::SetColor).Stored([](TObject* o) {
     return static_cast<TColumnEh*>(o)->IsColorStored();
   });
-  p.Prop("DblClickNextVal", &C::DblClickNextVal, &C::SetDblClickNextVal).NoDefault().Stored(flagged(cvDblClickNextVal));
+  p.Prop("DblClickNextVal", &C::DblClickNextVal, &C::SetDblClickNextVal).Stored(flagged(cvDblClickNextVal));
   p.Prop("DisplayFormat", &C::DisplayFormat, &C::SetDisplayFormat);
   p.Object("DropDownBox", &C::DropDownBox);
   p.Prop("DropDownRows", &C::DropDownRows, &C::SetDropDownRows).Default(7);
-  p.Prop("DropDownShowTitles", &C::DropDownShowTitles, &C::SetDropDownShowTitles)
-      .NoDefault()
-      .Stored(flagged(cvDropDownShowTitles));
-  p.Prop("DropDownSizing", &C::DropDownSizing, &C::SetDropDownSizing).NoDefault().Stored(flagged(cvDropDownSizing));
+  p.Prop("DropDownShowTitles", &C::DropDownShowTitles, &C::SetDropDownShowTitles).Stored(flagged(cvDropDownShowTitles));
+  p.Prop("DropDownSizing", &C::DropDownSizing, &C::SetDropDownSizing).Stored(flagged(cvDropDownSizing));
   p.Object("DropDownSpecRow", &C::DropDownSpecRow);
   p.Prop("DropDownWidth", &C::DropDownWidth, &C::SetDropDownWidth).Default(0);
   p.Object("EditButtons", &C::EditButtons);
   p.Prop("EditMask", &C::EditMask, &C::SetEditMask);
-  p.Prop("EndEllipsis", &C::EndEllipsis, &C::SetEndEllipsis).NoDefault().Stored(flagged(cvEndEllipsis));
+  p.Prop("EndEllipsis", &C::EndEllipsis, &C::SetEndEllipsis).Stored(flagged(cvEndEllipsis));
   p.Prop("FieldName", &C::FieldName, &C::SetFieldName);
   p.Object("Font", &C::Font).Stored(flagged(cvFont));
   p.Object("Footer", &C::Footer);
   p.Object("Footers", &C::Footers);
   p.Prop("HideDuplicates", &C::HideDuplicates, &C::SetHideDuplicates).Default(0);
-  p.Prop("HighlightRequired", &C::HighlightRequired, &C::SetHighlightRequired)
-      .NoDefault()
-      .Stored(flagged(cvHighlightRequired));
+  p.Prop("HighlightRequired", &C::HighlightRequired, &C::SetHighlightRequired).Stored(flagged(cvHighlightRequired));
   p.Reference("ImageList", &C::ImageList, &C::SetImageList);
-  p.Prop("ImeMode", &C::ImeMode, &C::SetImeMode).NoDefault().Stored(flagged(cvImeMode));
+  p.Prop("ImeMode", &C::ImeMode, &C::SetImeMode).Stored(flagged(cvImeMode));
   p.Prop("ImeName", &C::ImeName, &C::SetImeName).Stored(flagged(cvImeName));
   p.Prop("Increment", &C::Increment, &C::SetIncrement).Stored([](TObject* o) {
     return static_cast<TColumnEh*>(o)->Increment() != 1.0;
   });
   p.Object("KeyList", &C::KeyList).Stored([](TObject* o) { return static_cast<TColumnEh*>(o)->HasKeyList(); });
-  p.Prop("Layout", &C::Layout, &C::SetLayout).NoDefault().Stored(flagged(cvLayout));
+  p.Prop("Layout", &C::Layout, &C::SetLayout).Stored(flagged(cvLayout));
   p.Prop("LookupDisplayFields", &C::LookupDisplayFields, &C::SetLookupDisplayFields)
       .Stored(flagged(cvLookupDisplayFields));
   p.Prop("MaxWidth", &C::MaxWidth, &C::SetMaxWidth).Default(0);
@@ -157,20 +163,20 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Prop("NotInKeyListIndex", &C::NotInKeyListIndex, &C::SetNotInKeyListIndex).Default(-1);
   p.Object("PickList", &C::PickList).Stored([](TObject* o) { return static_cast<TColumnEh*>(o)->HasPickList(); });
   p.Reference("PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
-  p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly).NoDefault().Stored([](TObject* o) {
+  p.Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly).Stored([](TObject* o) {
     return static_cast<TColumnEh*>(o)->IsReadOnlyStored();
   });
   p.Prop("ShowImageAndText", &C::ShowImageAndText, &C::SetShowImageAndText).Default(0);
   p.Object("STFilter", &C::STFilter);
   p.Prop("Tag", &C::Tag, &C::SetTag).Default(0);
-  p.Prop("TextEditing", &C::TextEditing, &C::SetTextEditing).NoDefault().Stored(flagged(cvTextEditing));
+  p.Prop("TextEditing", &C::TextEditing, &C::SetTextEditing).Stored(flagged(cvTextEditing));
   p.Object("Title", &C::Title);
-  p.Prop("ToolTips", &C::ToolTips, &C::SetToolTips).NoDefault().Stored(flagged(cvToolTips));
+  p.Prop("ToolTips", &C::ToolTips, &C::SetToolTips).Stored(flagged(cvToolTips));
   p.Prop("Visible", &C::Visible, &C::SetVisible).Default(1);
-  p.Prop("Width", &C::Width, &C::SetWidth).NoDefault().Stored([](TObject* o) {
+  p.Prop("Width", &C::Width, &C::SetWidth).Stored([](TObject* o) {
     return static_cast<TColumnEh*>(o)->IsWidthStored();
   });
-  p.Prop("WordWrap", &C::WordWrap, &C::SetWordWrap).NoDefault().Stored(flagged(cvWordWrap));
+  p.Prop("WordWrap", &C::WordWrap, &C::SetWordWrap).Stored(flagged(cvWordWrap));
   p.Event("OnGetCellParams", &C::OnGetCellParams);
   p.Event("OnUpdateData", &C::OnUpdateData);
   p.Event("OnNotInList", &C::OnNotInList);
@@ -179,6 +185,8 @@ void TDBGridColumnEh::Publish(TPublisher<TDBGridColumnEh>& p) {
   p.Event("OnCheckDrawRequiredState", &C::OnCheckDrawRequiredState);
   p.Event("OnAdvDrawDataCell", &C::OnAdvDrawDataCell);
   p.Event("OnFillSTFilterListValues", &C::OnFillSTFilterListValues);
+  p.Event("OnGroupGetKeyValue", &C::OnGroupGetKeyValue);
+  p.Event("OnGroupGetKeyValueAsText", &C::OnGroupGetKeyValueAsText);
   p.Event("OnDataHintShow", &TDBGridColumnEh::OnDataHintShow);
   p.Event("OnHintShowPause", &TDBGridColumnEh::OnHintShowPause);
   p.Event("OnDropDownBoxCheckButton", &C::OnDropDownBoxCheckButton, &C::SetOnDropDownBoxCheckButton);
@@ -197,30 +205,30 @@ void TColumnTitleEh::Publish(TPublisher<TColumnTitleEh>& p) {
       return t->Column()->AssignedValues().Contains(f) && differs(t);
     };
   };
-  p.Prop("Alignment", &T::Alignment, &T::SetAlignment).NoDefault().Stored(stored(cvTitleAlignment, [](T* t) {
+  p.Prop("Alignment", &T::Alignment, &T::SetAlignment).Stored(stored(cvTitleAlignment, [](T* t) {
     return t->Alignment() != t->DefaultAlignment();
   }));
   p.Prop("Caption", &T::Caption, &T::SetCaption).Stored(stored(cvTitleCaption, [](T* t) {
     return t->Caption() != t->DefaultCaption();
   }));
-  p.Prop("Color", &T::Color, &T::SetColor).NoDefault().Stored(stored(cvTitleColor, [](T* t) {
+  p.Prop("Color", &T::Color, &T::SetColor).Stored(stored(cvTitleColor, [](T* t) {
     return t->Color() != t->DefaultColor();
   }));
-  p.Prop("EndEllipsis", &T::EndEllipsis, &T::SetEndEllipsis).NoDefault().Stored(stored(cvTitleEndEllipsis, [](T* t) {
+  p.Prop("EndEllipsis", &T::EndEllipsis, &T::SetEndEllipsis).Stored(stored(cvTitleEndEllipsis, [](T* t) {
     return t->EndEllipsis() != t->DefaultEndEllipsis();
   }));
   p.Object("Font", &T::Font).Stored([](TObject* o) { return static_cast<T*>(o)->IsFontAssigned(); });
   p.Prop("Hint", &T::Hint, &T::SetHint);
   p.Prop("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(-1);
-  p.Prop("Orientation", &T::Orientation, &T::SetOrientation).NoDefault().Stored(stored(cvTitleOrientation, [](T* t) {
+  p.Prop("Orientation", &T::Orientation, &T::SetOrientation).Stored(stored(cvTitleOrientation, [](T* t) {
     return t->Orientation() != t->DefaultOrientation();
   }));
   p.Prop("SortIndex", &T::SortIndex, &T::SetSortIndex).Default(0);
   p.Prop("SortMarker", &T::SortMarker, &T::SetSortMarker).Default(smNoneEh);
-  p.Prop("TitleButton", &T::TitleButton, &T::SetTitleButton).NoDefault().Stored(stored(cvTitleButton, [](T* t) {
+  p.Prop("TitleButton", &T::TitleButton, &T::SetTitleButton).Stored(stored(cvTitleButton, [](T* t) {
     return t->TitleButton() != t->DefaultTitleButton();
   }));
-  p.Prop("ToolTips", &T::ToolTips, &T::SetToolTips).NoDefault().Stored(stored(cvTitleToolTips, [](T* t) {
+  p.Prop("ToolTips", &T::ToolTips, &T::SetToolTips).Stored(stored(cvTitleToolTips, [](T* t) {
     return t->ToolTips() != t->DefaultToolTips();
   }));
 }

@@ -587,6 +587,9 @@ void TCustomDBComboBoxEh::Dispatch(TMessage& M) {
 void TCustomDBComboBoxEh::Publish(TPublisher<TCustomDBComboBoxEh>& p) {
   p.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal);
   p.Object("DropDownBox", &TCustomDBComboBoxEh::DropDownBox);
+  // Stored under its name by the editor's own rule, once set; a text naming it reads
+  // through this.
+  p.Prop("EditMask", &TCustomDBEditEh::EditMask, &TCustomDBEditEh::SetEditMask).Stored(false);
   p.Object("Items", &TCustomDBComboBoxEh::Items);
   p.Object("KeyItems", &TCustomDBComboBoxEh::KeyItems);
   p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomMaskEdit::SetMaxLength).Default(0);

@@ -30,7 +30,7 @@ void TCustomDBEditEh::Publish(TPublisher<TCustomDBEditEh>& p) {
   p.Prop("ShowHint", &TCustomDBEditEh::ShowHint, &TCustomDBEditEh::SetShowHint).Default(0);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
   p.Prop("Tooltips", &TCustomDBEditEh::Tooltips, &TCustomDBEditEh::SetTooltips).Default(0);
-  p.Prop("Visible", &TCustomDBEditEh::Visible, &TCustomDBEditEh::SetVisible).NoDefault();
+  p.Prop("Visible", &TCustomDBEditEh::Visible, &TCustomDBEditEh::SetVisible);
   p.Event("OnButtonClick", &TCustomDBEditEh::OnButtonClick);
   p.Event("OnButtonDown", &TCustomDBEditEh::OnButtonDown);
   p.Event("OnChange", &TCustomEdit::OnChange);

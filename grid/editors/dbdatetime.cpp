@@ -377,6 +377,10 @@ void TCustomDBDateTimeEditEh::Publish(TPublisher<TCustomDBDateTimeEditEh>& p) {
   p.Prop("Kind", &TCustomDBDateTimeEditEh::Kind, &TCustomDBDateTimeEditEh::SetKind)
       .Default(dtkDateEh)
       .StoredUnlessDefault([](TObject* o) { return static_cast<TCustomDBDateTimeEditEh*>(o)->Kind() != dtkCustomEh; });
+  // The format and the value are stored under their names by the editor's own rules (a
+  // custom kind's format, an unbound value); a text naming them reads through these.
+  p.Prop("EditFormat", &TCustomDBDateTimeEditEh::EditFormat, &TCustomDBDateTimeEditEh::SetEditFormat).Stored(false);
+  p.Prop("Value", &TCustomDBEditEh::Value, &TCustomDBEditEh::SetValue).Stored(false);
   p.Event("OnCloseUp", &TCustomDBDateTimeEditEh::OnCloseUp);
   p.Event("OnDropDown", &TCustomDBDateTimeEditEh::OnDropDown);
 }

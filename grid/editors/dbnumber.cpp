@@ -167,6 +167,9 @@ void TCustomDBNumberEditEh::Publish(TPublisher<TCustomDBNumberEditEh>& p) {
     return static_cast<TCustomDBNumberEditEh*>(o)->MinValueAssigned();
   });
   p.Prop("PasswordChar", &TCustomDBEditEh::PasswordChar, &TCustomDBEditEh::SetPasswordChar).Default(0);
+  // Stored under its name by the editor's own rule while unbound; a text naming it reads
+  // through this.
+  p.Prop("Value", &TCustomDBEditEh::Value, &TCustomDBEditEh::SetValue).Stored(false);
 }
 
 // ---------------------------------------------------------------------------------

@@ -79,9 +79,7 @@ void TGridColumnSpecCellEh::Assign(TPersistent* Source) {
 
 void TGridColumnSpecCellEh::Publish(TPublisher<TGridColumnSpecCellEh>& p) {
   using C = TGridColumnSpecCellEh;
-  p.Prop("Color", &C::Color, &C::SetColor).NoDefault().Stored([](TObject* o) {
-    return static_cast<C*>(o)->color_.Assigned();
-  });
+  p.Prop("Color", &C::Color, &C::SetColor).Stored([](TObject* o) { return static_cast<C*>(o)->color_.Assigned(); });
   p.Object("Font", &C::Font).Stored([](TObject* o) { return static_cast<C*>(o)->fontAssigned_; });
   p.Prop("Text", &C::Text, &C::SetText).Stored([](TObject* o) { return static_cast<C*>(o)->text_.Assigned(); });
 }

@@ -739,9 +739,7 @@ void TDBGridEhDataGroupLevelEh::Publish(TPublisher<TDBGridEhDataGroupLevelEh>& p
   using L = TDBGridEhDataGroupLevelEh;
   p.Prop("ColumnName", &L::ColumnName, &L::SetColumnName);
   p.Object("Font", &L::Font).Stored([](TObject* o) { return !static_cast<L*>(o)->ParentFont(); });
-  p.Prop("Color", &L::Color, &L::SetColor).NoDefault().Stored([](TObject* o) {
-    return !static_cast<L*>(o)->ParentColor();
-  });
+  p.Prop("Color", &L::Color, &L::SetColor).Stored([](TObject* o) { return !static_cast<L*>(o)->ParentColor(); });
   p.Prop("ParentColor", &L::ParentColor, &L::SetParentColor).Default(1);
   p.Prop("ParentFont", &L::ParentFont, &L::SetParentFont).Default(1);
   p.Prop("SortOrder", &L::SortOrder, &L::SetSortOrder).Default(soAscEh);
@@ -793,9 +791,7 @@ void TDBGridEhDataGroupsEh::ResolveColumnNames() {
 void TDBGridEhDataGroupsEh::Publish(TPublisher<TDBGridEhDataGroupsEh>& p) {
   using G = TDBGridEhDataGroupsEh;
   p.Prop("Active", &G::Active, &G::SetActive).Default(0);
-  p.Prop("Color", &G::Color, &G::SetColor).NoDefault().Stored([](TObject* o) {
-    return !static_cast<G*>(o)->ParentColor();
-  });
+  p.Prop("Color", &G::Color, &G::SetColor).Stored([](TObject* o) { return !static_cast<G*>(o)->ParentColor(); });
   p.Object("Font", &G::Font).Stored([](TObject* o) { return !static_cast<G*>(o)->ParentFont(); });
   p.Object("GroupLevels", &G::GroupLevels);
   p.Prop("GroupPanelVisible", &G::GroupPanelVisible, &G::SetGroupPanelVisible).Default(0);

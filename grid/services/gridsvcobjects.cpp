@@ -117,9 +117,7 @@ void TRowDetailPanelEh::Publish(TPublisher<TRowDetailPanelEh>& p) {
   p.Prop("BevelKind", &P::BevelKind, &P::SetBevelKind).Default(bkNone);
   p.Prop("BevelWidth", &P::BevelWidth, &P::SetBevelWidth).Default(1);
   p.Prop("BorderStyle", &P::BorderStyle, &P::SetBorderStyle).Default(bsSingle);
-  p.Prop("Color", &P::Color, &P::SetColor).NoDefault().Stored([](TObject* o) {
-    return !static_cast<P*>(o)->ParentColor();
-  });
+  p.Prop("Color", &P::Color, &P::SetColor).Stored([](TObject* o) { return !static_cast<P*>(o)->ParentColor(); });
   p.Prop("ParentColor", &P::ParentColor, &P::SetParentColor).Default(0);
 }
 

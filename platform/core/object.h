@@ -401,27 +401,34 @@ class TPropBuilder {
   // character, number): the writer leaves it out. One without is always written.
   TPropBuilder& Default(int64_t v) {
     p_.Default = v;
+    ComposeUnlessDefault();
     return *this;
   }
-  TPropBuilder& NoDefault() {
-    p_.Default.reset();
-    return *this;
-  }
+  // A stored rule decides alone: what it answers true for is written even when it equals
+  // the default.
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<bool, F, TObject*>>>
   TPropBuilder& Stored(F f) {
+    unlessDefault_ = nullptr;
     p_.Stored = std::move(f);
     return *this;
   }
   TPropBuilder& Stored(bool b) {
-    p_.Stored = [b](TObject*) { return b; };
-    return *this;
+    return Stored([b](TObject*) { return b; });
   }
-  // A stored rule decides alone: what it answers true for is written even when it equals
-  // the default. This one answers true only where the value also differs from the
-  // default: an ordinal property's declared one (declared before it), empty text, 0.
+  // A rule that also leaves out the default: written where it answers true and the value
+  // differs from the default (an ordinal property's declared one, empty text, 0), whether
+  // the default is declared before this or after it.
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<bool, F, TObject*>>>
   TPropBuilder& StoredUnlessDefault(F f) {
-    p_.Stored = [f = std::move(f), get = p_.Get, d = p_.Default, kind = p_.Kind](TObject* o) {
+    unlessDefault_ = std::move(f);
+    ComposeUnlessDefault();
+    return *this;
+  }
+
+ private:
+  void ComposeUnlessDefault() {
+    if (!unlessDefault_) return;
+    p_.Stored = [f = unlessDefault_, get = p_.Get, d = p_.Default, kind = p_.Kind](TObject* o) {
       if (!f(o)) return false;
       const TPropValue v = get(o);
       switch (kind) {
@@ -432,11 +439,10 @@ class TPropBuilder {
         default: return !(d && v.Ord == *d);
       }
     };
-    return *this;
   }
 
- private:
   TPropInfo& p_;
+  std::function<bool(TObject*)> unlessDefault_;
 };
 
 template <class C>

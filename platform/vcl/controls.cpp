@@ -991,6 +991,15 @@ void TControl::Loaded() {
   // Read while its parent was read: a control that follows its parent's ShowHint takes it
   // now that both are known (its own Hint would otherwise never show).
   if (parent_ && parentShowHint_) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+  // So do its colour and font where the resource set ParentColor or ParentFont after the
+  // control joined its parent.
+  if (parent_ && parentColor_ && color_ != parent_->Color()) Perform(CM_PARENTCOLORCHANGED, 0, 0);
+  if (parent_ && parentFont_) {
+    const TFont* f = parent_->Font();
+    if (font_->Name() != f->Name() || font_->Height() != f->Height() || font_->Style() != f->Style() ||
+        font_->Color() != f->Color() || font_->Charset() != f->Charset())
+      Perform(CM_PARENTFONTCHANGED, 0, 0);
+  }
   if (actionLink_) ActionChange(actionLink_->Action(), true);
   UpdateAnchorRules();
 }

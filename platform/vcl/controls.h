@@ -41,6 +41,7 @@ BRI_ENUM(TDragMode, dmManual, dmAutomatic)
 BRI_ENUM(TDragKind, dkDrag, dkDock)
 BRI_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
 BRI_ENUM(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly)
+BRI_ENUM(THelpType, htKeyword, htContext)
 BRI_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
          imSHanguel, imHanguel)
 BRI_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
@@ -247,6 +248,11 @@ class TControl : public TComponent {
   bool IsRightToLeft();
   int HelpContext() const { return helpContext_; }
   void SetHelpContext(int v) { helpContext_ = v; }
+  // Kept for the controls that publish them; no help system reads them here.
+  const AnsiString& HelpKeyword() const { return helpKeyword_; }
+  void SetHelpKeyword(const AnsiString& v) { helpKeyword_ = v; }
+  THelpType HelpType() const { return helpType_; }
+  void SetHelpType(THelpType v) { helpType_ = v; }
   bool IsControl() const { return isControl_; }
   void SetIsControl(bool v) { isControl_ = v; }
   TDragMode DragMode() const { return dragMode_; }
@@ -459,6 +465,8 @@ class TControl : public TComponent {
   TBiDiMode biDiMode_ = bdLeftToRight;
   bool parentBiDiMode_ = true;
   int helpContext_ = 0;
+  AnsiString helpKeyword_;
+  THelpType helpType_ = htContext;
   bool isControl_ = false;
   TDragMode dragMode_ = dmManual;
   TDragKind dragKind_ = dkDrag;

@@ -19,8 +19,8 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
       .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}.Mask());
   p.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
   p.Prop("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption);
-  p.Prop("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight).NoDefault();
-  p.Prop("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth).NoDefault();
+  p.Prop("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight);
+  p.Prop("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth);
   p.Prop("Color", &TCustomForm::Color, &TCustomForm::SetColor).Default(clBtnFace);
   p.Object("Font", &TCustomForm::Font);
   p.Prop("ParentFont", &TCustomForm::ParentFont, &TCustomForm::SetParentFont).Default(0);
@@ -30,7 +30,7 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
   p.Prop("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).Default(96);
   p.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
   p.Prop("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(1);
-  p.Prop("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight).NoDefault();
+  p.Prop("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight);
   p.Prop("Visible", &TCustomForm::Visible, &TCustomForm::SetVisible).Default(0);
   p.Prop("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
   p.Prop("AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll).Default(0);

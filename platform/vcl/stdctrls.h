@@ -393,6 +393,9 @@ class TCustomListBox : public TWinControl {
   void SetIntegralHeight(bool v);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle v);
+  // Kept for the controls that publish it; items are drawn without tab stops here.
+  int TabWidth() const { return tabWidth_; }
+  void SetTabWidth(int v) { tabWidth_ = v; }
   bool AutoComplete() const { return autoComplete_; }
   void SetAutoComplete(bool v) { autoComplete_ = v; }
   TCanvas* Canvas() const { return canvas_.get(); }
@@ -444,6 +447,7 @@ class TCustomListBox : public TWinControl {
   int columns_ = 0;
   bool integralHeight_ = false;
   TBorderStyle borderStyle_ = bsSingle;
+  int tabWidth_ = 0;
   bool autoComplete_ = true;
   int count_ = 0;          // virtual styles
   int pendingIndex_ = -1;  // ItemIndex set before the window exists
@@ -491,6 +495,9 @@ class TCustomComboBox : public TWinControl {
   void SetCharCase(TEditCharCase v);
   bool AutoComplete() const { return autoComplete_; }
   void SetAutoComplete(bool v) { autoComplete_ = v; }
+  // Kept for the controls that publish it; the list here closes as the platform's does.
+  bool AutoCloseUp() const { return autoCloseUp_; }
+  void SetAutoCloseUp(bool v) { autoCloseUp_ = v; }
   bool AutoDropDown() const { return autoDropDown_; }
   void SetAutoDropDown(bool v) { autoDropDown_ = v; }
   int ItemHeight();
@@ -549,6 +556,7 @@ class TCustomComboBox : public TWinControl {
   bool sorted_ = false;
   TEditCharCase charCase_ = ecNormal;
   bool autoComplete_ = true;
+  bool autoCloseUp_ = false;
   bool autoDropDown_ = false;
   int itemHeight_ = 16;
   int pendingIndex_ = -1;

@@ -10,11 +10,13 @@
 #include "platform/core/variant.h"
 #include "platform/vcl/forms.h"
 #include "tests/classes/cxclasses.h"
+#include "tests/classes/publishednames.h"
 #include "tests/support/gui/headless.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -45,6 +47,16 @@ class TSweepHolder : public TComponent {
   TPersistent* target_ = nullptr;
 };
 
+// The components of the published-names table that can be made (the abstract ones are
+// checked by name only).
+std::vector<TClass> ListedComponents() {
+  std::vector<TClass> out;
+  for (const auto& list : {classtest::PublishedNames(), classtest::AuxPublishedNames(), classtest::CxPublishedNames()})
+    for (const classtest::TPublishedNames& e : list)
+      if (e.Class->Factory && e.Class->InheritsFrom(TComponent::StaticClass())) out.push_back(e.Class);
+  return out;
+}
+
 // The program started; the holder and the classes that no registry lists are registered,
 // so that the reader finds them.
 class TStreamingSweep : public ::testing::Test {
@@ -53,7 +65,9 @@ class TStreamingSweep : public ::testing::Test {
     ASSERT_TRUE(testsupport::StartHeadlessFramework());
     StartLibraryUnits();
     RegisterClass(TSweepHolder::StaticClass());
-    for (TClass c : classtest::UnregisteredCxClasses())
+    std::vector<TClass> unlisted = classtest::UnregisteredCxClasses();
+    for (TClass c : ListedComponents()) unlisted.push_back(c);
+    for (TClass c : unlisted)
       if (!GetClass(c->Name)) {
         RegisterClass(c);
         Registered().push_back(c);
@@ -75,6 +89,7 @@ class TStreamingSweep : public ::testing::Test {
 const std::map<std::string, const char*>& Unmade() {
   static const std::map<std::string, const char*> m = {
       {"TcxGridItemDataBinding", "made by its grid item, reached through the item's DataBinding"},
+      {"TcxCustomGridTableItem", "an item of a grid view, made and placed by its view"},
   };
   return m;
 }
@@ -82,7 +97,9 @@ const std::map<std::string, const char*>& Unmade() {
 std::vector<TClass> SweptClasses() {
   std::vector<TClass> out = RegisteredClasses();
   out.erase(std::remove(out.begin(), out.end(), TSweepHolder::StaticClass()), out.end());
-  for (TClass c : classtest::UnregisteredCxClasses())
+  std::vector<TClass> unlisted = classtest::UnregisteredCxClasses();
+  for (TClass c : ListedComponents()) unlisted.push_back(c);
+  for (TClass c : unlisted)
     if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   return out;
 }
@@ -115,7 +132,16 @@ TMade Make(TClass cls, std::string& why) {
   form->SetName("SweptForm");
   m.Root = form;
   if (cls->InheritsFrom(TComponent::StaticClass())) {
-    auto* c = static_cast<TComponent*>(cls->NewInstance(form));
+    TComponent* c = nullptr;
+    try {
+      c = static_cast<TComponent*>(cls->NewInstance(form));
+    } catch (Exception& e) {
+      // A class that only its descendants make (the custom grid view).
+      why = e.Message();
+      form->Free();
+      m.Root = nullptr;
+      return m;
+    }
     c->SetName("Swept");
     if (auto* control = dynamic_cast<TControl*>(c); control && control->HasParent()) {
       control->SetParent(form);
@@ -188,6 +214,47 @@ TPersistent* Held(TPersistent* obj, const TPropInfo* pi) {
   if (pi->Kind != tkClass || pi->IsReference || !pi->Get) return nullptr;
   auto* sub = dynamic_cast<TPersistent*>(pi->Get(obj).Obj);
   return Is<TComponent>(sub) ? nullptr : sub;
+}
+
+// ---------------------------------------------------------------------------------
+// The names each class publishes
+
+// A table entry's names and the defaults it gives ("AutoSize=True").
+struct TListedName {
+  std::string Name;
+  std::string Default;  // empty: none given
+};
+
+std::vector<TListedName> ListedNames(const char* names) {
+  std::vector<TListedName> out;
+  std::string s = names;
+  for (size_t at = 0, end; at < s.size(); at = end + 1) {
+    end = s.find(' ', at);
+    if (end == std::string::npos) end = s.size();
+    const std::string word = s.substr(at, end - at);
+    if (word.empty()) continue;
+    const size_t eq = word.find('=');
+    out.push_back({word.substr(0, eq), eq == std::string::npos ? std::string() : word.substr(eq + 1)});
+  }
+  return out;
+}
+
+// The table's classes in its order, each with its names.
+const std::vector<std::pair<TClass, std::vector<TListedName>>>& Listed() {
+  static const std::vector<std::pair<TClass, std::vector<TListedName>>> v = [] {
+    std::vector<std::pair<TClass, std::vector<TListedName>>> r;
+    for (const auto& list :
+         {classtest::PublishedNames(), classtest::AuxPublishedNames(), classtest::CxPublishedNames()})
+      for (const classtest::TPublishedNames& e : list) r.emplace_back(e.Class, ListedNames(e.Names));
+    return r;
+  }();
+  return v;
+}
+
+const std::vector<TListedName>* ListedFor(TClass cls) {
+  for (const auto& [c, names] : Listed())
+    if (c == cls) return &names;
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------
@@ -299,6 +366,8 @@ struct TSweepCounts {
   int Components = 0;   // sub-components, which store themselves
   int Collections = 0;  // collections given an item whose properties are changed too
   int StringLists = 0;  // string lists given two lines
+  // Names the class of a swept object is listed with that its registry lacks.
+  std::set<std::string> Unpublished;
 };
 
 // Gives the property another value: Booleans flipped, enumerations and sets to others,
@@ -374,6 +443,9 @@ std::vector<const TPropInfo*> SweepOrder(TClass cls) {
 
 void ChangeAll(TPersistent* obj, TSweepCounts& n, std::set<TObject*>& seen) {
   if (!seen.insert(obj).second) return;
+  if (const std::vector<TListedName>* listed = ListedFor(obj->ClassType()))
+    for (const TListedName& l : *listed)
+      if (!GetPropInfo(obj->ClassType(), l.Name)) n.Unpublished.insert(obj->ClassName() + "." + l.Name);
   for (const TPropInfo* pi : SweepOrder(obj->ClassType())) {
     if (SameText(pi->Name, "Name") && Is<TComponent>(obj)) continue;
     if (pi->Kind == tkMethod) {
@@ -560,6 +632,9 @@ TEST_F(TStreamingSweep, EveryPropertyChangedReadsBackTheSame) {
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " properties differ after the read:" << all;
+  all.clear();
+  for (const std::string& u : n.Unpublished) all += "\n  " + u;
+  EXPECT_TRUE(n.Unpublished.empty()) << n.Unpublished.size() << " listed names that swept objects lack:" << all;
   // The sweep's size, for the record; the classes it cannot make, and why.
   std::string skipped, others;
   for (const std::string& u : unmade) skipped += "\n  " + u;
@@ -620,6 +695,159 @@ TEST_F(TStreamingSweep, ValuesThatWereLostReadBack) {
     EXPECT_EQ(WriteComponentToText(fresh.Root).find("TabStop = True"), std::string::npos) << c.cls;
     fresh.Root->Free();
   }
+}
+
+// The ordinal value of a listed default: True or False, a number, an identifier of the
+// property's enumeration or of the integer constants (clBtnFace), a set in brackets.
+bool ListedDefault(const TPropInfo* pi, const std::string& text, int64_t& value) {
+  if (text.empty()) return false;
+  if (text.front() == '[') {
+    uint64_t mask = 0;
+    std::string inner = text.substr(1, text.size() - 2);
+    for (size_t at = 0, end; at < inner.size(); at = end + 1) {
+      end = inner.find(',', at);
+      if (end == std::string::npos) end = inner.size();
+      const int e = GetEnumValue(pi->Enum, inner.substr(at, end - at));
+      if (e < 0) return false;
+      mask |= uint64_t(1) << e;
+    }
+    value = static_cast<int64_t>(mask);
+    return true;
+  }
+  if (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-') {
+    value = std::stoll(text);
+    return true;
+  }
+  if (pi->Enum)
+    if (const int e = GetEnumValue(pi->Enum, text); e >= 0) {
+      value = e;
+      return true;
+    }
+  return IdentToInt(text, value);
+}
+
+// Every name a class is listed with is in its class's registry (its own or an ancestor's),
+// and an ordinal one with a listed default declares that default, unless a stored rule
+// decides alone what it writes. Before, the editors' properties classes, the editors and
+// several controls left most of these out, and a form text naming one was refused.
+TEST_F(TStreamingSweep, EveryListedNameIsPublishedWithItsDefault) {
+  std::vector<std::string> missing, defaults;
+  size_t names = 0;
+  for (const auto& [cls, listed] : Listed()) {
+    for (const TListedName& n : listed) {
+      ++names;
+      const TPropInfo* pi = GetPropInfo(cls, n.Name);
+      if (!pi || pi->IsField) {
+        missing.push_back(std::string(cls->Name) + "." + n.Name);
+        continue;
+      }
+      int64_t want = 0;
+      if (!IsOrdinal(pi->Kind) || !ListedDefault(pi, n.Default, want)) continue;
+      if (pi->Default ? *pi->Default != want : !pi->Stored)
+        defaults.push_back(std::string(cls->Name) + "." + n.Name + " declares " +
+                           (pi->Default ? std::to_string(*pi->Default) : std::string("none")) + ", listed " +
+                           n.Default);
+    }
+  }
+  std::string all;
+  for (const std::string& m : missing) all += "\n  " + m;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " listed names not published:" << all;
+  all.clear();
+  for (const std::string& d : defaults) all += "\n  " + d;
+  EXPECT_TRUE(defaults.empty()) << defaults.size() << " listed defaults not declared:" << all;
+  printf("%zu classes, %zu listed names\n", Listed().size(), names);
+}
+
+// The object a dotted path names below an object ("Properties.AssignedValues.").
+TPersistent* At(TPersistent* obj, const std::string& path) {
+  for (size_t at = 0, dot; obj && (dot = path.find('.', at)) != std::string::npos; at = dot + 1) {
+    const TPropInfo* pi = GetPropInfo(obj->ClassType(), path.substr(at, dot - at));
+    obj = pi ? Held(obj, pi) : nullptr;
+  }
+  return obj;
+}
+
+// Values the sweep gives that are none of the property's own, and what the class makes of
+// them when it reads them.
+const std::map<std::string, const char*>& OutsideTheValues() {
+  static const std::map<std::string, const char*> m = {
+      {"TcxTimeEdit.EditValue", "a number given to the time editor is read as the date-time it stands for"},
+      {"TcxImageComboBox.EditValue", "a value that no item has (the sweep's editor has none) is read as none"},
+  };
+  return m;
+}
+
+// Each listed value property of a class, changed alone on a fresh object: the form text
+// written names it (unless its stored rule says it stands for something else), and another
+// object reads it back equal. Settings objects a listed name holds are reached through it,
+// with their own class's names.
+void ReadBackListed(TClass cls, TClass at, const std::string& path, std::set<TClass>& seen,
+                    std::vector<std::string>& faults, int& checked) {
+  if (!seen.insert(at).second) return;
+  const std::vector<TListedName>* listed = ListedFor(at);
+  if (!listed) return;
+  for (const TListedName& n : *listed) {
+    std::string why;
+    TMade m = Make(cls, why);
+    if (!m.Root) return;
+    TPersistent* obj = At(m.Object, path);
+    const TPropInfo* pi = obj ? GetPropInfo(obj->ClassType(), n.Name) : nullptr;
+    const std::string where = std::string(cls->Name) + "." + path + n.Name;
+    if (pi && pi->Kind == tkClass && !pi->IsReference) {
+      if (TPersistent* sub = Held(obj, pi); sub && !Is<TCollection>(sub) && !Is<TStrings>(sub)) {
+        const TClass subClass = sub->ClassType();
+        m.Root->Free();
+        ReadBackListed(cls, subClass, path + n.Name + ".", seen, faults, checked);
+        continue;
+      }
+    }
+    if (!pi || !pi->Set || pi->Kind == tkMethod || pi->Kind == tkClass || OutsideTheValues().count(where) ||
+        !Change(obj, pi)) {
+      m.Root->Free();
+      continue;
+    }
+    ++checked;
+    const TPropValue value = pi->Get(obj);
+    const std::string text = WriteComponentToText(m.Root);
+    bool named = false;
+    for (const TResProperty& w : WrittenFor(ParseFormText(text, cls->Name))) named = named || w.Name == path + n.Name;
+    if (!named && !(pi->Stored && !pi->Stored(obj)))
+      faults.push_back(where + " = " + ValueText(pi, value) + " not written");
+    TSweepHolder::NextTarget = cls;
+    TComponent* into = m.Root == m.Object ? static_cast<TComponent*>(cls->NewInstance(nullptr)) : new TForm(nullptr);
+    try {
+      ReadComponentFromText(into, text, cls->Name);
+      TPersistent* copy = At(SweptIn(into), path);
+      if (named && (!copy || !SameValue(pi, pi->Get(copy), value)))
+        faults.push_back(where + " = " + ValueText(pi, value) + " read back as " +
+                         (copy ? ValueText(pi, pi->Get(copy)) : std::string("nothing")));
+    } catch (Exception& e) {
+      faults.push_back(where + ": " + e.Message());
+    }
+    into->Free();
+    m.Root->Free();
+  }
+}
+
+TEST_F(TStreamingSweep, EachListedPropertyReadsBackFromAFormText) {
+  // Made from the classes the sweep makes, each listed class once, through the first of
+  // them that holds it.
+  std::vector<std::string> faults;
+  int checked = 0;
+  std::set<TClass> seen;
+  const std::vector<TClass> swept = SweptClasses();
+  for (const auto& [cls, listed] : Listed()) {
+    if (std::find(swept.begin(), swept.end(), cls) == swept.end()) continue;
+    std::string why;
+    TMade m = Make(cls, why);
+    if (!m.Root) continue;
+    m.Root->Free();
+    ReadBackListed(cls, cls, "", seen, faults, checked);
+  }
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " listed properties not read back:" << all;
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace

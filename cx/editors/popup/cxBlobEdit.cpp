@@ -282,6 +282,33 @@ void TcxBlobEditProperties::Publish(TPublisher<TcxBlobEditProperties>& p) {
   p.Prop("ShowPicturePopup", &TcxCustomBlobEditProperties::ShowPicturePopup,
          &TcxCustomBlobEditProperties::SetShowPicturePopup)
       .Default(1);
+  PublishDropDownImmediatePopup(p, true);
+  p.Prop("MemoCharCase", &TcxCustomBlobEditProperties::MemoCharCase, &TcxCustomBlobEditProperties::SetMemoCharCase)
+      .Default(ecNormal);
+  p.Prop("MemoOEMConvert", &TcxCustomBlobEditProperties::MemoOEMConvert,
+         &TcxCustomBlobEditProperties::SetMemoOEMConvert)
+      .Default(0);
+  p.Prop("MemoScrollBars", &TcxCustomBlobEditProperties::MemoScrollBars,
+         &TcxCustomBlobEditProperties::SetMemoScrollBars)
+      .Default(ssNone);
+  p.Prop("PictureTransparency", &TcxCustomBlobEditProperties::PictureTransparency,
+         &TcxCustomBlobEditProperties::SetPictureTransparency)
+      .Default(gtDefault);
+  p.Event("OnAssignPicture", &TcxCustomBlobEditProperties::OnAssignPicture);
+  p.Event("OnGetGraphicClass", &TcxCustomBlobEditProperties::OnGetGraphicClass);
+  PublishEditAssignedValues(p);
+  PublishTextEditIme(p);
+  PublishEditImmediatePost(p);
+  p.Prop("PopupHeight", &TcxCustomBlobEditProperties::PopupHeight, &TcxCustomBlobEditProperties::SetPopupHeight)
+      .Default(200);
+  p.Prop("PopupWidth", &TcxCustomBlobEditProperties::PopupWidth, &TcxCustomBlobEditProperties::SetPopupWidth)
+      .Default(250);
+  PublishEditReadOnly(p);
+  p.Event("OnButtonClick", &TcxCustomBlobEditProperties::OnButtonClick);
+  PublishEditChangeEvents(p);
+  p.Event("OnCloseQuery", &TcxCustomBlobEditProperties::OnCloseQuery);
+  PublishDropDownPopupEvents(p);
+  PublishEditOnValidate(p);
 }
 
 // ---------------------------------------------------------------------------------

@@ -294,5 +294,10 @@ class TcxCalcEdit : public TcxCustomCalcEdit {
   static void Publish(TPublisher<TcxCalcEdit>& p) {
     p.Object("Properties", &TcxCalcEdit::Properties);
     p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
+    // The value is the edit value's: that is stored.
+    p.Prop(
+         "Value", [](TcxCalcEdit* o) { return o->Value(); }, [](TcxCalcEdit* o, long double v) { o->SetValue(v); })
+        .Stored(false);
+    PublishTextEditControlLook(p);
   }
 };

@@ -310,10 +310,17 @@ void TcxCalcEditProperties::Publish(TPublisher<TcxCalcEditProperties>& p) {
   using P = TcxCalcEditProperties;
   p.Object("AssignedValues", &P::AssignedValues);
   p.Prop("BeepOnError", &P::BeepOnError, &P::SetBeepOnError).Default(1);
-  p.Prop("Precision", &P::Precision, &P::SetPrecision).NoDefault().Stored([](TObject* o) {
+  p.Prop("Precision", &P::Precision, &P::SetPrecision).Stored([](TObject* o) {
     return static_cast<P*>(o)->AssignedValues()->Precision();
   });
   p.Prop("QuickClose", &P::QuickClose, &P::SetQuickClose).Default(0);
   p.Prop("ScientificFormat", &P::ScientificFormat, &P::SetScientificFormat).Default(0);
   p.Prop("UseThousandSeparator", &P::UseThousandSeparator, &P::SetUseThousandSeparator).Default(0);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishDropDownButtonGlyph(p);
+  PublishTextEditDisplayFormat(p);
+  PublishTextEditIme(p);
+  PublishEditValueHandling(p, true);
+  PublishDropDownPopupEvents(p);
 }

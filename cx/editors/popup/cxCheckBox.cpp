@@ -493,6 +493,10 @@ void TcxCheckBoxProperties::Publish(TPublisher<TcxCheckBoxProperties>& p) {
     const Variant& v = static_cast<P*>(o)->ValueUnchecked();
     return !(VarType(v) == varBoolean && !v.AsBoolean());
   });
+  PublishEditAssignedValues(p);
+  PublishEditImmediatePost(p);
+  PublishEditReadOnly(p);
+  PublishEditChangeEvents(p);
 }
 
 // ---------------------------------------------------------------------------------
@@ -740,8 +744,15 @@ void TcxCheckBox::Publish(TPublisher<TcxCheckBox>& p) {
   });
   p.Object("Style", &TcxCheckBox::Style);
   p.Prop("ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground).Default(1);
-  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(1);
-  p.Prop("AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize).Default(1);
+  PublishContainerParentColor(p, true);
+  PublishEditAutoSize(p);
+  p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
+  PublishContainerParentFont(p);
+  p.Object("StyleDisabled", &TcxCheckBox::GetStyleDisabled);
+  p.Object("StyleFocused", &TcxCheckBox::GetStyleFocused);
+  p.Object("StyleHot", &TcxCheckBox::GetStyleHot);
+  PublishEditOnEditing(p);
+  PublishContainerMouseTracking(p);
 }
 
 // ---------------------------------------------------------------------------------

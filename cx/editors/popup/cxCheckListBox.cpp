@@ -826,7 +826,28 @@ void TcxCustomCheckListBox::Publish(TPublisher<TcxCustomCheckListBox>& p) {
   p.Prop("ScrollWidth", &TcxCustomCheckListBox::ScrollWidth, &TcxCustomCheckListBox::SetScrollWidth).Default(0);
 }
 
-void TcxCheckListBox::Publish(TPublisher<TcxCheckListBox>&) {}
+void TcxCheckListBox::Publish(TPublisher<TcxCheckListBox>& p) {
+  using L = TcxCheckListBox;
+  p.Prop(
+       "AutoComplete", [](L* o) { return o->InnerCheckListBox()->AutoComplete(); },
+       [](L* o, bool v) { o->InnerCheckListBox()->SetAutoComplete(v); })
+      .Default(1);
+  p.Prop(
+       "Columns", [](L* o) { return o->InnerCheckListBox()->Columns(); },
+       [](L* o, int v) { o->InnerCheckListBox()->SetColumns(v); })
+      .Default(0);
+  p.Object("Glyph", &L::Glyph);
+  p.Reference("Images", &L::Images, &L::SetImages);
+  PublishContainerParentColor(p);
+  PublishContainerParentFont(p);
+  PublishContainerStyles(p);
+  p.Event("OnClickCheck", &L::OnClickCheck, &L::SetOnClickCheck);
+  p.Event("OnCheckStatesToEditValue", &L::OnCheckStatesToEditValue);
+  p.Event("OnEditValueToCheckStates", &L::OnEditValueToCheckStates);
+  p.Event("OnDrawItem", &L::OnDrawItem);
+  p.Event("OnEditValueChanged", &L::OnEditValueChanged);
+  p.Event("OnMeasureItem", &L::OnMeasureItem);
+}
 
 namespace {
 int cxCheckListBoxStarts = 0;

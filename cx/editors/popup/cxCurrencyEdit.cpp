@@ -158,7 +158,18 @@ void TcxCurrencyEditProperties::Publish(TPublisher<TcxCurrencyEditProperties>& p
   p.Prop("Nullable", &P::Nullable, &P::SetNullable).Default(1);
   p.Prop("NullString", &P::NullString, &P::SetNullString);
   p.Prop("UseThousandSeparator", &P::UseThousandSeparator, &P::SetUseThousandSeparator).Default(0);
-  p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(1);
+  // The constructor validates on Enter: a declared default of false would leave out the
+  // False a user gives it.
+  PublishEditValidateOnEnter(p, true);
+  PublishEditAlignment(p);
+  PublishEditAssignedValues(p);
+  PublishEditAutoSelect(p);
+  PublishTextEditNumberSettings(p);
+  PublishEditReadOnly(p);
+  PublishTextEditUseDisplayFormatWhenEditing(p);
+  PublishEditUseLeftAlignmentOnEditing(p);
+  PublishEditChangeEvents(p);
+  PublishEditOnValidate(p);
 }
 
 // ---------------------------------------------------------------------------------

@@ -105,5 +105,6 @@ class TcxCurrencyEdit : public TcxCustomCurrencyEdit {
     p.Prop("Value", &TcxCustomCurrencyEdit::Value, &TcxCustomCurrencyEdit::SetValue).Stored([](TObject*) {
       return false;
     });
+    PublishTextEditControlLook(p);
   }
 };

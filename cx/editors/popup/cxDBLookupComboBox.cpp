@@ -115,6 +115,31 @@ TClass TcxLookupComboBoxProperties::GetEditClass() { return TcxLookupComboBox::S
 
 void TcxLookupComboBoxProperties::Publish(TPublisher<TcxLookupComboBoxProperties>& p) {
   using P = TcxLookupComboBoxProperties;
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishEditAssignedValues(p);
+  PublishDropDownButtonGlyph(p);
+  PublishTextEditCharCase(p);
+  PublishEditClearKey(p);
+  p.Prop("DropDownAutoSize", &P::DropDownAutoSize, &P::SetDropDownAutoSize).Default(0);
+  p.Prop("DropDownHeight", &P::DropDownHeight, &P::SetDropDownHeight).Default(0);
+  PublishComboBoxDropDownListStyle(p, lsEditFixedList);
+  PublishComboBoxDropDownRows(p);
+  PublishComboBoxDropDownSizeable(p);
+  PublishComboBoxDropDownWidth(p);
+  PublishTextEditHideSelection(p);
+  PublishTextEditIme(p);
+  PublishDropDownImmediateDropDown(p);
+  p.Prop("IncrementalFiltering", &P::IncrementalFiltering, &P::SetIncrementalFiltering).Default(1);
+  PublishTextEditMaxLength(p);
+  PublishTextEditOEMConvert(p);
+  PublishDropDownPopupAlignment(p);
+  PublishDropDownPostPopupValueOnTab(p);
+  PublishComboBoxRevertable(p);
+  PublishEditValueHandling(p, true);
+  PublishDropDownPopupEvents(p);
+  PublishTextEditOnNewLookupDisplayText(p);
+  p.Event("OnSortingChanged", &P::OnSortingChanged, &P::SetOnSortingChanged);
   p.Prop("GridMode", &P::GridMode, &P::SetGridMode).Default(0);
   p.Prop("KeyFieldNames", &P::KeyFieldNames, &P::SetKeyFieldNames);
   p.Object("ListColumns", &P::ListColumns);
@@ -130,13 +155,5 @@ void TcxLookupComboBoxProperties::Publish(TPublisher<TcxLookupComboBoxProperties
 void TcxLookupComboBox::Publish(TPublisher<TcxLookupComboBox>& p) {
   p.Object("Properties", &TcxCustomLookupComboBox::Properties);
   p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
-  p.Prop("AutoSize", &TcxLookupComboBox::AutoSize, &TcxLookupComboBox::SetAutoSize).Default(1);
-  p.Prop("BeepOnEnter", &TcxLookupComboBox::BeepOnEnter, &TcxLookupComboBox::SetBeepOnEnter).Default(1);
-  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
-  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
-  p.Object("Style", &TcxLookupComboBox::GetStyle);
-  p.Object("StyleDisabled", &TcxLookupComboBox::GetStyleDisabled);
-  p.Object("StyleFocused", &TcxLookupComboBox::GetStyleFocused);
-  p.Object("StyleHot", &TcxLookupComboBox::GetStyleHot);
-  p.Event("OnEditing", &TcxLookupComboBox::OnEditing);
+  PublishTextEditControlLook(p);
 }

@@ -64,6 +64,14 @@ TcxCustomDateEditProperties::TcxCustomDateEditProperties(TPersistent* AOwner) : 
   UpdateEditMask();
 }
 
+// The flags are stored with the values they mark, never by themselves.
+void TcxDateEditPropertiesValues::Publish(TPublisher<TcxDateEditPropertiesValues>& p) {
+  p.Prop("DateButtons", &TcxDateEditPropertiesValues::DateButtons, &TcxDateEditPropertiesValues::SetDateButtons)
+      .Stored(false);
+  p.Prop("InputKind", &TcxDateEditPropertiesValues::InputKind, &TcxDateEditPropertiesValues::SetInputKind)
+      .Stored(false);
+}
+
 void TcxCustomDateEditProperties::UpdateEditMask() {
   // Setting the mask reports a change, which would come back here.
   if (maskUpdating_) return;
@@ -657,11 +665,11 @@ void TcxDateEditProperties::Publish(TPublisher<TcxDateEditProperties>& p) {
   using P = TcxDateEditProperties;
   p.Object("AssignedValues", &P::AssignedValues);
   p.Prop("ArrowsForYear", &P::ArrowsForYear, &P::SetArrowsForYear).Default(1);
-  p.Prop("DateButtons", &P::DateButtons, &P::SetDateButtons).NoDefault().Stored([](TObject* o) {
+  p.Prop("DateButtons", &P::DateButtons, &P::SetDateButtons).Stored([](TObject* o) {
     return static_cast<P*>(o)->AssignedValues()->DateButtons();
   });
   p.Prop("DateOnError", &P::DateOnError, &P::SetDateOnError).Default(deNoChange);
-  p.Prop("InputKind", &P::InputKind, &P::SetInputKind).NoDefault().Stored([](TObject* o) {
+  p.Prop("InputKind", &P::InputKind, &P::SetInputKind).Stored([](TObject* o) {
     return static_cast<P*>(o)->AssignedValues()->InputKind();
   });
   p.Prop("Kind", &P::Kind, &P::SetKind).Default(ckDate);
@@ -670,10 +678,17 @@ void TcxDateEditProperties::Publish(TPublisher<TcxDateEditProperties>& p) {
   p.Prop("SaveTime", &P::SaveTime, &P::SetSaveTime).Default(1);
   p.Prop("ShowTime", &P::ShowTime, &P::SetShowTime).Default(1);
   p.Prop("YearsInMonthList", &P::YearsInMonthList, &P::SetYearsInMonthList).Default(1);
+  PublishDropDownPostPopupValueOnTab(p);
+  PublishEditAlignment(p);
+  PublishDropDownButtonGlyph(p);
+  PublishTextEditIme(p);
+  PublishEditValueHandling(p, true);
+  PublishDropDownPopupEvents(p);
 }
 
 void TcxDateEdit::Publish(TPublisher<TcxDateEdit>& p) {
   p.Object("Properties", &TcxDateEdit::Properties);
   p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
   p.Prop("Date", &TcxCustomDateEdit::Date, &TcxCustomDateEdit::SetDate).Stored([](TObject*) { return false; });
+  PublishTextEditControlLook(p);
 }

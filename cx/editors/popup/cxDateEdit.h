@@ -25,6 +25,7 @@ class TcxDateEditPropertiesValues : public TcxTextEditPropertiesValues {
   void SetDateButtons(bool Value);
   bool InputKind() const { return inputKind_; }
   void SetInputKind(bool Value);
+  static void Publish(TPublisher<TcxDateEditPropertiesValues>& p);
 
  private:
   bool dateButtons_ = false;

@@ -114,6 +114,12 @@ void TcxCustomHyperLinkEditProperties::ValidateDisplayValue(Variant& ADisplayVal
 
 void TcxHyperLinkEditProperties::Publish(TPublisher<TcxHyperLinkEditProperties>& p) {
   PublishTextEditSettings(p);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p, false);
+  PublishTextEditLookupItems(p);
+  PublishTextEditLookupItemsSorted(p);
+  PublishEditUseLeftAlignmentOnEditing(p);
+  PublishEditValidateOnEnter(p, false);
   p.Prop("AutoComplete", &TcxCustomHyperLinkEditProperties::AutoComplete,
          &TcxCustomHyperLinkEditProperties::SetAutoComplete)
       .Default(1);
@@ -124,6 +130,10 @@ void TcxHyperLinkEditProperties::Publish(TPublisher<TcxHyperLinkEditProperties>&
       .Default(0);
   p.Prop("StartKey", &TcxCustomHyperLinkEditProperties::StartKey, &TcxCustomHyperLinkEditProperties::SetStartKey)
       .Default(0x400D);
+  // Stored by the properties' own rule under the same name, only where it differs from the
+  // translated default.
+  p.Prop("Prefix", &TcxCustomHyperLinkEditProperties::Prefix, &TcxCustomHyperLinkEditProperties::SetPrefix)
+      .Stored(false);
   p.Event("OnStartClick", &TcxCustomHyperLinkEditProperties::OnStartClick);
 }
 

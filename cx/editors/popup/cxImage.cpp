@@ -397,7 +397,14 @@ void TcxImageProperties::Publish(TPublisher<TcxImageProperties>& p) {
   p.Prop("ShowFocusRect", &TcxCustomImageProperties::ShowFocusRect, &TcxCustomImageProperties::SetShowFocusRect)
       .Default(1);
   p.Prop("Stretch", &TcxCustomImageProperties::Stretch, &TcxCustomImageProperties::SetStretch).Default(0);
+  p.Object("PopupMenuLayout", &TcxCustomImageProperties::PopupMenuLayout);
+  p.Event("OnAssignPicture", &TcxCustomImageProperties::OnAssignPicture);
   p.Event("OnCustomClick", &TcxCustomImageProperties::OnCustomClick);
+  p.Event("OnGetGraphicClass", &TcxCustomImageProperties::OnGetGraphicClass);
+  PublishEditAssignedValues(p);
+  PublishEditImmediatePost(p);
+  PublishEditReadOnly(p);
+  PublishEditChangeEvents(p);
 }
 
 // ---------------------------------------------------------------------------------
@@ -693,6 +700,9 @@ void TcxCustomImage::KeyPress(char& Key) {
 void TcxImage::Publish(TPublisher<TcxImage>& p) {
   p.Object("Picture", &TcxCustomImage::Picture);
   p.Object("Properties", &TcxImage::Properties);
+  PublishEditAutoSize(p, false);
+  p.Event("OnGetGraphicClass", &TcxImage::OnGetGraphicClass);
+  PublishContainerStyles(p);
 }
 
 namespace {

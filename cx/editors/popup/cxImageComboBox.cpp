@@ -53,7 +53,7 @@ void TcxImageComboBoxItem::SetValue(const Variant& Value) {
 
 void TcxImageComboBoxItem::Publish(TPublisher<TcxImageComboBoxItem>& p) {
   p.Prop("Description", &TcxImageComboBoxItem::Description, &TcxImageComboBoxItem::SetDescription);
-  p.Prop("ImageIndex", &TcxImageComboBoxItem::ImageIndex, &TcxImageComboBoxItem::SetImageIndex).NoDefault();
+  p.Prop("ImageIndex", &TcxImageComboBoxItem::ImageIndex, &TcxImageComboBoxItem::SetImageIndex);
   p.Prop("Tag", &TcxImageComboBoxItem::Tag, &TcxImageComboBoxItem::SetTag).Default(0);
   p.Prop("Value", &TcxImageComboBoxItem::Value, &TcxImageComboBoxItem::SetValue).Stored([](TObject* o) {
     return !VarIsNull(static_cast<TcxImageComboBoxItem*>(o)->Value());
@@ -421,6 +421,24 @@ void TcxImageComboBoxProperties::Publish(TPublisher<TcxImageComboBoxProperties>&
   p.Prop("ShowDescriptions", &TcxCustomImageComboBoxProperties::ShowDescriptions,
          &TcxCustomImageComboBoxProperties::SetShowDescriptions)
       .Default(1);
+  p.Reference("Images", &TcxCustomImageComboBoxProperties::Images, &TcxCustomImageComboBoxProperties::SetImages);
+  p.Reference("LargeImages", &TcxCustomImageComboBoxProperties::LargeImages,
+              &TcxCustomImageComboBoxProperties::SetLargeImages);
+  PublishEditAlignment(p);
+  PublishEditAssignedValues(p);
+  PublishDropDownButtonGlyph(p);
+  PublishComboBoxDropDownRows(p);
+  PublishTextEditIme(p);
+  PublishDropDownImmediateDropDown(p);
+  PublishEditImmediatePost(p);
+  PublishTextEditImmediateUpdateText(p);
+  PublishDropDownPostPopupValueOnTab(p);
+  PublishEditReadOnly(p);
+  PublishComboBoxRevertable(p);
+  PublishEditValidateOnEnter(p, true);
+  PublishEditChangeEvents(p);
+  PublishDropDownPopupEvents(p);
+  PublishEditOnValidate(p);
 }
 
 // ---------------------------------------------------------------------------------

@@ -58,6 +58,9 @@ void TcxCustomMRUEditProperties::SetShowEllipsis(bool Value) {
 }
 
 void TcxMRUEditProperties::Publish(TPublisher<TcxMRUEditProperties>& p) {
+  PublishComboBoxSettings(p, lsEditList);
+  PublishEditClickKey(p);
+  PublishTextEditLookupItems(p);
   p.Prop("MaxItemCount", &TcxCustomMRUEditProperties::MaxItemCount, &TcxCustomMRUEditProperties::SetMaxItemCount)
       .Default(0);
   p.Prop("ShowEllipsis", &TcxCustomMRUEditProperties::ShowEllipsis, &TcxCustomMRUEditProperties::SetShowEllipsis)

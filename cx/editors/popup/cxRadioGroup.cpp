@@ -554,6 +554,9 @@ void TcxRadioGroupProperties::Publish(TPublisher<TcxRadioGroupProperties>& p) {
   p.Object("Items", &TcxCustomRadioGroupProperties::Items);
   p.Prop("WordWrap", &TcxCustomButtonGroupProperties::WordWrap, &TcxCustomButtonGroupProperties::SetWordWrap)
       .Default(0);
+  PublishEditAssignedValues(p);
+  PublishEditReadOnly(p);
+  PublishEditChangeEvents(p);
 }
 
 // ---------------------------------------------------------------------------------
@@ -828,6 +831,11 @@ void TcxRadioGroup::Publish(TPublisher<TcxRadioGroup>& p) {
   p.Prop("ItemIndex", &TcxCustomRadioGroup::ItemIndex, &TcxCustomRadioGroup::SetItemIndex).Default(-1);
   p.Prop("ParentBackground", &TcxCustomGroupBox::ParentBackground, &TcxCustomGroupBox::SetParentBackground).Default(1);
   p.Object("Properties", &TcxRadioGroup::Properties);
+  p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
+  PublishContainerParentColor(p, true);
+  PublishContainerParentFont(p);
+  PublishContainerStyles(p);
+  PublishEditOnEditing(p);
 }
 
 namespace {

@@ -310,16 +310,22 @@ void TcxSpinEditProperties::Publish(TPublisher<TcxSpinEditProperties>& p) {
   p.Object("AssignedValues", &P::AssignedValues);
   p.Prop("CanEdit", &P::CanEdit, &P::SetCanEdit).Default(1);
   p.Prop("ExceptionOnInvalidInput", &P::ExceptionOnInvalidInput, &P::SetExceptionOnInvalidInput).Default(0);
-  p.Prop("Increment", &P::Increment, &P::SetIncrement).NoDefault().Stored([](TObject* o) {
+  p.Prop("Increment", &P::Increment, &P::SetIncrement).Stored([](TObject* o) {
     return static_cast<P*>(o)->Increment() != 1.0;
   });
-  p.Prop("LargeIncrement", &P::LargeIncrement, &P::SetLargeIncrement).NoDefault().Stored([](TObject* o) {
+  p.Prop("LargeIncrement", &P::LargeIncrement, &P::SetLargeIncrement).Stored([](TObject* o) {
     return static_cast<P*>(o)->LargeIncrement() != 10.0;
   });
   p.Object("SpinButtons", &P::SpinButtons);
   p.Prop("UseCtrlIncrement", &P::UseCtrlIncrement, &P::SetUseCtrlIncrement).Default(0);
-  p.Prop("ValueType", &P::ValueType, &P::SetValueType).NoDefault().Stored([](TObject* o) {
+  p.Prop("ValueType", &P::ValueType, &P::SetValueType).Stored([](TObject* o) {
     return static_cast<P*>(o)->AssignedValues()->ValueType();
   });
   p.Event("OnGetValue", &P::OnGetValue);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishEditBeepOnError(p);
+  PublishTextEditNumberSettings(p);
+  PublishTextEditUseDisplayFormatWhenEditing(p);
+  PublishEditValueHandling(p, true);
 }

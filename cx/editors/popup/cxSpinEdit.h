@@ -279,5 +279,6 @@ class TcxSpinEdit : public TcxCustomSpinEdit {
       const Variant v = static_cast<TcxSpinEdit*>(o)->Value();
       return !VarIsEmpty(v) && !(VarIsNumeric(v) && v.AsDouble() == 0);
     });
+    PublishTextEditControlLook(p);
   }
 };

@@ -234,4 +234,10 @@ void TcxTimeEditProperties::Publish(TPublisher<TcxTimeEditProperties>& p) {
   p.Prop("Use24HourFormat", &P::Use24HourFormat, &P::SetUse24HourFormat).Default(1);
   p.Prop("UseCtrlIncrement", &P::UseCtrlIncrement, &P::SetUseCtrlIncrement).Default(0);
   p.Prop("UseTimeFormatWhenUnfocused", &P::UseTimeFormatWhenUnfocused, &P::SetUseTimeFormatWhenUnfocused).Default(1);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishEditBeepOnError(p);
+  PublishTextEditHideSelection(p);
+  PublishTextEditIme(p);
+  PublishEditValueHandling(p, true);
 }

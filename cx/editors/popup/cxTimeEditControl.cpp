@@ -14,6 +14,7 @@ void TcxTimeEdit::Publish(TPublisher<TcxTimeEdit>& p) {
   p.Object("Properties", &TcxTimeEdit::Properties);
   p.Prop("EditValue", &TcxCustomEdit::EditValue, &TcxCustomEdit::SetEditValueProp);
   p.Prop("Time", &TcxCustomTimeEdit::Time, &TcxCustomTimeEdit::SetTime).Stored([](TObject*) { return false; });
+  PublishTextEditControlLook(p);
 }
 
 TClass TcxCustomTimeEdit::GetPropertiesClass() { return TcxTimeEditProperties::StaticClass(); }

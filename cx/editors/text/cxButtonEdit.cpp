@@ -22,9 +22,9 @@ TClass TcxCustomButtonEditProperties::GetEditClass() { return TcxButtonEdit::Sta
 
 void TcxButtonEditProperties::Publish(TPublisher<TcxButtonEditProperties>& p) {
   using P = TcxButtonEditProperties;
-  PublishTextEditSettings(p);
+  PublishMaskEditSettings(p);
   p.Object("Buttons", [](P* o) -> TcxEditButtons* { return o->Buttons(); });
-  p.Prop("EchoMode", &P::EchoMode, &P::SetEchoMode).Default(eemNormal);
+  PublishEditClickKey(p);
   p.Prop("HideCursor", &P::HideCursor, &P::SetHideCursor).Default(0);
   p.Prop(
        "ViewStyle", [](P* o) { return o->ViewStyle(); }, &P::SetViewStyle)

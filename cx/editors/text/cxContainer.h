@@ -550,6 +550,30 @@ class TcxContainer : public TcxControl, public IcxContainerActiveControl {
   TcxContainerViewInfo* viewInfo_ = nullptr;
 };
 
+// The published control properties the library's containers share, one routine each (or
+// for a group always published together), beside those of the platform's controls.
+template <class E>
+void PublishContainerParentColor(TPublisher<E>& p, bool ADefault = false) {
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(ADefault);
+}
+template <class E>
+void PublishContainerParentFont(TPublisher<E>& p) {
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
+}
+// The style of each state: the normal one, disabled, focused and hot.
+template <class E>
+void PublishContainerStyles(TPublisher<E>& p) {
+  p.Object("Style", &E::GetStyle);
+  p.Object("StyleDisabled", &E::GetStyleDisabled);
+  p.Object("StyleFocused", &E::GetStyleFocused);
+  p.Object("StyleHot", &E::GetStyleHot);
+}
+template <class E>
+void PublishContainerMouseTracking(TPublisher<E>& p) {
+  p.Event("OnMouseEnter", &E::OnMouseEnter);
+  p.Event("OnMouseLeave", &E::OnMouseLeave);
+}
+
 // ---------------------------------------------------------------------------------
 // Routines the editors share
 

@@ -768,19 +768,9 @@ void TcxCustomComboBoxProperties::Assign(TPersistent* Source) {
 
 void TcxComboBoxProperties::Publish(TPublisher<TcxComboBoxProperties>& p) {
   using P = TcxComboBoxProperties;
-  PublishTextEditSettings(p);
-  p.Prop("DropDownListStyle", &P::DropDownListStyle, &P::SetDropDownListStyle).Default(lsEditList);
-  p.Prop("DropDownRows", &P::DropDownRows, &P::SetDropDownRows).Default(8);
-  p.Prop("DropDownSizeable", &P::DropDownSizeable, &P::SetDropDownSizeable).Default(0);
-  p.Prop("DropDownWidth", &P::DropDownWidth, &P::SetDropDownWidth).Default(0);
-  p.Prop("ImmediateDropDown", &P::ImmediateDropDown, &P::SetImmediateDropDown).Default(1);
-  p.Prop("ItemHeight", &P::ItemHeight, &P::SetItemHeight).Default(0);
+  PublishComboBoxSettings(p, lsEditList);
   p.Object("Items", [](P* o) -> TStrings* { return o->Items(); });
-  p.Prop("Revertable", &P::Revertable, &P::SetRevertable).Default(0);
   p.Prop("Sorted", &P::LookupItemsSorted, &P::SetLookupItemsSorted).Default(0);
-  p.Event("OnCloseUp", &P::OnCloseUp);
-  p.Event("OnInitPopup", &P::OnInitPopup);
-  p.Event("OnPopup", &P::OnPopup);
 }
 
 TcxCustomDropDownEdit* TcxComboBoxListBox::GetComboBox() {
@@ -1093,18 +1083,29 @@ TcxPopupEditProperties::TcxPopupEditProperties(TPersistent* AOwner) : TcxCustomP
 
 void TcxPopupEditProperties::Publish(TPublisher<TcxPopupEditProperties>& p) {
   using P = TcxPopupEditProperties;
-  PublishTextEditSettings(p);
-  p.Reference("PopupControl", &P::PopupControl, &P::SetPopupControl);
+  PublishDropDownEditSettings(p);
+  PublishTextEditEchoMode(p);
+  PublishMaskEditIgnoreMaskBlank(p);
+  PublishDropDownImmediateDropDown(p);
+  PublishDropDownImmediatePopup(p, true);
+  PublishTextEditLookupItems(p);
+  PublishTextEditLookupItemsSorted(p);
+  PublishMaskEditMask(p);
+  PublishTextEditPasswordChar(p);
+  PublishDropDownPopupAlignment(p);
   p.Prop("PopupAutoSize", &P::PopupAutoSize, &P::SetPopupAutoSize).Default(1);
+  p.Prop("PopupClientEdge", &P::PopupClientEdge, &P::SetPopupClientEdge).Default(0);
+  p.Reference("PopupControl", &P::PopupControl, &P::SetPopupControl);
   p.Prop("PopupHeight", &P::PopupHeight, &P::SetPopupHeight).Default(200);
   p.Prop("PopupMinHeight", &P::PopupMinHeight, &P::SetPopupMinHeight).Default(100);
   p.Prop("PopupMinWidth", &P::PopupMinWidth, &P::SetPopupMinWidth).Default(100);
   p.Prop("PopupSizeable", &P::PopupSizeable, &P::SetPopupSizeable).Default(1);
+  p.Prop("PopupSysPanelStyle", &P::PopupSysPanelStyle, &P::SetPopupSysPanelStyle).Default(0);
   p.Prop("PopupWidth", &P::PopupWidth, &P::SetPopupWidth).Default(250);
+  PublishEditUseLeftAlignmentOnEditing(p);
+  PublishEditValidateOnEnter(p, true);
   p.Event("OnCloseQuery", &P::OnCloseQuery);
-  p.Event("OnCloseUp", &P::OnCloseUp);
-  p.Event("OnInitPopup", &P::OnInitPopup);
-  p.Event("OnPopup", &P::OnPopup);
+  PublishDropDownPopupEvents(p);
 }
 
 TClass TcxCustomPopupEdit::GetPropertiesClass() { return TcxPopupEditProperties::StaticClass(); }

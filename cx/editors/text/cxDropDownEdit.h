@@ -86,6 +86,48 @@ class TcxCustomDropDownEditProperties : public TcxCustomMaskEditProperties {
   bool postPopupValueOnTab_ = false;
 };
 
+// The published properties of the drop-down editors' settings, one routine each (or for
+// the popup's events, always published together).
+template <class P>
+void PublishDropDownButtonGlyph(TPublisher<P>& p) {
+  p.Object("ButtonGlyph", &P::ButtonGlyph);
+}
+template <class P>
+void PublishDropDownImmediateDropDown(TPublisher<P>& p, bool ADefault = true) {
+  p.Prop("ImmediateDropDown", &P::ImmediateDropDown, &P::SetImmediateDropDown).Default(ADefault);
+}
+template <class P>
+void PublishDropDownImmediatePopup(TPublisher<P>& p, bool ADefault = false) {
+  p.Prop("ImmediatePopup", &P::ImmediatePopup, &P::SetImmediatePopup).Default(ADefault);
+}
+template <class P>
+void PublishDropDownPopupAlignment(TPublisher<P>& p) {
+  p.Prop("PopupAlignment", &P::PopupAlignment, &P::SetPopupAlignment).Default(taLeftJustify);
+}
+template <class P>
+void PublishDropDownPostPopupValueOnTab(TPublisher<P>& p) {
+  p.Prop("PostPopupValueOnTab", &P::PostPopupValueOnTab, &P::SetPostPopupValueOnTab).Default(0);
+}
+template <class P>
+void PublishDropDownPopupEvents(TPublisher<P>& p) {
+  p.Event("OnCloseUp", &P::OnCloseUp);
+  p.Event("OnInitPopup", &P::OnInitPopup);
+  p.Event("OnPopup", &P::OnPopup);
+}
+
+// What the drop-down editors' settings publish first: those of the text editors, the
+// alignment, the selection on entry, the beep, the button's glyph and the letter case of
+// the mask.
+template <class P>
+void PublishDropDownEditSettings(TPublisher<P>& p) {
+  PublishTextEditSettings(p);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishEditBeepOnError(p);
+  PublishDropDownButtonGlyph(p);
+  PublishMaskEditCaseInsensitive(p);
+}
+
 // The in-place record: the size the user gave the popup of a grid cell's editor.
 class TcxCustomDropDownEditData : public TcxCustomEditData {
   BRI_CLASS(TcxCustomDropDownEditData, TcxCustomEditData)
@@ -264,6 +306,8 @@ class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
   void SetDropDownSizeable(bool Value) { SetPopupSizeable(Value); }
   int DropDownWidth() const { return PopupWidth(); }
   void SetDropDownWidth(int Value) { SetPopupWidth(Value); }
+  bool DropDownAutoWidth() const { return PopupAutoSize(); }
+  void SetDropDownAutoWidth(bool Value) { SetPopupAutoSize(Value); }
 
   TcxEditDrawItemEvent OnDrawItem;
   TMeasureItemEvent OnMeasureItem;
@@ -285,6 +329,67 @@ class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {
   int itemHeight_ = 0;
   bool revertable_ = false;
 };
+
+// The published properties of the combo boxes' settings, one routine each.
+template <class P>
+void PublishComboBoxDropDownAutoWidth(TPublisher<P>& p) {
+  p.Prop("DropDownAutoWidth", &P::DropDownAutoWidth, &P::SetDropDownAutoWidth).Default(1);
+}
+template <class P>
+void PublishComboBoxDropDownListStyle(TPublisher<P>& p, TcxEditDropDownListStyle ADefault) {
+  p.Prop("DropDownListStyle", &P::DropDownListStyle, &P::SetDropDownListStyle).Default(ADefault);
+}
+template <class P>
+void PublishComboBoxDropDownRows(TPublisher<P>& p) {
+  p.Prop("DropDownRows", &P::DropDownRows, &P::SetDropDownRows).Default(8);
+}
+template <class P>
+void PublishComboBoxDropDownSizeable(TPublisher<P>& p) {
+  p.Prop("DropDownSizeable", &P::DropDownSizeable, &P::SetDropDownSizeable).Default(0);
+}
+template <class P>
+void PublishComboBoxDropDownWidth(TPublisher<P>& p) {
+  p.Prop("DropDownWidth", &P::DropDownWidth, &P::SetDropDownWidth).Default(0);
+}
+template <class P>
+void PublishComboBoxItemHeight(TPublisher<P>& p) {
+  p.Prop("ItemHeight", &P::ItemHeight, &P::SetItemHeight).Default(0);
+}
+template <class P>
+void PublishComboBoxRevertable(TPublisher<P>& p) {
+  p.Prop("Revertable", &P::Revertable, &P::SetRevertable).Default(0);
+}
+template <class P>
+void PublishComboBoxItemEvents(TPublisher<P>& p) {
+  p.Event("OnDrawItem", &P::OnDrawItem);
+  p.Event("OnMeasureItem", &P::OnMeasureItem);
+}
+
+// What a combo box's settings publish beside its items: those of the text, masked and
+// drop-down editors it stands on, the drop-down list's and the owner-drawing events.
+template <class P>
+void PublishComboBoxSettings(TPublisher<P>& p, TcxEditDropDownListStyle AListStyle) {
+  PublishDropDownEditSettings(p);
+  PublishComboBoxDropDownAutoWidth(p);
+  PublishComboBoxDropDownListStyle(p, AListStyle);
+  PublishComboBoxDropDownRows(p);
+  PublishComboBoxDropDownSizeable(p);
+  PublishComboBoxDropDownWidth(p);
+  PublishMaskEditIgnoreMaskBlank(p);
+  PublishDropDownImmediateDropDown(p);
+  PublishTextEditImmediateUpdateText(p);
+  PublishComboBoxItemHeight(p);
+  PublishMaskEditMask(p);
+  PublishDropDownPopupAlignment(p);
+  PublishDropDownPostPopupValueOnTab(p);
+  PublishComboBoxRevertable(p);
+  PublishEditImmediatePost(p);
+  PublishEditUseLeftAlignmentOnEditing(p);
+  PublishEditValidateOnEnter(p, true);
+  PublishDropDownPopupEvents(p);
+  PublishComboBoxItemEvents(p);
+  PublishTextEditOnNewLookupDisplayText(p);
+}
 
 class TcxCustomComboBox;
 

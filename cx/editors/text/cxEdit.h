@@ -317,6 +317,77 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   IcxEditDefaultValuesProvider* provider_ = nullptr;
 };
 
+// The published properties that the editors' properties classes share, one routine each
+// (or for a pair always published together), so that each class publishes those its
+// editor shows with the default its constructor gives them.
+template <class P>
+void PublishEditAlignment(TPublisher<P>& p) {
+  p.Object("Alignment", &P::Alignment);
+}
+template <class P>
+void PublishEditAssignedValues(TPublisher<P>& p) {
+  p.Object("AssignedValues", &P::AssignedValues);
+}
+template <class P>
+void PublishEditAutoSelect(TPublisher<P>& p, bool ADefault = true) {
+  p.Prop("AutoSelect", &P::AutoSelect, &P::SetAutoSelect).Default(ADefault);
+}
+template <class P>
+void PublishEditBeepOnError(TPublisher<P>& p, bool ADefault = false) {
+  p.Prop(
+       "BeepOnError", [](P* o) { return o->BeepOnError(); }, &P::SetBeepOnError)
+      .Default(ADefault);
+}
+template <class P>
+void PublishEditClearKey(TPublisher<P>& p) {
+  p.Prop("ClearKey", &P::ClearKey, &P::SetClearKey).Default(0);
+}
+template <class P>
+void PublishEditClickKey(TPublisher<P>& p) {
+  p.Prop("ClickKey", &P::ClickKey, &P::SetClickKey).Default(0x400D);
+}
+template <class P>
+void PublishEditImmediatePost(TPublisher<P>& p) {
+  p.Prop("ImmediatePost", &P::ImmediatePost, &P::SetImmediatePost).Default(0);
+}
+// Stored once it was set, whatever its value: unset, it follows the data.
+template <class P>
+void PublishEditReadOnly(TPublisher<P>& p) {
+  p.Prop(
+       "ReadOnly", [](P* o) { return o->ReadOnly(); }, &P::SetReadOnly)
+      .Stored([](TObject* o) { return static_cast<P*>(o)->TcxCustomEditProperties::AssignedValues()->ReadOnly(); });
+}
+template <class P>
+void PublishEditUseLeftAlignmentOnEditing(TPublisher<P>& p) {
+  p.Prop(
+      "UseLeftAlignmentOnEditing", [](P* o) { return o->UseLeftAlignmentOnEditing(); },
+      &P::SetUseLeftAlignmentOnEditing);
+}
+template <class P>
+void PublishEditValidateOnEnter(TPublisher<P>& p, bool ADefault) {
+  p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(ADefault);
+}
+template <class P>
+void PublishEditChangeEvents(TPublisher<P>& p) {
+  p.Event("OnChange", &P::OnChange);
+  p.Event("OnEditValueChanged", &P::OnEditValueChanged);
+}
+template <class P>
+void PublishEditOnValidate(TPublisher<P>& p) {
+  p.Event("OnValidate", &P::OnValidate);
+}
+// How an editor takes its value: posting at once, read-only, the alignment while editing,
+// validation on Enter and the change and validation events.
+template <class P>
+void PublishEditValueHandling(TPublisher<P>& p, bool AValidateOnEnter) {
+  PublishEditImmediatePost(p);
+  PublishEditReadOnly(p);
+  PublishEditUseLeftAlignmentOnEditing(p);
+  PublishEditValidateOnEnter(p, AValidateOnEnter);
+  PublishEditChangeEvents(p);
+  PublishEditOnValidate(p);
+}
+
 // ---------------------------------------------------------------------------------
 // Edit buttons
 
@@ -1175,6 +1246,16 @@ class TcxCustomEdit : public TcxContainer {
   TcxCustomEditData* editData_ = nullptr;
   TTimer* clickTimer_ = nullptr;
 };
+
+// The published control properties the editors share beside the containers' (cxContainer.h).
+template <class E>
+void PublishEditAutoSize(TPublisher<E>& p, bool ADefault = true) {
+  p.Prop("AutoSize", &TcxCustomEdit::AutoSize, &TcxCustomEdit::SetAutoSize).Default(ADefault);
+}
+template <class E>
+void PublishEditOnEditing(TPublisher<E>& p) {
+  p.Event("OnEditing", &E::OnEditing);
+}
 
 // An editor of AEditClass with InPlace set before its construction runs.
 TcxCustomEdit* CreateInplaceEditInstance(TClass AEditClass, TComponent* AOwner = nullptr, bool AInPlace = true);

@@ -650,4 +650,9 @@ void TcxListBox::Publish(TPublisher<TcxListBox>& p) {
   p.Object("StyleHot", &L::GetStyleHot);
   p.Event("OnDrawItem", &L::OnDrawItem);
   p.Event("OnMeasureItem", &L::OnMeasureItem);
+  PublishContainerParentColor(p);
+  PublishContainerParentFont(p);
+  p.Event("OnData", &L::OnData, &L::SetOnData);
+  p.Event("OnDataFind", &L::OnDataFind, &L::SetOnDataFind);
+  p.Event("OnDataObject", &L::OnDataObject, &L::SetOnDataObject);
 }

@@ -170,28 +170,8 @@ void TcxCustomMaskEditProperties::Publish(TPublisher<TcxCustomMaskEditProperties
 
 void TcxMaskEditProperties::Publish(TPublisher<TcxMaskEditProperties>& p) {
   using P = TcxMaskEditProperties;
-  PublishTextEditSettings(p);
-  p.Object("Alignment", &P::Alignment);
+  PublishMaskEditSettings(p);
   p.Prop("AlwaysShowBlanksAndLiterals", &P::AlwaysShowBlanksAndLiterals, &P::SetAlwaysShowBlanksAndLiterals).Default(0);
-  p.Prop("AutoSelect", &P::AutoSelect, &P::SetAutoSelect).Default(1);
-  p.Prop(
-       "BeepOnError", [](P* o) { return o->BeepOnError(); }, &P::SetBeepOnError)
-      .Default(0);
-  p.Prop(
-       "CaseInsensitive", [](P* o) { return o->CaseInsensitive(); }, &P::SetCaseInsensitive)
-      .Default(1);
-  p.Prop("EchoMode", &P::EchoMode, &P::SetEchoMode).Default(eemNormal);
-  p.Prop(
-       "IgnoreMaskBlank", [](P* o) { return o->IgnoreMaskBlank(); }, &P::SetIgnoreMaskBlank)
-      .Default(0);
-  p.Object("LookupItems", &P::LookupItems);
-  p.Prop("LookupItemsSorted", &P::LookupItemsSorted, &P::SetLookupItemsSorted).Default(0);
-  p.Prop("MaskKind", &P::MaskKind, &P::SetMaskKind).Default(emkStandard);
-  p.Prop(
-      "EditMask", [](P* o) { return o->EditMask(); }, &P::SetEditMask);
-  PublishTextEditEchoAndAlignment(p);
-  p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(1);
-  p.Event("OnNewLookupDisplayText", &P::OnNewLookupDisplayText);
 }
 
 // ---------------------------------------------------------------------------------
@@ -568,7 +548,4 @@ void TcxCustomMaskEdit::UpdateInnerEditState(TObject* AProperties) {
   if (kindChanged || caseChanged || maskChanged) maskedText_ = mode->FormatText(GetInnerText());
 }
 
-void TcxMaskEdit::Publish(TPublisher<TcxMaskEdit>& p) {
-  p.Object("Properties", &TcxMaskEdit::GetProperties);
-  PublishTextEditControl(p);
-}
+void TcxMaskEdit::Publish(TPublisher<TcxMaskEdit>& p) { PublishTextEditControl(p); }

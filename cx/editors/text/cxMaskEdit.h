@@ -74,6 +74,46 @@ class TcxMaskEditProperties : public TcxCustomMaskEditProperties {
   static void Publish(TPublisher<TcxMaskEditProperties>& p);
 };
 
+// The published properties of the masked editors' settings, one routine each (or for a
+// pair always published together).
+template <class P>
+void PublishMaskEditCaseInsensitive(TPublisher<P>& p) {
+  p.Prop(
+       "CaseInsensitive", [](P* o) { return o->CaseInsensitive(); }, &P::SetCaseInsensitive)
+      .Default(1);
+}
+template <class P>
+void PublishMaskEditIgnoreMaskBlank(TPublisher<P>& p) {
+  p.Prop(
+       "IgnoreMaskBlank", [](P* o) { return o->IgnoreMaskBlank(); }, &P::SetIgnoreMaskBlank)
+      .Default(0);
+}
+template <class P>
+void PublishMaskEditMask(TPublisher<P>& p) {
+  p.Prop("MaskKind", &P::MaskKind, &P::SetMaskKind).Default(emkStandard);
+  p.Prop(
+      "EditMask", [](P* o) { return o->EditMask(); }, &P::SetEditMask);
+}
+
+// What the masked editors' settings publish: those of the text editors, the mask and the
+// lookup items.
+template <class P>
+void PublishMaskEditSettings(TPublisher<P>& p) {
+  PublishTextEditSettings(p);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishEditBeepOnError(p);
+  PublishMaskEditCaseInsensitive(p);
+  PublishTextEditEchoMode(p);
+  PublishMaskEditIgnoreMaskBlank(p);
+  PublishTextEditLookupItems(p);
+  PublishTextEditLookupItemsSorted(p);
+  PublishMaskEditMask(p);
+  PublishTextEditEchoAndAlignment(p);
+  PublishEditValidateOnEnter(p, true);
+  PublishTextEditOnNewLookupDisplayText(p);
+}
+
 class TcxCustomMaskEdit : public TcxCustomTextEdit, public IcxMaskEditModeHost {
   BRI_CLASS(TcxCustomMaskEdit, TcxCustomTextEdit)
  public:

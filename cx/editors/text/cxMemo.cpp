@@ -78,7 +78,6 @@ void TcxMemoProperties::Publish(TPublisher<TcxMemoProperties>& p) {
   PublishTextEditSettings(p);
   p.Prop(
        "Alignment", [](P* o) { return o->Alignment()->Horz(); }, [](P* o, TAlignment v) { o->Alignment()->SetHorz(v); })
-      .NoDefault()
       .Stored([](TObject* o) { return static_cast<P*>(o)->Alignment()->IsHorzAssigned(); });
   p.Prop("AutoSelect", &P::AutoSelect, &P::SetAutoSelect).Default(0);
   p.Prop("ScrollBars", &P::ScrollBars, &P::SetScrollBars).Default(ssNone);
@@ -486,9 +485,5 @@ void TcxCustomMemo::WndProc(TMessage& Message) {
 void TcxMemo::Publish(TPublisher<TcxMemo>& p) {
   p.Object("Lines", &TcxMemo::GetLines);
   p.Object("Properties", &TcxMemo::GetProperties);
-  p.Object("Style", &TcxMemo::GetStyle);
-  p.Object("StyleDisabled", &TcxMemo::GetStyleDisabled);
-  p.Object("StyleFocused", &TcxMemo::GetStyleFocused);
-  p.Object("StyleHot", &TcxMemo::GetStyleHot);
-  p.Event("OnEditing", &TcxMemo::OnEditing);
+  PublishTextEditControlAppearance(p);
 }

@@ -172,7 +172,7 @@ void TcxNavigatorButton::Publish(TPublisher<TcxNavigatorButton>& p) {
   p.Prop("Enabled", &TcxNavigatorButton::Enabled, &TcxNavigatorButton::SetEnabled).Default(1);
   p.Prop("Hint", &TcxNavigatorButton::Hint, &TcxNavigatorButton::SetHint);
   p.Prop("ImageIndex", &TcxNavigatorButton::ImageIndex, &TcxNavigatorButton::SetImageIndex).Default(-1);
-  p.Prop("Visible", &TcxNavigatorButton::Visible, &TcxNavigatorButton::SetVisible).NoDefault().Stored([](TObject* o) {
+  p.Prop("Visible", &TcxNavigatorButton::Visible, &TcxNavigatorButton::SetVisible).Stored([](TObject* o) {
     return static_cast<TcxNavigatorButton*>(o)->IsVisibleAssigned();
   });
 }

@@ -220,41 +220,121 @@ class TcxTextEditProperties : public TcxCustomTextEditProperties {
   static void Publish(TPublisher<TcxTextEditProperties>& p);
 };
 
-// The password character and the left alignment while editing, as text editors publish
-// them.
+// The published properties of the text editors' settings, one routine each (or for a pair
+// always published together), beside those of every editor (cxEdit.h).
 template <class P>
-void PublishTextEditEchoAndAlignment(TPublisher<P>& p) {
+void PublishTextEditCharCase(TPublisher<P>& p) {
+  p.Prop("CharCase", &P::CharCase, &P::SetCharCase).Default(ecNormal);
+}
+template <class P>
+void PublishTextEditEchoMode(TPublisher<P>& p) {
+  p.Prop("EchoMode", &P::EchoMode, &P::SetEchoMode).Default(eemNormal);
+}
+template <class P>
+void PublishTextEditHideSelection(TPublisher<P>& p) {
+  p.Prop("HideSelection", &P::HideSelection, &P::SetHideSelection).Default(1);
+}
+template <class P>
+void PublishTextEditIme(TPublisher<P>& p) {
+  p.Prop("ImeMode", &P::ImeMode, &P::SetImeMode).Default(imDontCare);
+  p.Prop("ImeName", &P::ImeName, &P::SetImeName);
+}
+template <class P>
+void PublishTextEditLookupItems(TPublisher<P>& p) {
+  p.Object("LookupItems", &P::LookupItems);
+}
+template <class P>
+void PublishTextEditLookupItemsSorted(TPublisher<P>& p) {
+  p.Prop("LookupItemsSorted", &P::LookupItemsSorted, &P::SetLookupItemsSorted).Default(0);
+}
+// Stored once it was set; unset, it follows the data.
+template <class P>
+void PublishTextEditMaxLength(TPublisher<P>& p) {
+  p.Prop(
+       "MaxLength", [](P* o) { return o->MaxLength(); }, &P::SetMaxLength)
+      .Stored([](TObject* o) { return static_cast<P*>(o)->AssignedValues()->MaxLength(); });
+}
+template <class P>
+void PublishTextEditOEMConvert(TPublisher<P>& p) {
+  p.Prop("OEMConvert", &P::OEMConvert, &P::SetOEMConvert).Default(0);
+}
+template <class P>
+void PublishTextEditPasswordChar(TPublisher<P>& p) {
   p.Prop(
        "PasswordChar", [](P* o) { return static_cast<int>(static_cast<Byte>(o->PasswordChar())); },
        [](P* o, int v) { o->SetPasswordChar(static_cast<char>(v)); })
       .Default(0);
+}
+// The formats and the bounds are stored once set and not empty (or 0): their assigned
+// flags store the rest.
+template <class P>
+void PublishTextEditDisplayFormat(TPublisher<P>& p) {
   p.Prop(
-       "UseLeftAlignmentOnEditing", [](P* o) { return o->UseLeftAlignmentOnEditing(); },
-       &P::SetUseLeftAlignmentOnEditing)
-      .NoDefault();
+       "DisplayFormat", [](P* o) { return o->DisplayFormat(); }, &P::SetDisplayFormat)
+      .StoredUnlessDefault([](TObject* o) { return static_cast<P*>(o)->AssignedValues()->DisplayFormat(); });
+}
+template <class P>
+void PublishTextEditEditFormat(TPublisher<P>& p) {
+  p.Prop("EditFormat", &P::EditFormat, &P::SetEditFormat).StoredUnlessDefault([](TObject* o) {
+    return static_cast<P*>(o)->AssignedValues()->EditFormat();
+  });
+}
+template <class P>
+void PublishTextEditValueRange(TPublisher<P>& p) {
+  p.Prop(
+       "MaxValue", [](P* o) { return o->MaxValue(); }, &P::SetMaxValue)
+      .StoredUnlessDefault([](TObject* o) { return static_cast<P*>(o)->AssignedValues()->MaxValue(); });
+  p.Prop(
+       "MinValue", [](P* o) { return o->MinValue(); }, &P::SetMinValue)
+      .StoredUnlessDefault([](TObject* o) { return static_cast<P*>(o)->AssignedValues()->MinValue(); });
+}
+template <class P>
+void PublishTextEditUseDisplayFormatWhenEditing(TPublisher<P>& p) {
+  p.Prop("UseDisplayFormatWhenEditing", &P::UseDisplayFormatWhenEditing, &P::SetUseDisplayFormatWhenEditing).Default(0);
+}
+template <class P>
+void PublishTextEditImmediateUpdateText(TPublisher<P>& p) {
+  p.Prop("ImmediateUpdateText", &P::ImmediateUpdateText, &P::SetImmediateUpdateText).Default(0);
+}
+template <class P>
+void PublishTextEditOnNewLookupDisplayText(TPublisher<P>& p) {
+  p.Event("OnNewLookupDisplayText", &P::OnNewLookupDisplayText);
+}
+
+// What the number editors' settings publish alike: the formats, the echo, the selection,
+// the IME, the value range and the password character.
+template <class P>
+void PublishTextEditNumberSettings(TPublisher<P>& p) {
+  PublishTextEditDisplayFormat(p);
+  PublishTextEditEditFormat(p);
+  PublishTextEditEchoMode(p);
+  PublishTextEditHideSelection(p);
+  PublishTextEditIme(p);
+  PublishTextEditValueRange(p);
+  PublishTextEditPasswordChar(p);
+}
+
+// The password character and the left alignment while editing, as text editors publish
+// them.
+template <class P>
+void PublishTextEditEchoAndAlignment(TPublisher<P>& p) {
+  PublishTextEditPasswordChar(p);
+  PublishEditUseLeftAlignmentOnEditing(p);
 }
 
 // The settings every text editor's published properties show: letter case, selection,
 // IME, length, OEM conversion, read-only state and the change and validation events.
 template <class P>
 void PublishTextEditSettings(TPublisher<P>& p) {
-  p.Object("AssignedValues", &P::AssignedValues);
-  p.Prop("CharCase", &P::CharCase, &P::SetCharCase).Default(ecNormal);
-  p.Prop("HideSelection", &P::HideSelection, &P::SetHideSelection).Default(1);
-  p.Prop("ImeMode", &P::ImeMode, &P::SetImeMode).Default(imDontCare);
-  p.Prop("ImeName", &P::ImeName, &P::SetImeName);
-  p.Prop(
-       "MaxLength", [](P* o) { return o->MaxLength(); }, &P::SetMaxLength)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<P*>(o)->AssignedValues()->MaxLength(); });
-  p.Prop("OEMConvert", &P::OEMConvert, &P::SetOEMConvert).Default(0);
-  p.Prop(
-       "ReadOnly", [](P* o) { return o->ReadOnly(); }, &P::SetReadOnly)
-      .NoDefault()
-      .Stored([](TObject* o) { return static_cast<P*>(o)->TcxCustomEditProperties::AssignedValues()->ReadOnly(); });
-  p.Event("OnChange", &P::OnChange);
-  p.Event("OnEditValueChanged", &P::OnEditValueChanged);
-  p.Event("OnValidate", &P::OnValidate);
+  PublishEditAssignedValues(p);
+  PublishTextEditCharCase(p);
+  PublishTextEditHideSelection(p);
+  PublishTextEditIme(p);
+  PublishTextEditMaxLength(p);
+  PublishTextEditOEMConvert(p);
+  PublishEditReadOnly(p);
+  PublishEditChangeEvents(p);
+  PublishEditOnValidate(p);
 }
 
 // ---------------------------------------------------------------------------------
@@ -904,16 +984,55 @@ class TcxTextEdit : public TcxCustomTextEdit {
   static void Publish(TPublisher<TcxTextEdit>& p);
 };
 
+// A text editor shows the IME settings of its properties, copied to it at every change of
+// them: they are set and stored there, and a text naming the editor's own reads into them.
+template <class E>
+void PublishTextEditControlIme(TPublisher<E>& p) {
+  auto properties = [](E* o) { return dynamic_cast<TcxCustomTextEditProperties*>(o->TcxCustomEdit::Properties()); };
+  p.Prop(
+       "ImeMode", [](E* o) { return o->ImeMode(); },
+       [properties](E* o, TImeMode v) {
+         if (TcxCustomTextEditProperties* props = properties(o)) props->SetImeMode(v);
+         o->SetImeMode(v);
+       })
+      .Default(imDontCare)
+      .Stored(false);
+  p.Prop(
+       "ImeName", [](E* o) { return o->ImeName(); },
+       [properties](E* o, const AnsiString& v) {
+         if (TcxCustomTextEditProperties* props = properties(o)) props->SetImeName(v);
+         o->SetImeName(v);
+       })
+      .Stored(false);
+}
+
+// What every published text editor's control shows of itself, the memo's too: its IME
+// settings, the parent's colour and font, its styles and the editing and mouse-tracking
+// events.
+template <class E>
+void PublishTextEditControlAppearance(TPublisher<E>& p) {
+  PublishTextEditControlIme(p);
+  PublishContainerParentColor(p);
+  PublishContainerParentFont(p);
+  PublishContainerStyles(p);
+  PublishEditOnEditing(p);
+  PublishContainerMouseTracking(p);
+}
+
+// The control properties every published single-line text editor shows besides its
+// properties and its value: its size and the enter key's beep too.
+template <class E>
+void PublishTextEditControlLook(TPublisher<E>& p) {
+  PublishEditAutoSize(p);
+  p.Prop("BeepOnEnter", &E::BeepOnEnter, &E::SetBeepOnEnter).Default(1);
+  PublishTextEditControlAppearance(p);
+}
+
 // The control properties every published text editor shows, its properties first.
 template <class E>
 void PublishTextEditControl(TPublisher<E>& p) {
   p.Object("Properties", &E::GetProperties);
-  p.Prop("BeepOnEnter", &E::BeepOnEnter, &E::SetBeepOnEnter).Default(1);
   p.Prop(
       "Text", [](E* o) { return o->Text(); }, [](E* o, const AnsiString& v) { o->SetText(v); });
-  p.Object("Style", &E::GetStyle);
-  p.Object("StyleDisabled", &E::GetStyleDisabled);
-  p.Object("StyleFocused", &E::GetStyleFocused);
-  p.Object("StyleHot", &E::GetStyleHot);
-  p.Event("OnEditing", &E::OnEditing);
+  PublishTextEditControlLook(p);
 }

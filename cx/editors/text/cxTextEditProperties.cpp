@@ -509,15 +509,14 @@ void TcxCustomTextEditProperties::ValidateDisplayValue(Variant& ADisplayValue, A
 void TcxCustomTextEditProperties::Publish(TPublisher<TcxCustomTextEditProperties>& p) { (void)p; }
 
 void TcxTextEditProperties::Publish(TPublisher<TcxTextEditProperties>& p) {
-  using P = TcxTextEditProperties;
   PublishTextEditSettings(p);
-  p.Object("Alignment", &P::Alignment);
-  p.Prop("AutoSelect", &P::AutoSelect, &P::SetAutoSelect).Default(1);
-  p.Prop("BeepOnError", &P::BeepOnError, &P::SetBeepOnError).Default(0);
-  p.Prop("EchoMode", &P::EchoMode, &P::SetEchoMode).Default(eemNormal);
-  p.Object("LookupItems", &P::LookupItems);
-  p.Prop("LookupItemsSorted", &P::LookupItemsSorted, &P::SetLookupItemsSorted).Default(0);
+  PublishEditAlignment(p);
+  PublishEditAutoSelect(p);
+  PublishEditBeepOnError(p);
+  PublishTextEditEchoMode(p);
+  PublishTextEditLookupItems(p);
+  PublishTextEditLookupItemsSorted(p);
   PublishTextEditEchoAndAlignment(p);
-  p.Prop("ValidateOnEnter", &P::ValidateOnEnter, &P::SetValidateOnEnter).Default(0);
-  p.Event("OnNewLookupDisplayText", &P::OnNewLookupDisplayText);
+  PublishEditValidateOnEnter(p, false);
+  PublishTextEditOnNewLookupDisplayText(p);
 }

@@ -1245,7 +1245,16 @@ void TcxFilterControl::Publish(TPublisher<TcxFilterControl>& p) {
     return static_cast<C*>(o)->NullString() != GetTranslatedResString(&cxSFilterControlNullString);
   });
   p.Prop("ShowLevelLines", &C::ShowLevelLines, &C::SetShowLevelLines).Default(1);
+  // The constructor makes the control a tab stop: a declared False would lose a False.
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace).StoredUnlessDefault([](TObject* o) {
+    return !static_cast<TControl*>(o)->ParentColor();
+  });
+  p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+  p.Object("Font", &TControl::Font).Stored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
+  p.Prop("HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword);
+  p.Prop("HelpType", &TControl::HelpType, &TControl::SetHelpType).Default(htContext);
   p.Prop("WantTabs", &C::WantTabs, &C::SetWantTabs).Default(0);
   p.Event("OnApplyFilter", &C::OnApplyFilter);
 }

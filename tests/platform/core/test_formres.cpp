@@ -337,7 +337,8 @@ TEST(FormResource, AFailedReadLeavesTheOwnerAsItWas) {
 // What a published default decides: a property without one is always written, one with
 // one only where it differs, and a stored rule decides alone, writing even a default
 // value. Before, every Boolean, enumeration and number had an unspoken default of 0 that
-// the writer left out even where the stored rule said to write it.
+// the writer left out even where the stored rule said to write it. A default declared after
+// the rule that leaves the default out was not seen by it, which wrote the default.
 class TTestDefaults : public TComponent {
   BRI_CLASS(TTestDefaults, TComponent)
  public:
@@ -347,6 +348,7 @@ class TTestDefaults : public TComponent {
   int Count = 5;
   bool Ruled = true;
   bool Unless = true;
+  bool Reversed = true;
   bool Store = true;
   static void Publish(TPublisher<TTestDefaults>& p) {
     using D = TTestDefaults;
@@ -356,6 +358,7 @@ class TTestDefaults : public TComponent {
     p.Prop("Count", &D::Count, &D::Count).Default(5);
     p.Prop("Ruled", &D::Ruled, &D::Ruled).Default(1).Stored(store);
     p.Prop("Unless", &D::Unless, &D::Unless).Default(1).StoredUnlessDefault(store);
+    p.Prop("Reversed", &D::Reversed, &D::Reversed).StoredUnlessDefault(store).Default(1);
   }
 };
 
@@ -365,12 +368,18 @@ TEST(FormResource, DefaultsAndStoredRulesDecideWhatIsWritten) {
     std::function<void(TTestDefaults*)> set;
     std::vector<const char*> written, left;
   } cases[] = {
-      {"fresh", [](TTestDefaults*) {}, {"Plain = False", "Ruled = True"}, {"TabStop", "Count", "Unless"}},
+      {"fresh", [](TTestDefaults*) {}, {"Plain = False", "Ruled = True"}, {"TabStop", "Count", "Unless", "Reversed"}},
       {"TabStop False", [](TTestDefaults* d) { d->TabStop = false; }, {"TabStop = False"}, {}},
       {"Count 0", [](TTestDefaults* d) { d->Count = 0; }, {"Count = 0"}, {}},
       {"Plain True", [](TTestDefaults* d) { d->Plain = true; }, {"Plain = True"}, {}},
-      {"not stored", [](TTestDefaults* d) { d->Ruled = d->Unless = false, d->Store = false; }, {}, {"Ruled", "Unless"}},
-      {"Unless False", [](TTestDefaults* d) { d->Unless = false; }, {"Unless = False", "Ruled = True"}, {}},
+      {"not stored",
+       [](TTestDefaults* d) { d->Ruled = d->Unless = d->Reversed = false, d->Store = false; },
+       {},
+       {"Ruled", "Unless", "Reversed"}},
+      {"Unless False",
+       [](TTestDefaults* d) { d->Unless = d->Reversed = false; },
+       {"Unless = False", "Reversed = False", "Ruled = True"},
+       {}},
   };
   for (const Case& c : cases) {
     auto* d = new TTestDefaults(nullptr);
@@ -385,7 +394,8 @@ TEST(FormResource, DefaultsAndStoredRulesDecideWhatIsWritten) {
     EXPECT_EQ(std::tie(copy->Plain, copy->TabStop, copy->Count), std::tie(d->Plain, d->TabStop, d->Count)) << c.name;
     // What a stored rule leaves out stands for something else and is not read back.
     if (d->Store) {
-      EXPECT_EQ(std::tie(copy->Ruled, copy->Unless), std::tie(d->Ruled, d->Unless)) << c.name;
+      EXPECT_EQ(std::tie(copy->Ruled, copy->Unless, copy->Reversed), std::tie(d->Ruled, d->Unless, d->Reversed))
+          << c.name;
     }
     copy->Free();
     d->Free();

@@ -152,7 +152,8 @@ TEST_F(VariantProperties, SpinValueOfZeroAndEmptyValuesAreNotStored) {
                         "  object day: TcxDateEdit\n  end\nend\n",
                         "empty.form");
   const std::string text = WriteComponentToText(f.get());
-  EXPECT_EQ(text.find("Value"), std::string::npos) << text;
+  // Neither Value nor EditValue (the styles' AssignedValues are always written).
+  EXPECT_EQ(text.find("Value = "), std::string::npos) << text;
   Find<TcxSpinEdit>(f.get(), "spin")->SetValueProp(Variant(-3));
   EXPECT_NE(WriteComponentToText(f.get()).find("Value = -3"), std::string::npos);
 }
