@@ -5,6 +5,7 @@
 #include "platform/core/assigned.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/object.h"
+#include "platform/core/walks.h"
 
 #include <iterator>
 #include <vector>
@@ -69,6 +70,9 @@ class TComponent : public TPersistent {
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
 
+  // Ends the walks and watches over this component's lists when it goes (walks.h).
+  TWalkGuard& WalkGuard() { return walks_; }
+
   // Told of components inserted into or removed from the owner tree, and of freed
   // partners; the default hands the news to every owned component.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
@@ -113,6 +117,7 @@ class TComponent : public TPersistent {
   void Remove(TComponent* AComponent);
   void NotifyFreePartners();
 
+  TWalkGuard walks_;
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;

@@ -36,15 +36,6 @@ namespace {
 
 using TExprPtr = std::shared_ptr<TDataSet::TFilterExpr>;
 
-// Visits Items, a copy of List taken before the walk, skipping those that what was
-// visited before took out of List (and may have freed): an item is looked up in List
-// before it is touched. Items added to List meanwhile wait for the next walk.
-template <class T, class F>
-void WalkListed(const std::vector<T*>& List, const std::vector<T*>& Items, F Visit) {
-  for (T* item : Items)
-    if (std::find(List.begin(), List.end(), item) != List.end()) Visit(item);
-}
-
 }  // namespace
 
 class TFilterParser {
@@ -407,6 +398,7 @@ TDataSet::~TDataSet() {
 void TDataSet::BeforeDestruction() {
   Destroying();
   if (Active()) SetActive(false);
+  else if (closePending_) FinishClose();
   SetDataSetField(nullptr);
   while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
   // Persistent fields belong to the form and outlive the data set.
@@ -506,7 +498,9 @@ void TDataSet::SetActive(bool Value) {
   }
   if (Value == Active()) return;
   if (Value) {
+    TGoneWatch alive(WalkGuard());
     DoEvent(BeforeOpen);
+    if (alive.Gone()) return;
     internalOpenComplete_ = false;
     defaultFields_ = fields_->Count() == 0;
     {
@@ -525,19 +519,28 @@ void TDataSet::SetActive(bool Value) {
     }
     OpenCursorComplete();
   } else {
+    TGoneWatch alive(WalkGuard());
     if (!ComponentState().Contains(csDestroying)) DoEvent(BeforeClose);
+    if (alive.Gone()) return;
+    closePending_ = true;
     SetState(dsInactive);
-    editSlot_ = -1;
-    editValues_.clear();
-    window_.clear();
-    activeRecord_ = 0;
-    InternalClose();
-    BindFields(false);
-    if (defaultFields_) DestroyFields();
-    ClearRows();
-    bof_ = eof_ = true;
+    if (alive.Gone()) return;
+    FinishClose();
     if (!ComponentState().Contains(csDestroying)) DoEvent(AfterClose);
   }
+}
+
+void TDataSet::FinishClose() {
+  closePending_ = false;
+  editSlot_ = -1;
+  editValues_.clear();
+  window_.clear();
+  activeRecord_ = 0;
+  InternalClose();
+  BindFields(false);
+  if (defaultFields_) DestroyFields();
+  ClearRows();
+  bof_ = eof_ = true;
 }
 
 void TDataSet::OpenCursorComplete() {
@@ -549,9 +552,11 @@ void TDataSet::OpenCursorComplete() {
   FillWindow(0, 0);
   bof_ = true;
   eof_ = order_.empty();
+  TGoneWatch alive(WalkGuard());
   SetState(dsBrowse);
+  if (alive.Gone()) return;
   DoEvent(AfterOpen);
-  if (!IsEmpty()) DoAfterScroll();
+  if (!alive.Gone() && !IsEmpty()) DoAfterScroll();
 }
 
 void TDataSet::InternalOpen() {
@@ -1025,7 +1030,9 @@ bool TDataSet::RecordFilter(TDataRow* row) {
 
 void TDataSet::ReorderRows() {
   if (!Active()) return;
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   TDataRow* cur = CurrentRow();
   const int oldPos = cur ? cur->Pos : 0;
   BuildOrder();
@@ -1033,7 +1040,7 @@ void TDataSet::ReorderRows() {
   else FillWindow(std::min(oldPos, static_cast<int>(order_.size()) - 1), activeRecord_);
   bof_ = eof_ = order_.empty();
   RecordsChanged(4, -1);
-  DataEvent(deDataSetChange, 0);
+  if (!alive.Gone()) DataEvent(deDataSetChange, 0);
 }
 
 TDataRow* TDataSet::CurrentRow() const {
@@ -1218,10 +1225,11 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
       if (l && l->Active()) {
         Variant key = l->Lookup(Field->LookupResultField(), Value, Field->LookupKeyFields());
         std::vector<TField*> keys = GetFieldList(Field->KeyFields());
-        if (keys.size() == 1) keys[0]->SetAsVariant(key);
-        else
-          for (size_t i = 0; i < keys.size(); ++i)
-            keys[i]->SetAsVariant(key.IsArray() ? key[static_cast<int>(i)] : Null());
+        // Each key set tells the controls, which may free the data set.
+        TGoneWatch alive(WalkGuard());
+        for (size_t i = 0; i < keys.size() && !alive.Gone(); ++i)
+          keys[i]->SetAsVariant(keys.size() == 1 ? key : key.IsArray() ? key[static_cast<int>(i)] : Null());
+        if (alive.Gone()) return;
       }
     }
     window_[editSlot_].Calc.resize(calcFieldCount_);
@@ -1232,11 +1240,14 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
   if (Field->ReadOnly() && state_ != dsSetKey) DatabaseErrorFmt(SFieldReadOnly, {Field->DisplayName()}, this);
   Variant old = editValues_[idx];
   editValues_[idx] = Value;
+  TGoneWatch alive(WalkGuard());
   {
-    auto undo = OnFailure([&] { editValues_[idx] = old; });
+    auto undo = OnFailure([&] {
+      if (!alive.Gone()) editValues_[idx] = old;
+    });
     Field->Validate();
   }
-  DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
+  if (!alive.Gone()) DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
 }
 
 // --- Events and state
@@ -1246,7 +1257,9 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     case deFieldChange: {
       TField* f = reinterpret_cast<TField*>(Info);
       if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) modified_ = true;
+      TGoneWatch alive(WalkGuard());
       f->Change();
+      if (alive.Gone()) return;
       if (autoCalcFields_ && editSlot_ >= 0 && editSlot_ < static_cast<int>(window_.size()) && calcFieldCount_ > 0 &&
           state_ != dsCalcFields)
         CalculateFields(window_[editSlot_]);
@@ -1256,8 +1269,7 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     default: break;
   }
   if (!ControlsDisabled() && state_ != dsBlockRead) {
-    WalkListed(dataSources_, std::vector<TDataSource*>(dataSources_),
-               [&](TDataSource* ds) { ds->DataEvent(Event, Info); });
+    WalkNotified(WalkGuard(), dataSources_, [&](TDataSource* ds) { ds->DataEvent(Event, Info); });
   } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
   }
@@ -1279,7 +1291,7 @@ TDataSetState TDataSet::SetTempState(TDataSetState Value) {
 void TDataSet::RestoreState(TDataSetState Value) { state_ = Value; }
 
 void TDataSet::DisabledStateChanged(bool enabled) {
-  WalkListed(dataSources_, std::vector<TDataSource*>(dataSources_), [&](TDataSource* ds) {
+  WalkNotified(WalkGuard(), dataSources_, [&](TDataSource* ds) {
     if (ds->state_ != dsInactive) ds->NotifyDataLinks(deDisabledStateChange, enabled ? 1 : 0);
   });
 }
@@ -1294,9 +1306,11 @@ void TDataSet::DisableControls() {
 
 void TDataSet::EnableControls() {
   if (!disableCount_.End()) return;
+  TGoneWatch alive(WalkGuard());
   DisabledStateChanged(true);
+  if (alive.Gone()) return;
   if (disableState_ != state_) DataEvent(deUpdateState, 0);
-  if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
+  if (!alive.Gone() && disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
 }
 
 void TDataSet::DoBeforeScroll() { DoEvent(BeforeScroll); }
@@ -1319,36 +1333,45 @@ void TDataSet::CheckOperation(const std::function<void()>& Op, const TDataSetErr
 // --- Navigation
 
 void TDataSet::First() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   DoBeforeScroll();
+  if (alive.Gone()) return;
   FillWindow(0, 0);
   bof_ = true;
   eof_ = order_.empty();
   DataEvent(deDataSetChange, 0);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Last() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   NeedPendingRows();
   DoBeforeScroll();
+  if (alive.Gone()) return;
   FillWindow(static_cast<int>(order_.size()) - 1, bufferCount_ - 1);
   eof_ = true;
   bof_ = order_.empty();
   DataEvent(deDataSetChange, 0);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 int TDataSet::MoveBy(int Distance) {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return 0;
   int result = 0;
   DoBeforeScroll();
+  if (alive.Gone()) return 0;
   if ((Distance > 0 && !eof_) || (Distance < 0 && !bof_)) {
     bof_ = eof_ = false;
     int scroll = 0;
     auto done = Finally([&] {
-      DataEvent(deDataSetScroll, scroll);
-      DoAfterScroll();
+      if (!alive.Gone()) DataEvent(deDataSetScroll, scroll);
+      if (!alive.Gone()) DoAfterScroll();
     });
     while (Distance > 0) {
       if (activeRecord_ < static_cast<int>(window_.size()) - 1) {
@@ -1406,7 +1429,9 @@ int TDataSet::RecNo() const {
 }
 
 void TDataSet::SetRecNo(int Value) {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   NeedPendingRows(static_cast<size_t>(std::max(Value, 0)));
   const int n = static_cast<int>(order_.size());
   if (Value < 1 || Value > n || Value == RecNo()) return;
@@ -1595,12 +1620,15 @@ const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
 }
 
 void TDataSet::GotoRow(TDataRow* row, bool center) {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   DoBeforeScroll();
+  if (alive.Gone()) return;
   FillWindow(row->Pos, center ? (bufferCount_ - 1) / 2 : activeRecord_);
   bof_ = eof_ = false;
   DataEvent(deDataSetChange, 0);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Resync(TResyncMode Mode) {
@@ -1612,8 +1640,11 @@ void TDataSet::Resync(TResyncMode Mode) {
 }
 
 void TDataSet::Refresh() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   DoEvent(BeforeRefresh);
+  if (alive.Gone()) return;
   TDataRow* cur = CurrentRow();
   const int64_t key = cur ? cur->Key : 0;
   const int pos = cur ? cur->Pos : 0;
@@ -1637,8 +1668,9 @@ void TDataSet::Refresh() {
   FillWindow(newPos, activeRecord_);
   bof_ = eof_ = order_.empty();
   RecordsChanged(4, -1);
+  if (alive.Gone()) return;
   DataEvent(deDataSetChange, 0);
-  DoEvent(AfterRefresh);
+  if (!alive.Gone()) DoEvent(AfterRefresh);
 }
 
 // --- Bookmarks
@@ -1773,12 +1805,16 @@ Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, 
 // --- Editing
 
 void TDataSet::Insert() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   CheckCanModify();
   // A new record takes its place among all of them.
   NeedPendingRows();
   DoEvent(BeforeInsert);
+  if (alive.Gone()) return;
   DoBeforeScroll();
+  if (alive.Gone()) return;
   insertBefore_ = CurrentRow();
   TSlot s;
   s.Calc.assign(calcFieldCount_, Null());
@@ -1793,27 +1829,35 @@ void TDataSet::Insert() {
   InitRecordValues(editValues_);
   bof_ = eof_ = false;
   SetState(dsInsert);
+  if (alive.Gone()) return;
   {
     auto undo = OnFailure([&] {
+      if (alive.Gone()) return;
       editSlot_ = -1;
       window_.erase(window_.begin() + activeRecord_);
       SetState(dsBrowse);
-      Resync({});
+      if (!alive.Gone()) Resync({});
     });
     if (OnNewRecord) OnNewRecord(this);
   }
+  if (alive.Gone()) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
+  if (alive.Gone()) return;
   DoEvent(AfterInsert);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Append() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   CheckCanModify();
   NeedPendingRows();
   DoEvent(BeforeInsert);
+  if (alive.Gone()) return;
   DoBeforeScroll();
+  if (alive.Gone()) return;
   insertBefore_ = nullptr;
   const int n = static_cast<int>(order_.size());
   window_.clear();
@@ -1834,20 +1878,24 @@ void TDataSet::Append() {
   bof_ = false;
   eof_ = true;
   SetState(dsInsert);
+  if (alive.Gone()) return;
   {
     auto undo = OnFailure([&] {
+      if (alive.Gone()) return;
       editSlot_ = -1;
       window_.pop_back();
       activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
       SetState(dsBrowse);
-      Resync({});
+      if (!alive.Gone()) Resync({});
     });
     if (OnNewRecord) OnNewRecord(this);
   }
+  if (alive.Gone()) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
+  if (alive.Gone()) return;
   DoEvent(AfterInsert);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Edit() {
@@ -1856,15 +1904,19 @@ void TDataSet::Edit() {
     Insert();
     return;
   }
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   CheckCanModify();
   DoEvent(BeforeEdit);
+  if (alive.Gone()) return;
   CheckOperation([] {}, OnEditError);
   editValues_ = RowValues(*window_[activeRecord_].Row);
   editSlot_ = activeRecord_;
   SetState(dsEdit);
+  if (alive.Gone()) return;
   DataEvent(deRecordChange, 0);
-  DoEvent(AfterEdit);
+  if (!alive.Gone()) DoEvent(AfterEdit);
 }
 
 void TDataSet::UpdateRecord() {
@@ -1875,17 +1927,24 @@ void TDataSet::UpdateRecord() {
 void TDataSet::CheckRequiredFields() {
   for (TField* f : fields_->List())
     if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull()) {
+      TGoneWatch alive(WalkGuard());
       f->FocusControl();
+      // The control that took the focus freed the data set: nothing is left to post.
+      if (alive.Gone()) return;
       DatabaseErrorFmt(SFieldRequired, {f->DisplayName()}, this);
     }
 }
 
 void TDataSet::Post() {
+  TGoneWatch alive(WalkGuard());
   UpdateRecord();
-  if (state_ != dsEdit && state_ != dsInsert) return;
+  if (alive.Gone() || (state_ != dsEdit && state_ != dsInsert)) return;
   DataEvent(deCheckBrowseMode, 0);
+  if (alive.Gone()) return;
   DoEvent(BeforePost);
+  if (alive.Gone()) return;
   CheckRequiredFields();
+  if (alive.Gone()) return;
   const bool inserting = state_ == dsInsert;
   CheckOperation(
       [&] {
@@ -1920,18 +1979,24 @@ void TDataSet::Post() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
+  if (alive.Gone()) return;
   if (inserting) eof_ = false;
   if (TDataRow* posted = CurrentRow(); posted && posted->Pos >= 0) RecordsChanged(inserting ? 0 : 1, posted->Pos);
+  if (alive.Gone()) return;
   Resync({});
-  DoEvent(AfterPost);
+  if (!alive.Gone()) DoEvent(AfterPost);
 }
 
 void TDataSet::Cancel() {
   if (state_ != dsEdit && state_ != dsInsert) return;
+  TGoneWatch alive(WalkGuard());
   DataEvent(deCheckBrowseMode, 0);
+  if (alive.Gone()) return;
   DoEvent(BeforeCancel);
+  if (alive.Gone()) return;
   const bool inserting = state_ == dsInsert;
   if (inserting) DoBeforeScroll();
+  if (alive.Gone()) return;
   TDataRow* next = nullptr;
   if (inserting && editSlot_ >= 0) {
     for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !next; ++i) next = window_[i].Row;
@@ -1942,6 +2007,7 @@ void TDataSet::Cancel() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
+  if (alive.Gone()) return;
   if (inserting) {
     FillWindow(next ? next->Pos : 0, activeRecord_);
     bof_ = eof_ = order_.empty();
@@ -1949,8 +2015,9 @@ void TDataSet::Cancel() {
   } else {
     Resync({});
   }
+  if (alive.Gone()) return;
   DoEvent(AfterCancel);
-  if (inserting) DoAfterScroll();
+  if (inserting && !alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Delete() {
@@ -1960,9 +2027,13 @@ void TDataSet::Delete() {
     return;
   }
   if (window_.empty()) DatabaseError(SDataSetEmpty, this);
+  TGoneWatch alive(WalkGuard());
   DataEvent(deCheckBrowseMode, 0);
+  if (alive.Gone()) return;
   DoEvent(BeforeDelete);
+  if (alive.Gone()) return;
   DoBeforeScroll();
+  if (alive.Gone()) return;
   TDataRow* row = window_[activeRecord_].Row;
   // (The records still to come stay so: the one deleted is among those made.)
   CheckOperation([&] { InternalDelete(row); }, OnDeleteError);
@@ -1976,21 +2047,27 @@ void TDataSet::Delete() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
+  if (alive.Gone()) return;
   FillWindow(std::min(pos, static_cast<int>(order_.size()) - 1), activeRecord_);
   if (order_.empty()) bof_ = eof_ = true;
   if (pos >= 0) RecordsChanged(2, pos);
+  if (alive.Gone()) return;
   DataEvent(deDataSetChange, 0);
+  if (alive.Gone()) return;
   DoEvent(AfterDelete);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
+  TGoneWatch alive(WalkGuard());
   DataEvent(deCheckBrowseMode, 0);
+  if (alive.Gone()) return;
   switch (state_) {
     case dsEdit:
     case dsInsert:
       UpdateRecord();
+      if (alive.Gone()) return;
       if (modified_) Post();
       else Cancel();
       break;
@@ -2000,22 +2077,25 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::SetFields(const std::vector<Variant>& Values) {
-  for (size_t i = 0; i < Values.size() && i < static_cast<size_t>(fields_->Count()); ++i) {
+  TGoneWatch alive(WalkGuard());
+  for (size_t i = 0; i < Values.size() && !alive.Gone() && i < static_cast<size_t>(fields_->Count()); ++i) {
     TField* f = fields_->Fields(static_cast<int>(i));
     if (!Values[i].IsEmpty() && f->CanModify()) f->SetAsVariant(Values[i]);
   }
 }
 
 void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
+  TGoneWatch alive(WalkGuard());
   Append();
-  SetFields(Values);
-  Post();
+  if (!alive.Gone()) SetFields(Values);
+  if (!alive.Gone()) Post();
 }
 
 void TDataSet::InsertRecord(const std::vector<Variant>& Values) {
+  TGoneWatch alive(WalkGuard());
   Insert();
-  SetFields(Values);
-  Post();
+  if (!alive.Gone()) SetFields(Values);
+  if (!alive.Gone()) Post();
 }
 
 void TDataSet::ClearFields() {
@@ -2178,6 +2258,7 @@ void TDataSource::SetDataSet(TDataSet* ADataSet) {
   if (dataSet_) {
     TDataSet* old = dataSet_;
     auto& v = old->dataSources_;
+    old->WalkGuard().Left(v, this);
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     dataSet_ = nullptr;
     old->RemoveFreeNotification(this);
@@ -2219,19 +2300,23 @@ void TDataSource::AddDataLink(TDataLink* DataLink) {
 
 void TDataSource::RemoveDataLink(TDataLink* DataLink) {
   DataLink->dataSource_ = nullptr;
+  WalkGuard().Left(dataLinks_, DataLink);
   dataLinks_.erase(std::remove(dataLinks_.begin(), dataLinks_.end(), DataLink), dataLinks_.end());
+  TGoneWatch alive(WalkGuard());
   DataLink->UpdateState();
-  if (dataSet_) dataSet_->UpdateBufferCount();
+  if (!alive.Gone() && dataSet_) dataSet_->UpdateBufferCount();
 }
 
-void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
+bool TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
   // Single-record controls first, so a grid sees the values they already wrote; the
   // newest first.
-  const std::vector<TDataLink*> links(dataLinks_.rbegin(), dataLinks_.rend());
+  TListWalk<std::vector<TDataLink*>> links(WalkGuard(), dataLinks_, woLastToFirst);
   for (const bool single : {true, false})
-    WalkListed(dataLinks_, links, [&](TDataLink* l) {
-      if ((l->bufferCount_ == 1) == single) l->DataEvent(Event, Info);
-    });
+    if (!links.Each([&](TDataLink* l) {
+          if ((l->bufferCount_ == 1) == single) l->DataEvent(Event, Info);
+        }))
+      return false;
+  return true;
 }
 
 void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
@@ -2240,7 +2325,7 @@ void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
     return;
   }
   if (state_ == dsInactive) return;
-  NotifyDataLinks(Event, Info);
+  if (!NotifyDataLinks(Event, Info)) return;
   switch (Event) {
     case deFieldChange:
       if (OnDataChange) OnDataChange(this, reinterpret_cast<TField*>(Info));
@@ -2262,10 +2347,11 @@ void TDataSource::SetState(TDataSetState Value) {
   if (state_ == Value) return;
   const TDataSetState prior = state_;
   state_ = Value;
-  NotifyDataLinks(deUpdateState, 0);
+  TGoneWatch alive(WalkGuard());
+  if (!NotifyDataLinks(deUpdateState, 0)) return;
   if (!ComponentState().Contains(csDestroying)) {
     if (OnStateChange) OnStateChange(this);
-    if (prior == dsInactive && OnDataChange) OnDataChange(this, nullptr);
+    if (!alive.Gone() && prior == dsInactive && OnDataChange) OnDataChange(this, nullptr);
   }
 }
 
@@ -2277,30 +2363,6 @@ void TDataSource::UpdateState() {
 // ---------------------------------------------------------------------------------
 // TDataLink
 
-namespace {
-
-// Lets a routine of a link that calls out (a notification a descendant handles) learn
-// whether what it called freed the link, so that it touches the link no more. Routines
-// that nest keep one each; the link's going marks them all.
-class TFreedWatch {
- public:
-  explicit TFreedWatch(bool*& Slot) : slot_(Slot), outer_(Slot) { Slot = &freed_; }
-  ~TFreedWatch() {
-    if (!freed_) slot_ = outer_;
-    else if (outer_) *outer_ = true;
-  }
-  TFreedWatch(const TFreedWatch&) = delete;
-  TFreedWatch& operator=(const TFreedWatch&) = delete;
-  bool Freed() const { return freed_; }
-
- private:
-  bool*& slot_;
-  bool* outer_;
-  bool freed_ = false;
-};
-
-}  // namespace
-
 TDataLink::~TDataLink() {
   BeforeDestructionOnce();
   if (dataSource_) dataSource_->RemoveDataLink(this);
@@ -2311,7 +2373,6 @@ void TDataLink::BeforeDestruction() {
   // half destroyed already (it frees the link from its destructor).
   active_ = false;
   editing_ = false;
-  if (freed_) *freed_ = true;
   if (dataSource_) {
     dataSourceFixed_ = false;
     dataSource_->RemoveDataLink(this);
@@ -2324,8 +2385,9 @@ TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet
 void TDataLink::SetDataSource(TDataSource* ADataSource) {
   if (ADataSource == dataSource_) return;
   if (dataSourceFixed_) DatabaseError(SDataSourceChange, dataSource_);
+  TGoneWatch alive(walks_);
   if (dataSource_) dataSource_->RemoveDataLink(this);
-  if (ADataSource) ADataSource->AddDataLink(this);
+  if (ADataSource && !alive.Gone()) ADataSource->AddDataLink(this);
 }
 
 void TDataLink::SetReadOnly(bool Value) {
@@ -2335,9 +2397,9 @@ void TDataLink::SetReadOnly(bool Value) {
 }
 
 void TDataLink::UpdateState() {
-  TFreedWatch watch(freed_);
+  TGoneWatch alive(walks_);
   SetActive(dataSource_ && dataSource_->State() != dsInactive);
-  if (watch.Freed()) return;
+  if (alive.Gone()) return;
   SetEditing(dataSource_ &&
              (dataSource_->State() == dsEdit || dataSource_->State() == dsInsert || dataSource_->State() == dsSetKey) &&
              !readOnly_);
@@ -2401,15 +2463,16 @@ bool TDataLink::Bof() const { return DataSet() && DataSet()->Bof(); }
 bool TDataLink::Eof() const { return DataSet() && DataSet()->Eof(); }
 
 bool TDataLink::Edit() {
+  TGoneWatch alive(walks_);
   if (!readOnly_ && dataSource_) dataSource_->Edit();
-  return editing_;
+  return !alive.Gone() && editing_;
 }
 
 void TDataLink::UpdateRecord() {
-  TFreedWatch watch(freed_);
+  TGoneWatch alive(walks_);
   updating_ = true;
   auto done = Finally([&] {
-    if (!watch.Freed()) updating_ = false;
+    if (!alive.Gone()) updating_ = false;
   });
   UpdateData();
 }
