@@ -56,8 +56,9 @@ TcxCustomStyle::~TcxCustomStyle() {
 
 void TcxCustomStyle::BeforeDestruction() {
   // Every styles object that uses the style drops it while the style is whole.
-  for (int i = listeners_.Count() - 1; i >= 0; --i)
-    if (i < listeners_.Count()) static_cast<TcxCustomStyles*>(listeners_.Items(i))->HandleStyleRemoved(this);
+  WalkNotified(
+      WalkGuard(), listeners_, [this](void* l) { static_cast<TcxCustomStyles*>(l)->HandleStyleRemoved(this); },
+      woLastToFirst);
   SetRepository(nullptr);
   TComponent::BeforeDestruction();
 }
@@ -70,11 +71,16 @@ void TcxCustomStyle::AddListener(TcxCustomStyles* AListener) {
   if (listeners_.IndexOf(AListener) < 0) listeners_.Add(AListener);
 }
 
-void TcxCustomStyle::RemoveListener(TcxCustomStyles* AListener) { listeners_.Remove(AListener); }
+void TcxCustomStyle::RemoveListener(TcxCustomStyles* AListener) {
+  WalkGuard().Left(listeners_, AListener);
+  listeners_.Remove(AListener);
+}
 
 void TcxCustomStyle::Changed() {
-  for (int i = listeners_.Count() - 1; i >= 0; --i)
-    if (i < listeners_.Count()) static_cast<TcxCustomStyles*>(listeners_.Items(i))->HandleStyleChanged(this);
+  // A styles object told may drop the style, free other styles objects, or the style.
+  WalkNotified(
+      WalkGuard(), listeners_, [this](void* l) { static_cast<TcxCustomStyles*>(l)->HandleStyleChanged(this); },
+      woLastToFirst);
 }
 
 TComponent* TcxCustomStyle::GetParentComponent() const { return repository_; }
@@ -418,10 +424,15 @@ void TcxCustomStyleSheet::AttachStyles(TcxCustomStyles* AStyles) {
   if (users_.IndexOf(AStyles) < 0) users_.Add(AStyles);
 }
 
-void TcxCustomStyleSheet::DetachStyles(TcxCustomStyles* AStyles) { users_.Remove(AStyles); }
+void TcxCustomStyleSheet::DetachStyles(TcxCustomStyles* AStyles) {
+  WalkGuard().Left(users_, AStyles);
+  users_.Remove(AStyles);
+}
 
 void TcxCustomStyleSheet::StylesValueChanged(int AIndex) {
-  for (int i = 0; i < users_.Count(); ++i) static_cast<TcxCustomStyles*>(users_.Items(i))->NotifyStyleChanged(AIndex);
+  if (!WalkNotified(WalkGuard(), users_,
+                    [AIndex](void* u) { static_cast<TcxCustomStyles*>(u)->NotifyStyleChanged(AIndex); }))
+    return;
   SyncFakeComponentLinks();
 }
 

@@ -258,6 +258,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void LinkEditingChanged();
 
   TcxDBDataLink* dataLink_;
+  TWalkGuard walks_;
   std::vector<TcxDBDataProvider*> listeners_;
   int updatingRecordIndex_ = cxNullEditingRecordIndex;
   int updatingNewRecordIndex_ = -1;

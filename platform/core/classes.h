@@ -48,6 +48,7 @@ class TComponent : public TPersistent {
   TComponent* Owner() const { return owner_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int i) const;
+  const std::vector<TComponent*>& ComponentList() const { return components_; }
   int ComponentIndex() const;
   void SetComponentIndex(int i);
   void InsertComponent(TComponent* AComponent);
