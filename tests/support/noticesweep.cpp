@@ -117,6 +117,7 @@ int SweepNoticeLists(const std::vector<TNoticeList>& Lists) {
   int cases = 0;
   for (const TNoticeList& l : Lists)
     for (TNoticeAction a : {naFreeItself, naRemoveItself, naFreeAnother, naRemoveAnother, naAddEntry, naFreeOwner}) {
+      if (a == naFreeOwner && !l.HasOwner) continue;
       SweepOne(l, a);
       ++cases;
     }

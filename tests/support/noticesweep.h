@@ -34,6 +34,8 @@ struct TNoticeList {
   // it. (Notices made of several walks tell it in those after its coming.)
   bool OneWalk = true;
   std::function<std::unique_ptr<TNoticeWorld>()> Make;
+  // A list of the process (open popups, hooks, dock sites) has no owner an entry frees.
+  bool HasOwner = true;
 };
 
 enum TNoticeAction { naFreeItself, naRemoveItself, naFreeAnother, naRemoveAnother, naAddEntry, naFreeOwner };
