@@ -252,26 +252,31 @@ void TcxCustomStyles::DeleteValue(int APosition) {
 }
 
 void TcxCustomStyles::ClearValues() {
-  for (int i = GetItemCount() - 1; i >= 0; --i) DeleteValue(i);
+  TGoneWatch alive(walks_);
+  for (int i = GetItemCount() - 1; i >= 0 && !alive.Gone(); --i)
+    if (i < GetItemCount()) DeleteValue(i);
 }
 
 void TcxCustomStyles::HandleStyleChanged(TcxCustomStyle* AStyle) {
-  // A handler may change the values: walk a copy of the indexes.
+  // A handler may change the values, or free this object: walk a copy of the indexes.
   std::vector<int> indexes;
   for (const TcxStyleValueItem& item : values_)
     if (item.Style == AStyle) indexes.push_back(item.Index);
-  for (int index : indexes) NotifyStyleChanged(index);
+  TGoneWatch alive(walks_);
+  for (size_t i = 0; i < indexes.size() && !alive.Gone(); ++i) NotifyStyleChanged(indexes[i]);
 }
 
 void TcxCustomStyles::HandleStyleRemoved(TcxCustomStyle* AStyle) {
-  for (int i = GetItemCount() - 1; i >= 0; --i)
+  TGoneWatch alive(walks_);
+  for (int i = GetItemCount() - 1; i >= 0 && !alive.Gone(); --i)
     if (i < GetItemCount() && values_[static_cast<size_t>(i)].Style == AStyle) DeleteValue(i);
 }
 
 void TcxCustomStyles::NotifyStyleChanged(int AIndex) {
   if (destroying_) return;
+  TGoneWatch alive(walks_);
   StyleChanged(AIndex);
-  if (owningSheet_) owningSheet_->StylesValueChanged(AIndex);
+  if (!alive.Gone() && owningSheet_) owningSheet_->StylesValueChanged(AIndex);
 }
 
 bool TcxCustomStyles::IsValidStyleSheet(TcxCustomStyleSheet* AStyleSheet) {

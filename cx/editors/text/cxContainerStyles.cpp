@@ -506,8 +506,9 @@ void TcxStyleController::Loaded() {
 void TcxStyleController::StyleChanged(TObject* /*Sender*/) { Changed(); }
 
 void TcxStyleController::Changed() {
+  TGoneWatch alive(WalkGuard());
   if (OnStyleChanged) OnStyleChanged(this);
-  if (isDestruction_) return;
+  if (alive.Gone() || isDestruction_) return;
   WalkNotified(WalkGuard(), listeners_, [](void* l) { static_cast<TcxCustomContainerStyle*>(l)->Update(); });
 }
 
