@@ -63,6 +63,11 @@ class TNoticeEntries {
   // The entry went with something else (its owner): it is not freed again.
   void Forget(int Entry) { entries_[static_cast<size_t>(Entry)] = nullptr; }
   int Count() const { return static_cast<int>(entries_.size()); }
+  // The owner went without telling its entries: each kept one forgets it (Orphan).
+  void OrphanAll() {
+    for (T* e : entries_)
+      if (e) e->Orphan();
+  }
 
  private:
   static void FreeAndNilEntry(T*& Entry) {

@@ -45,8 +45,7 @@ class TGridListenersWorld : public TNoticeWorld {
   void Remove(int Entry) override { listeners_[Entry]->Leave(); }
   // The grid's listeners learn of its end from their owners, as a customization form does.
   void FreeOwner() override {
-    for (int i = 0; i < listeners_.Count(); ++i)
-      if (listeners_[i]) listeners_[i]->Orphan();
+    listeners_.OrphanAll();
     FreeAndNil(grid_);
   }
   void Notify() override { grid_->GridSendNotification(gnkCustomization, nullptr); }

@@ -4,6 +4,7 @@
 // or its data set from each of its notifications.
 #include "platform/data/adodb.h"
 #include "platform/data/db.h"
+#include "tests/platform/data/acting_link.h"
 #include "tests/support/data/database.h"
 #include "tests/support/noticesweep.h"
 #include "tests/support/tempdir.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using datatest::TActingLink;
 using testsupport::TNoticeEntries;
 using testsupport::TNoticeList;
 using testsupport::TNoticeWorld;
@@ -254,49 +256,24 @@ TEST(DataWalks, EveryListOfTheDataLayerInEveryWayADataSetTells) {
   EXPECT_EQ(testsupport::SweepNoticeLists(lists), static_cast<int>(DataNotices().size() * 3 + 1) * 6);
 }
 
-// On the first notification of the kind it waits for, frees what it was given.
-class TFreeingLink : public TDataLink {
- public:
-  std::string On;
-  std::function<void()> Act;
-
- protected:
-  void ActiveChanged() override { Hook("ActiveChanged"); }
-  void EditingChanged() override { Hook("EditingChanged"); }
-  void RecordChanged(TField*) override { Hook("RecordChanged"); }
-  void DataSetChanged() override { Hook("DataSetChanged"); }
-  void DataSetScrolled(int) override { Hook("DataSetScrolled"); }
-  void LayoutChanged() override { Hook("LayoutChanged"); }
-  void UpdateData() override { Hook("UpdateData"); }
-  void CheckBrowseMode() override { Hook("CheckBrowseMode"); }
-  void FocusControl(TField**) override { Hook("FocusControl"); }
-
- private:
-  void Hook(const char* Kind) {
-    if (On != Kind || !Act) return;
-    auto act = std::move(Act);
-    Act = nullptr;
-    act();
-  }
-};
-
 // Before: a link's routines went on after the notification that freed its source or its
 // data set (the editing state after the active one, the end of an update, Edit's answer).
 TEST(DataWalks, ALinkFreesItsSourceOrItsDataSetFromEachOfItsNotifications) {
-  const std::vector<std::pair<const char*, std::function<void(TClientDataSet&, TFreeingLink&)>>> kinds = {
-      {"ActiveChanged", [](TClientDataSet& ds, TFreeingLink&) { ds.Close(); }},
-      {"EditingChanged", [](TClientDataSet&, TFreeingLink& l) { EXPECT_FALSE(l.Edit()); }},
-      {"RecordChanged", [](TClientDataSet& ds, TFreeingLink&) { EditS(ds); }},
-      {"DataSetChanged", [](TClientDataSet& ds, TFreeingLink&) { ds.Last(); }},
-      {"DataSetScrolled", [](TClientDataSet& ds, TFreeingLink&) { ds.Next(); }},
-      {"LayoutChanged", [](TClientDataSet& ds, TFreeingLink&) { ds.FieldByName("s")->SetIndex(0); }},
+  const std::vector<std::pair<const char*, std::function<void(TClientDataSet&, TActingLink&)>>> kinds = {
+      {"ActiveChanged", [](TClientDataSet& ds, TActingLink&) { ds.Close(); }},
+      {"EditingChanged", [](TClientDataSet&, TActingLink& l) { EXPECT_FALSE(l.Edit()); }},
+      {"RecordChanged", [](TClientDataSet& ds, TActingLink&) { EditS(ds); }},
+      {"DataSetChanged", [](TClientDataSet& ds, TActingLink&) { ds.Last(); }},
+      {"DataSetScrolled", [](TClientDataSet& ds, TActingLink&) { ds.Next(); }},
+      {"LayoutChanged", [](TClientDataSet& ds, TActingLink&) { ds.FieldByName("s")->SetIndex(0); }},
       {"UpdateData",
-       [](TClientDataSet& ds, TFreeingLink&) {
+       [](TClientDataSet& ds, TActingLink&) {
          EditS(ds);
          ds.Post();
        }},
-      {"CheckBrowseMode", [](TClientDataSet& ds, TFreeingLink&) { ds.CheckBrowseMode(); }},
-      {"FocusControl", [](TClientDataSet& ds, TFreeingLink&) { ds.FieldByName("s")->FocusControl(); }},
+      {"CheckBrowseMode", [](TClientDataSet& ds, TActingLink&) { ds.CheckBrowseMode(); }},
+      {"FocusControl", [](TClientDataSet& ds, TActingLink&) { ds.FieldByName("s")->FocusControl(); }},
+      {"DisabledStateChange", [](TClientDataSet& ds, TActingLink&) { ds.DisableControls(); }},
   };
   for (const auto& [kind, cause] : kinds)
     for (const bool dataSet : {false, true}) {
@@ -305,13 +282,13 @@ TEST(DataWalks, ALinkFreesItsSourceOrItsDataSetFromEachOfItsNotifications) {
       auto* source = new TDataSource(nullptr);
       source->SetDataSet(ds);
       auto* before = new TToldLink([] {}, 1);
-      auto* link = new TFreeingLink;
+      auto* link = new TActingLink;
       auto* after = new TToldLink([] {}, 3);
       before->SetDataSource(source);
       link->SetDataSource(source);
       after->SetDataSource(source);
       link->On = kind;
-      link->Act = [&] {
+      link->Act = [&](TActingLink*) {
         if (dataSet) FreeAndNil(ds);
         else FreeAndNil(source);
       };

@@ -60,8 +60,7 @@ class TFormatListenersWorld : public TNoticeWorld {
   void Remove(int Entry) override { listeners_[Entry]->Leave(); }
   void FreeOwner() override {
     // Its listeners are told of its end by their owners, as an editor's properties are.
-    for (int i = 0; i < listeners_.Count(); ++i)
-      if (listeners_[i]) listeners_[i]->Orphan();
+    listeners_.OrphanAll();
     FreeAndNil(controller_);
   }
   void Notify() override {
@@ -118,8 +117,7 @@ class TNavigatorsWorld : public TNoticeWorld {
   void Free(int Entry) override { navigators_.Free(Entry); }
   void Remove(int Entry) override { navigators_[Entry]->Leave(); }
   void FreeOwner() override {
-    for (int i = 0; i < navigators_.Count(); ++i)
-      if (navigators_[i]) navigators_[i]->Orphan();
+    navigators_.OrphanAll();
     FreeAndNil(notifier_);
   }
   void Notify() override { notifier_->RefreshNavigators(); }
