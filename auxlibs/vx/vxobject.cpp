@@ -42,7 +42,8 @@ void TVxBaseController::NotifyChange() {
 
 bool TVxBaseController::NotifyLinks() {
   // A link told may unregister itself or others, or free the controller.
-  return !clients_ || WalkNotified(WalkGuard(), *clients_, [](void* l) { static_cast<TVxChangeLink*>(l)->NotifyChange(); });
+  return !clients_ ||
+         WalkNotified(WalkGuard(), *clients_, [](void* l) { static_cast<TVxChangeLink*>(l)->NotifyChange(); });
 }
 
 void TVxBaseController::Publish(TPublisher<TVxBaseController>& p) { p.Event("OnChange", &TVxBaseController::OnChange); }

@@ -53,8 +53,8 @@ void Act(TSweepCase* C) {
   }
 }
 
-const char* const kActionNames[] = {"frees itself",     "takes itself out",  "frees another entry",
-                                    "takes another out", "adds an entry",     "frees the list's owner"};
+const char* const kActionNames[] = {"frees itself",      "takes itself out", "frees another entry",
+                                    "takes another out", "adds an entry",    "frees the list's owner"};
 
 void SweepOne(const TNoticeList& L, TNoticeAction Action) {
   SCOPED_TRACE(L.Name + ", the entry told " + kActionNames[Action]);

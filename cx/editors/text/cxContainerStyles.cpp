@@ -493,8 +493,8 @@ TcxStyleController::~TcxStyleController() {
   // From the last: each listener falls back to the default controller, and may free
   // others meanwhile.
   WalkNotified(
-      WalkGuard(), listeners_,
-      [this](void* l) { static_cast<TcxCustomContainerStyle*>(l)->ControllerRemoved(this); }, woLastToFirst);
+      WalkGuard(), listeners_, [this](void* l) { static_cast<TcxCustomContainerStyle*>(l)->ControllerRemoved(this); },
+      woLastToFirst);
   FreeAndNil(styles_);
 }
 

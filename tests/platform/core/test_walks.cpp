@@ -96,7 +96,8 @@ class TWalkedOwner : public TObject {
     switch (Kind) {
       case lkVector: WalkNotified(Walks, Vector, [](TWalkedEntry* e) { e->Tell(); }); break;
       case lkList:
-        WalkNotified(Walks, List, [](void* e) { static_cast<TWalkedEntry*>(e)->Tell(); }, woLastToFirst);
+        WalkNotified(
+            Walks, List, [](void* e) { static_cast<TWalkedEntry*>(e)->Tell(); }, woLastToFirst);
         break;
       case lkInterfaces:
         WalkNotified(Walks, Interfaces, [](IInterface* e) { dynamic_cast<TWalkedEntry*>(e)->Tell(); });

@@ -80,7 +80,10 @@ const std::vector<TDataNotice>& DataNotices() {
          if (ds.State() == dsInsert) ds.Cancel();
          else ds.Append();
        }},
-      {"Post", EditS, [](TClientDataSet& ds) { Steps(ds, {EditS, [](TClientDataSet& d) { d.Post(); }}); }},
+      {"Post", EditS,
+       [](TClientDataSet& ds) {
+         Steps(ds, {EditS, [](TClientDataSet& d) { d.Post(); }});
+       }},
       {"Cancel", [](TClientDataSet& ds) { ds.Edit(); },
        [](TClientDataSet& ds) {
          Steps(ds, {[](TClientDataSet& d) {
@@ -96,7 +99,9 @@ const std::vector<TDataNotice>& DataNotices() {
          Steps(ds, {[](TClientDataSet& d) { d.DisableControls(); }, [](TClientDataSet& d) { d.EnableControls(); }});
        }},
       {"CheckBrowseMode", EditS,
-       [](TClientDataSet& ds) { Steps(ds, {EditS, [](TClientDataSet& d) { d.CheckBrowseMode(); }}); }},
+       [](TClientDataSet& ds) {
+         Steps(ds, {EditS, [](TClientDataSet& d) { d.CheckBrowseMode(); }});
+       }},
   };
   return notices;
 }

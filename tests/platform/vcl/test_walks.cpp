@@ -318,8 +318,7 @@ TEST_F(FrameworkWalks, EveryListOfTheFrameworkThroughEveryChangeOfAnEntry) {
       {"the dock sites asked about a drop", true, MakeWorld<TDockSitesWorld>(), false},
       {"the active form's actions updated when idle", true, MakeWorld<TIdleActionsWorld>()},
       {"a control's children told of a broadcast", true,
-       MakeWorld<TChildrenWorld>(static_cast<UINT>(WM_USER + 72),
-                                 std::function<void(TPanel*)>([](TPanel* p) {
+       MakeWorld<TChildrenWorld>(static_cast<UINT>(WM_USER + 72), std::function<void(TPanel*)>([](TPanel* p) {
                                    TMessage m{};
                                    m.Msg = WM_USER + 72;
                                    p->Broadcast(m);
@@ -328,14 +327,14 @@ TEST_F(FrameworkWalks, EveryListOfTheFrameworkThroughEveryChangeOfAnEntry) {
       // are told: a child never frees its parent there, as the framework's rule for
       // handlers has it.
       {"a control's children told of its colour", true,
-       MakeWorld<TChildrenWorld>(static_cast<UINT>(CM_PARENTCOLORCHANGED),
-                                 std::function<void(TPanel*)>(
-                                     [](TPanel* p) { p->SetColor(p->Color() == clRed ? clBlue : clRed); })),
+       MakeWorld<TChildrenWorld>(static_cast<UINT>(CM_PARENTCOLORCHANGED), std::function<void(TPanel*)>([](TPanel* p) {
+                                   p->SetColor(p->Color() == clRed ? clBlue : clRed);
+                                 })),
        false},
       {"a control's children told of its font", true,
-       MakeWorld<TChildrenWorld>(static_cast<UINT>(CM_PARENTFONTCHANGED),
-                                 std::function<void(TPanel*)>(
-                                     [](TPanel* p) { p->Font()->SetSize(p->Font()->Size() == 9 ? 12 : 9); })),
+       MakeWorld<TChildrenWorld>(static_cast<UINT>(CM_PARENTFONTCHANGED), std::function<void(TPanel*)>([](TPanel* p) {
+                                   p->Font()->SetSize(p->Font()->Size() == 9 ? 12 : 9);
+                                 })),
        false},
       {"a control's children told it shows again, its window made anew", true,
        MakeWorld<TChildrenWorld>(static_cast<UINT>(CM_SHOWINGCHANGED),
