@@ -75,7 +75,9 @@ class TWalkGuard {
   TWalkGuard& operator=(const TWalkGuard&) noexcept { return *this; }
   ~TWalkGuard();
 
-  // Entry leaves List (or is about to): the walks of List under way no longer tell it.
+  // Entry leaves List (or is about to): the walks of List under way no longer tell it
+  // (an entry listed twice, neither time). List is the object the walks took, named as
+  // the same type: an interface list and its IInterfaceList part are two places.
   template <class List>
   void Left(const List& L, const TWalkEntry<List>& Entry) noexcept {
     if (top_) LeftAny(&L, &Entry);
@@ -164,6 +166,13 @@ class TListWalk : public TGoneWatch {
 // Tells each entry of L by the rule above; false once the owner is gone.
 template <class List, class F>
 bool WalkNotified(TWalkGuard& Guard, const List& L, F&& Tell, TWalkOrder Order = woFirstToLast) {
+  // Nothing to tell, nothing that could free the owner (a data set without controls
+  // scrolls so, record after record).
+  if constexpr (requires { L.empty(); }) {
+    if (L.empty()) return true;
+  } else {
+    if (L.Count() == 0) return true;
+  }
   TListWalk<List> walk(Guard, L, Order);
   return walk.Each(std::forward<F>(Tell));
 }
