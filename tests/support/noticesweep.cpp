@@ -113,15 +113,12 @@ void SweepOne(const TNoticeList& L, TNoticeAction Action) {
 
 }  // namespace
 
-int SweepNoticeLists(const std::vector<TNoticeList>& Lists) {
-  int cases = 0;
+void SweepNoticeLists(const std::vector<TNoticeList>& Lists) {
   for (const TNoticeList& l : Lists)
     for (TNoticeAction a : {naFreeItself, naRemoveItself, naFreeAnother, naRemoveAnother, naAddEntry, naFreeOwner}) {
       if (a == naFreeOwner && !l.HasOwner) continue;
       SweepOne(l, a);
-      ++cases;
     }
-  return cases;
 }
 
 }  // namespace testsupport

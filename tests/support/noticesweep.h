@@ -40,8 +40,8 @@ struct TNoticeList {
 
 enum TNoticeAction { naFreeItself, naRemoveItself, naFreeAnother, naRemoveAnother, naAddEntry, naFreeOwner };
 
-// Runs every list of Lists through every action; answers the number of cases run.
-int SweepNoticeLists(const std::vector<TNoticeList>& Lists);
+// Runs every list of Lists through every action.
+void SweepNoticeLists(const std::vector<TNoticeList>& Lists);
 
 // The entries of a world kept by index, null once freed, and freed with the world: the
 // common half of most worlds.

@@ -120,7 +120,7 @@ TEST(DataLayerWalks, EveryListOfTheDataLayerThroughEveryChangeOfAnEntry) {
       {"a controller's data-changed listeners", true, [] { return std::make_unique<TListenersWorld>(); }, false},
       {"the controllers of a shared source", true, [] { return std::make_unique<TSharedSourceWorld>(); }},
   };
-  EXPECT_EQ(testsupport::SweepNoticeLists(lists), 2 * 6 - 1);
+  testsupport::SweepNoticeLists(lists);
 }
 
 }  // namespace

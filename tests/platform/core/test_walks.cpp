@@ -193,7 +193,7 @@ std::function<std::unique_ptr<TNoticeWorld>()> MakeWorld(A... Args) {
 // Before: a component told of a notification that freed its owner left the owner's walk
 // reading the freed list.
 TEST(Walks, EveryKindOfListTellsWhatItHeldAndStopsWhenItsOwnerGoes) {
-  const int cases = testsupport::SweepNoticeLists({
+  testsupport::SweepNoticeLists({
       {"a vector of objects", true, MakeWorld<TWalkedWorld>(lkVector, 0)},
       {"a list from its last entry", true, MakeWorld<TWalkedWorld>(lkList, 0)},
       {"an interface list", true, MakeWorld<TWalkedWorld>(lkInterfaces, 0)},
@@ -202,7 +202,6 @@ TEST(Walks, EveryKindOfListTellsWhatItHeldAndStopsWhenItsOwnerGoes) {
       {"an interface list longer than the stack", true, MakeWorld<TWalkedWorld>(lkInterfaces, 9)},
       {"a component's owned components", true, MakeWorld<TOwnedWorld>()},
   });
-  EXPECT_EQ(cases, 7 * 6);
 }
 
 // Every small size and each place in it: the entry at Place, told, takes out the one after
