@@ -283,6 +283,7 @@ class TRzBlinkingControlsList : public TObject {
   Word intervalOff_ = 500;
   Word intervalOn_ = 500;
   TTimer* timer_;
+  TWalkGuard walks_;
   std::vector<TControl*> controls_;
 };
 extern TRzBlinkingControlsList* BlinkingControls;

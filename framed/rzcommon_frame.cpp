@@ -292,7 +292,9 @@ void TRzBlinkingControlsList::Add(TControl* Control) { controls_.push_back(Contr
 
 void TRzBlinkingControlsList::Remove(TControl* Control) {
   auto it = std::find(controls_.begin(), controls_.end(), Control);
-  if (it != controls_.end()) controls_.erase(it);
+  if (it == controls_.end()) return;
+  walks_.Left(controls_, Control);
+  controls_.erase(it);
 }
 
 void TRzBlinkingControlsList::TimerExpired(TObject*) {
@@ -303,9 +305,12 @@ void TRzBlinkingControlsList::TimerExpired(TObject*) {
     state_ = 1;
     timer_->SetInterval(intervalOn_);
   }
-  std::vector<TControl*> controls = controls_;
-  for (TControl* c : controls)
-    if (c->Perform(RZ_ISBLINKING, 0, 0) == 1) c->Perform(RZ_BLINK, state_, 0);
+  // A control told may free blinking controls, the last of them this list.
+  const Byte state = state_;
+  WalkNotified(walks_, controls_, [state](TControl* c) {
+    TGoneWatch alive(c->WalkGuard());
+    if (c->Perform(RZ_ISBLINKING, 0, 0) == 1 && !alive.Gone()) c->Perform(RZ_BLINK, state, 0);
+  });
 }
 
 void FreeBlinkingListIfEmpty() {

@@ -240,7 +240,10 @@ void TRzPageControl::InsertPage(TRzTabSheet* Page) {
 void TRzPageControl::RemovePage(TRzTabSheet* Page) {
   if (Page == activePage_) SetActivePage(nullptr);
   auto it = std::find(pages_.begin(), pages_.end(), Page);
-  if (it != pages_.end()) pages_.erase(it);
+  if (it != pages_.end()) {
+    WalkGuard().Left(pages_, Page);
+    pages_.erase(it);
+  }
   if (!ComponentState().Contains(csDestroying)) InvalidateLayout();
   Page->pageControl_ = nullptr;
 }
@@ -439,11 +442,12 @@ void TRzPageControl::MoveActiveTab(int NewIndex) {
 }
 
 void TRzPageControl::HideAllTabs() {
-  for (TRzTabSheet* p : std::vector<TRzTabSheet*>(pages_)) p->SetTabVisible(false);
+  // The tab control's change events may free pages, or the control.
+  WalkNotified(WalkGuard(), pages_, [](TRzTabSheet* p) { p->SetTabVisible(false); });
 }
 
 void TRzPageControl::ShowAllTabs() {
-  for (TRzTabSheet* p : std::vector<TRzTabSheet*>(pages_)) p->SetTabVisible(true);
+  WalkNotified(WalkGuard(), pages_, [](TRzTabSheet* p) { p->SetTabVisible(true); });
 }
 
 void TRzPageControl::SetUseColoredTabs(bool v) {

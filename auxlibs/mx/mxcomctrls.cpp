@@ -438,7 +438,7 @@ void TMxTabControlPainter::BeforeDestruction() {
 }
 
 void TMxTabControlPainter::Changed() {
-  for (TCustomTabControl* c : clients_) c->Invalidate();
+  WalkNotified(WalkGuard(), clients_, [](TCustomTabControl* c) { c->Invalidate(); });
 }
 
 void TMxTabControlPainter::RegisterClient(TCustomTabControl* Control) {
@@ -449,13 +449,16 @@ void TMxTabControlPainter::RegisterClient(TCustomTabControl* Control) {
 }
 
 void TMxTabControlPainter::UnregisterClient(TCustomTabControl* Control) {
+  WalkGuard().Left(clients_, Control);
   std::erase(clients_, Control);
   if (Control && !Control->ComponentState().Contains(csDestroying)) Control->Invalidate();
 }
 
 void TMxTabControlPainter::Notification(TComponent* AComponent, TOperation Operation) {
   TMxComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove) std::erase_if(clients_, [&](TCustomTabControl* c) { return c == AComponent; });
+  if (Operation != opRemove) return;
+  if (auto* c = dynamic_cast<TCustomTabControl*>(AComponent)) WalkGuard().Left(clients_, c);
+  std::erase_if(clients_, [&](TCustomTabControl* c) { return c == AComponent; });
 }
 
 void RegisterMxClasses() { RegisterClasses({TMxPageControl::StaticClass()}); }

@@ -268,9 +268,10 @@ void TVxListItem::NotifyChange() {
   TVxCustomComponent::NotifyChange();
   TVxCustomContainer* c = Container();
   if (!c || Updating() || c->Updating() || c->ComponentState().Contains(csLoading)) return;
+  TGoneWatch alive(c->WalkGuard());
   if (c->OnChange) c->OnChange(this);
   // The controls that follow the container through a change link learn of it too.
-  for (int i = 0; i < c->LinkCount(); ++i) c->Links(i)->NotifyChange();
+  if (!alive.Gone()) c->NotifyLinks();
 }
 
 TComponent* TVxListItem::GetParentComponent() const { return Container(); }

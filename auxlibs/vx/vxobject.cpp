@@ -29,6 +29,7 @@ void TVxBaseController::UnregisterChanges(TVxChangeLink* Link) {
   if (!clients_) return;
   const int i = clients_->IndexOf(Link);
   if (i < 0) return;
+  WalkGuard().Left(*clients_, clients_->Items(i));
   Link->SetSender(nullptr);
   clients_->Delete(i);
 }
@@ -36,7 +37,13 @@ void TVxBaseController::UnregisterChanges(TVxChangeLink* Link) {
 void TVxBaseController::NotifyChange() {
   if (Updating() || ComponentState().Contains(csLoading)) return;
   TVxCustomComponent::NotifyChange();
-  for (int i = 0; i < LinkCount(); ++i) Links(i)->NotifyChange();
+  NotifyLinks();
+}
+
+bool TVxBaseController::NotifyLinks() {
+  // A link told may unregister itself or others, or free the controller.
+  return !clients_ ||
+         WalkNotified(WalkGuard(), *clients_, [](void* l) { static_cast<TVxChangeLink*>(l)->NotifyChange(); });
 }
 
 void TVxBaseController::Publish(TPublisher<TVxBaseController>& p) { p.Event("OnChange", &TVxBaseController::OnChange); }

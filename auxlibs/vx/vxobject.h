@@ -94,6 +94,8 @@ class TVxBaseController : public TVxCustomComponent {
   // Removes the first entry of the link and clears its Sender.
   void UnregisterChanges(TVxChangeLink* Link);
   int LinkCount() const { return clients_ ? clients_->Count() : 0; }
+  // Tells every link of a change; false once what a link did freed this controller.
+  bool NotifyLinks();
   TVxChangeLink* Links(int Index) const { return static_cast<TVxChangeLink*>(clients_->Items(Index)); }
 
   // Nothing while updating or loading; otherwise the controller's own OnChange, then

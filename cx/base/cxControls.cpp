@@ -146,11 +146,18 @@ void TcxControl::AddFontListener(IcxFontChangeListener* AListener) {
   if (AListener && fontListeners_.IndexOf(AListener) < 0) fontListeners_.Add(AListener);
 }
 
-void TcxControl::RemoveFontListener(IcxFontChangeListener* AListener) { fontListeners_.Remove(AListener); }
+void TcxControl::RemoveFontListener(IcxFontChangeListener* AListener) {
+  const int i = fontListeners_.IndexOf(AListener);
+  if (i < 0) return;
+  WalkGuard().Left(fontListeners_, fontListeners_.Items(i));
+  fontListeners_.Delete(i);
+}
 
 void TcxControl::FontChanged() {
-  for (int i = 0; i < fontListeners_.Count(); ++i)
-    if (auto* l = fontListeners_.ItemAs<IcxFontChangeListener>(i)) l->ControlFontChanged(this, Font());
+  if (!WalkNotified(WalkGuard(), fontListeners_, [this](IInterface* i) {
+        if (auto* l = dynamic_cast<IcxFontChangeListener*>(i)) l->ControlFontChanged(this, Font());
+      }))
+    return;
   Invalidate();
 }
 

@@ -11,10 +11,11 @@ TcxLookAndFeel* g_root = nullptr;
 TcxSystemPaletteChangedListener* g_paletteListener = nullptr;
 int g_paletteListenerRefs = 0;
 
-void FireFromLast(const TList& AList) {
-  // A notifier may leave its list while it is told.
-  for (int i = AList.Count() - 1; i >= 0; --i)
-    if (i < AList.Count()) static_cast<TcxSystemPaletteChangedNotifier*>(AList.Items(i))->FireChanged();
+// False once the listener is gone: a notifier told may free notifiers, the last of them
+// the listener.
+bool FireFromLast(TWalkGuard& AWalks, const TList& AList) {
+  return WalkNotified(
+      AWalks, AList, [](void* n) { static_cast<TcxSystemPaletteChangedNotifier*>(n)->FireChanged(); }, woLastToFirst);
 }
 
 }  // namespace
@@ -53,13 +54,14 @@ void TcxSystemPaletteChangedListener::RegisterNotifier(TcxSystemPaletteChangedNo
 }
 
 void TcxSystemPaletteChangedListener::UnregisterNotifier(TcxSystemPaletteChangedNotifier* ANotifier, bool AIsPrimary) {
-  (AIsPrimary ? primary_ : secondary_).Remove(ANotifier);
+  TList& list = AIsPrimary ? primary_ : secondary_;
+  walks_.Left(list, ANotifier);
+  list.Remove(ANotifier);
 }
 
 void TcxSystemPaletteChangedListener::BroadcastChange() {
   RefreshOffice11Colors();
-  FireFromLast(primary_);
-  FireFromLast(secondary_);
+  if (FireFromLast(walks_, primary_)) FireFromLast(walks_, secondary_);
 }
 
 void TcxSystemPaletteChangedListener::WndProc(TMessage& Message) {
@@ -99,9 +101,11 @@ TcxLookAndFeel::TcxLookAndFeel(TPersistent* AOwner)
 TcxLookAndFeel::~TcxLookAndFeel() {
   FreeAndNil(paletteNotifier_);
   destroying_ = true;
-  // Listening objects move to the root; the list keeps its entries meanwhile.
-  for (int i = 0; i < listeners_.Count(); ++i)
-    if (auto* l = listeners_.ItemAs<IcxLookAndFeelListener>(i)) l->MasterDestroying(this);
+  // Listening objects move to the root; the list keeps its entries meanwhile, and one
+  // freed meanwhile is not told.
+  WalkNotified(walks_, listeners_, [this](IInterface* i) {
+    if (auto* l = dynamic_cast<IcxLookAndFeelListener*>(i)) l->MasterDestroying(this);
+  });
   destroying_ = false;
   listeners_.Clear();
   if (TcxLookAndFeel* m = EffectiveMaster()) m->DetachListener(this);
@@ -195,8 +199,11 @@ void TcxLookAndFeel::AttachListener(IcxLookAndFeelListener* AListener) {
 }
 
 void TcxLookAndFeel::DetachListener(IcxLookAndFeelListener* AListener) {
-  if (!AListener || listeners_.IndexOf(AListener) < 0 || destroying_) return;
-  listeners_.Remove(AListener);
+  const int i = AListener ? listeners_.IndexOf(AListener) : -1;
+  if (i < 0) return;
+  walks_.Left(listeners_, listeners_.Items(i));
+  if (destroying_) return;
+  listeners_.Delete(i);
   if (isRoot_ && Is<TcxLookAndFeelController>(AListener->GetListenerObject()) && --controllerCount_ == 0) Reset();
 }
 
@@ -226,13 +233,11 @@ void TcxLookAndFeel::NotifyChanged(TcxLookAndFeelValues AChangedValues) {
   if (AChangedValues.Empty() || destroying_) return;
   currentKind_ = ResolveKind();
   currentNativeStyle_ = ResolveNativeStyle();
-  // The index moves on only when the listener stayed in the list.
-  int i = 0;
-  while (i < listeners_.Count()) {
-    const int count = listeners_.Count();
-    if (auto* l = listeners_.ItemAs<IcxLookAndFeelListener>(i)) l->MasterChanged(this, AChangedValues);
-    if (listeners_.Count() == count) ++i;
-  }
+  // A listener told may leave, free others, or free this look and feel.
+  if (!WalkNotified(walks_, listeners_, [&](IInterface* i) {
+        if (auto* l = dynamic_cast<IcxLookAndFeelListener*>(i)) l->MasterChanged(this, AChangedValues);
+      }))
+    return;
   if (OnChanged) OnChanged(this, AChangedValues);
 }
 

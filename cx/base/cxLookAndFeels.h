@@ -56,6 +56,7 @@ class TcxSystemPaletteChangedListener : public TObject {
  private:
   void WndProc(TMessage& Message);
   HWND window_;
+  TWalkGuard walks_;
   TList primary_;
   TList secondary_;
 };
@@ -136,6 +137,7 @@ class TcxLookAndFeel : public TcxInterfacedPersistent, public IcxLookAndFeelList
   bool currentNativeStyle_ = false;
   TcxLookAndFeelKind savedKind_ = lfUltraFlat;
   bool savedNativeStyle_ = false;
+  TWalkGuard walks_;
   TInterfaceList listeners_;
   bool destroying_ = false;
   bool isRoot_ = false;

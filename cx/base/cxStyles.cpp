@@ -56,8 +56,9 @@ TcxCustomStyle::~TcxCustomStyle() {
 
 void TcxCustomStyle::BeforeDestruction() {
   // Every styles object that uses the style drops it while the style is whole.
-  for (int i = listeners_.Count() - 1; i >= 0; --i)
-    if (i < listeners_.Count()) static_cast<TcxCustomStyles*>(listeners_.Items(i))->HandleStyleRemoved(this);
+  WalkNotified(
+      WalkGuard(), listeners_, [this](void* l) { static_cast<TcxCustomStyles*>(l)->HandleStyleRemoved(this); },
+      woLastToFirst);
   SetRepository(nullptr);
   TComponent::BeforeDestruction();
 }
@@ -70,11 +71,16 @@ void TcxCustomStyle::AddListener(TcxCustomStyles* AListener) {
   if (listeners_.IndexOf(AListener) < 0) listeners_.Add(AListener);
 }
 
-void TcxCustomStyle::RemoveListener(TcxCustomStyles* AListener) { listeners_.Remove(AListener); }
+void TcxCustomStyle::RemoveListener(TcxCustomStyles* AListener) {
+  WalkGuard().Left(listeners_, AListener);
+  listeners_.Remove(AListener);
+}
 
 void TcxCustomStyle::Changed() {
-  for (int i = listeners_.Count() - 1; i >= 0; --i)
-    if (i < listeners_.Count()) static_cast<TcxCustomStyles*>(listeners_.Items(i))->HandleStyleChanged(this);
+  // A styles object told may drop the style, free other styles objects, or the style.
+  WalkNotified(
+      WalkGuard(), listeners_, [this](void* l) { static_cast<TcxCustomStyles*>(l)->HandleStyleChanged(this); },
+      woLastToFirst);
 }
 
 TComponent* TcxCustomStyle::GetParentComponent() const { return repository_; }
@@ -246,26 +252,31 @@ void TcxCustomStyles::DeleteValue(int APosition) {
 }
 
 void TcxCustomStyles::ClearValues() {
-  for (int i = GetItemCount() - 1; i >= 0; --i) DeleteValue(i);
+  TGoneWatch alive(walks_);
+  for (int i = GetItemCount() - 1; i >= 0 && !alive.Gone(); --i)
+    if (i < GetItemCount()) DeleteValue(i);
 }
 
 void TcxCustomStyles::HandleStyleChanged(TcxCustomStyle* AStyle) {
-  // A handler may change the values: walk a copy of the indexes.
+  // A handler may change the values, or free this object: walk a copy of the indexes.
   std::vector<int> indexes;
   for (const TcxStyleValueItem& item : values_)
     if (item.Style == AStyle) indexes.push_back(item.Index);
-  for (int index : indexes) NotifyStyleChanged(index);
+  TGoneWatch alive(walks_);
+  for (size_t i = 0; i < indexes.size() && !alive.Gone(); ++i) NotifyStyleChanged(indexes[i]);
 }
 
 void TcxCustomStyles::HandleStyleRemoved(TcxCustomStyle* AStyle) {
-  for (int i = GetItemCount() - 1; i >= 0; --i)
+  TGoneWatch alive(walks_);
+  for (int i = GetItemCount() - 1; i >= 0 && !alive.Gone(); --i)
     if (i < GetItemCount() && values_[static_cast<size_t>(i)].Style == AStyle) DeleteValue(i);
 }
 
 void TcxCustomStyles::NotifyStyleChanged(int AIndex) {
   if (destroying_) return;
+  TGoneWatch alive(walks_);
   StyleChanged(AIndex);
-  if (owningSheet_) owningSheet_->StylesValueChanged(AIndex);
+  if (!alive.Gone() && owningSheet_) owningSheet_->StylesValueChanged(AIndex);
 }
 
 bool TcxCustomStyles::IsValidStyleSheet(TcxCustomStyleSheet* AStyleSheet) {
@@ -418,10 +429,15 @@ void TcxCustomStyleSheet::AttachStyles(TcxCustomStyles* AStyles) {
   if (users_.IndexOf(AStyles) < 0) users_.Add(AStyles);
 }
 
-void TcxCustomStyleSheet::DetachStyles(TcxCustomStyles* AStyles) { users_.Remove(AStyles); }
+void TcxCustomStyleSheet::DetachStyles(TcxCustomStyles* AStyles) {
+  WalkGuard().Left(users_, AStyles);
+  users_.Remove(AStyles);
+}
 
 void TcxCustomStyleSheet::StylesValueChanged(int AIndex) {
-  for (int i = 0; i < users_.Count(); ++i) static_cast<TcxCustomStyles*>(users_.Items(i))->NotifyStyleChanged(AIndex);
+  if (!WalkNotified(WalkGuard(), users_,
+                    [AIndex](void* u) { static_cast<TcxCustomStyles*>(u)->NotifyStyleChanged(AIndex); }))
+    return;
   SyncFakeComponentLinks();
 }
 

@@ -141,6 +141,8 @@ class TcxCustomStyles : public TcxInterfacedPersistent {
   static void CollectSheetIndexes(TcxCustomStyleSheet* ASheet, std::vector<int>& AIndexes);
 
   bool destroying_ = false;
+  // Tells the routines calling out whether a handler freed this object.
+  TWalkGuard walks_;
   std::vector<TcxStyleValueItem> values_;  // sorted by Index, one per index
   TcxCustomStyleSheet* styleSheet_ = nullptr;
   TcxCustomStyleSheet* owningSheet_ = nullptr;

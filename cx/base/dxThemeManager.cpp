@@ -27,6 +27,7 @@ std::array<WideString, dxThemedObjectKindCount>& DefaultClassNames() {
 std::array<TdxThemeData, dxThemedObjectKindCount> g_cache;
 bool g_themeActive = false;
 TList* g_subscribers = nullptr;
+TWalkGuard g_subscriberWalks;
 
 // The hidden window that hears WM_THEMECHANGED.
 class TdxThemeChangedEventReceiver : public TObject {
@@ -55,11 +56,12 @@ void TdxThemeChangedEventReceiver::WndProc(TMessage& Message) {
     DefWindowProcA(window_, Message.Msg, Message.WParam, Message.LParam);
     g_themeActive = ThemeIsActive() != FALSE;
     Message.Result = 0;
-    // A subscriber may leave the list while it is told: the count is read afresh.
-    for (int i = 0; g_subscribers && i < g_subscribers->Count(); ++i) {
-      auto* n = static_cast<TdxThemeChangedNotificator*>(g_subscribers->Items(i));
-      if (n->OnThemeChanged) n->OnThemeChanged();
-    }
+    // A subscriber told may leave the list, or free others.
+    if (g_subscribers)
+      WalkNotified(g_subscriberWalks, *g_subscribers, [](void* p) {
+        auto* n = static_cast<TdxThemeChangedNotificator*>(p);
+        if (n->OnThemeChanged) n->OnThemeChanged();
+      });
   } catch (Exception& E) {
     Application->HandleException(this, &E);
   }
@@ -140,5 +142,7 @@ TdxThemeChangedNotificator::TdxThemeChangedNotificator() {
 }
 
 TdxThemeChangedNotificator::~TdxThemeChangedNotificator() {
-  if (IsUxThemeLoaded() && g_subscribers) g_subscribers->Remove(this);
+  if (!IsUxThemeLoaded() || !g_subscribers) return;
+  g_subscriberWalks.Left(*g_subscribers, this);
+  g_subscribers->Remove(this);
 }

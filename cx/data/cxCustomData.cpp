@@ -299,8 +299,9 @@ void TcxCustomDataController::DoDataChanged() {
       OnRecordChanged(this, pendingChangeRecord_, pendingChangeItem_);
     if (OnDataChanged) OnDataChanged(this);
   }
+  // A listener may remove others or itself while it is told, or free the controller.
   if (!(IsGridMode() && locateCount_.Locked()))
-    for (TNotifyEventItem* l : std::vector<TNotifyEventItem*>(listeners_)) l->Event(this);
+    WalkNotified(walks_, listeners_, [this](TNotifyEventItem* l) { l->Event(this); });
 }
 
 void TcxCustomDataController::SetOnFilterRecord(TcxDataFilterRecordEvent Value) {
@@ -1237,6 +1238,7 @@ void TcxCustomDataController::AddDataChangedListener(TObject* AObject, TNotifyEv
 void TcxCustomDataController::RemoveDataChangedListener(TObject* AObject, TNotifyEvent AEvent) {
   for (size_t i = listeners_.size(); i-- > 0;)
     if (listeners_[i]->Object == AObject && listeners_[i]->Event == AEvent) {
+      walks_.Left(listeners_, listeners_[i]);
       listeners_[i]->Free();
       listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
     }

@@ -274,6 +274,7 @@ class TcxCustomDataFieldList : public TObject {
   TcxCustomDataController* dataController_;
   bool fieldDestroyed_ = false;
   int internalCount_ = 0;
+  TWalkGuard walks_;
   std::vector<TcxCustomDataField*> items_;
 };
 
@@ -599,6 +600,7 @@ class TcxProviderDataSource : public TObject {
   friend class TcxCustomDataProvider;
   TcxCustomDataProvider* currentProvider_ = nullptr;
   TcxCustomDataProvider* provider_ = nullptr;
+  TWalkGuard walks_;
   std::vector<TcxCustomDataProvider*> providers_;
 };
 
@@ -1601,6 +1603,7 @@ class TcxCustomDataController : public TPersistent {
   TcxDataControllerChanges changes_ = 0;
   bool filterChanged_ = false;
   bool creatingLinkObject_ = false;
+  TWalkGuard walks_;
   std::vector<TNotifyEventItem*> listeners_;
   bool noPattern_ = false;
   TcxCustomDataControllerInfo* info_ = nullptr;

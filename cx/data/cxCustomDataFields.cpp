@@ -113,7 +113,8 @@ void TcxCustomDataField::NotifyLayoutChanged() {
 TcxCustomDataFieldList::~TcxCustomDataFieldList() { Clear(); }
 
 void TcxCustomDataFieldList::RemoveNotification(TComponent* AComponent) {
-  for (TcxCustomDataField* f : std::vector<TcxCustomDataField*>(items_)) f->RemoveNotification(AComponent);
+  // A field's notice may change the layout, which may free fields or the controller.
+  WalkNotified(walks_, items_, [&](TcxCustomDataField* f) { f->RemoveNotification(AComponent); });
 }
 
 void TcxCustomDataFieldList::Add(TcxCustomDataField* AField) {
@@ -138,7 +139,10 @@ void TcxCustomDataFieldList::RemoveField(TcxCustomDataField* AField) {
     }
   }
   auto it = std::find(items_.begin(), items_.end(), AField);
-  if (it != items_.end()) items_.erase(it);
+  if (it != items_.end()) {
+    walks_.Left(items_, AField);
+    items_.erase(it);
+  }
   RecountInternal();
 }
 

@@ -17,6 +17,7 @@ TcxCustomDataProvider::~TcxCustomDataProvider() {
   if (TcxProviderDataSource* s = customDataSource_) {
     customDataSource_ = nullptr;
     auto& ps = s->providers_;
+    s->walks_.Left(ps, this);
     ps.erase(std::remove(ps.begin(), ps.end(), this), ps.end());
     if (s->provider_ == this) s->provider_ = ps.empty() ? nullptr : ps.front();
     if (s->currentProvider_ == this) s->currentProvider_ = nullptr;
@@ -445,6 +446,7 @@ void TcxCustomDataProvider::SetCustomDataSource(TcxProviderDataSource* Value) {
   if (!IsCustomDataSourceSupported() || customDataSource_ == Value) return;
   if (TcxProviderDataSource* old = customDataSource_) {
     auto& ps = old->providers_;
+    old->walks_.Left(ps, this);
     ps.erase(std::remove(ps.begin(), ps.end(), this), ps.end());
     if (old->provider_ == this) old->provider_ = ps.empty() ? nullptr : ps.front();
     if (old->currentProvider_ == this) old->currentProvider_ = nullptr;
@@ -507,5 +509,6 @@ void TcxProviderDataSource::AddRecordHandle(TcxDataRecordHandle AHandle) {
 }
 
 void TcxProviderDataSource::DataChanged() {
-  for (TcxCustomDataProvider* p : std::vector<TcxCustomDataProvider*>(providers_)) p->DataChanged(dcTotal, -1, -1);
+  // A controller told may free other controllers, or this source.
+  WalkNotified(walks_, providers_, [](TcxCustomDataProvider* p) { p->DataChanged(dcTotal, -1, -1); });
 }

@@ -288,6 +288,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void ReleaseScrolls();
 
   TcxDBDataLink* dataLink_;
+  TWalkGuard walks_;
   std::vector<TcxDBDataProvider*> listeners_;
   int updatingRecordIndex_ = cxNullEditingRecordIndex;
   int updatingNewRecordIndex_ = -1;

@@ -14,6 +14,7 @@ namespace {
 
 // Every data-set provider of the process, in creation order; made with the first.
 std::vector<TcxDBDataProvider*>* gDBProviders = nullptr;
+TWalkGuard gDBProviderWalks;
 
 TcxValueDefReader* NewDBValueDefReader() { return new TcxValueDefDBReader(); }
 
@@ -275,6 +276,7 @@ TcxDBDataProvider::~TcxDBDataProvider() {
   BeforeDestructionOnce();
   FreeAndNil(dataLink_);
   if (gDBProviders) {
+    gDBProviderWalks.Left(*gDBProviders, this);
     gDBProviders->erase(std::remove(gDBProviders->begin(), gDBProviders->end(), this), gDBProviders->end());
     if (gDBProviders->empty()) {
       delete gDBProviders;
@@ -313,6 +315,7 @@ void TcxDBDataProvider::AddListener(TcxDBDataProvider* AProvider) {
 }
 
 void TcxDBDataProvider::RemoveListener(TcxDBDataProvider* AProvider) {
+  walks_.Left(listeners_, AProvider);
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), AProvider), listeners_.end());
 }
 
@@ -321,13 +324,17 @@ void TcxDBDataProvider::RemoveListener(TcxDBDataProvider* AProvider) {
 void TcxDBDataProvider::NotifyListeners() {
   if (inNotify_) return;
   inNotify_ = true;
-  auto done = Finally([this] { inNotify_ = false; });
-  std::vector<TcxDBDataProvider*> listeners;
-  listeners.swap(listeners_);
-  for (TcxDBDataProvider* p : listeners)
-    if (gDBProviders && std::find(gDBProviders->begin(), gDBProviders->end(), p) != gDBProviders->end() &&
-        p->IsDataAvailable())
-      p->SyncFocusedRecord(0);
+  TGoneWatch alive(walks_);
+  auto done = Finally([&] {
+    if (!alive.Gone()) inNotify_ = false;
+  });
+  // Each is told once: the list empties as the walk begins. A provider going leaves
+  // every list (BeforeDestruction); one told may free others, or this one.
+  TListWalk<std::vector<TcxDBDataProvider*>> listeners(walks_, listeners_);
+  listeners_.clear();
+  listeners.Each([](TcxDBDataProvider* p) {
+    if (p->IsDataAvailable()) p->SyncFocusedRecord(0);
+  });
 }
 
 void TcxDBDataProvider::ResetUpdatingIndexes() {
@@ -344,14 +351,21 @@ void TcxDBDataProvider::SetDataSetCurrent(bool Value) {
   if (dataSetCurrent_ == Value) return;
   dataSetCurrent_ = Value;
   if (Value) {
-    // Only one detail of a master is current for the shared data set.
+    // Only one detail of a master is current for the shared data set. A detail told
+    // may free providers, this one among them.
     TcxDBDataController* c = DBDataController();
-    for (TcxDBDataProvider* p : ProvidersOf(DataSet()))
-      if (p != this && p->dataSetCurrent_ && p->DataController()->GetMasterRelation() == c->GetMasterRelation() &&
-          p->DataController()->IsDetail()) {
-        p->dataSetCurrent_ = false;
-        p->DBDataController()->DataSetCurrentChanged(false);
-      }
+    TDataSet* ds = DataSet();
+    TGoneWatch alive(walks_);
+    if (gDBProviders && ds)
+      WalkNotified(gDBProviderWalks, *gDBProviders, [&](TcxDBDataProvider* p) {
+        if (p != this && p->DataSet() == ds && p->dataSetCurrent_ &&
+            p->DataController()->GetMasterRelation() == c->GetMasterRelation() && p->DataController()->IsDetail()) {
+          p->dataSetCurrent_ = false;
+          p->DBDataController()->DataSetCurrentChanged(false);
+        }
+        return alive.Gone();
+      });
+    if (alive.Gone()) return;
   }
   DBDataController()->DataSetCurrentChanged(Value);
 }

@@ -106,7 +106,12 @@ void TcxCustomGrid::AddListener(IcxGridNotificationHandler* AListener) {
   if (AListener && listeners_.IndexOf(AListener) < 0) listeners_.Add(AListener);
 }
 
-void TcxCustomGrid::RemoveListener(IcxGridNotificationHandler* AListener) { listeners_.Remove(AListener); }
+void TcxCustomGrid::RemoveListener(IcxGridNotificationHandler* AListener) {
+  const int i = listeners_.IndexOf(AListener);
+  if (i < 0) return;
+  WalkGuard().Left(listeners_, listeners_.Items(i));
+  listeners_.Delete(i);
+}
 
 bool TcxCustomGrid::IsFocused() {
   if (alwaysFocused_) return true;
@@ -310,10 +315,11 @@ void TcxCustomGrid::GridCheckFocusedView() {
 
 void TcxCustomGrid::GridSendNotification(TcxGridNotificationKind AKind, void* AData) {
   if (AKind == gnkContextMenu && IsDesigning()) return;
-  for (int i = 0; i < listeners_.Count(); ++i) {
-    auto* listener = Supports<IcxGridNotificationHandler>(listeners_.Items(i));
+  // A listener told may leave, free others, or free the grid.
+  WalkNotified(WalkGuard(), listeners_, [&](IInterface* i) {
+    auto* listener = Supports<IcxGridNotificationHandler>(i);
     if (listener && listener->NotificationKinds().Contains(AKind)) listener->Notify(AKind, AData);
-  }
+  });
 }
 
 void TcxCustomGrid::GridSetFocused(bool AFocused) {

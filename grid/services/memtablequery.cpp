@@ -111,6 +111,7 @@ void TADOMemQueryEh::RegisterEventReceiver(TObject* Grid) {
 }
 
 void TADOMemQueryEh::UnregisterEventReceiver(TObject* Grid) {
+  WalkGuard().Left(receivers_, Grid);
   receivers_.erase(std::remove(receivers_.begin(), receivers_.end(), Grid), receivers_.end());
 }
 
@@ -158,8 +159,10 @@ void TADOMemQueryEh::RecordsChanged(int Kind, int Index) {
     ReorderRows();
     return;
   }
-  for (TObject* r : std::vector<TObject*>(receivers_))
+  // A grid told may free other grids, or the data set.
+  WalkNotified(WalkGuard(), receivers_, [&](TObject* r) {
     if (auto* grid = Supports<IDBGridEhHost>(r)) grid->HostMemTableRecordChanged(Index, Kind, -1);
+  });
 }
 
 void TADOMemQueryEh::InternalClose() {

@@ -90,6 +90,7 @@ void TComponent::Destroying() {
 void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     TComponent* c = components_.back();
+    walks_.Left(components_, c);
     components_.pop_back();
     c->owner_ = nullptr;
     c->Free();
@@ -125,6 +126,7 @@ void TComponent::Insert(TComponent* AComponent) {
 
 void TComponent::Remove(TComponent* AComponent) {
   AComponent->owner_ = nullptr;
+  walks_.Left(components_, AComponent);
   components_.erase(std::remove(components_.begin(), components_.end(), AComponent), components_.end());
 }
 
@@ -190,11 +192,8 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // Copy: a notified component may free others.
-  std::vector<TComponent*> owned = components_;
-  for (TComponent* c : owned)
-    if (std::find(components_.begin(), components_.end(), c) != components_.end())
-      c->Notification(AComponent, Operation);
+  // A notified component may free others, or this one.
+  WalkNotified(walks_, components_, [&](TComponent* c) { c->Notification(AComponent, Operation); });
 }
 
 void TComponent::Loaded() { state_.Exclude(csLoading); }

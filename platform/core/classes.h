@@ -5,6 +5,7 @@
 #include "platform/core/assigned.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/object.h"
+#include "platform/core/walks.h"
 
 #include <iterator>
 #include <vector>
@@ -47,6 +48,7 @@ class TComponent : public TPersistent {
   TComponent* Owner() const { return owner_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int i) const;
+  const std::vector<TComponent*>& ComponentList() const { return components_; }
   int ComponentIndex() const;
   void SetComponentIndex(int i);
   void InsertComponent(TComponent* AComponent);
@@ -68,6 +70,9 @@ class TComponent : public TPersistent {
   // this one when AComponent goes.
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
+
+  // Ends the walks and watches over this component's lists when it goes (walks.h).
+  TWalkGuard& WalkGuard() { return walks_; }
 
   // Told of components inserted into or removed from the owner tree, and of freed
   // partners; the default hands the news to every owned component.
@@ -113,6 +118,7 @@ class TComponent : public TPersistent {
   void Remove(TComponent* AComponent);
   void NotifyFreePartners();
 
+  TWalkGuard walks_;
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;

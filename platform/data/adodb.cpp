@@ -677,9 +677,17 @@ void TADOConnection::Open() {
 
 void TADOConnection::Close() {
   if (!db_) return;
+  TGoneWatch alive(WalkGuard());
   if (BeforeDisconnect && !ComponentState().Contains(csDestroying)) BeforeDisconnect(this);
-  for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
-    if (ds->Active()) ds->Close();
+  if (alive.Gone()) return;
+  // What a closing data set tells may free other data sets, or this connection (whose end
+  // closes it).
+  if (!WalkNotified(WalkGuard(), dataSets_, [](TDataSet* ds) {
+        if (ds->Active()) ds->Close();
+      }))
+    return;
+  // A handler closed the connection meanwhile.
+  if (!db_) return;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   copy_.reset();
   FinalizeKeptStatements();
@@ -774,6 +782,7 @@ void TADOConnection::RegisterDataSet(TDataSet* DataSet) {
 }
 
 void TADOConnection::UnRegisterDataSet(TDataSet* DataSet) {
+  WalkGuard().Left(dataSets_, DataSet);
   dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), DataSet), dataSets_.end());
 }
 

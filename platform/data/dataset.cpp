@@ -36,15 +36,6 @@ namespace {
 
 using TExprPtr = std::shared_ptr<TDataSet::TFilterExpr>;
 
-// Visits Items, a copy of List taken before the walk, skipping those that what was
-// visited before took out of List (and may have freed): an item is looked up in List
-// before it is touched. Items added to List meanwhile wait for the next walk.
-template <class T, class F>
-void WalkListed(const std::vector<T*>& List, const std::vector<T*>& Items, F Visit) {
-  for (T* item : Items)
-    if (std::find(List.begin(), List.end(), item) != List.end()) Visit(item);
-}
-
 }  // namespace
 
 class TFilterParser {
@@ -407,6 +398,7 @@ TDataSet::~TDataSet() {
 void TDataSet::BeforeDestruction() {
   Destroying();
   if (Active()) SetActive(false);
+  else if (closePending_) FinishClose();
   SetDataSetField(nullptr);
   while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
   // Persistent fields belong to the form and outlive the data set.
@@ -514,7 +506,9 @@ void TDataSet::SetActive(bool Value) {
   // state back: it would say it was open.
   CheckNotInRecordEvent();
   if (Value) {
+    TGoneWatch alive(WalkGuard());
     DoEvent(BeforeOpen);
+    if (alive.Gone()) return;
     internalOpenComplete_ = false;
     defaultFields_ = fields_->Count() == 0;
     {
@@ -533,19 +527,28 @@ void TDataSet::SetActive(bool Value) {
     }
     OpenCursorComplete();
   } else {
+    TGoneWatch alive(WalkGuard());
     if (!ComponentState().Contains(csDestroying)) DoEvent(BeforeClose);
+    if (alive.Gone()) return;
+    closePending_ = true;
     SetState(dsInactive);
-    editSlot_ = -1;
-    editValues_.clear();
-    window_.clear();
-    activeRecord_ = 0;
-    InternalClose();
-    BindFields(false);
-    if (defaultFields_) DestroyFields();
-    ClearRows();
-    bof_ = eof_ = true;
+    if (alive.Gone()) return;
+    FinishClose();
     if (!ComponentState().Contains(csDestroying)) DoEvent(AfterClose);
   }
+}
+
+void TDataSet::FinishClose() {
+  closePending_ = false;
+  editSlot_ = -1;
+  editValues_.clear();
+  window_.clear();
+  activeRecord_ = 0;
+  InternalClose();
+  BindFields(false);
+  if (defaultFields_) DestroyFields();
+  ClearRows();
+  bof_ = eof_ = true;
 }
 
 void TDataSet::OpenCursorComplete() {
@@ -557,9 +560,11 @@ void TDataSet::OpenCursorComplete() {
   FillWindow(0, 0);
   bof_ = true;
   eof_ = order_.empty();
+  TGoneWatch alive(WalkGuard());
   SetState(dsBrowse);
+  if (alive.Gone()) return;
   DoEvent(AfterOpen);
-  if (!IsEmpty()) DoAfterScroll();
+  if (!alive.Gone() && !IsEmpty()) DoAfterScroll();
 }
 
 void TDataSet::InternalOpen() {
@@ -1052,7 +1057,9 @@ bool TDataSet::RecordFilter(TDataRow* row) {
 
 void TDataSet::ReorderRows() {
   if (!Active()) return;
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   TDataRow* cur = CurrentRow();
   const int oldPos = cur ? cur->Pos : 0;
   BuildOrder();
@@ -1060,7 +1067,7 @@ void TDataSet::ReorderRows() {
   else FillWindow(std::min(oldPos, static_cast<int>(order_.size()) - 1), activeRecord_);
   bof_ = eof_ = order_.empty();
   RecordsChanged(4, -1);
-  DataEvent(deDataSetChange, 0);
+  if (!alive.Gone()) DataEvent(deDataSetChange, 0);
 }
 
 TDataRow* TDataSet::CurrentRow() const {
@@ -1248,10 +1255,11 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
       if (l && l->Active()) {
         Variant key = l->Lookup(Field->LookupResultField(), Value, Field->LookupKeyFields());
         std::vector<TField*> keys = GetFieldList(Field->KeyFields());
-        if (keys.size() == 1) keys[0]->SetAsVariant(key);
-        else
-          for (size_t i = 0; i < keys.size(); ++i)
-            keys[i]->SetAsVariant(key.IsArray() ? key[static_cast<int>(i)] : Null());
+        // Each key set tells the controls, which may free the data set.
+        TGoneWatch alive(WalkGuard());
+        for (size_t i = 0; i < keys.size() && !alive.Gone(); ++i)
+          keys[i]->SetAsVariant(keys.size() == 1 ? key : key.IsArray() ? key[static_cast<int>(i)] : Null());
+        if (alive.Gone()) return;
       }
     }
     window_[editSlot_].Calc.resize(calcFieldCount_);
@@ -1262,11 +1270,14 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
   if (Field->ReadOnly() && state_ != dsSetKey) DatabaseErrorFmt(SFieldReadOnly, {Field->DisplayName()}, this);
   Variant old = editValues_[idx];
   editValues_[idx] = Value;
+  TGoneWatch alive(WalkGuard());
   {
-    auto undo = OnFailure([&] { editValues_[idx] = old; });
+    auto undo = OnFailure([&] {
+      if (!alive.Gone()) editValues_[idx] = old;
+    });
     Field->Validate();
   }
-  DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
+  if (!alive.Gone()) DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
 }
 
 // --- Events and state
@@ -1276,7 +1287,9 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     case deFieldChange: {
       TField* f = reinterpret_cast<TField*>(Info);
       if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) modified_ = true;
+      TGoneWatch alive(WalkGuard());
       f->Change();
+      if (alive.Gone()) return;
       if (autoCalcFields_ && editSlot_ >= 0 && editSlot_ < static_cast<int>(window_.size()) && calcFieldCount_ > 0 &&
           state_ != dsCalcFields)
         CalculateFields(window_[editSlot_]);
@@ -1286,8 +1299,7 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     default: break;
   }
   if (!ControlsDisabled() && state_ != dsBlockRead) {
-    WalkListed(dataSources_, std::vector<TDataSource*>(dataSources_),
-               [&](TDataSource* ds) { ds->DataEvent(Event, Info); });
+    WalkNotified(WalkGuard(), dataSources_, [&](TDataSource* ds) { ds->DataEvent(Event, Info); });
   } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
   }
@@ -1309,7 +1321,7 @@ TDataSetState TDataSet::SetTempState(TDataSetState Value) {
 void TDataSet::RestoreState(TDataSetState Value) { state_ = Value; }
 
 void TDataSet::DisabledStateChanged(bool enabled) {
-  WalkListed(dataSources_, std::vector<TDataSource*>(dataSources_), [&](TDataSource* ds) {
+  WalkNotified(WalkGuard(), dataSources_, [&](TDataSource* ds) {
     if (ds->state_ != dsInactive) ds->NotifyDataLinks(deDisabledStateChange, enabled ? 1 : 0);
   });
 }
@@ -1324,9 +1336,11 @@ void TDataSet::DisableControls() {
 
 void TDataSet::EnableControls() {
   if (!disableCount_.End()) return;
+  TGoneWatch alive(WalkGuard());
   DisabledStateChanged(true);
+  if (alive.Gone()) return;
   if (disableState_ != state_) DataEvent(deUpdateState, 0);
-  if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
+  if (!alive.Gone() && disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_, 0);
 }
 
 void TDataSet::DoBeforeScroll() {
@@ -1374,40 +1388,46 @@ void TDataSet::CheckOperation(const std::function<void()>& Op, const TDataSetErr
 // --- Navigation
 
 void TDataSet::First() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   DoBeforeScroll();
-  if (!ResumeAfterHandler()) return;
+  if (alive.Gone() || !ResumeAfterHandler()) return;
   FillWindow(0, 0);
   bof_ = true;
   eof_ = order_.empty();
   DataEvent(deDataSetChange, 0);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Last() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   NeedPendingRows();
   DoBeforeScroll();
-  if (!ResumeAfterHandler()) return;
+  if (alive.Gone() || !ResumeAfterHandler()) return;
   NeedPendingRows();
   FillWindow(static_cast<int>(order_.size()) - 1, bufferCount_ - 1);
   eof_ = true;
   bof_ = order_.empty();
   DataEvent(deDataSetChange, 0);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 int TDataSet::MoveBy(int Distance) {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return 0;
   int result = 0;
   DoBeforeScroll();
-  if (!ResumeAfterHandler()) return 0;
+  if (alive.Gone() || !ResumeAfterHandler()) return 0;
   if ((Distance > 0 && !eof_) || (Distance < 0 && !bof_)) {
     bof_ = eof_ = false;
     int scroll = 0;
     auto done = Finally([&] {
-      DataEvent(deDataSetScroll, scroll);
-      DoAfterScroll();
+      if (!alive.Gone()) DataEvent(deDataSetScroll, scroll);
+      if (!alive.Gone()) DoAfterScroll();
     });
     while (Distance > 0) {
       if (activeRecord_ < static_cast<int>(window_.size()) - 1) {
@@ -1465,7 +1485,9 @@ int TDataSet::RecNo() const {
 }
 
 void TDataSet::SetRecNo(int Value) {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   NeedPendingRows(static_cast<size_t>(std::max(Value, 0)));
   const int n = static_cast<int>(order_.size());
   if (Value < 1 || Value > n || Value == RecNo()) return;
@@ -1663,17 +1685,19 @@ const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
 }
 
 void TDataSet::GotoRow(TDataRow* row, bool center) {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   // The handler may refresh the records: the one to go to is found again.
   const int64_t serial = row->Serial;
   DoBeforeScroll();
-  if (!ResumeAfterHandler()) return;
+  if (alive.Gone() || !ResumeAfterHandler()) return;
   row = RowOfSerial(serial);
   if (!row || row->Pos < 0) return;
   FillWindow(row->Pos, center ? (bufferCount_ - 1) / 2 : activeRecord_);
   bof_ = eof_ = false;
   DataEvent(deDataSetChange, 0);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Resync(TResyncMode Mode) {
@@ -1686,9 +1710,11 @@ void TDataSet::Resync(TResyncMode Mode) {
 }
 
 void TDataSet::Refresh() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   DoEvent(BeforeRefresh);
-  if (!ResumeAfterHandler()) return;
+  if (alive.Gone() || !ResumeAfterHandler()) return;
   TDataRow* cur = CurrentRow();
   const int64_t key = cur ? cur->Key : 0;
   const int pos = cur ? cur->Pos : 0;
@@ -1721,8 +1747,9 @@ void TDataSet::Refresh() {
   FillWindow(newPos, activeRecord_);
   bof_ = eof_ = order_.empty();
   RecordsChanged(4, -1);
+  if (alive.Gone()) return;
   DataEvent(deDataSetChange, 0);
-  DoEvent(AfterRefresh);
+  if (!alive.Gone()) DoEvent(AfterRefresh);
 }
 
 // --- Bookmarks
@@ -1861,12 +1888,16 @@ Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, 
 // --- Editing
 
 void TDataSet::Insert() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   CheckCanModify();
   // A new record takes its place among all of them.
   NeedPendingRows();
   DoEvent(BeforeInsert);
+  if (alive.Gone()) return;
   DoBeforeScroll();
+  if (alive.Gone()) return;
   // A handler that closed the data set ended the insert before it began.
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
@@ -1886,30 +1917,35 @@ void TDataSet::Insert() {
   SetState(dsInsert);
   // A handler of the state, or OnNewRecord, may end the insert itself (post, cancel,
   // move, close): what is left is theirs.
-  if (state_ != dsInsert) return;
+  if (alive.Gone() || state_ != dsInsert) return;
   {
     auto undo = OnFailure([&] {
-      if (state_ != dsInsert) return;
+      if (alive.Gone() || state_ != dsInsert) return;
       editSlot_ = -1;
       window_.erase(window_.begin() + activeRecord_);
       SetState(dsBrowse);
-      Resync({});
+      if (!alive.Gone()) Resync({});
     });
     if (OnNewRecord) OnNewRecord(this);
   }
-  if (state_ != dsInsert) return;
+  if (alive.Gone() || state_ != dsInsert) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
+  if (alive.Gone()) return;
   DoEvent(AfterInsert);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Append() {
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   CheckCanModify();
   NeedPendingRows();
   DoEvent(BeforeInsert);
+  if (alive.Gone()) return;
   DoBeforeScroll();
+  if (alive.Gone()) return;
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
   insertBefore_ = nullptr;
@@ -1933,23 +1969,24 @@ void TDataSet::Append() {
   bof_ = false;
   eof_ = true;
   SetState(dsInsert);
-  if (state_ != dsInsert) return;
+  if (alive.Gone() || state_ != dsInsert) return;
   {
     auto undo = OnFailure([&] {
-      if (state_ != dsInsert) return;
+      if (alive.Gone() || state_ != dsInsert) return;
       editSlot_ = -1;
       window_.pop_back();
       activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
       SetState(dsBrowse);
-      Resync({});
+      if (!alive.Gone()) Resync({});
     });
     if (OnNewRecord) OnNewRecord(this);
   }
-  if (state_ != dsInsert) return;
+  if (alive.Gone() || state_ != dsInsert) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
+  if (alive.Gone()) return;
   DoEvent(AfterInsert);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Edit() {
@@ -1958,9 +1995,12 @@ void TDataSet::Edit() {
     Insert();
     return;
   }
+  TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
+  if (alive.Gone()) return;
   CheckCanModify();
   DoEvent(BeforeEdit);
+  if (alive.Gone()) return;
   // The handler began the edit itself, or closed or emptied the data set.
   if (state_ == dsEdit || state_ == dsInsert) return;
   if (!Active() || window_.empty() || !window_[activeRecord_].Row) Abort();
@@ -1968,8 +2008,9 @@ void TDataSet::Edit() {
   editValues_ = RowValues(*window_[activeRecord_].Row);
   editSlot_ = activeRecord_;
   SetState(dsEdit);
+  if (alive.Gone()) return;
   DataEvent(deRecordChange, 0);
-  DoEvent(AfterEdit);
+  if (!alive.Gone()) DoEvent(AfterEdit);
 }
 
 void TDataSet::UpdateRecord() {
@@ -1980,22 +2021,27 @@ void TDataSet::UpdateRecord() {
 void TDataSet::CheckRequiredFields() {
   for (TField* f : fields_->List())
     if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull()) {
+      TGoneWatch alive(WalkGuard());
       f->FocusControl();
+      // The control that took the focus freed the data set: nothing is left to post.
+      if (alive.Gone()) return;
       DatabaseErrorFmt(SFieldRequired, {f->DisplayName()}, this);
     }
 }
 
 void TDataSet::Post() {
   CheckNotInRecordEvent();
+  TGoneWatch alive(WalkGuard());
   UpdateRecord();
-  if (state_ != dsEdit && state_ != dsInsert) return;
+  if (alive.Gone() || (state_ != dsEdit && state_ != dsInsert)) return;
   // A handler (of the links' check, or BeforePost) that posted, cancelled or closed has
   // ended the edit.
   DataEvent(deCheckBrowseMode, 0);
-  if (state_ != dsEdit && state_ != dsInsert) return;
+  if (alive.Gone() || (state_ != dsEdit && state_ != dsInsert)) return;
   DoEvent(BeforePost);
-  if (state_ != dsEdit && state_ != dsInsert) return;
+  if (alive.Gone() || (state_ != dsEdit && state_ != dsInsert)) return;
   CheckRequiredFields();
+  if (alive.Gone()) return;
   const bool inserting = state_ == dsInsert;
   CheckOperation(
       [&] {
@@ -2036,21 +2082,27 @@ void TDataSet::Post() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
+  if (alive.Gone()) return;
   if (Active()) {
     if (inserting) eof_ = false;
     if (TDataRow* posted = CurrentRow(); posted && posted->Pos >= 0) RecordsChanged(inserting ? 0 : 1, posted->Pos);
+    if (alive.Gone()) return;
     Resync({});
   }
-  DoEvent(AfterPost);
+  if (!alive.Gone()) DoEvent(AfterPost);
 }
 
 void TDataSet::Cancel() {
   CheckNotInRecordEvent();
   if (state_ != dsEdit && state_ != dsInsert) return;
+  TGoneWatch alive(WalkGuard());
   DataEvent(deCheckBrowseMode, 0);
+  if (alive.Gone()) return;
   DoEvent(BeforeCancel);
+  if (alive.Gone()) return;
   const bool inserting = state_ == dsInsert;
   if (inserting) DoBeforeScroll();
+  if (alive.Gone()) return;
   // A handler that posted, cancelled or closed has ended the edit.
   if (state_ != (inserting ? dsInsert : dsEdit)) return;
   TDataRow* next = nullptr;
@@ -2064,6 +2116,7 @@ void TDataSet::Cancel() {
   editValues_.clear();
   const int nextPos = next ? next->Pos : 0;
   SetState(dsBrowse);
+  if (alive.Gone()) return;
   if (!Active()) {
     // Closed by a handler of the state: its records are gone.
   } else if (inserting) {
@@ -2073,8 +2126,9 @@ void TDataSet::Cancel() {
   } else {
     Resync({});
   }
+  if (alive.Gone()) return;
   DoEvent(AfterCancel);
-  if (inserting) DoAfterScroll();
+  if (inserting && !alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::Delete() {
@@ -2087,9 +2141,13 @@ void TDataSet::Delete() {
   if (window_.empty()) DatabaseError(SDataSetEmpty, this);
   const TDataRow* target = CurrentRow();
   const int64_t serial = target ? target->Serial : 0;
+  TGoneWatch alive(WalkGuard());
   DataEvent(deCheckBrowseMode, 0);
+  if (alive.Gone()) return;
   DoEvent(BeforeDelete);
+  if (alive.Gone()) return;
   DoBeforeScroll();
+  if (alive.Gone()) return;
   // The record deleted is the one asked for: after a handler that closed the data set or
   // moved it elsewhere, none is.
   if (!Active() || !target || !CurrentRow() || CurrentRow()->Serial != serial) Abort();
@@ -2106,22 +2164,28 @@ void TDataSet::Delete() {
   editSlot_ = -1;
   editValues_.clear();
   SetState(dsBrowse);
+  if (alive.Gone()) return;
   FillWindow(std::min(pos, static_cast<int>(order_.size()) - 1), activeRecord_);
   if (order_.empty()) bof_ = eof_ = true;
   if (pos >= 0) RecordsChanged(2, pos);
+  if (alive.Gone()) return;
   DataEvent(deDataSetChange, 0);
+  if (alive.Gone()) return;
   DoEvent(AfterDelete);
-  DoAfterScroll();
+  if (!alive.Gone()) DoAfterScroll();
 }
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
   CheckNotInRecordEvent();
+  TGoneWatch alive(WalkGuard());
   DataEvent(deCheckBrowseMode, 0);
+  if (alive.Gone()) return;
   switch (state_) {
     case dsEdit:
     case dsInsert:
       UpdateRecord();
+      if (alive.Gone()) return;
       // A handler of the update may have ended the edit itself.
       if (state_ != dsEdit && state_ != dsInsert) break;
       if (modified_) Post();
@@ -2133,22 +2197,25 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::SetFields(const std::vector<Variant>& Values) {
-  for (size_t i = 0; i < Values.size() && i < static_cast<size_t>(fields_->Count()); ++i) {
+  TGoneWatch alive(WalkGuard());
+  for (size_t i = 0; i < Values.size() && !alive.Gone() && i < static_cast<size_t>(fields_->Count()); ++i) {
     TField* f = fields_->Fields(static_cast<int>(i));
     if (!Values[i].IsEmpty() && f->CanModify()) f->SetAsVariant(Values[i]);
   }
 }
 
 void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
+  TGoneWatch alive(WalkGuard());
   Append();
-  SetFields(Values);
-  Post();
+  if (!alive.Gone()) SetFields(Values);
+  if (!alive.Gone()) Post();
 }
 
 void TDataSet::InsertRecord(const std::vector<Variant>& Values) {
+  TGoneWatch alive(WalkGuard());
   Insert();
-  SetFields(Values);
-  Post();
+  if (!alive.Gone()) SetFields(Values);
+  if (!alive.Gone()) Post();
 }
 
 void TDataSet::ClearFields() {
@@ -2320,6 +2387,7 @@ void TDataSource::SetDataSet(TDataSet* ADataSet) {
   if (dataSet_) {
     TDataSet* old = dataSet_;
     auto& v = old->dataSources_;
+    old->WalkGuard().Left(v, this);
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     dataSet_ = nullptr;
     old->RemoveFreeNotification(this);
@@ -2361,19 +2429,23 @@ void TDataSource::AddDataLink(TDataLink* DataLink) {
 
 void TDataSource::RemoveDataLink(TDataLink* DataLink) {
   DataLink->dataSource_ = nullptr;
+  WalkGuard().Left(dataLinks_, DataLink);
   dataLinks_.erase(std::remove(dataLinks_.begin(), dataLinks_.end(), DataLink), dataLinks_.end());
+  TGoneWatch alive(WalkGuard());
   DataLink->UpdateState();
-  if (dataSet_) dataSet_->UpdateBufferCount();
+  if (!alive.Gone() && dataSet_) dataSet_->UpdateBufferCount();
 }
 
-void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
+bool TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
   // Single-record controls first, so a grid sees the values they already wrote; the
   // newest first.
-  const std::vector<TDataLink*> links(dataLinks_.rbegin(), dataLinks_.rend());
+  TListWalk<std::vector<TDataLink*>> links(WalkGuard(), dataLinks_, woLastToFirst);
   for (const bool single : {true, false})
-    WalkListed(dataLinks_, links, [&](TDataLink* l) {
-      if ((l->bufferCount_ == 1) == single) l->DataEvent(Event, Info);
-    });
+    if (!links.Each([&](TDataLink* l) {
+          if ((l->bufferCount_ == 1) == single) l->DataEvent(Event, Info);
+        }))
+      return false;
+  return true;
 }
 
 void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
@@ -2382,7 +2454,7 @@ void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
     return;
   }
   if (state_ == dsInactive) return;
-  NotifyDataLinks(Event, Info);
+  if (!NotifyDataLinks(Event, Info)) return;
   switch (Event) {
     case deFieldChange:
       if (OnDataChange) OnDataChange(this, reinterpret_cast<TField*>(Info));
@@ -2404,10 +2476,11 @@ void TDataSource::SetState(TDataSetState Value) {
   if (state_ == Value) return;
   const TDataSetState prior = state_;
   state_ = Value;
-  NotifyDataLinks(deUpdateState, 0);
+  TGoneWatch alive(WalkGuard());
+  if (!NotifyDataLinks(deUpdateState, 0)) return;
   if (!ComponentState().Contains(csDestroying)) {
     if (OnStateChange) OnStateChange(this);
-    if (prior == dsInactive && OnDataChange) OnDataChange(this, nullptr);
+    if (!alive.Gone() && prior == dsInactive && OnDataChange) OnDataChange(this, nullptr);
   }
 }
 
@@ -2419,30 +2492,6 @@ void TDataSource::UpdateState() {
 // ---------------------------------------------------------------------------------
 // TDataLink
 
-namespace {
-
-// Lets a routine of a link that calls out (a notification a descendant handles) learn
-// whether what it called freed the link, so that it touches the link no more. Routines
-// that nest keep one each; the link's going marks them all.
-class TFreedWatch {
- public:
-  explicit TFreedWatch(bool*& Slot) : slot_(Slot), outer_(Slot) { Slot = &freed_; }
-  ~TFreedWatch() {
-    if (!freed_) slot_ = outer_;
-    else if (outer_) *outer_ = true;
-  }
-  TFreedWatch(const TFreedWatch&) = delete;
-  TFreedWatch& operator=(const TFreedWatch&) = delete;
-  bool Freed() const { return freed_; }
-
- private:
-  bool*& slot_;
-  bool* outer_;
-  bool freed_ = false;
-};
-
-}  // namespace
-
 TDataLink::~TDataLink() {
   BeforeDestructionOnce();
   if (dataSource_) dataSource_->RemoveDataLink(this);
@@ -2453,7 +2502,6 @@ void TDataLink::BeforeDestruction() {
   // half destroyed already (it frees the link from its destructor).
   active_ = false;
   editing_ = false;
-  if (freed_) *freed_ = true;
   if (dataSource_) {
     dataSourceFixed_ = false;
     dataSource_->RemoveDataLink(this);
@@ -2466,8 +2514,9 @@ TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet
 void TDataLink::SetDataSource(TDataSource* ADataSource) {
   if (ADataSource == dataSource_) return;
   if (dataSourceFixed_) DatabaseError(SDataSourceChange, dataSource_);
+  TGoneWatch alive(walks_);
   if (dataSource_) dataSource_->RemoveDataLink(this);
-  if (ADataSource) ADataSource->AddDataLink(this);
+  if (ADataSource && !alive.Gone()) ADataSource->AddDataLink(this);
 }
 
 void TDataLink::SetReadOnly(bool Value) {
@@ -2477,9 +2526,9 @@ void TDataLink::SetReadOnly(bool Value) {
 }
 
 void TDataLink::UpdateState() {
-  TFreedWatch watch(freed_);
+  TGoneWatch alive(walks_);
   SetActive(dataSource_ && dataSource_->State() != dsInactive);
-  if (watch.Freed()) return;
+  if (alive.Gone()) return;
   SetEditing(dataSource_ &&
              (dataSource_->State() == dsEdit || dataSource_->State() == dsInsert || dataSource_->State() == dsSetKey) &&
              !readOnly_);
@@ -2543,15 +2592,16 @@ bool TDataLink::Bof() const { return DataSet() && DataSet()->Bof(); }
 bool TDataLink::Eof() const { return DataSet() && DataSet()->Eof(); }
 
 bool TDataLink::Edit() {
+  TGoneWatch alive(walks_);
   if (!readOnly_ && dataSource_) dataSource_->Edit();
-  return editing_;
+  return !alive.Gone() && editing_;
 }
 
 void TDataLink::UpdateRecord() {
-  TFreedWatch watch(freed_);
+  TGoneWatch alive(walks_);
   updating_ = true;
   auto done = Finally([&] {
-    if (!watch.Freed()) updating_ = false;
+    if (!alive.Gone()) updating_ = false;
   });
   UpdateData();
 }

@@ -1243,7 +1243,10 @@ void TFields::SetFieldIndex(TField* Field, int Value) {
   list_.erase(list_.begin() + cur);
   list_.insert(list_.begin() + Value, Field);
   if (dataSet_ && dataSet_->Active()) {
-    dataSet_->DataEvent(deFieldListChange, 0);
-    dataSet_->DataEvent(deLayoutChange, 0);
+    TDataSet* ds = dataSet_;
+    // The fields go with their data set, which what the first change tells may free.
+    TGoneWatch alive(ds->WalkGuard());
+    ds->DataEvent(deFieldListChange, 0);
+    if (!alive.Gone()) ds->DataEvent(deLayoutChange, 0);
   }
 }

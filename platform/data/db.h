@@ -1188,6 +1188,9 @@ class TDataSet : public TComponent {
   void OpenCursorComplete();
 
  private:
+  // The second half of a close: what follows the controls' learning of it (which may free
+  // the data set, whose end then runs it).
+  void FinishClose();
   struct TSlot {
     TDataRow* Row = nullptr;    // null: the new record of Insert/Append
     std::vector<Variant> Calc;  // calculated and lookup values
@@ -1315,6 +1318,7 @@ class TDataSet : public TComponent {
   bool autoCalcFields_ = true;
   bool streamedActive_ = false;
   bool internalOpenComplete_ = false;
+  bool closePending_ = false;  // the state is inactive, FinishClose to come
   bool filtered_ = false;
   AnsiString filter_;
   TFilterOptions filterOptions_;
@@ -1381,7 +1385,8 @@ class TDataSource : public TComponent {
   void AddDataLink(TDataLink* DataLink);
   void RemoveDataLink(TDataLink* DataLink);
   void DataEvent(TDataEvent Event, NativeInt Info);
-  void NotifyDataLinks(TDataEvent Event, NativeInt Info);
+  // False once what it told freed the source.
+  bool NotifyDataLinks(TDataEvent Event, NativeInt Info);
   void SetState(TDataSetState Value);
   void UpdateState();
 
@@ -1455,9 +1460,8 @@ class TDataLink : public TPersistent {
   bool updating_ = false;
   bool dataSourceFixed_ = false;
   bool visualControl_ = false;
-  // The flag of the innermost routine of this link that is calling out and must learn
-  // whether what it called freed the link (TFreedWatch).
-  bool* freed_ = nullptr;
+  // Tells the routines of this link that are calling out whether what they called freed it.
+  TWalkGuard walks_;
 };
 
 // How a field data link gives its control the focus; the controls layer installs it.

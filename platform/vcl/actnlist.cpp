@@ -19,7 +19,7 @@ void TBasicAction::Publish(TPublisher<TBasicAction>& p) {
 
 TBasicAction::~TBasicAction() {
   BeforeDestructionOnce();
-  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_)) l->SetAction(nullptr);
+  WalkNotified(WalkGuard(), clients_, [](TBasicActionLink* l) { l->SetAction(nullptr); });
 }
 
 bool TBasicAction::Execute() {
@@ -43,11 +43,13 @@ void TBasicAction::RegisterChanges(TBasicActionLink* Value) {
 }
 
 void TBasicAction::UnRegisterChanges(TBasicActionLink* Value) {
+  WalkGuard().Left(clients_, Value);
   clients_.erase(std::remove(clients_.begin(), clients_.end(), Value), clients_.end());
 }
 
 void TBasicAction::Change() {
-  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_)) l->Change();
+  // A client told of the change may free other clients, or the action.
+  WalkNotified(WalkGuard(), clients_, [](TBasicActionLink* l) { l->Change(); });
 }
 
 TBasicActionLink::~TBasicActionLink() {
@@ -164,8 +166,10 @@ void TCustomAction::SetCaption(const AnsiString& v) {
 }
 void TCustomAction::SetChecked(bool v) {
   if (checked_ == v) return;
-  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_))
-    if (auto* link = dynamic_cast<TActionLink*>(l)) link->SetChecked(v);
+  if (!WalkNotified(WalkGuard(), clients_, [&](TBasicActionLink* l) {
+        if (auto* link = dynamic_cast<TActionLink*>(l)) link->SetChecked(v);
+      }))
+    return;
   checked_ = v;
   Change();
 }
@@ -236,7 +240,7 @@ void TCustomActionList::Notification(TComponent* AComponent, TOperation Operatio
 
 TCustomActionList::~TCustomActionList() {
   BeforeDestructionOnce();
-  for (TContainedAction* a : std::vector<TContainedAction*>(actions_)) a->SetActionList(nullptr);
+  WalkNotified(WalkGuard(), actions_, [](TContainedAction* a) { a->SetActionList(nullptr); });
 }
 
 void TCustomActionList::AddAction(TContainedAction* a) {
@@ -247,6 +251,7 @@ void TCustomActionList::AddAction(TContainedAction* a) {
 }
 
 void TCustomActionList::RemoveAction(TContainedAction* a) {
+  WalkGuard().Left(actions_, a);
   actions_.erase(std::remove(actions_.begin(), actions_.end(), a), actions_.end());
   if (a->actionList_ == this) a->actionList_ = nullptr;
 }
@@ -266,16 +271,18 @@ bool TCustomActionList::UpdateAction(TBasicAction* Action) {
 bool TCustomActionList::IsShortCut(TWMKey& Message) {
   TShortCut sc = ShortCutFromMessage(Message);
   if (sc == scNone) return false;
-  for (TContainedAction* a : actions_) {
+  // An action's update may free actions of the list, or the list.
+  bool executed = false;
+  WalkNotified(WalkGuard(), actions_, [&](TContainedAction* a) {
     auto* ca = dynamic_cast<TCustomAction*>(a);
-    if (!ca || ca->ShortCut() != sc) continue;
+    if (!ca || ca->ShortCut() != sc) return false;
+    TGoneWatch alive(ca->WalkGuard());
     ca->Update();
-    if (ca->Enabled()) {
-      ca->Execute();
-      return true;
-    }
-  }
-  return false;
+    if (alive.Gone() || !ca->Enabled()) return false;
+    ca->Execute();
+    return executed = true;
+  });
+  return executed;
 }
 
 void TCustomActionList::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {

@@ -60,16 +60,18 @@ void TApplication::HookMainWindow(TWindowHook Hook) { windowHooks_.push_back(std
 void TApplication::UnhookMainWindow(TWindowHook Hook) {
   for (size_t i = windowHooks_.size(); i-- > 0;)
     if (windowHooks_[i] == Hook) {
+      WalkGuard().Left(windowHooks_, windowHooks_[i]);
       windowHooks_.erase(windowHooks_.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
 }
 
 void TApplication::WndProc(TMessage& Message) {
-  // A hook may unhook itself (or another) while it runs.
-  const std::vector<TWindowHook> hooks = windowHooks_;
-  for (const TWindowHook& hook : hooks)
-    if (hook(Message)) return;
+  // A hook may unhook itself or others while it runs.
+  bool handled = false;
+  if (!WalkNotified(WalkGuard(), windowHooks_, [&](const TWindowHook& hook) { return handled = hook(Message); }) ||
+      handled)
+    return;
   Message.Result = DefWindowProcA(handle_, Message.Msg, Message.WParam, Message.LParam);
 }
 
@@ -149,9 +151,11 @@ bool TApplication::Idle() {
     if (RunIdleWork() && IdleWorkPending()) done = false;
     if (done) {
       // Actions of the active form refresh their state when the program is idle.
-      if (Screen && Screen->ActiveCustomForm())
-        for (int i = 0; i < Screen->ActiveCustomForm()->ComponentCount(); ++i)
-          if (auto* a = dynamic_cast<TBasicAction*>(Screen->ActiveCustomForm()->Components(i))) a->Update();
+      // An action's update may free components of the form, or the form.
+      if (TCustomForm* form = Screen ? Screen->ActiveCustomForm() : nullptr)
+        WalkNotified(form->WalkGuard(), form->ComponentList(), [](TComponent* c) {
+          if (auto* a = dynamic_cast<TBasicAction*>(c)) a->Update();
+        });
     }
   } catch (EAbort&) {
   } catch (Exception& e) {

@@ -136,23 +136,30 @@ void TGraphicControl::WMPaint(TWMPaint& M) {
 void TWinControl::FlipChildren(bool AllLevels) {
   if (controls_.empty()) return;
   DisableAlign();
-  auto done = Finally([this] { EnableAlign(); });
+  TGoneWatch alive(WalkGuard());
+  auto done = Finally([&] {
+    if (!alive.Gone()) EnableAlign();
+  });
   DoFlipChildren();
-  if (!AllLevels) return;
-  for (TControl* c : std::vector<TControl*>(controls_))
+  if (!AllLevels || alive.Gone()) return;
+  WalkNotified(WalkGuard(), controls_, [](TControl* c) {
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->FlipChildren(true);
+  });
 }
 
 void TWinControl::DoFlipChildren() {
   const int width = ClientWidth();
-  for (TControl* c : std::vector<TControl*>(controls_)) {
-    const TAnchors a = c->Anchors();
-    if (c->Align() == alLeft) c->SetAlign(alRight);
-    else if (c->Align() == alRight) c->SetAlign(alLeft);
-    else if (a.Contains(akLeft) != a.Contains(akRight))
-      c->SetAnchors(a.Contains(akLeft) ? a - akLeft + akRight : a - akRight + akLeft);
-    c->SetBounds(width - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
-  }
+  // A child's handlers (its alignment, its new bounds) may free children.
+  if (!WalkNotified(WalkGuard(), controls_, [&](TControl* c) {
+        TGoneWatch alive(c->WalkGuard());
+        const TAnchors a = c->Anchors();
+        if (c->Align() == alLeft) c->SetAlign(alRight);
+        else if (c->Align() == alRight) c->SetAlign(alLeft);
+        else if (a.Contains(akLeft) != a.Contains(akRight))
+          c->SetAnchors(a.Contains(akLeft) ? a - akLeft + akRight : a - akRight + akLeft);
+        if (!alive.Gone()) c->SetBounds(width - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
+      }))
+    return;
   realignPending_ = true;
 }
 

@@ -15,6 +15,17 @@ std::vector<TWinControl*>& Sites() {
   return sites;
 }
 
+TWalkGuard& SiteWalks() {
+  static TWalkGuard guard;
+  return guard;
+}
+
+void LeaveSites(TWinControl* Site) {
+  auto& sites = Sites();
+  SiteWalks().Left(sites, Site);
+  sites.erase(std::remove(sites.begin(), sites.end(), Site), sites.end());
+}
+
 TRect ScreenClientRect(TWinControl* Site) {
   const TRect c = Site->ClientRect();
   const TPoint o = Site->ClientToScreen(TPoint(0, 0));
@@ -41,11 +52,17 @@ int Depth(TControl* c) {
 const std::vector<TWinControl*>& DockSites() { return Sites(); }
 
 TWinControl* FindDockSite(TControl* Client, const TPoint& ScreenPos) {
-  TWinControl* best = nullptr;
-  int bestZ = 0, bestDepth = 0;
   auto* clientWin = dynamic_cast<TWinControl*>(Client);
-  for (TWinControl* site : std::vector<TWinControl*>(Sites())) {
-    if (!site->DockSite() || !site->HandleAllocated() || !IsWindowVisible(site->Handle())) continue;
+  // A site's OnGetSiteInfo may free sites, those that took the client among them.
+  struct TTaker {
+    size_t Index;
+    int Z, Depth;
+  };
+  std::vector<TTaker> takers;
+  TListWalk<std::vector<TWinControl*>> sites(SiteWalks(), Sites());
+  for (size_t i = 0; i < sites.Count(); ++i) {
+    TWinControl* site = sites[i];
+    if (!site || !site->DockSite() || !site->HandleAllocated() || !IsWindowVisible(site->Handle())) continue;
     // A control never docks into itself or into one of its own children.
     if (site == Client || (clientWin && clientWin->ContainsControl(site))) continue;
     RECT wr;
@@ -53,12 +70,17 @@ TWinControl* FindDockSite(TControl* Client, const TPoint& ScreenPos) {
     TRect influence(wr.Left, wr.Top, wr.Right, wr.Bottom);
     bool canDock = true;
     site->GetSiteInfo(Client, influence, ScreenPos, canDock);
-    if (!canDock || !PtInRect(influence, ScreenPos)) continue;
-    const int z = ZIndex(site->Handle()), depth = Depth(site);
-    if (!best || z < bestZ || (z == bestZ && depth > bestDepth)) {
-      best = site;
-      bestZ = z;
-      bestDepth = depth;
+    if (!sites[i] || !canDock || !PtInRect(influence, ScreenPos)) continue;
+    takers.push_back({i, ZIndex(site->Handle()), Depth(site)});
+  }
+  TWinControl* best = nullptr;
+  int bestZ = 0, bestDepth = 0;
+  for (const TTaker& t : takers) {
+    if (!sites[t.Index]) continue;
+    if (!best || t.Z < bestZ || (t.Z == bestZ && t.Depth > bestDepth)) {
+      best = sites[t.Index];
+      bestZ = t.Z;
+      bestDepth = t.Depth;
     }
   }
   return best;
@@ -223,9 +245,8 @@ void TControl::SendDockNotification(UINT Msg, WPARAM WParam, LPARAM LParam) {
 void TWinControl::SetDockSite(bool Value) {
   if (dockSite_ == Value) return;
   dockSite_ = Value;
-  auto& sites = Sites();
-  sites.erase(std::remove(sites.begin(), sites.end(), this), sites.end());
-  if (Value) sites.push_back(this);
+  LeaveSites(this);
+  if (Value) Sites().push_back(this);
   UpdateDockManager();
 }
 
@@ -350,8 +371,7 @@ void TWinControl::CMDockNotification(TMessage& Message) {
 }
 
 void TWinControl::ReleaseDocking() {
-  auto& sites = Sites();
-  sites.erase(std::remove(sites.begin(), sites.end(), this), sites.end());
+  LeaveSites(this);
   for (TControl* c : std::vector<TControl*>(dockClients_)) c->hostDockSite_ = nullptr;
   dockClients_.clear();
   SetDockManager(nullptr);

@@ -929,6 +929,7 @@ void TCustomImageList::RegisterChanges(TChangeLink* Value) {
 void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
   auto it = std::find(clients_.begin(), clients_.end(), Value);
   if (it == clients_.end()) return;
+  WalkGuard().Left(clients_, Value);
   clients_.erase(it);
   Value->SetSender(nullptr);
 }
@@ -945,10 +946,8 @@ void TCustomImageList::Change() {
   if (update_.Locked()) return;
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   changed_ = false;
-  // A link may unregister itself while being told.
-  std::vector<TChangeLink*> links = clients_;
-  for (TChangeLink* c : links)
-    if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c->Change();
+  // A link told may unregister itself or others, or free the list.
+  if (!WalkNotified(WalkGuard(), clients_, [](TChangeLink* c) { c->Change(); })) return;
   if (OnChange) OnChange(this);
 }
 

@@ -23,6 +23,11 @@ std::vector<TPopupMenu*>& PopupMenus() {
   return list;
 }
 
+TWalkGuard& PopupMenuWalks() {
+  static TWalkGuard guard;
+  return guard;
+}
+
 HWND g_popupListWindow = nullptr;
 const char kPopupListClass[] = "BriPopupList";
 
@@ -30,12 +35,8 @@ LRESULT PopupListWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg != WM_COMMAND) return DefWindowProcA(hwnd, msg, wParam, lParam);
   int cmd = static_cast<int>(wParam);
   try {
-    for (TPopupMenu* m : std::vector<TPopupMenu*>(PopupMenus())) {
-      // A menu freed by an earlier handler is no longer in the list.
-      auto& list = PopupMenus();
-      if (std::find(list.begin(), list.end(), m) == list.end()) continue;
-      if (m->DispatchCommand(cmd)) break;
-    }
+    // A menu's handler may free menus.
+    WalkNotified(PopupMenuWalks(), PopupMenus(), [&](TPopupMenu* m) { return m->DispatchCommand(cmd); });
   } catch (EAbort&) {
   } catch (Exception& e) {
     if (Application) Application->HandleException(nullptr, &e);
@@ -832,6 +833,7 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {
 TPopupMenu::~TPopupMenu() {
   BeforeDestructionOnce();
   auto& list = PopupMenus();
+  PopupMenuWalks().Left(list, this);
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (g_tracker && g_tracker->Menu() == this) g_tracker->Cancel();
 }

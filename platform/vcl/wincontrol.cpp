@@ -376,8 +376,10 @@ void TWinControl::UpdateShowing() {
       !controlState_.Contains(csReadingState);
   if (show) {
     if (!handle_) CreateHandle();
-    for (TControl* c : std::vector<TControl*>(controls_))
-      if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+    if (!WalkNotified(WalkGuard(), controls_, [](TControl* c) {
+          if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+        }))
+      return;
   }
   if (handle_ && showing_ != show) {
     showing_ = show;
@@ -434,6 +436,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
   } else if (handle_) {
     AControl->InvalidateControl(AControl->Visible(), false);
   }
+  WalkGuard().Left(controls_, AControl);
   controls_.erase(std::remove(controls_.begin(), controls_.end(), AControl), controls_.end());
   AControl->parent_ = nullptr;
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
@@ -465,11 +468,10 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
 }
 
 void TWinControl::Broadcast(TMessage& Message) {
-  for (TControl* c : std::vector<TControl*>(controls_)) {
-    if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
+  WalkNotified(WalkGuard(), controls_, [&](TControl* c) {
     c->WindowProc ? c->WindowProc(Message) : c->WndProc(Message);
-    if (Message.Result != 0) return;
-  }
+    return Message.Result != 0;
+  });
 }
 
 void TWinControl::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {
@@ -1462,13 +1464,13 @@ void TWinControl::CMColorChanged(TMessage& M) {
   brush_->SetColor(Color());
   TControl::CMColorChanged(M);
   TMessage child = MakeMessage(CM_PARENTCOLORCHANGED, 0, 0);
-  for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(child.Msg, 0, 0);
+  WalkNotified(WalkGuard(), controls_, [&](TControl* c) { c->Perform(child.Msg, 0, 0); });
 }
 
 void TWinControl::CMFontChanged(TMessage& M) {
   if (handle_) Perform(WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 0);
   TControl::CMFontChanged(M);
-  for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTFONTCHANGED, 0, 0);
+  if (!WalkNotified(WalkGuard(), controls_, [](TControl* c) { c->Perform(CM_PARENTFONTCHANGED, 0, 0); })) return;
   if (AutoSize()) AdjustSize();
 }
 

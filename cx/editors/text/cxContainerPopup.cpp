@@ -13,6 +13,7 @@ void SetGetScrollBarInfoAvailable(bool AValue);
 namespace {
 
 TList* g_openPopups = nullptr;
+TWalkGuard g_openPopupWalks;
 HHOOK g_callWndProcHook = nullptr;
 HHOOK g_getMessageHook = nullptr;
 HHOOK g_mouseHook = nullptr;
@@ -28,6 +29,12 @@ auto ControlFocusChanged() { return &TControlAccess::FocusChanged; }
 
 int PopupCount() { return g_openPopups ? g_openPopups->Count() : 0; }
 TcxCustomPopupWindow* PopupAt(int I) { return static_cast<TcxCustomPopupWindow*>(g_openPopups->Items(I)); }
+
+void LeaveOpenPopups(TcxCustomPopupWindow* P) {
+  if (!g_openPopups) return;
+  g_openPopupWalks.Left(*g_openPopups, P);
+  g_openPopups->Remove(P);
+}
 
 bool IsDestroyed(TComponent* C) { return !C || C->ComponentState().Contains(csDestroying); }
 
@@ -87,8 +94,11 @@ void CallWndProcMessage(const CWPSTRUCT& M) {
         TWinControl* owner = OwnerWindowControl(p);
         if (IsDestroyed(owner) || !HasWindow(owner)) continue;
         if (owner->Handle() != w) continue;
-        for (int k = PopupCount() - 1; k >= i; --k)
-          if (k < PopupCount()) PopupAt(k)->ClosePopupQuery(false);
+        // This popup and those opened after it, from the last; one closing may close or
+        // free others.
+        TListWalk<TList> open(g_openPopupWalks, *g_openPopups, woLastToFirst);
+        for (size_t k = 0; k < open.Count() - static_cast<size_t>(i); ++k)
+          if (void* q = open[k]) static_cast<TcxCustomPopupWindow*>(q)->ClosePopupQuery(false);
         return;
       }
       return;
@@ -359,7 +369,7 @@ TcxContainerViewInfo* TcxCustomPopupWindow::ViewInfo() {
 }
 
 void TcxCustomPopupWindow::BeforeDestruction() {
-  if (g_openPopups) g_openPopups->Remove(this);
+  LeaveOpenPopups(this);
   WakeLoop();
   for (const std::shared_ptr<bool>& gone : loopRuns_) *gone = true;
   loopRuns_.clear();
@@ -511,7 +521,7 @@ void TcxCustomPopupWindow::ClosePopupQuery(bool AQuery) {
     SetModalResult(mrNone);
     return;
   }
-  g_openPopups->Remove(this);
+  LeaveOpenPopups(this);
   WakeLoop();
   DoClosing();
   if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
@@ -536,13 +546,19 @@ void TcxCustomPopupWindow::Deactivate() {
   if (deferredClosing_) return;
   if (PopupCount() > 0) {
     const HWND active = GetActiveWindow();
-    for (int i = PopupCount() - 1; i >= 0; --i) {
-      if (i >= PopupCount()) continue;
-      TcxCustomPopupWindow* p = PopupAt(i);
-      if (p->HandleAllocated() && p->Handle() == active) break;
-      if (p->Enabled()) p->ClosePopupQuery(false);
-    }
-    if (PopupCount() > 0) ClosePopupQuery(false);
+    // From the last down to the active one; closing one may close or free others, this
+    // one among them.
+    TGoneWatch alive(WalkGuard());
+    WalkNotified(
+        g_openPopupWalks, *g_openPopups,
+        [active](void* e) {
+          auto* p = static_cast<TcxCustomPopupWindow*>(e);
+          if (p->HandleAllocated() && p->Handle() == active) return true;
+          if (p->Enabled()) p->ClosePopupQuery(false);
+          return false;
+        },
+        woLastToFirst);
+    if (!alive.Gone() && PopupCount() > 0) ClosePopupQuery(false);
   }
 }
 
@@ -561,7 +577,7 @@ void TcxCustomPopupWindow::CreateHandle() {
   const bool wasOpen = IsOpen();
   if (!wasOpen && g_openPopups) g_openPopups->Add(this);
   auto restore = Finally([this, wasOpen] {
-    if (!wasOpen && g_openPopups) g_openPopups->Remove(this);
+    if (!wasOpen) LeaveOpenPopups(this);
   });
   TcxPopupWindow::CreateHandle();
 }

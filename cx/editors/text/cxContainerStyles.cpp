@@ -490,10 +490,11 @@ void TcxStyleController::BeforeDestruction() {
 TcxStyleController::~TcxStyleController() {
   BeforeDestructionOnce();
   isDestruction_ = true;
-  // From the last: each listener falls back to the default controller and may leave
-  // the list meanwhile.
-  for (int i = listeners_.Count() - 1; i >= 0; --i)
-    if (i < listeners_.Count()) Listeners(i)->ControllerRemoved(this);
+  // From the last: each listener falls back to the default controller, and may free
+  // others meanwhile.
+  WalkNotified(
+      WalkGuard(), listeners_, [this](void* l) { static_cast<TcxCustomContainerStyle*>(l)->ControllerRemoved(this); },
+      woLastToFirst);
   FreeAndNil(styles_);
 }
 
@@ -505,9 +506,10 @@ void TcxStyleController::Loaded() {
 void TcxStyleController::StyleChanged(TObject* /*Sender*/) { Changed(); }
 
 void TcxStyleController::Changed() {
+  TGoneWatch alive(WalkGuard());
   if (OnStyleChanged) OnStyleChanged(this);
-  if (isDestruction_) return;
-  for (int i = 0; i < listeners_.Count(); ++i) Listeners(i)->Update();
+  if (alive.Gone() || isDestruction_) return;
+  WalkNotified(WalkGuard(), listeners_, [](void* l) { static_cast<TcxCustomContainerStyle*>(l)->Update(); });
 }
 
 void TcxStyleController::AddListener(TcxCustomContainerStyle* AListener) {
@@ -517,7 +519,9 @@ void TcxStyleController::AddListener(TcxCustomContainerStyle* AListener) {
 }
 
 void TcxStyleController::RemoveListener(TcxCustomContainerStyle* AListener) {
-  if (isDestruction_ || !AListener) return;
-  if (listeners_.Remove(AListener) < 0) return;
+  if (!AListener) return;
+  // A listener freed while the controller goes leaves its walk, not its list.
+  WalkGuard().Left(listeners_, AListener);
+  if (isDestruction_ || listeners_.Remove(AListener) < 0) return;
   AListener->LookAndFeel()->SetMasterLookAndFeel(nullptr);
 }

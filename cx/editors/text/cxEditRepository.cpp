@@ -30,11 +30,13 @@ void TcxEditRepositoryItem::BeforeDestruction() {
     destroying_ = true;
     // Listeners told of the removal see the item going.
     Destroying();
-    // From the last listener: each may leave the list while it is told.
-    for (int i = listeners_.Count() - 1; i >= 0; --i) {
-      if (i >= listeners_.Count()) continue;
-      if (auto* l = listeners_.ItemAs<IcxRepositoryItemListener>(i)) l->ItemRemoved(this);
-    }
+    // From the last listener: each may leave the list, or free others, while it is told.
+    WalkNotified(
+        WalkGuard(), listeners_,
+        [this](IInterface* i) {
+          if (auto* l = dynamic_cast<IcxRepositoryItemListener*>(i)) l->ItemRemoved(this);
+        },
+        woLastToFirst);
     SetRepository(nullptr);
   }
   TComponent::BeforeDestruction();
@@ -53,17 +55,24 @@ void TcxEditRepositoryItem::SetRepository(TcxEditRepository* Value) {
 }
 
 void TcxEditRepositoryItem::PropertiesChanged(TObject* /*Sender*/) {
-  for (int i = listeners_.Count() - 1; i >= 0; --i) {
-    if (i >= listeners_.Count()) continue;
-    if (auto* l = listeners_.ItemAs<IcxRepositoryItemListener>(i)) l->PropertiesChanged(this);
-  }
+  WalkNotified(
+      WalkGuard(), listeners_,
+      [this](IInterface* i) {
+        if (auto* l = dynamic_cast<IcxRepositoryItemListener*>(i)) l->PropertiesChanged(this);
+      },
+      woLastToFirst);
 }
 
 void TcxEditRepositoryItem::AddListener(IcxRepositoryItemListener* AListener) {
   if (AListener && listeners_.IndexOf(AListener) < 0) listeners_.Add(AListener);
 }
 
-void TcxEditRepositoryItem::RemoveListener(IcxRepositoryItemListener* AListener) { listeners_.Remove(AListener); }
+void TcxEditRepositoryItem::RemoveListener(IcxRepositoryItemListener* AListener) {
+  const int i = listeners_.IndexOf(AListener);
+  if (i < 0) return;
+  WalkGuard().Left(listeners_, listeners_.Items(i));
+  listeners_.Delete(i);
+}
 
 void TcxEditRepositoryItem::ReadState(TComponent* ReaderParent) {
   TComponent::ReadState(ReaderParent);

@@ -419,6 +419,7 @@ void TcxFormatController::AddListener(IcxFormatSettingsListener* Listener) {
 void TcxFormatController::RemoveListener(IcxFormatSettingsListener* Listener) {
   auto it = std::find(listeners_.begin(), listeners_.end(), Listener);
   if (it == listeners_.end()) return;
+  walks_.Left(listeners_, Listener);
   listeners_.erase(it);
   if (listeners_.empty() && window_) {
     DeallocateHWnd(window_);
@@ -431,15 +432,14 @@ void TcxFormatController::RemoveListener(IcxFormatSettingsListener* Listener) {
 // that left the list meanwhile is skipped.
 template <class F>
 void TcxFormatController::Notify(F Tell) {
-  const std::vector<IcxFormatSettingsListener*> listeners = listeners_;
-  for (IcxFormatSettingsListener* listener : listeners) {
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) continue;
+  TGoneWatch alive(walks_);
+  WalkNotified(walks_, listeners_, [&](IcxFormatSettingsListener* listener) {
     try {
       Tell(listener);
     } catch (Exception& e) {
-      if (Application) Application->HandleException(this, &e);
+      if (Application) Application->HandleException(alive.Gone() ? nullptr : this, &e);
     }
-  }
+  });
 }
 
 void TcxFormatController::HandleMessage(TMessage& Message) {

@@ -80,6 +80,7 @@ class TcxFormatController : public TObject {
   TcxDateTimeFormatInfo DateTimeItems;
 
  private:
+  TWalkGuard walks_;
   std::vector<IcxFormatSettingsListener*> listeners_;
 
  public:

@@ -630,11 +630,12 @@ void TcxNavigatorControlNotifier::AddNavigator(IcxNavigatorOwner* ANavigator) {
 }
 
 void TcxNavigatorControlNotifier::RemoveNavigator(IcxNavigatorOwner* ANavigator) {
+  walks_.Left(navigators_, ANavigator);
   navigators_.erase(std::remove(navigators_.begin(), navigators_.end(), ANavigator), navigators_.end());
 }
 
 void TcxNavigatorControlNotifier::RefreshNavigators() {
-  // A navigator may leave while it is told.
-  for (size_t i = navigators_.size(); i-- > 0;)
-    if (i < navigators_.size()) navigators_[i]->RefreshNavigatorButtons();
+  // A navigator told may leave, free others, or free the notifier.
+  WalkNotified(
+      walks_, navigators_, [](IcxNavigatorOwner* n) { n->RefreshNavigatorButtons(); }, woLastToFirst);
 }

@@ -300,6 +300,7 @@ class TcxNavigatorControlNotifier : public TObject {
   int NavigatorCount() const { return static_cast<int>(navigators_.size()); }
 
  private:
+  TWalkGuard walks_;
   std::vector<IcxNavigatorOwner*> navigators_;
 };
 

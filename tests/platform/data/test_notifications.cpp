@@ -2,6 +2,7 @@
 // what it tells may change under it: a link frees another link, frees itself, adds a
 // link, or frees another source of the data set, in each kind of notification.
 #include "platform/data/db.h"
+#include "tests/platform/data/acting_link.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using datatest::TActingLink;
 
 // Counts the data events it is told of.
 class TCountingLink : public TDataLink {
@@ -21,38 +24,6 @@ class TCountingLink : public TDataLink {
   void DataEvent(TDataEvent Event, NativeInt Info) override {
     ++Told;
     TDataLink::DataEvent(Event, Info);
-  }
-};
-
-// On the first notification of the kind it waits for, does what it was given, once.
-// Nothing here touches the link after that: it may have freed itself.
-class TActingLink : public TDataLink {
- public:
-  std::string On;
-  std::function<void(TActingLink*)> Act;
-
- protected:
-  void ActiveChanged() override { Hook("ActiveChanged"); }
-  void EditingChanged() override { Hook("EditingChanged"); }
-  void RecordChanged(TField*) override { Hook("RecordChanged"); }
-  void DataSetChanged() override { Hook("DataSetChanged"); }
-  void DataSetScrolled(int) override { Hook("DataSetScrolled"); }
-  void LayoutChanged() override { Hook("LayoutChanged"); }
-  void UpdateData() override { Hook("UpdateData"); }
-  void CheckBrowseMode() override { Hook("CheckBrowseMode"); }
-  void FocusControl(TField**) override { Hook("FocusControl"); }
-  // The disabling of the controls has no routine of its own.
-  void DataEvent(TDataEvent Event, NativeInt Info) override {
-    if (Event == deDisabledStateChange && On == "DisabledStateChange") Hook(On.c_str());
-    else TDataLink::DataEvent(Event, Info);
-  }
-
- private:
-  void Hook(const char* Kind) {
-    if (On != Kind || !Act) return;
-    auto act = std::move(Act);
-    Act = nullptr;
-    act(this);
   }
 };
 
