@@ -7,6 +7,7 @@
 #include "platform/core/object.h"
 
 #include <iterator>
+#include <memory>
 #include <vector>
 
 class TFiler;
@@ -51,7 +52,9 @@ class TComponent : public TPersistent {
   void SetComponentIndex(int i);
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
-  // Owned component by name, without case; null when absent.
+  // Owned component by name, without case; null when absent. An owner of many components
+  // finds it through an index of their names, so that reading a form of thousands of
+  // components looks each name up at a cost that does not grow with their number.
   TComponent* FindComponent(const AnsiString& AName) const;
   void DestroyComponents();
   void Destroying();
@@ -112,9 +115,14 @@ class TComponent : public TPersistent {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void NotifyFreePartners();
+  // The owner's index of its components' names, kept once it owns many.
+  struct TNameIndex;
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent);
 
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  std::unique_ptr<TNameIndex> names_;
   std::vector<TComponent*> freeNotifies_;
   AnsiString name_;
   NativeInt tag_ = 0;
@@ -122,6 +130,11 @@ class TComponent : public TPersistent {
   TComponentStyle style_ = {csInheritable};
   bool destroyed_ = false;
 };
+
+// The owned components that name lookups have compared one by one since the program
+// started: an owner with an index of names compares none, so a test can tell that a
+// lookup's cost does not grow with the owner.
+int64_t ComponentNameComparisons();
 
 // ---------------------------------------------------------------------------------
 // Collections

@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------------
 // Embedded resources
@@ -938,9 +939,10 @@ class FormReader {
   // left as it found them. They would otherwise stay in the owner, loading for ever and
   // never Loaded.
   void Undo() {
-    auto made = [this](TComponent* c) {
+    const std::unordered_set<TComponent*> created(created_.begin(), created_.end());
+    auto made = [&created](TComponent* c) {
       for (; c; c = c->Owner())
-        if (std::find(created_.begin(), created_.end(), c) != created_.end()) return true;
+        if (created.count(c)) return true;
       return false;
     };
     for (const auto& [field, comp] : fields_) {
