@@ -53,7 +53,9 @@ class TStreamingSweep : public ::testing::Test {
     ASSERT_TRUE(testsupport::StartHeadlessFramework());
     StartLibraryUnits();
     RegisterClass(TSweepHolder::StaticClass());
-    for (TClass c : classtest::UnregisteredCxClasses())
+    std::vector<TClass> unregistered = classtest::UnregisteredCxClasses();
+    for (TClass c : classtest::CxViewClasses()) unregistered.push_back(c);
+    for (TClass c : unregistered)
       if (!GetClass(c->Name)) {
         RegisterClass(c);
         Registered().push_back(c);
@@ -75,6 +77,7 @@ class TStreamingSweep : public ::testing::Test {
 const std::map<std::string, const char*>& Unmade() {
   static const std::map<std::string, const char*> m = {
       {"TcxGridItemDataBinding", "made by its grid item, reached through the item's DataBinding"},
+      {"TSweptTableItem", "an item of a view, written and read with the view that holds it"},
   };
   return m;
 }
@@ -82,7 +85,9 @@ const std::map<std::string, const char*>& Unmade() {
 std::vector<TClass> SweptClasses() {
   std::vector<TClass> out = RegisteredClasses();
   out.erase(std::remove(out.begin(), out.end(), TSweepHolder::StaticClass()), out.end());
-  for (TClass c : classtest::UnregisteredCxClasses())
+  std::vector<TClass> more = classtest::UnregisteredCxClasses();
+  for (TClass c : classtest::CxViewClasses()) more.push_back(c);
+  for (TClass c : more)
     if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   return out;
 }
@@ -115,9 +120,12 @@ TMade Make(TClass cls, std::string& why) {
   form->SetName("SweptForm");
   m.Root = form;
   if (cls->InheritsFrom(TComponent::StaticClass())) {
-    auto* c = static_cast<TComponent*>(cls->NewInstance(form));
+    // A grid's view stands in its grid, as a form holds it.
+    TComponent* view = classtest::PlaceCxView(cls, form);
+    TComponent* c = view ? view : static_cast<TComponent*>(cls->NewInstance(form));
     c->SetName("Swept");
-    if (auto* control = dynamic_cast<TControl*>(c); control && control->HasParent()) {
+    if (view) {
+    } else if (auto* control = dynamic_cast<TControl*>(c); control && control->HasParent()) {
       control->SetParent(form);
     } else if (c->HasParent()) {
       form->RemoveComponent(c);
@@ -577,7 +585,10 @@ TEST_F(TStreamingSweep, EveryPropertyChangedReadsBackTheSame) {
 // 0 left out TabStop = False on every class whose constructor sets it True, a style's
 // assigned HotTrack = False or TextColor = clBlack, and Ctl3D = False; a declared default
 // other than what the constructor sets left out ValidateOnEnter = False; a font's
-// declared defaults left out what its owner sets otherwise (a group font not bold).
+// declared defaults left out what its owner sets otherwise (a group font not bold); a
+// grid view read before anything made its settings had no navigator buttons to read
+// into, and the declared default left out their ConfirmDelete = True although a view
+// makes them without confirmation.
 TEST_F(TStreamingSweep, ValuesThatWereLostReadBack) {
   const struct {
     const char* cls;
@@ -602,6 +613,9 @@ TEST_F(TStreamingSweep, ValuesThatWereLostReadBack) {
       {"TcxListBox", "StyleFocused.TextColor = 0"},
       {"TcxCurrencyEdit", "Properties.ValidateOnEnter = False"},
       {"TRzListBox", "GroupFont.Style = []"},
+      {"TSweptFreeTableView", "NavigatorButtons.ConfirmDelete = True"},
+      {"TSweptFreeTableView", "NavigatorButtons.Insert.Visible = False"},
+      {"TSweptTableView", "NavigatorButtons.ConfirmDelete = True"},
   };
   for (const auto& c : cases) {
     const TClass cls = GetClass(c.cls);
