@@ -13,6 +13,7 @@ const char* const SListCountError = "List count out of bounds (%d)";
 const char* const SAssignError = "Cannot assign a %s to a %s";
 const char* const SDuplicateName = "A component named %s already exists";
 const char* const SInvalidName = "''%s'' is not a valid component name";
+const char* const SRangeError = "Range check error";
 
 // ---------------------------------------------------------------------------------
 // TPersistent

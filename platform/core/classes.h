@@ -359,6 +359,7 @@ extern const char* const SListCountError;     // "List count out of bounds (%d)"
 extern const char* const SAssignError;        // "Cannot assign a %s to a %s"
 extern const char* const SDuplicateName;      // "A component named %s already exists"
 extern const char* const SInvalidName;        // "''%s'' is not a valid component name"
+extern const char* const SRangeError;         // "Range check error"
 
 // Raises the list index error unless 0 <= Index < Count.
 inline void CheckListIndex(int Index, int Count) {
@@ -369,4 +370,14 @@ template <class TContainer>
 decltype(auto) ListItem(TContainer& List, int Index) {
   CheckListIndex(Index, static_cast<int>(std::size(List)));
   return List[static_cast<size_t>(Index)];
+}
+
+// A value of an enumeration that a caller gives, checked: a number cast to the
+// enumeration that names none of its values raises ERangeError before anything is
+// indexed by it.
+template <class E>
+E CheckedEnum(E Value) {
+  const int64_t o = static_cast<int64_t>(Value);
+  if (o < 0 || o >= static_cast<int64_t>(EnumInfo<E>()->Names.size())) throw ERangeError(SRangeError);
+  return Value;
 }

@@ -161,7 +161,7 @@ void TLabel::Publish(TPublisher<TLabel>& p) {
 }
 
 void TCustomLabel::SetAlignment(TAlignment v) {
-  if (alignment_ == v) return;
+  if (alignment_ == CheckedEnum(v)) return;
   alignment_ = v;
   Invalidate();
 }
@@ -782,13 +782,13 @@ void TCustomMemo::CreateParams(TCreateParams& Params) {
 void TCustomMemo::SetLines(TStrings* v) { lines_->Assign(v); }
 
 void TCustomMemo::SetAlignment(TAlignment v) {
-  if (alignment_ == v) return;
+  if (alignment_ == CheckedEnum(v)) return;
   alignment_ = v;
   RecreateWnd();
 }
 
 void TCustomMemo::SetScrollBars(TScrollStyle v) {
-  if (scrollBars_ == v) return;
+  if (scrollBars_ == CheckedEnum(v)) return;
   scrollBars_ = v;
   RecreateWnd();
 }
@@ -879,13 +879,13 @@ void TCustomStaticText::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomStaticText::SetAlignment(TAlignment v) {
-  if (alignment_ == v) return;
+  if (alignment_ == CheckedEnum(v)) return;
   alignment_ = v;
   RecreateWnd();
 }
 
 void TCustomStaticText::SetBorderStyle(TStaticBorderStyle v) {
-  if (borderStyle_ == v) return;
+  if (borderStyle_ == CheckedEnum(v)) return;
   borderStyle_ = v;
   RecreateWnd();
 }
