@@ -39,8 +39,9 @@ std::string PanelsText(int APanels) {
   std::string t = "object Form: TForm\n  Caption = 'panels'\n";
   for (int i = 0; i < APanels; ++i) {
     const std::string n = std::to_string(i);
-    t += "  object Panel" + n + ": TPanel\n    Left = " + std::to_string(i % 300) + "\n    Top = " +
-         std::to_string(i % 200) + "\n    Width = 100\n    Height = 40\n    Caption = 'Panel " + n + "'\n  end\n";
+    t += "  object Panel" + n + ": TPanel\n    Left = " + std::to_string(i % 300) +
+         "\n    Top = " + std::to_string(i % 200) + "\n    Width = 100\n    Height = 40\n    Caption = 'Panel " + n +
+         "'\n  end\n";
   }
   return t + "end\n";
 }
@@ -107,15 +108,27 @@ void BM_ReadPanels(benchmark::State& state) {
   const int panels = static_cast<int>(state.range(0));
   ReadBesideParse(state, PanelsText(panels), panels);
 }
-BENCHMARK(BM_ReadPanels)->ArgName("panels")->Arg(500)->Arg(2000)->Arg(8000)->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ReadPanels)
+    ->ArgName("panels")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadMemo(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   ReadBesideParse(state, MemoText(lines), 1);
 }
-BENCHMARK(BM_ReadMemo)->ArgName("lines")->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ReadMemo)
+    ->ArgName("lines")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -593,7 +593,8 @@ class TPublisher {
     } else if constexpr (std::is_integral_v<T>) {
       p.Kind = sizeof(T) > 4 ? tkInt64 : tkInteger;
       p.MinOrd = static_cast<int64_t>(std::numeric_limits<T>::min());
-      if constexpr (sizeof(T) < 8 || std::is_signed_v<T>) p.MaxOrd = static_cast<int64_t>(std::numeric_limits<T>::max());
+      if constexpr (sizeof(T) < 8 || std::is_signed_v<T>)
+        p.MaxOrd = static_cast<int64_t>(std::numeric_limits<T>::max());
     } else if constexpr (std::is_floating_point_v<T>) {
       p.Kind = tkFloat;
     } else if constexpr (std::is_same_v<T, AnsiString>) {

@@ -13,11 +13,11 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <cstdint>
 #include <atomic>
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>

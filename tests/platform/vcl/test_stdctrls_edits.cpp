@@ -337,8 +337,7 @@ TEST_F(StdTest, AMemoEditedInAnUpdateBracketKeepsItsTextAndLinesTogether) {
     int changes;
   } kCases[] = {
       {"lines added", "", [](TMemo* m, TForm*) { m->Lines()->Add("a"), m->Lines()->Add("b"); }, "a\r\nb\r\n", 1},
-      {"the text read between",
-       "",
+      {"the text read between", "",
        [](TMemo* m, TForm*) {
          m->Lines()->Add("a");
          EXPECT_EQ(m->Text(), "a\r\n");
@@ -346,8 +345,7 @@ TEST_F(StdTest, AMemoEditedInAnUpdateBracketKeepsItsTextAndLinesTogether) {
          m->Lines()->Add("b");
        },
        "a\r\nb\r\n", 2},
-      {"the text set between",
-       "old",
+      {"the text set between", "old",
        [](TMemo* m, TForm*) {
          m->Lines()->Add("a");
          m->SetText("x");
@@ -355,16 +353,14 @@ TEST_F(StdTest, AMemoEditedInAnUpdateBracketKeepsItsTextAndLinesTogether) {
          m->Lines()->Add("b");
        },
        "x\r\nb\r\n", 3},
-      {"cleared between",
-       "old\r\n",
+      {"cleared between", "old\r\n",
        [](TMemo* m, TForm*) {
          m->Lines()->Add("a");
          m->Clear();
          m->Lines()->Add("b");
        },
        "b\r\n", 2},
-      {"a line holding a line break",
-       "",
+      {"a line holding a line break", "",
        [](TMemo* m, TForm*) {
          m->Lines()->Add("a\r\nb");
          EXPECT_EQ(m->Lines()->Count(), 2);
@@ -372,8 +368,7 @@ TEST_F(StdTest, AMemoEditedInAnUpdateBracketKeepsItsTextAndLinesTogether) {
          EXPECT_EQ(m->Lines()->ToVector(), (std::vector<AnsiString>{"a", "c", "d", "b"}));
        },
        "a\r\nc\rd\r\nb\r\n", 2},
-      {"deleted and replaced",
-       "1\r\n2\r\n3",
+      {"deleted and replaced", "1\r\n2\r\n3",
        [](TMemo* m, TForm*) {
          m->Lines()->Delete(0);
          m->Lines()->SetStrings(0, "x");
@@ -381,8 +376,7 @@ TEST_F(StdTest, AMemoEditedInAnUpdateBracketKeepsItsTextAndLinesTogether) {
          EXPECT_EQ(m->Lines()->ToVector(), (std::vector<AnsiString>{"x", "3", "y"}));
        },
        "x\r\n3\r\ny\r\n", 1},
-      {"a window made between",
-       "",
+      {"a window made between", "",
        [](TMemo* m, TForm* f) {
          m->Lines()->Add("a");
          m->SetParent(f);
@@ -391,8 +385,7 @@ TEST_F(StdTest, AMemoEditedInAnUpdateBracketKeepsItsTextAndLinesTogether) {
          m->Lines()->Add("b");
        },
        "a\r\nb\r\n", 2},
-      {"brackets nested",
-       "",
+      {"brackets nested", "",
        [](TMemo* m, TForm*) {
          m->Lines()->BeginUpdate();
          m->Lines()->Add("a");

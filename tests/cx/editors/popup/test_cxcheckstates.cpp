@@ -130,8 +130,8 @@ TEST(CheckStates, WithoutAnItemSourceThereAreNoItemsAndNoCaptions) {
       EXPECT_EQ(Text(without), Text(with)) << format << " " << StatesText(states);
     }
     Items none({});
-    for (const Variant& value : {Null(), Variant(""), Variant("0:"), Variant("1:a;2:bc"), Variant("0,1"),
-                                 Variant(5), Variant("012"), Variant(3.5)}) {
+    for (const Variant& value : {Null(), Variant(""), Variant("0:"), Variant("1:a;2:bc"), Variant("0,1"), Variant(5),
+                                 Variant("012"), Variant(3.5)}) {
       TcxCheckStates without{cbsChecked}, with{cbsChecked};
       const bool valid = EditValueToCheckStates(value, format, nullptr, &without);
       EXPECT_EQ(valid, EditValueToCheckStates(value, format, &none, &with)) << format << " " << Text(value);
