@@ -166,19 +166,6 @@ void BM_TableViewScrollByAPage(benchmark::State& state) {
 }
 BENCHMARK(BM_TableViewScrollByAPage)->Unit(benchmark::kMillisecond);
 
-// Seconds of wall time and of processor time of the whole process (every thread).
-struct TCost {
-  double wall = 0, cpu = 0;
-};
-
-template <class Work>
-TCost CostOf(Work&& AWork) {
-  const double c0 = ProcessCpuSeconds();
-  const auto t0 = std::chrono::steady_clock::now();
-  AWork();
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ProcessCpuSeconds() - c0};
-}
-
 // The first click's reference: each name decorated with its key once, beside its index,
 // and the indexes sorted stably by the keys, as the controller compares them.
 struct TNameElement {
@@ -214,7 +201,7 @@ void BM_TableViewSortByHeaderClick(benchmark::State& state) {
   elements.reserve(names.size());
   std::vector<int> ascending(names.size()), order(names.size());
   SortNames(names, elements, ascending);
-  std::vector<double> walls, cpus, refWalls, refCpus, ratios, cpuRatios;
+  TBesideReference rounds;
   for (auto _ : state) {
     b.name->SetSortOrder(second ? soAscending : soNone);
     UpdateWindow(site);
@@ -229,19 +216,14 @@ void BM_TableViewSortByHeaderClick(benchmark::State& state) {
       benchmark::DoNotOptimize(order.data());
     };
     TCost product, ref;
-    if (walls.size() % 2) {
+    if (rounds.Rounds() % 2) {
       ref = CostOf(reference);
       product = CostOf(click);
     } else {
       product = CostOf(click);
       ref = CostOf(reference);
     }
-    walls.push_back(product.wall);
-    cpus.push_back(product.cpu);
-    refWalls.push_back(ref.wall);
-    refCpus.push_back(ref.cpu);
-    ratios.push_back(product.wall / ref.wall);
-    cpuRatios.push_back(product.cpu / std::max(ref.cpu, 1e-9));
+    rounds.Add(product, ref);
     state.SetIterationTime(product.wall);
   }
   // The click's order is the reference's.
@@ -252,12 +234,7 @@ void BM_TableViewSortByHeaderClick(benchmark::State& state) {
     }
   b.name->SetSortOrder(soNone);
   UpdateWindow(site);
-  state.counters["ms"] = Median(walls) * 1e3;
-  state.counters["cpu_ms"] = Median(cpus) * 1e3;
-  state.counters["ref_ms"] = Median(refWalls) * 1e3;
-  state.counters["ref_cpu_ms"] = Median(refCpus) * 1e3;
-  state.counters["x_ref"] = Median(ratios);
-  state.counters["x_ref_cpu"] = Median(cpuRatios);
+  rounds.Report(state);
 }
 BENCHMARK(BM_TableViewSortByHeaderClick)
     ->ArgName("click")

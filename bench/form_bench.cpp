@@ -16,10 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -52,22 +49,9 @@ std::string MemoText(int ALines) {
   return t + ")\n  end\nend\n";
 }
 
-// Seconds of wall time and of processor time of the whole process (every thread).
-struct TCost {
-  double wall = 0, cpu = 0;
-};
-
-template <class Work>
-TCost CostOf(Work&& AWork) {
-  const double c0 = ProcessCpuSeconds();
-  const auto t0 = std::chrono::steady_clock::now();
-  AWork();
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ProcessCpuSeconds() - c0};
-}
-
 void ReadBesideParse(benchmark::State& state, const std::string& AText, int AExpectedComponents) {
   StartFramework();
-  std::vector<double> walls, cpus, refWalls, refCpus, ratios, cpuRatios;
+  TBesideReference rounds;
   for (auto _ : state) {
     TForm* form = nullptr;
     auto read = [&] {
@@ -79,7 +63,7 @@ void ReadBesideParse(benchmark::State& state, const std::string& AText, int AExp
       benchmark::DoNotOptimize(o.Children.data());
     };
     TCost product, ref;
-    if (walls.size() % 2) {
+    if (rounds.Rounds() % 2) {
       ref = CostOf(parse);
       product = CostOf(read);
     } else {
@@ -88,20 +72,10 @@ void ReadBesideParse(benchmark::State& state, const std::string& AText, int AExp
     }
     if (form->ComponentCount() != AExpectedComponents) state.SkipWithError("the form read other components");
     form->Free();
-    walls.push_back(product.wall);
-    cpus.push_back(product.cpu);
-    refWalls.push_back(ref.wall);
-    refCpus.push_back(ref.cpu);
-    ratios.push_back(product.wall / ref.wall);
-    cpuRatios.push_back(product.cpu / std::max(ref.cpu, 1e-9));
+    rounds.Add(product, ref);
     state.SetIterationTime(product.wall);
   }
-  state.counters["ms"] = Median(walls) * 1e3;
-  state.counters["cpu_ms"] = Median(cpus) * 1e3;
-  state.counters["ref_ms"] = Median(refWalls) * 1e3;
-  state.counters["ref_cpu_ms"] = Median(refCpus) * 1e3;
-  state.counters["x_ref"] = Median(ratios);
-  state.counters["x_ref_cpu"] = Median(cpuRatios);
+  rounds.Report(state);
 }
 
 void BM_ReadPanels(benchmark::State& state) {
