@@ -96,19 +96,20 @@ TEST_F(TextTest, AFontOfAnyHeightIsDrawnAtMostAtTheLargestHeight) {
   };
   for (const char* face : {"宋体", "Arial", "Marlett"})
     for (const auto& c : kHeights) {
-      auto metrics = [&](int height, SIZE& extent) {
+      // The font asked for is drawn too (the largest glyphs are rendered once a face).
+      auto metrics = [&](int height, SIZE& extent, bool draw) {
         HFONT f = MakeFont(face, height);
         HGDIOBJ was = SelectObject(dc, f);
         TEXTMETRICA tm = Metrics();
         extent = Extent("Ag");
-        DrawnA("Ag");
+        if (draw) DrawnA("Ag");
         SelectObject(dc, was);
         DeleteObject(f);
         return tm;
       };
       SIZE asked{}, drawn{};
-      const TEXTMETRICA tm = metrics(c.height, asked);
-      const TEXTMETRICA as = metrics(c.drawnAs, drawn);
+      const TEXTMETRICA tm = metrics(c.height, asked, true);
+      const TEXTMETRICA as = metrics(c.drawnAs, drawn, false);
       EXPECT_EQ(tm.tmHeight, as.tmHeight) << face << " " << c.height;
       EXPECT_EQ(tm.tmAscent, as.tmAscent) << face << " " << c.height;
       EXPECT_EQ(tm.tmAveCharWidth, as.tmAveCharWidth) << face << " " << c.height;
