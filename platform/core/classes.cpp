@@ -54,9 +54,19 @@ int64_t g_nameComparisons = 0;
 // upper case.
 std::string NameKey(const AnsiString& AName) { return UpperCase(AName); }
 
+int64_t g_ownedSearches = 0;
+
+// Whether a component copied before a notification went out is owned still.
+bool StillOwned(const std::vector<TComponent*>& AOwned, TComponent* AComponent) {
+  ++g_ownedSearches;
+  return std::find(AOwned.begin(), AOwned.end(), AComponent) != AOwned.end();
+}
+
 }  // namespace
 
 int64_t ComponentNameComparisons() { return g_nameComparisons; }
+
+int64_t OwnedComponentSearches() { return g_ownedSearches; }
 
 // Several components may share a name where a class lets them (ValidateRename): the
 // lookup then answers the first of them in the owner's order, as the scan does.
@@ -130,6 +140,7 @@ void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     TComponent* c = components_.back();
     components_.pop_back();
+    ++departures_;
     UnindexName(c);
     c->owner_ = nullptr;
     c->Free();
@@ -173,6 +184,7 @@ void TComponent::Remove(TComponent* AComponent) {
   UnindexName(AComponent);
   AComponent->owner_ = nullptr;
   components_.erase(std::remove(components_.begin(), components_.end(), AComponent), components_.end());
+  ++departures_;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -247,11 +259,12 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // Copy: a notified component may free others.
+  // Copy: a notified component may free others. Until one leaves, every one copied is
+  // still owned, so that a notification costs no search of the owned per component.
   std::vector<TComponent*> owned = components_;
+  const uint64_t departed = departures_;
   for (TComponent* c : owned)
-    if (std::find(components_.begin(), components_.end(), c) != components_.end())
-      c->Notification(AComponent, Operation);
+    if (departures_ == departed || StillOwned(components_, c)) c->Notification(AComponent, Operation);
 }
 
 void TComponent::Loaded() { state_.Exclude(csLoading); }

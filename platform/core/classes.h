@@ -6,6 +6,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/object.h"
 
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -123,6 +124,9 @@ class TComponent : public TPersistent {
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
   std::unique_ptr<TNameIndex> names_;
+  // How many components have left this one's: a notification to the owned tells by it
+  // whether one it copied may have gone.
+  uint64_t departures_ = 0;
   std::vector<TComponent*> freeNotifies_;
   AnsiString name_;
   NativeInt tag_ = 0;
@@ -135,6 +139,9 @@ class TComponent : public TPersistent {
 // started: an owner with an index of names compares none, so a test can tell that a
 // lookup's cost does not grow with the owner.
 int64_t ComponentNameComparisons();
+// The searches of an owner's components, for one told of a change, since the program
+// started: made only after a component left them while they were told.
+int64_t OwnedComponentSearches();
 
 // ---------------------------------------------------------------------------------
 // Collections

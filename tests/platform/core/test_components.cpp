@@ -179,6 +179,57 @@ TEST(Component, SiblingsHearOfEachOtherThroughTheOwner) {
   form->Free();
 }
 
+// A component that, told of one added to its owner, frees others the owner holds.
+class TFreeingWhenTold : public TComponent {
+  BRI_CLASS(TFreeingWhenTold, TComponent)
+ public:
+  explicit TFreeingWhenTold(TComponent* AOwner) : TComponent(AOwner) {}
+  std::vector<TComponent*> ToFree;
+  std::vector<std::string>* Told = nullptr;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opInsert || !Told) return;
+    Told->push_back(Name());
+    const std::vector<TComponent*> freed = std::move(ToFree);
+    ToFree.clear();
+    for (TComponent* c : freed) c->Free();
+  }
+};
+
+// One told of a change to its owner may free others the owner holds: one freed before
+// its turn is not told, and every other is told once, in the owner's order.
+TEST(Component, OneToldOfAChangeMayFreeOthersTheOwnerHolds) {
+  const struct {
+    int freer;
+    std::vector<int> freed;
+    const char* told;
+  } kCases[] = {
+      {0, {}, "c0 c1 c2 c3 added"},        {0, {1}, "c0 c2 c3 added"}, {0, {3}, "c0 c1 c2 added"},
+      {2, {0}, "c0 c1 c2 c3 added"},       {1, {2, 3}, "c0 c1 added"}, {1, {0, 3}, "c0 c1 c2 added"},
+      {3, {0, 1, 2}, "c0 c1 c2 c3 added"}, {0, {1, 2, 3}, "c0 added"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> told;
+    TComponent owner(nullptr);
+    std::vector<TFreeingWhenTold*> held;
+    for (int i = 0; i < 4; ++i) {
+      held.push_back(new TFreeingWhenTold(&owner));
+      held.back()->SetName("c" + IntToStr(i));
+      held.back()->Told = &told;
+    }
+    for (int i : c.freed) held[c.freer]->ToFree.push_back(held[i]);
+    auto* added = new TFreeingWhenTold(nullptr);
+    added->SetName("added");
+    added->Told = &told;
+    told.clear();  // what the four heard of each other
+    owner.InsertComponent(added);
+    std::string joined;
+    for (const std::string& t : told) joined += (joined.empty() ? "" : " ") + t;
+    EXPECT_EQ(joined, c.told) << "c" << c.freer << " frees " << c.freed.size();
+    EXPECT_EQ(owner.ComponentCount(), 5 - static_cast<int>(c.freed.size()));
+  }
+}
+
 TEST(Component, NamesAreCheckedAndUniqueWithinTheOwner) {
   TComponent owner(nullptr);
   auto* a = new TComponent(&owner);

@@ -258,13 +258,18 @@ TEST(FormResource, WritesWhatDiffersFromDefaultsAndReadsItBack) {
 }
 
 // Reading a form looks each component's name up in its owner (to find a component the
-// form made already, to check the name, to resolve references to it): counted, the
-// names compared grow no faster than the components. Before, every lookup compared the
-// name with every component read before it, a cost that grew with the square of their
-// number.
-TEST(FormResource, ReadingLooksNamesUpAtACostThatDoesNotGrowWithTheForm) {
+// form made already, to check the name, to resolve references to it), and each one read,
+// or freed alone as a parent frees its controls, is told to every one the owner holds:
+// counted, the names compared and the owned searched grow no faster than the components.
+// Before, every lookup compared the name with every component read before it, and every
+// one told was first searched for among the owned: costs that grew with the square of
+// the components, and the cube.
+TEST(FormResource, ReadingAndFreeingLookComponentsUpAtACostThatDoesNotGrowWithTheForm) {
   static Registered reg;
-  auto compared = [](int n) {
+  struct TCounts {
+    int64_t names, searches;
+  };
+  auto counted = [](int n) {
     std::string text = "object frm: TTestForm\n";
     for (int i = 0; i < n; ++i) {
       text += "  object c" + std::to_string(i) + ": TTestControl\n";
@@ -273,18 +278,22 @@ TEST(FormResource, ReadingLooksNamesUpAtACostThatDoesNotGrowWithTheForm) {
     }
     text += "end\n";
     auto* form = new TTestForm(nullptr);
-    const int64_t before = ComponentNameComparisons();
+    const TCounts before{ComponentNameComparisons(), OwnedComponentSearches()};
     ReadComponentFromText(form, text, "many.form");
-    const int64_t after = ComponentNameComparisons();
     EXPECT_EQ(form->ComponentCount(), n);
     EXPECT_EQ(dynamic_cast<TTestControl*>(form->FindComponent("c" + std::to_string(n - 1)))->Link,
               form->FindComponent("c" + std::to_string(n - 2)));
+    while (form->ComponentCount() > 0) form->Components(0)->Free();
+    const TCounts after{ComponentNameComparisons(), OwnedComponentSearches()};
     form->Free();
-    return after - before;
+    return TCounts{after.names - before.names, after.searches - before.searches};
   };
-  const int64_t few = compared(200), many = compared(800);
-  EXPECT_GT(few, 0);
-  EXPECT_LE(many, 4 * few) << few << " names compared for 200 components, " << many << " for 800";
+  const TCounts few = counted(200), many = counted(800);
+  EXPECT_GT(few.names, 0);
+  EXPECT_LE(many.names, 4 * few.names) << few.names << " names compared for 200 components, " << many.names
+                                       << " for 800";
+  EXPECT_LE(many.searches, 4 * few.searches)
+      << few.searches << " owned searched for 200 components, " << many.searches << " for 800";
 }
 
 TEST(FormResource, ErrorsNameTheFileLineAndProperty) {
