@@ -54,10 +54,10 @@ void Keep(TBitmap*& Slot, TBitmap* Bitmap) {
 
 }  // namespace
 
-AnsiString KindCaption(TBitBtnKind Kind) { return kKindCaptions[Kind]; }
+AnsiString KindCaption(TBitBtnKind Kind) { return kKindCaptions[CheckedEnum(Kind)]; }
 
 TBitmap* KindGlyph(TBitBtnKind Kind) {
-  TBitmap*& entry = g_kindGlyphs.glyphs[Kind];
+  TBitmap*& entry = g_kindGlyphs.glyphs[CheckedEnum(Kind)];
   if (entry) return entry;
   // Only a glyph that loaded goes into the cache, so a missing resource is looked for
   // again next time instead of leaving an empty glyph behind for good.
@@ -127,7 +127,7 @@ TBitBtnKind TRzBitBtn::Kind() {
 }
 
 void TRzBitBtn::SetKind(TBitBtnKind v) {
-  if (v == kind_) return;
+  if (CheckedEnum(v) == kind_) return;
   if (v == bkCustom) {
     kind_ = v;
     Invalidate();

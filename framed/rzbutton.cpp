@@ -275,11 +275,16 @@ void TRzButton::SetHotTrack(bool v) {
     field = v;                                \
     Invalidate();                             \
   }
-RZ_RZBUTTON_WRITER(Alignment, TAlignment, alignment_)
 RZ_RZBUTTON_WRITER(FrameColor, TColor, frameColor_)
 RZ_RZBUTTON_WRITER(ShowDownPattern, bool, showDownPattern_)
 RZ_RZBUTTON_WRITER(ShowFocusRect, bool, showFocusRect_)
 #undef RZ_RZBUTTON_WRITER
+
+void TRzButton::SetAlignment(TAlignment v) {
+  if (alignment_ == CheckedEnum(v)) return;
+  alignment_ = v;
+  Invalidate();
+}
 
 void TRzButton::SetDefault(bool v) {
   default_ = v;

@@ -83,9 +83,13 @@ void TRzFrameController::Publish(TPublisher<TRzFrameController>& p) {
 }
 
 void TRzFrameController::LinkControl(TControl* Control) {
+  if (!Control) return;
   if (!links_) links_ = new std::vector<TControl*>;
   if (std::find(links_->begin(), links_->end(), Control) != links_->end()) return;
   links_->push_back(Control);
+  // A control that does not unlink itself as it goes (any control linked here, not by
+  // its FrameController) is unlinked when it is freed.
+  Control->FreeNotification(this);
   PushToControl(Control, fcpAll);
 }
 
@@ -231,7 +235,16 @@ void TRzFrameController::Loaded() {
 
 void TRzFrameController::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == regIniFile_) regIniFile_ = nullptr;
+  if (Operation != opRemove) return;
+  if (AComponent == regIniFile_) regIniFile_ = nullptr;
+  // The framed controls unlink themselves as they go; any other control linked by
+  // LinkControl does not, and is unlinked here.
+  if (links_)
+    for (TControl* c : *links_)
+      if (static_cast<TComponent*>(c) == AComponent) {
+        UnlinkControl(c);
+        break;
+      }
 }
 
 void TRzFrameController::Assign(TPersistent* Source) {

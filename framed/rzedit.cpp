@@ -99,7 +99,7 @@ void TRzCustomEdit::Loaded() {
 // Property writers
 
 void TRzCustomEdit::SetAlignment(TAlignment v) {
-  if (alignment_ == v) return;
+  if (alignment_ == CheckedEnum(v)) return;
   alignment_ = v;
   RecreateWnd();
 }

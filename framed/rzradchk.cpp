@@ -729,7 +729,7 @@ void TRzRadioButton::Publish(TPublisher<TRzRadioButton>& p) {
 TRzCustomCheckBox::TRzCustomCheckBox(TComponent* AOwner) : TRzCustomGlyphButton(AOwner) { numGlyphs_ = 9; }
 
 void TRzCustomCheckBox::SetState(TCheckBoxState v) {
-  if (state_ == v) return;
+  if (state_ == CheckedEnum(v)) return;
   state_ = v;
   Invalidate();
   if (ClickWanted()) Click();

@@ -508,6 +508,12 @@ void TcxTabSheet::Dispatch(TMessage& Message) {
 }
 
 void TcxTabSheet::Publish(TPublisher<TcxTabSheet>& p) {
+  // The page control places and shows its pages: where a page stands and whether it is
+  // shown are never stored.
+  p.Prop("Left", &TControl::Left, &TControl::SetLeft).Stored(false);
+  p.Prop("Top", &TControl::Top, &TControl::SetTop).Stored(false);
+  p.Prop("Width", &TControl::Width, &TControl::SetWidth).Stored(false);
+  p.Prop("Height", &TControl::Height, &TControl::SetHeight).Stored(false);
   p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alClient);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
   p.Prop("Color", &TControl::Color, &TControl::SetColor).Default(clWindow).StoredUnlessDefault([](TObject* o) {
@@ -519,7 +525,7 @@ void TcxTabSheet::Publish(TPublisher<TcxTabSheet>& p) {
   p.Prop("ImageIndex", &TcxTabSheet::ImageIndex, &TcxTabSheet::SetImageIndex).Default(-1);
   p.Prop("PageIndex", &TcxTabSheet::PageIndex, &TcxTabSheet::SetPageIndex).Stored(false);
   p.Prop("TabVisible", &TcxTabSheet::TabVisible, &TcxTabSheet::SetTabVisible).Default(1);
-  p.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(0);
+  p.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(1).Stored(false);
   p.Event("OnHide", &TcxTabSheet::OnHide);
   p.Event("OnShow", &TcxTabSheet::OnShow);
 }

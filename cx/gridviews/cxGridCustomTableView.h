@@ -499,6 +499,8 @@ class TcxCustomGridTableItem : public TcxComponent, public IcxStoredObject, publ
   TComponent* GetParentComponent() const override;
   bool HasParent() const override { return gridView_ != nullptr; }
   void SetParentComponent(TComponent* Value) override;
+  // An item read inside a view joins it: a new item has no parent to tell it so.
+  void ReadState(TComponent* ReaderParent) override;
 
   // IcxStoredObject
   AnsiString GetObjectName() override { return GetStoredObjectName(); }
@@ -2267,11 +2269,17 @@ class TcxCustomGridTableView : public TcxCustomGridView, public TcxGridTableFilt
   bool IsEditing() override;
   bool IsEof() override;
   void ClearBookmark() override;
-  TcxNavigatorControlNotifier* GetNotifier() override { return navigatorNotifier_; }
+  TcxNavigatorControlNotifier* GetNotifier() override {
+    CheckSubObjects();
+    return navigatorNotifier_;
+  }
   // The navigator buttons' link callback.
   IcxNavigatorDataLink* GetNavigatorDataLink(int /*AButtonIndex*/) { return this; }
-  // The buttons of the view's own navigator, made with the handlers.
-  TcxNavigatorControlButtons* NavigatorButtons() const { return navigatorButtons_; }
+  // The buttons of the view's own navigator, made with the handlers on first use.
+  TcxNavigatorControlButtons* NavigatorButtons() {
+    CheckSubObjects();
+    return navigatorButtons_;
+  }
   void SetNavigatorButtons(TcxNavigatorControlButtons* Value);
   virtual TcxNavigatorControlButtonsClass GetNavigatorButtonsClass();
   // A design-time placeholder for the buttons' events.

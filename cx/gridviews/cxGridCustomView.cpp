@@ -354,6 +354,12 @@ void TcxCustomGridView::SetParentComponent(TComponent* Value) {
   if (auto* repository = dynamic_cast<TcxGridViewRepository*>(Value)) GridAddView(repository, this);
 }
 
+void TcxCustomGridView::ReadState(TComponent* ReaderParent) {
+  if (!HasParent() && (Is<TcxCustomGrid>(ReaderParent) || Is<TcxGridViewRepository>(ReaderParent)))
+    SetParentComponent(ReaderParent);
+  else TcxControlChildComponent::ReadState(ReaderParent);
+}
+
 // ---------------------------------------------------------------------------------
 // Published settings kept by the site
 

@@ -315,6 +315,9 @@ class TcxCustomGridView : public TcxControlChildComponent,
   TComponent* GetParentComponent() const override;
   bool HasParent() const override;
   void SetParentComponent(TComponent* Value) override;
+  // A view read inside a grid or a view repository joins it: a new view has no parent
+  // to tell it so.
+  void ReadState(TComponent* ReaderParent) override;
 
   // Handlers and settings, made on first use.
   TcxCustomGridController* Controller();

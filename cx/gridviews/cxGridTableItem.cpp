@@ -199,6 +199,11 @@ void TcxCustomGridTableItem::SetParentComponent(TComponent* Value) {
   if (auto* view = dynamic_cast<TcxCustomGridTableView*>(Value)) view->AddItem(this);
 }
 
+void TcxCustomGridTableItem::ReadState(TComponent* ReaderParent) {
+  if (!gridView_ && Is<TcxCustomGridTableView>(ReaderParent)) SetParentComponent(ReaderParent);
+  else TcxComponent::ReadState(ReaderParent);
+}
+
 TcxCustomGridTableController* TcxCustomGridTableItem::GetController() {
   return gridView_ ? gridView_->GetTableController() : nullptr;
 }

@@ -11,7 +11,7 @@ TcxNavigatorControlButtonsClass TcxCustomGridTableView::GetNavigatorButtonsClass
 }
 
 void TcxCustomGridTableView::SetNavigatorButtons(TcxNavigatorControlButtons* Value) {
-  if (navigatorButtons_ && Value) navigatorButtons_->Assign(Value);
+  if (Value) NavigatorButtons()->Assign(Value);
 }
 
 // ---------------------------------------------------------------------------------

@@ -92,7 +92,7 @@ void TcxCustomGridTableView::CreateHandlers() {
   auto* info = dynamic_cast<TcxCustomGridTableViewInfo*>(ViewInfo());
   navigatorButtons_ = GetNavigatorButtonsClass()(info);
   navigatorButtons_->OnGetDataLink = TcxNavigatorGetDataLinkEvent(this, &TcxCustomGridTableView::GetNavigatorDataLink);
-  navigatorButtons_->SetConfirmDelete(false);
+  navigatorButtons_->StartConfirmDelete(false);
 }
 
 void TcxCustomGridTableView::DestroyHandlers() {
@@ -252,7 +252,7 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* AItem) {
   UpdateItemIndexes();
   AItem->SetGridView(nullptr);
   NotifyItemsChange(1, AItem);
-  filtering_->MRUItems()->DeleteEmptyItems();
+  Filtering()->MRUItems()->DeleteEmptyItems();
   ReleaseItemID(AItem->ID());
   RefreshFilterableItems();
   RefreshCustomizationForm();
@@ -687,9 +687,9 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* ASource) {
       }
       for (int i = GetItemCount() - 1; i >= source->GetItemCount(); --i) GetItem(i)->Free();
       nextItemID_ = source->NextItemID();
-      filtering_->Assign(source->Filtering());
-      if (navigatorButtons_ && source->NavigatorButtons()) navigatorButtons_->Assign(source->NavigatorButtons());
-      optionsCustomize_->Assign(source->OptionsCustomize());
+      Filtering()->Assign(source->Filtering());
+      NavigatorButtons()->Assign(source->NavigatorButtons());
+      OptionsCustomize()->Assign(source->OptionsCustomize());
 #define CX_TABLE_VIEW_EVENT_COPY(Type, Name) Set##Name(source->Name());
       CX_TABLE_VIEW_EVENTS(CX_TABLE_VIEW_EVENT_COPY)
 #undef CX_TABLE_VIEW_EVENT_COPY
@@ -777,8 +777,8 @@ bool TcxCustomGridTableView::GetStoredProperties(TStrings* AProperties) {
   if (storedParts_ & gspFilter) {
     AProperties->Add("FilterActive");
     AProperties->Add("Filter");
-    if (filtering_->FilterMRUItemsVisible())
-      for (int n = filtering_->MRUItems()->Count() - 1; n >= 0; --n)
+    if (Filtering()->FilterMRUItemsVisible())
+      for (int n = Filtering()->MRUItems()->Count() - 1; n >= 0; --n)
         AProperties->Add(kTableFilterMRUItem + IntToStr(n));
   }
   return TcxCustomGridView::GetStoredProperties(AProperties);
@@ -796,9 +796,9 @@ void TcxCustomGridTableView::GetStoredPropertyValue(const AnsiString& AName, Var
     }
     if (TableNameStarts(AName, kTableFilterMRUItem)) {
       const int n = TableFilterMRUIndex(AName);
-      if (n < 0 || n >= filtering_->MRUItems()->Count())
+      if (n < 0 || n >= Filtering()->MRUItems()->Count())
         throw EListError("List index out of bounds (" + IntToStr(n) + ")");
-      TOwned<TMemoryStream> stream(filtering_->MRUItems()->GetItem(n)->GetFilterStream());
+      TOwned<TMemoryStream> stream(Filtering()->MRUItems()->GetItem(n)->GetFilterStream());
       AValue = Variant(StreamToHexText(stream.get()));
       return;
     }
@@ -823,7 +823,7 @@ void TcxCustomGridTableView::SetStoredPropertyValue(const AnsiString& AName, con
       {
         auto cleanup = Finally([&] { criteria->Free(); });
         criteria->LoadFromStream(stream.get());
-        filtering_->MRUItems()->AddFilter(criteria);
+        Filtering()->MRUItems()->AddFilter(criteria);
       }
       return;
     }

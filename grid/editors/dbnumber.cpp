@@ -228,8 +228,9 @@ void TCustomDBNumberEditEh::ApplyGroupedText(const AnsiString& Text) {
 
 void TCustomDBNumberEditEh::StoreValue(const Variant& Value) {
   if (Value.IsNull() || Value.IsEmpty()) {
-    SetGuardedText("");
+    // The value first: emptying the text fires OnChange, which reads it.
     value_ = Null();
+    SetGuardedText("");
     return;
   }
   value_ = Variant(Value.AsDouble());

@@ -27,22 +27,29 @@ void FreeDatasetFeaturesRegistry() {
 }
 
 void RegisterDatasetFeatures(TClass FeaturesClass, TClass DataSetClass) {
-  auto* features = dynamic_cast<TDatasetFeaturesEh*>(FeaturesClass->NewInstance(nullptr));
-  if (!features) throw EInvalidCast("Invalid class typecast");
+  // A class that makes no adapter is refused before anything of it is made.
+  if (!FeaturesClass || !FeaturesClass->InheritsFrom(TDatasetFeaturesEh::StaticClass()))
+    throw EInvalidCast("Invalid class typecast");
+  auto* features = static_cast<TDatasetFeaturesEh*>(FeaturesClass->NewInstance(nullptr));
   features->DataSetClass = DataSetClass;
   if (!DataSetClass) {
     // Entered nowhere: nothing would ever find or free it.
     features->Free();
     return;
   }
-  InitDatasetFeaturesRegistry();
-  int i = DatasetFeaturesRegistry->IndexOf(DataSetClass->ClassName());
-  if (i >= 0) {
-    FreeObject(DatasetFeaturesRegistry->Objects(i));
-    DatasetFeaturesRegistry->SetObjects(i, features);
-  } else {
-    DatasetFeaturesRegistry->AddObject(DataSetClass->ClassName(), features);
+  int i;
+  {
+    auto undo = OnFailure([&] { features->Free(); });
+    InitDatasetFeaturesRegistry();
+    i = DatasetFeaturesRegistry->IndexOf(DataSetClass->ClassName());
+    if (i < 0) {
+      DatasetFeaturesRegistry->AddObject(DataSetClass->ClassName(), features);
+      return;
+    }
   }
+  TObject* replaced = DatasetFeaturesRegistry->Objects(i);
+  DatasetFeaturesRegistry->SetObjects(i, features);
+  FreeObject(replaced);
 }
 
 int ClassNameDistance(TClass DataSetClass, const AnsiString& ClassName) {

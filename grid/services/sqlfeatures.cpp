@@ -144,8 +144,17 @@ void FormatSQLDateLiteral(const AnsiString& Dialect, const Variant& Value, AnsiS
 // ---------------------------------------------------------------------------------
 // Conditions
 
+namespace {
+
+// An operator that compares a field with its operand (= to IS NOT NULL); another one, of
+// a hook or an expression built by hand, makes no condition.
+bool IsComparison(Byte Operator) { return Operator >= 1 && Operator <= 12; }
+
+}  // namespace
+
 void DataSetFilterCondition(Byte Operator, const Variant& Operand, const AnsiString& FieldName, AnsiString& Text,
                             bool LikeSupported, TDateValueToSQLStringProcEh DateFunc, TDataSet* DataSet) {
+  if (!IsComparison(Operator)) return;
   const AnsiString name = BracketedFieldName(FieldName);
   if (Operator == 9 || Operator == 10) {
     // NOT IN selects what equals none of the values: negated equalities joined by AND.
@@ -176,6 +185,7 @@ void DataSetFilterCondition(Byte Operator, const Variant& Operand, const AnsiStr
 
 void SQLWhereCondition(Byte Operator, const Variant& Operand, const AnsiString& FieldName, AnsiString& Text, bool,
                        TDateValueToSQLStringProcEh DateFunc, TDataSet* DataSet) {
+  if (!IsComparison(Operator)) return;
   if (Operator == 9 || Operator == 10) {
     // Led by a blank as every condition is: a list after AND or OR stays apart from it.
     Text += " " + FieldName;
@@ -214,13 +224,13 @@ void ColumnFilterText(IColumnEhHost* Column, TFilterConditionBuilderEh Builder, 
   TSTColumnFilterEh* filter = Column->HostSTFilter();
   if (!field || !filter) return;
   const TSTFilterExpressionEh& e = filter->Expression;
-  if (e.ValueKind == 0 || e.FirstOperator == 0) return;
+  if (e.ValueKind == 0 || !IsComparison(e.FirstOperator)) return;
   AnsiString name;
   if (UseFieldOrigin && !field->Origin().empty() && filter->DataField().empty()) name = field->Origin();
   else name = FilterFieldName(Column);
   Builder(e.FirstOperator, e.FirstOperand, name, Text, LikeSupported, DateFunc, DataSet);
   // A conjunction without its second condition would leave the text malformed.
-  if ((e.Conjunction == 13 || e.Conjunction == 14) && e.SecondOperator != 0) {
+  if ((e.Conjunction == 13 || e.Conjunction == 14) && IsComparison(e.SecondOperator)) {
     Text += AnsiString(" ") + STFilterSQLOperatorWords[e.Conjunction];
     Builder(e.SecondOperator, e.SecondOperand, name, Text, LikeSupported, DateFunc, DataSet);
     if (e.Conjunction == 14) Text = "(" + Text + ")";

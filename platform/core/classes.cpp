@@ -4,6 +4,8 @@
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 const char* const SListIndexError = "List index out of bounds (%d)";
 const char* const SListCapacityError = "List capacity out of bounds (%d)";
@@ -11,6 +13,7 @@ const char* const SListCountError = "List count out of bounds (%d)";
 const char* const SAssignError = "Cannot assign a %s to a %s";
 const char* const SDuplicateName = "A component named %s already exists";
 const char* const SInvalidName = "''%s'' is not a valid component name";
+const char* const SRangeError = "Range check error";
 
 // ---------------------------------------------------------------------------------
 // TPersistent
@@ -38,6 +41,42 @@ AnsiString TPersistent::GetNamePath() {
 
 // ---------------------------------------------------------------------------------
 // TComponent
+
+namespace {
+
+// An owner indexes its components' names once it holds this many; below, a scan is as
+// quick and costs no memory.
+constexpr size_t kNameIndexFrom = 32;
+
+int64_t g_nameComparisons = 0;
+
+// Names compare without case, byte by byte as SameText does: the key is the name in
+// upper case.
+std::string NameKey(const AnsiString& AName) { return UpperCase(AName); }
+
+}  // namespace
+
+int64_t ComponentNameComparisons() { return g_nameComparisons; }
+
+// Several components may share a name where a class lets them (ValidateRename): the
+// lookup then answers the first of them in the owner's order, as the scan does.
+struct TComponent::TNameIndex {
+  std::unordered_multimap<std::string, TComponent*> Names;
+};
+
+void TComponent::IndexName(TComponent* AComponent) {
+  if (names_ && !AComponent->name_.empty()) names_->Names.emplace(NameKey(AComponent->name_), AComponent);
+}
+
+void TComponent::UnindexName(TComponent* AComponent) {
+  if (!names_ || AComponent->name_.empty()) return;
+  auto [first, last] = names_->Names.equal_range(NameKey(AComponent->name_));
+  for (auto it = first; it != last; ++it)
+    if (it->second == AComponent) {
+      names_->Names.erase(it);
+      return;
+    }
+}
 
 void TComponent::Publish(TPublisher<TComponent>& p) {
   p.Prop("Name", &TComponent::Name, &TComponent::SetName).Stored(false);
@@ -92,6 +131,7 @@ void TComponent::DestroyComponents() {
     TComponent* c = components_.back();
     walks_.Left(components_, c);
     components_.pop_back();
+    UnindexName(c);
     c->owner_ = nullptr;
     c->Free();
   }
@@ -122,9 +162,16 @@ void TComponent::SetComponentIndex(int i) {
 void TComponent::Insert(TComponent* AComponent) {
   components_.push_back(AComponent);
   AComponent->owner_ = this;
+  if (names_) {
+    IndexName(AComponent);
+  } else if (components_.size() >= kNameIndexFrom) {
+    names_ = std::make_unique<TNameIndex>();
+    for (TComponent* c : components_) IndexName(c);
+  }
 }
 
 void TComponent::Remove(TComponent* AComponent) {
+  UnindexName(AComponent);
   AComponent->owner_ = nullptr;
   walks_.Left(components_, AComponent);
   components_.erase(std::remove(components_.begin(), components_.end(), AComponent), components_.end());
@@ -146,8 +193,16 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 
 TComponent* TComponent::FindComponent(const AnsiString& AName) const {
   if (AName.empty()) return nullptr;
-  for (TComponent* c : components_)
+  if (names_) {
+    auto [first, last] = names_->Names.equal_range(NameKey(AName));
+    if (first == last) return nullptr;
+    if (std::next(first) == last) return first->second;
+    // A shared name: the first in the owner's order, as the scan finds it.
+  }
+  for (TComponent* c : components_) {
+    ++g_nameComparisons;
     if (SameText(c->name_, AName)) return c;
+  }
   return nullptr;
 }
 
@@ -163,7 +218,9 @@ void TComponent::SetName(const AnsiString& NewName) {
   if (!NewName.empty() && !IsValidIdent(NewName)) throw EComponentError(Format(SInvalidName, {NewName}));
   if (owner_) owner_->ValidateRename(this, name_, NewName);
   else ValidateRename(nullptr, name_, NewName);
+  if (owner_) owner_->UnindexName(this);
   name_ = NewName;
+  if (owner_) owner_->IndexName(this);
 }
 
 void TComponent::SetSubComponent(bool sub) { SetStyle(csSubComponent, sub); }

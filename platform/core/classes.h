@@ -7,7 +7,9 @@
 #include "platform/core/object.h"
 #include "platform/core/walks.h"
 
+#include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 class TFiler;
@@ -53,7 +55,9 @@ class TComponent : public TPersistent {
   void SetComponentIndex(int i);
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
-  // Owned component by name, without case; null when absent.
+  // Owned component by name, without case; null when absent. An owner of many components
+  // finds it through an index of their names, so that reading a form of thousands of
+  // components looks each name up at a cost that does not grow with their number.
   TComponent* FindComponent(const AnsiString& AName) const;
   void DestroyComponents();
   void Destroying();
@@ -117,10 +121,15 @@ class TComponent : public TPersistent {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void NotifyFreePartners();
+  // The owner's index of its components' names, kept once it owns many.
+  struct TNameIndex;
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent);
 
   TWalkGuard walks_;
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  std::unique_ptr<TNameIndex> names_;
   std::vector<TComponent*> freeNotifies_;
   AnsiString name_;
   NativeInt tag_ = 0;
@@ -128,6 +137,11 @@ class TComponent : public TPersistent {
   TComponentStyle style_ = {csInheritable};
   bool destroyed_ = false;
 };
+
+// The owned components that name lookups have compared one by one since the program
+// started: an owner with an index of names compares none, so a test can tell that a
+// lookup's cost does not grow with the owner.
+int64_t ComponentNameComparisons();
 
 // ---------------------------------------------------------------------------------
 // Collections
@@ -352,6 +366,7 @@ extern const char* const SListCountError;     // "List count out of bounds (%d)"
 extern const char* const SAssignError;        // "Cannot assign a %s to a %s"
 extern const char* const SDuplicateName;      // "A component named %s already exists"
 extern const char* const SInvalidName;        // "''%s'' is not a valid component name"
+extern const char* const SRangeError;         // "Range check error"
 
 // Raises the list index error unless 0 <= Index < Count.
 inline void CheckListIndex(int Index, int Count) {
@@ -362,4 +377,14 @@ template <class TContainer>
 decltype(auto) ListItem(TContainer& List, int Index) {
   CheckListIndex(Index, static_cast<int>(std::size(List)));
   return List[static_cast<size_t>(Index)];
+}
+
+// A value of an enumeration that a caller gives, checked: a number cast to the
+// enumeration that names none of its values raises ERangeError before anything is
+// indexed by it.
+template <class E>
+E CheckedEnum(E Value) {
+  const int64_t o = static_cast<int64_t>(Value);
+  if (o < 0 || o >= static_cast<int64_t>(EnumInfo<E>()->Names.size())) throw ERangeError(SRangeError);
+  return Value;
 }

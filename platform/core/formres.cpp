@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------------
 // Embedded resources
@@ -726,7 +727,12 @@ int64_t TReader::ReadInt64() {
   return v.Int;
 }
 
-int TReader::ReadInteger() { return static_cast<int>(ReadInt64()); }
+int TReader::ReadInteger() {
+  const int64_t v = ReadInt64();
+  // A number beyond an Integer would come out another number.
+  if (v < INT32_MIN || v > INT32_MAX) Error("integer out of range: " + std::to_string(v));
+  return static_cast<int>(v);
+}
 
 long double TReader::ReadFloat() {
   const TResValue& v = Next();
@@ -938,9 +944,10 @@ class FormReader {
   // left as it found them. They would otherwise stay in the owner, loading for ever and
   // never Loaded.
   void Undo() {
-    auto made = [this](TComponent* c) {
+    const std::unordered_set<TComponent*> created(created_.begin(), created_.end());
+    auto made = [&created](TComponent* c) {
       for (; c; c = c->Owner())
-        if (std::find(created_.begin(), created_.end(), c) != created_.end()) return true;
+        if (created.count(c)) return true;
       return false;
     };
     for (const auto& [field, comp] : fields_) {
@@ -1006,7 +1013,7 @@ class FormReader {
   void ReadProps(TPersistent* obj, const std::vector<TResProperty>& props) {
     for (const TResProperty& p : props) {
       try {
-        SetProperty(obj, p.Name, p.Value, p.Line);
+        SetProperty(obj, p.Name, p.Value, p.Line, p.Name);
       } catch (EReadError&) {
         throw;
       } catch (Exception& e) {
@@ -1015,26 +1022,28 @@ class FormReader {
     }
   }
 
-  void SetProperty(TPersistent* obj, const std::string& path, const TResValue& v, int line) {
+  // Sets the property at path of obj; whole is the name as the text gives it (Font.Height),
+  // which errors name.
+  void SetProperty(TPersistent* obj, const std::string& path, const TResValue& v, int line, const std::string& whole) {
     size_t dot = path.find('.');
     if (dot != std::string::npos) {
       std::string head = path.substr(0, dot);
       std::string rest = path.substr(dot + 1);
       const TPropInfo* pi = GetPropInfo(obj->ClassType(), head);
-      if (!pi || pi->Kind != tkClass || pi->IsReference) Fail(line, path, "Property " + head + " does not exist");
+      if (!pi || pi->Kind != tkClass || pi->IsReference) Fail(line, whole, "Property " + head + " does not exist");
       TObject* sub = pi->Get(obj).Obj;
       auto* persistent = dynamic_cast<TPersistent*>(sub);
-      if (!persistent) Fail(line, path, "Property " + head + " holds no object");
+      if (!persistent) Fail(line, whole, "Property " + head + " holds no object");
       if (auto* strings = dynamic_cast<TStrings*>(persistent); strings && SameIdent(rest, "Strings")) {
-        ReadStrings(strings, v, line, path);
+        ReadStrings(strings, v, line, whole);
         return;
       }
-      SetProperty(persistent, rest, v, line);
+      SetProperty(persistent, rest, v, line, whole);
       return;
     }
     const TPropInfo* pi = GetPropInfo(obj->ClassType(), path);
     if (!pi) {
-      ReadDefined(obj, path, v, line);
+      ReadDefined(obj, path, v, line, whole);
       return;
     }
     TPropValue pv;
@@ -1044,7 +1053,10 @@ class FormReader {
       case tkInt64:
         if (v.kind == TResValue::rvInteger) pv.Ord = v.Int;
         else if (v.kind != TResValue::rvIdent || !IdentToInt(v.Text, pv.Ord))
-          Fail(line, path, "Invalid property value");
+          Fail(line, whole, "Invalid property value");
+        // A number the property's type does not hold would come out another number.
+        if (pv.Ord < pi->MinOrd || pv.Ord > pi->MaxOrd)
+          Fail(line, whole, "Invalid property value " + std::to_string(pv.Ord));
         break;
       case tkChar:
       case tkWChar:
@@ -1054,29 +1066,29 @@ class FormReader {
           WideString w = Utf8ToWide(v.Text);
           if (pi->Kind == tkChar) {
             AnsiString a = WideToAnsi(w);
-            if (a.size() != 1) Fail(line, path, "Invalid property value");
+            if (a.size() != 1) Fail(line, whole, "Invalid property value");
             pv.Ord = static_cast<unsigned char>(a[0]);
           } else {
-            if (w.size() != 1) Fail(line, path, "Invalid property value");
+            if (w.size() != 1) Fail(line, whole, "Invalid property value");
             pv.Ord = w[0];
           }
         } else {
-          Fail(line, path, "Invalid property value");
+          Fail(line, whole, "Invalid property value");
         }
         break;
       case tkEnumeration: {
-        if (v.kind != TResValue::rvIdent) Fail(line, path, "Invalid property value");
+        if (v.kind != TResValue::rvIdent) Fail(line, whole, "Invalid property value");
         int o = GetEnumValue(pi->Enum, v.Text);
-        if (o < 0) Fail(line, path, "Invalid property value " + v.Text);
+        if (o < 0) Fail(line, whole, "Invalid property value " + v.Text);
         pv.Ord = o;
         break;
       }
       case tkSet: {
-        if (v.kind != TResValue::rvSet) Fail(line, path, "Invalid property value");
+        if (v.kind != TResValue::rvSet) Fail(line, whole, "Invalid property value");
         uint64_t mask = 0;
         for (const std::string& m : v.Set) {
           int o = GetEnumValue(pi->Enum, m);
-          if (o < 0 || o >= 64) Fail(line, path, "Invalid set member " + m);
+          if (o < 0 || o >= 64) Fail(line, whole, "Invalid set member " + m);
           mask |= uint64_t(1) << o;
         }
         pv.Ord = static_cast<int64_t>(mask);
@@ -1085,32 +1097,32 @@ class FormReader {
       case tkFloat:
         if (v.kind == TResValue::rvInteger) pv.Float = static_cast<long double>(v.Int);
         else if (v.kind == TResValue::rvFloat) pv.Float = v.Float;
-        else Fail(line, path, "Invalid property value");
+        else Fail(line, whole, "Invalid property value");
         break;
       case tkString:
       case tkLString:
-        if (v.kind != TResValue::rvString) Fail(line, path, "Invalid property value");
+        if (v.kind != TResValue::rvString) Fail(line, whole, "Invalid property value");
         pv.Str = Utf8ToAnsi(v.Text);
         break;
       case tkWString:
-        if (v.kind != TResValue::rvString) Fail(line, path, "Invalid property value");
+        if (v.kind != TResValue::rvString) Fail(line, whole, "Invalid property value");
         pv.WStr = Utf8ToWide(v.Text);
         break;
       case tkVariant: pv.Var = ResValueToVariant(v); break;
       case tkMethod: {
-        if (v.kind != TResValue::rvIdent) Fail(line, path, "Invalid property value");
+        if (v.kind != TResValue::rvIdent) Fail(line, whole, "Invalid property value");
         if (SameIdent(v.Text, "nil")) {
           pv.Method = std::any();
           break;
         }
         const TMethodInfo* m = FindMethod(root_->ClassType(), v.Text);
-        if (!m) Fail(line, path, "Method " + v.Text + " not found in " + root_->ClassName());
+        if (!m) Fail(line, whole, "Method " + v.Text + " not found in " + root_->ClassName());
         pv.Method = m->Bind(root_);
         break;
       }
       case tkClass: {
         if (pi->IsReference) {
-          if (v.kind != TResValue::rvIdent) Fail(line, path, "Invalid property value");
+          if (v.kind != TResValue::rvIdent) Fail(line, whole, "Invalid property value");
           if (SameIdent(v.Text, "nil")) {
             pv.Obj = nullptr;
             break;
@@ -1124,14 +1136,14 @@ class FormReader {
           return;
         }
         if (auto* strings = dynamic_cast<TStrings*>(sub); strings && v.kind == TResValue::rvList) {
-          ReadStrings(strings, v, line, path);
+          ReadStrings(strings, v, line, whole);
           return;
         }
-        Fail(line, path, "Invalid property value");
+        Fail(line, whole, "Invalid property value");
       }
-      default: Fail(line, path, "Unsupported property type");
+      default: Fail(line, whole, "Unsupported property type");
     }
-    if (!pi->Set) Fail(line, path, "Property is read-only");
+    if (!pi->Set) Fail(line, whole, "Property is read-only");
     pi->Set(obj, pv);
   }
 
@@ -1156,17 +1168,17 @@ class FormReader {
     }
   }
 
-  void ReadDefined(TPersistent* obj, const std::string& name, const TResValue& v, int line) {
+  void ReadDefined(TPersistent* obj, const std::string& name, const TResValue& v, int line, const std::string& whole) {
     TReader reader(v, root_, file_);
     reader.SetDefineTarget(name);
     obj->DefineProperties(&reader);
     TReaderProc read;
     TStreamProc readBinary;
-    if (!reader.TakeDefined(name, read, readBinary)) Fail(line, name, "Property " + name + " does not exist");
+    if (!reader.TakeDefined(name, read, readBinary)) Fail(line, whole, "Property " + name + " does not exist");
     if (read) {
       read(&reader);
     } else if (readBinary) {
-      if (v.kind != TResValue::rvBinary) Fail(line, name, "Binary data expected");
+      if (v.kind != TResValue::rvBinary) Fail(line, whole, "Binary data expected");
       TMemoryStream ms;
       if (!v.Text.empty()) ms.WriteBuffer(v.Text.data(), static_cast<int64_t>(v.Text.size()));
       ms.SetPosition(0);
@@ -1401,7 +1413,8 @@ std::string WriteComponentToText(TComponent* Root) {
 
 void ReadPropertiesFromText(TPersistent* Obj, TComponent* Root, const std::string& text, const std::string& fileName) {
   // The text is the body of an object: wrap it so the parser sees one.
-  TResObject o = ParseFormText("object _: _\n" + text + "\nend\n", fileName);
+  // The text's first line is the header's line, so that errors name the text's lines.
+  TResObject o = ParseFormText("object _: _ " + text + "\nend\n", fileName);
   FormReader r(Root, fileName);
   r.ReadPropsOnly(Obj, o.Props);
 }

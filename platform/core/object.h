@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -182,6 +183,9 @@ struct TPropInfo {
   std::function<TPropValue(TObject*)> Get;
   std::function<void(TObject*, const TPropValue&)> Set;  // empty: read-only
   std::optional<int64_t> Default;                        // ordinal default; empty means "nodefault"
+  // The values an integer property's type holds: a form value outside them is refused.
+  int64_t MinOrd = std::numeric_limits<int64_t>::min();
+  int64_t MaxOrd = std::numeric_limits<int64_t>::max();
   std::function<bool(TObject*)> Stored;
   // Object and method of an assigned event (method properties), to write its name.
   std::function<std::pair<const void*, std::array<unsigned char, 16>>(TObject*)> MethodIdentity;
@@ -599,6 +603,9 @@ class TPublisher {
       p.Kind = tkWChar;
     } else if constexpr (std::is_integral_v<T>) {
       p.Kind = sizeof(T) > 4 ? tkInt64 : tkInteger;
+      p.MinOrd = static_cast<int64_t>(std::numeric_limits<T>::min());
+      if constexpr (sizeof(T) < 8 || std::is_signed_v<T>)
+        p.MaxOrd = static_cast<int64_t>(std::numeric_limits<T>::max());
     } else if constexpr (std::is_floating_point_v<T>) {
       p.Kind = tkFloat;
     } else if constexpr (std::is_same_v<T, AnsiString>) {

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -287,7 +288,10 @@ struct TInstanceKey {
   }
 };
 
-TFontInstance* MakeInstance(TMapped target, int lfHeight, bool bold, bool italic) {
+TFontInstance* MakeInstance(TMapped target, int requestedHeight, bool bold, bool italic) {
+  // Beyond the largest height a font is drawn at it is drawn at that one, on its side of
+  // zero (the most negative height has no positive of its own).
+  const int lfHeight = static_cast<int>(std::clamp<int64_t>(requestedHeight, -kMaxFontHeight, kMaxFontHeight));
   TFaceRef* primary = FaceFor(target, bold, italic);
   TFaceRef* hei = FaceFor(TMapped::Cjk, bold, italic);
   TFaceRef* fallback = target == TMapped::Cjk ? primary : hei;

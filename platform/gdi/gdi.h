@@ -132,6 +132,9 @@ struct EXTLOGPEN {
 
 constexpr int LF_FACESIZE = 32;
 constexpr int LF_FULLFACESIZE = 64;
+// The largest character or cell height, in pixels, a font is drawn at: a larger one is
+// drawn at this height (a glyph of it is sixteen megabytes of coverage already).
+constexpr int kMaxFontHeight = 4096;
 
 struct LOGFONTA {
   LONG lfHeight;

@@ -452,7 +452,7 @@ void TCustomPanel::Paint() {
 }
 
 void TCustomPanel::SetAlignment(TAlignment v) {
-  if (alignment_ == v) return;
+  if (alignment_ == CheckedEnum(v)) return;
   alignment_ = v;
   Invalidate();
 }

@@ -338,10 +338,26 @@ void TFont::Assign(TPersistent* Source) {
   }
   // Fonts of different resolutions keep the point size.
   if (pixelsPerInch_ != src->pixelsPerInch_) {
-    int h = -MulDiv(src->Size(), pixelsPerInch_, 72);
+    int h = HeightOfSize(src->Size(), pixelsPerInch_);
     if (h != resource_->Height) Rebind(resource_, [h](TGraphicsResource& k) { k.Height = h; });
   }
   if (changed) Changed();
+}
+
+namespace {
+
+// A height a font is drawn at: beyond kMaxFontHeight either way, that one, so that what
+// is read from a form or set by a caller stays a height the text is drawn and measured at.
+int DrawableHeight(int64_t Height) {
+  return static_cast<int>(std::clamp<int64_t>(Height, -kMaxFontHeight, kMaxFontHeight));
+}
+
+}  // namespace
+
+int TFont::HeightOfSize(int Size, int PixelsPerInch) {
+  // -MulDiv(Size, PixelsPerInch, 72), halves away from zero, without its overflow.
+  const int64_t n = -static_cast<int64_t>(Size) * PixelsPerInch;
+  return DrawableHeight((n >= 0 ? n + 36 : n - 36) / 72);
 }
 
 HFONT TFont::Handle() {
@@ -383,7 +399,7 @@ void TFont::SetHandle(HFONT Value) {
   TGraphicsResource key = DefaultFont();
   LOGFONTA lf{};
   if (GetObjectA(Value, sizeof lf, &lf)) {
-    key.Height = lf.lfHeight;
+    key.Height = DrawableHeight(lf.lfHeight);
     key.Name.assign(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
     key.Charset = lf.lfCharSet;
     int pitch = lf.lfPitchAndFamily & 3;
@@ -411,10 +427,11 @@ void TFont::SetColor(TColor Value) {
 
 int TFont::Height() const { return resource_->Height; }
 void TFont::SetHeight(int Value) {
-  Modify([Value](TGraphicsResource& k) { k.Height = Value; });
+  const int h = DrawableHeight(Value);
+  Modify([h](TGraphicsResource& k) { k.Height = h; });
 }
 int TFont::Size() const { return -MulDiv(resource_->Height, 72, pixelsPerInch_); }
-void TFont::SetSize(int Value) { SetHeight(-MulDiv(Value, pixelsPerInch_, 72)); }
+void TFont::SetSize(int Value) { SetHeight(HeightOfSize(Value, pixelsPerInch_)); }
 AnsiString TFont::Name() const { return resource_->Name; }
 void TFont::SetName(const AnsiString& Value) {
   if (Value.empty()) return;  // a font always has a face

@@ -177,12 +177,15 @@ class TFont : public TGraphicsObject {
   void SetHandle(HFONT Value);
   TColor Color() const { return color_; }
   void SetColor(TColor Value);
-  // Height in pixels: negative for the character height, positive for the cell height.
+  // Height in pixels: negative for the character height, positive for the cell height;
+  // one beyond kMaxFontHeight, the largest a font is drawn at, becomes that one.
   int Height() const;
   void SetHeight(int Value);
   // Size in points at PixelsPerInch: Height = -MulDiv(Size, PixelsPerInch, 72).
   int Size() const;
   void SetSize(int Value);
+  // The height of a size at a resolution, kept within the heights a font is drawn at.
+  static int HeightOfSize(int Size, int PixelsPerInch);
   AnsiString Name() const;
   void SetName(const AnsiString& Value);
   TFontStyles Style() const;

@@ -161,7 +161,7 @@ void TLabel::Publish(TPublisher<TLabel>& p) {
 }
 
 void TCustomLabel::SetAlignment(TAlignment v) {
-  if (alignment_ == v) return;
+  if (alignment_ == CheckedEnum(v)) return;
   alignment_ = v;
   Invalidate();
 }
@@ -566,6 +566,17 @@ class TMemoStrings : public TStrings {
   void Delete(int Index) override;
   void Insert(int Index, const AnsiString& S) override;
 
+  // The memo's text is about to be read: lines edited meanwhile go into it first.
+  void Flush();
+  // The memo's text changed from outside, or its window came: the lines read before are
+  // no longer its lines.
+  void Forget() {
+    if (flushing_) return;
+    known_ = false;
+    pending_ = false;
+    lines_.clear();
+  }
+
  protected:
   AnsiString Get(int Index) const override;
   int GetCount() const override;
@@ -576,27 +587,64 @@ class TMemoStrings : public TStrings {
 
  private:
   HWND Wnd() const { return memo_->HandleAllocated() ? memo_->Handle() : nullptr; }
-  // Without a window the lines are the text's lines, edited as a list.
-  std::vector<AnsiString> Split() const;
-  void Join(const std::vector<AnsiString>& lines);
+  // Without a window the lines are the text's lines, kept as a list once read: reading
+  // or writing the lines one by one then costs what one line costs, and an update
+  // bracket puts what it edited into the text once, at its end. The text is split once
+  // per change from outside.
+  std::vector<AnsiString>& Known() const;
+  // A line edited without a window; into the text at once outside an update bracket.
+  void Edited(bool plain);
   TCustomMemo* memo_;
+  mutable std::vector<AnsiString> lines_;
+  mutable bool known_ = false;
+  bool pending_ = false;
+  bool flushing_ = false;
 };
 
-std::vector<AnsiString> TMemoStrings::Split() const {
-  TStringList list;
-  list.SetText(memo_->Text());
-  return list.ToVector();
+std::vector<AnsiString>& TMemoStrings::Known() const {
+  if (!known_) {
+    TStringList list;
+    list.SetText(memo_->Text());
+    lines_ = list.ToVector();
+    known_ = true;
+  }
+  return lines_;
 }
 
-void TMemoStrings::Join(const std::vector<AnsiString>& lines) {
+void TMemoStrings::Flush() {
+  if (!pending_) return;
+  pending_ = false;
+  size_t size = 0;
+  for (const AnsiString& l : lines_) size += l.size() + 2;
   AnsiString t;
-  for (const AnsiString& l : lines) t += l + "\r\n";
+  t.reserve(size);
+  for (const AnsiString& l : lines_) {
+    t += l;
+    t += "\r\n";
+  }
+  const bool was = flushing_;
+  flushing_ = true;
+  auto done = Finally([&] { flushing_ = was; });
   memo_->SetText(t);
 }
 
+void TMemoStrings::Edited(bool plain) {
+  pending_ = true;
+  // A line holding a line break (or a character the text ends at) is more than one line
+  // of the text, or less: the text is split again.
+  if (!plain || UpdateCount() == 0) {
+    Flush();
+    if (!plain) Forget();
+  }
+}
+
+namespace {
+bool PlainLine(const AnsiString& S) { return S.find_first_of(std::string("\r\n\0", 3)) == AnsiString::npos; }
+}  // namespace
+
 int TMemoStrings::GetCount() const {
   HWND h = Wnd();
-  if (!h) return static_cast<int>(Split().size());
+  if (!h) return static_cast<int>(Known().size());
   int n = static_cast<int>(SendMessageA(h, EM_GETLINECOUNT, 0, 0));
   // The empty line after a final line break is no line of the list.
   if (n > 0 && SendMessageA(h, EM_LINELENGTH, static_cast<WPARAM>(SendMessageA(h, EM_LINEINDEX, n - 1, 0)), 0) == 0)
@@ -607,7 +655,7 @@ int TMemoStrings::GetCount() const {
 AnsiString TMemoStrings::Get(int Index) const {
   HWND h = Wnd();
   if (!h) {
-    auto v = Split();
+    const auto& v = Known();
     if (Index < 0 || Index >= static_cast<int>(v.size())) return AnsiString();
     return v[static_cast<size_t>(Index)];
   }
@@ -626,10 +674,10 @@ AnsiString TMemoStrings::Get(int Index) const {
 void TMemoStrings::Put(int Index, const AnsiString& S) {
   HWND h = Wnd();
   if (!h) {
-    auto v = Split();
+    auto& v = Known();
     if (Index < 0 || Index >= static_cast<int>(v.size())) Error(SListIndexError, Index);
     v[static_cast<size_t>(Index)] = S;
-    Join(v);
+    Edited(PlainLine(S));
     return;
   }
   LRESULT start = SendMessageA(h, EM_LINEINDEX, static_cast<WPARAM>(Index), 0);
@@ -643,10 +691,10 @@ void TMemoStrings::Insert(int Index, const AnsiString& S) {
   if (Index < 0) return;
   HWND h = Wnd();
   if (!h) {
-    auto v = Split();
+    auto& v = Known();
     if (Index > static_cast<int>(v.size())) Error(SListIndexError, Index);
     v.insert(v.begin() + Index, S);
-    Join(v);
+    Edited(PlainLine(S));
     return;
   }
   LRESULT start = SendMessageA(h, EM_LINEINDEX, static_cast<WPARAM>(Index), 0);
@@ -669,10 +717,10 @@ void TMemoStrings::Insert(int Index, const AnsiString& S) {
 void TMemoStrings::Delete(int Index) {
   HWND h = Wnd();
   if (!h) {
-    auto v = Split();
+    auto& v = Known();
     if (Index < 0 || Index >= static_cast<int>(v.size())) Error(SListIndexError, Index);
     v.erase(v.begin() + Index);
-    Join(v);
+    Edited(true);
     return;
   }
   LRESULT start = SendMessageA(h, EM_LINEINDEX, static_cast<WPARAM>(Index), 0);
@@ -690,7 +738,10 @@ void TMemoStrings::SetTextStr(const AnsiString& Value) {
 
 void TMemoStrings::SetUpdateState(bool Updating) {
   HWND h = Wnd();
-  if (!h) return;
+  if (!h) {
+    if (!Updating) Flush();
+    return;
+  }
   SendMessageA(h, WM_SETREDRAW, Updating ? 0 : 1, 0);
   if (!Updating) memo_->Refresh();
 }
@@ -731,13 +782,13 @@ void TCustomMemo::CreateParams(TCreateParams& Params) {
 void TCustomMemo::SetLines(TStrings* v) { lines_->Assign(v); }
 
 void TCustomMemo::SetAlignment(TAlignment v) {
-  if (alignment_ == v) return;
+  if (alignment_ == CheckedEnum(v)) return;
   alignment_ = v;
   RecreateWnd();
 }
 
 void TCustomMemo::SetScrollBars(TScrollStyle v) {
-  if (scrollBars_ == v) return;
+  if (scrollBars_ == CheckedEnum(v)) return;
   scrollBars_ = v;
   RecreateWnd();
 }
@@ -776,9 +827,26 @@ void TCustomMemo::WMGetDlgCode(TMessage& M) {
   if (!wantReturns_) M.Result &= ~DLGC_WANTALLKEYS;
 }
 
+void TCustomMemo::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  // From now on the window holds the text and its lines.
+  static_cast<TMemoStrings*>(lines_.get())->Forget();
+}
+
 void TCustomMemo::Dispatch(TMessage& M) {
-  if (M.Msg == WM_GETDLGCODE) WMGetDlgCode(M);
-  else TCustomEdit::Dispatch(M);
+  auto* lines = static_cast<TMemoStrings*>(lines_.get());
+  switch (M.Msg) {
+    case WM_GETDLGCODE: WMGetDlgCode(M); return;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      if (lines) lines->Flush();
+      break;
+    case WM_SETTEXT:
+      if (lines) lines->Forget();
+      break;
+    default: break;
+  }
+  TCustomEdit::Dispatch(M);
 }
 
 // ---------------------------------------------------------------------------------
@@ -811,13 +879,13 @@ void TCustomStaticText::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomStaticText::SetAlignment(TAlignment v) {
-  if (alignment_ == v) return;
+  if (alignment_ == CheckedEnum(v)) return;
   alignment_ = v;
   RecreateWnd();
 }
 
 void TCustomStaticText::SetBorderStyle(TStaticBorderStyle v) {
-  if (borderStyle_ == v) return;
+  if (borderStyle_ == CheckedEnum(v)) return;
   borderStyle_ = v;
   RecreateWnd();
 }

@@ -215,6 +215,7 @@ class TCustomMemo : public TCustomEdit {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   void KeyPress(char& Key) override;
   void WMGetDlgCode(TMessage& Message);
 

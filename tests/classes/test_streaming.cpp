@@ -67,6 +67,7 @@ class TStreamingSweep : public ::testing::Test {
     RegisterClass(TSweepHolder::StaticClass());
     std::vector<TClass> unlisted = classtest::UnregisteredCxClasses();
     for (TClass c : ListedComponents()) unlisted.push_back(c);
+    for (TClass c : classtest::CxViewClasses()) unlisted.push_back(c);
     for (TClass c : unlisted)
       if (!GetClass(c->Name)) {
         RegisterClass(c);
@@ -90,6 +91,7 @@ const std::map<std::string, const char*>& Unmade() {
   static const std::map<std::string, const char*> m = {
       {"TcxGridItemDataBinding", "made by its grid item, reached through the item's DataBinding"},
       {"TcxCustomGridTableItem", "an item of a grid view, made and placed by its view"},
+      {"TSweptTableItem", "an item of a view, written and read with the view that holds it"},
   };
   return m;
 }
@@ -99,6 +101,7 @@ std::vector<TClass> SweptClasses() {
   out.erase(std::remove(out.begin(), out.end(), TSweepHolder::StaticClass()), out.end());
   std::vector<TClass> unlisted = classtest::UnregisteredCxClasses();
   for (TClass c : ListedComponents()) unlisted.push_back(c);
+  for (TClass c : classtest::CxViewClasses()) unlisted.push_back(c);
   for (TClass c : unlisted)
     if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   return out;
@@ -132,18 +135,21 @@ TMade Make(TClass cls, std::string& why) {
   form->SetName("SweptForm");
   m.Root = form;
   if (cls->InheritsFrom(TComponent::StaticClass())) {
-    TComponent* c = nullptr;
-    try {
-      c = static_cast<TComponent*>(cls->NewInstance(form));
-    } catch (Exception& e) {
-      // A class that only its descendants make (the custom grid view).
-      why = e.Message();
-      form->Free();
-      m.Root = nullptr;
-      return m;
-    }
+    // A grid's view stands in its grid, as a form holds it.
+    TComponent* view = classtest::PlaceCxView(cls, form);
+    TComponent* c = view;
+    if (!c) try {
+        c = static_cast<TComponent*>(cls->NewInstance(form));
+      } catch (Exception& e) {
+        // A class that only its descendants make (the custom grid view).
+        why = e.Message();
+        form->Free();
+        m.Root = nullptr;
+        return m;
+      }
     c->SetName("Swept");
-    if (auto* control = dynamic_cast<TControl*>(c); control && control->HasParent()) {
+    if (view) {
+    } else if (auto* control = dynamic_cast<TControl*>(c); control && control->HasParent()) {
       control->SetParent(form);
     } else if (c->HasParent()) {
       form->RemoveComponent(c);
@@ -652,7 +658,10 @@ TEST_F(TStreamingSweep, EveryPropertyChangedReadsBackTheSame) {
 // 0 left out TabStop = False on every class whose constructor sets it True, a style's
 // assigned HotTrack = False or TextColor = clBlack, and Ctl3D = False; a declared default
 // other than what the constructor sets left out ValidateOnEnter = False; a font's
-// declared defaults left out what its owner sets otherwise (a group font not bold).
+// declared defaults left out what its owner sets otherwise (a group font not bold); a
+// grid view read before anything made its settings had no navigator buttons to read
+// into, and the declared default left out their ConfirmDelete = True although a view
+// makes them without confirmation.
 TEST_F(TStreamingSweep, ValuesThatWereLostReadBack) {
   const struct {
     const char* cls;
@@ -677,6 +686,9 @@ TEST_F(TStreamingSweep, ValuesThatWereLostReadBack) {
       {"TcxListBox", "StyleFocused.TextColor = 0"},
       {"TcxCurrencyEdit", "Properties.ValidateOnEnter = False"},
       {"TRzListBox", "GroupFont.Style = []"},
+      {"TSweptFreeTableView", "NavigatorButtons.ConfirmDelete = True"},
+      {"TSweptFreeTableView", "NavigatorButtons.Insert.Visible = False"},
+      {"TSweptTableView", "NavigatorButtons.ConfirmDelete = True"},
   };
   for (const auto& c : cases) {
     const TClass cls = GetClass(c.cls);

@@ -1,9 +1,16 @@
 // Buttons and bitmap buttons: clicks, modal results, dialog keys, groups, kinds and glyphs.
 #include "framed_fixture.h"
 
+#include "framed/rzlabel.h"
+#include "framed/rzpanel.h"
+#include "framed/rzradchk.h"
 #include "platform/core/formres.h"
 #include "platform/core/sysutils.h"
 #include "platform/vcl/imglist.h"
+
+#include <climits>
+#include <functional>
+#include <initializer_list>
 
 namespace framedtest {
 namespace {
@@ -233,6 +240,58 @@ TEST_F(FramedTest, BitBtnKindsSetCaptionRolesResultAndGlyph) {
   }
   g->SetMargin(-2);
   EXPECT_EQ(g->Margin(), 2) << "below -1 is ignored";
+}
+
+// A value cast from a number that names no member of its enumeration is refused by every
+// setter whose value indexes a table (captions, results, glyphs, alignment and state
+// flags), and the control keeps what it had and paints. Before, the tables were read
+// past their ends.
+TEST_F(FramedTest, EnumerationSettersRefuseValuesOutsideTheirEnumeration) {
+  TForm* f = NewForm();
+  auto* bitBtn = Add<TRzBitBtn>(f, 10, 10, 75, 25);
+  auto* button = Add<TRzButton>(f, 10, 40, 75, 25);
+  auto* edit = Add<TRzEdit>(f, 10, 70, 100, 24);
+  auto* check = Add<TRzCheckBox>(f, 10, 100, 100, 20);
+  auto* label = Add<TRzLabel>(f, 10, 130, 100, 20);
+  auto* panel = Add<TRzPanel>(f, 120, 10, 100, 60);
+  for (TControl* c : std::initializer_list<TControl*>{bitBtn, button, check, label, panel}) c->SetText("Abc");
+  ShowActive(f);
+  const struct {
+    const char* setter;
+    int members;
+    std::function<void(int)> set;
+    std::function<int()> get;
+  } kSetters[] = {
+      {"TRzBitBtn.Kind", 11, [&](int v) { bitBtn->SetKind(static_cast<TBitBtnKind>(v)); },
+       [&] { return static_cast<int>(bitBtn->Kind()); }},
+      {"KindCaption", 11, [](int v) { KindCaption(static_cast<TBitBtnKind>(v)); }, [] { return 0; }},
+      {"KindGlyph", 11, [](int v) { KindGlyph(static_cast<TBitBtnKind>(v)); }, [] { return 0; }},
+      {"TRzButton.Alignment", 3, [&](int v) { button->SetAlignment(static_cast<TAlignment>(v)); },
+       [&] { return static_cast<int>(button->Alignment()); }},
+      {"TRzEdit.Alignment", 3, [&](int v) { edit->SetAlignment(static_cast<TAlignment>(v)); },
+       [&] { return static_cast<int>(edit->Alignment()); }},
+      {"TRzCheckBox.State", 3, [&](int v) { check->SetState(static_cast<TCheckBoxState>(v)); },
+       [&] { return static_cast<int>(check->State()); }},
+      {"TRzLabel.Alignment", 3, [&](int v) { label->SetAlignment(static_cast<TAlignment>(v)); },
+       [&] { return static_cast<int>(label->Alignment()); }},
+      {"TRzPanel.Alignment", 3, [&](int v) { panel->SetAlignment(static_cast<TAlignment>(v)); },
+       [&] { return static_cast<int>(panel->Alignment()); }},
+  };
+  for (const auto& s : kSetters) {
+    for (int v = 0; v < s.members; ++v) {
+      s.set(v);
+      Pump();
+    }
+    const int kept = s.get();
+    for (int bad : {-1, s.members, 42, INT_MIN, INT_MAX}) {
+      EXPECT_THROW(s.set(bad), ERangeError) << s.setter << " " << bad;
+      EXPECT_EQ(s.get(), kept) << s.setter << " " << bad;
+    }
+  }
+  // What was refused left nothing half-set: every control paints and makes its window.
+  for (TWinControl* c : std::initializer_list<TWinControl*>{bitBtn, button, edit, check, panel}) c->RecreateWnd();
+  f->Repaint();
+  Pump();
 }
 
 TEST_F(FramedTest, BitBtnStoredCaptionWinsOverTheKindsWhenLoading) {

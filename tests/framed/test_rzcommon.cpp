@@ -7,6 +7,10 @@
 #include "platform/core/formres.h"
 #include "platform/vcl/extctrls.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace framedtest {
 namespace {
 
@@ -270,6 +274,74 @@ TEST_F(FramedTest, FrameControllerPushesToLinkedControls) {
   // A controller that goes clears the control's reference.
   fc->Free();
   EXPECT_EQ(e->FrameController(), nullptr);
+}
+
+// Any control linked by LinkControl leaves the controller's links when it is freed, by
+// whatever end: freed alone, with its owner, with its parent, at the end of its scope;
+// and a controller freed first leaves nothing behind in the control. Before, a control
+// that is not a framed one stayed linked once freed, and the next push wrote into it.
+TEST_F(FramedTest, AControlLinkedFromOutsideLeavesTheControllerWhenFreed) {
+  // A control of the kind made, or one that ends with the scope it is linked in.
+  auto scoped = []<class C>(TRzFrameController* fc, TWinControl* parent) {
+    C c(nullptr);
+    c.SetParent(parent);
+    fc->LinkControl(&c);
+    ASSERT_EQ(fc->LinkedControls()->size(), 2u);
+  };
+  const struct {
+    const char* kind;
+    TControl* (*make)(TComponent*);
+    std::function<void(TRzFrameController*, TWinControl*)> inScope;
+  } kKinds[] = {
+      {"an edit", [](TComponent* o) -> TControl* { return new TEdit(o); },
+       [&](TRzFrameController* fc, TWinControl* p) { scoped.operator()<TEdit>(fc, p); }},
+      {"a label", [](TComponent* o) -> TControl* { return new TLabel(o); },
+       [&](TRzFrameController* fc, TWinControl* p) { scoped.operator()<TLabel>(fc, p); }},
+      {"a framed edit", [](TComponent* o) -> TControl* { return new TRzEdit(o); },
+       [&](TRzFrameController* fc, TWinControl* p) { scoped.operator()<TRzEdit>(fc, p); }},
+      {"a controller's client", [](TComponent* o) -> TControl* { return new TClientProbe(o); },
+       [&](TRzFrameController* fc, TWinControl* p) { scoped.operator()<TClientProbe>(fc, p); }},
+  };
+  enum TEnd { eFree, eOwnerFreed, eParentFreed, eScopeEnds, eControllerFirst };
+  for (const auto& k : kKinds)
+    for (TEnd end : {eFree, eOwnerFreed, eParentFreed, eScopeEnds, eControllerFirst}) {
+      SCOPED_TRACE(std::string(k.kind) + " end " + std::to_string(end));
+      TForm* f = NewForm();
+      auto* fc = new TRzFrameController(f);
+      auto* keeper = new TEdit(f);
+      keeper->SetParent(f);
+      fc->LinkControl(keeper);
+      auto* owner = new TComponent(nullptr);
+      auto* parent = new TPanel(f);
+      parent->SetParent(f);
+      if (end == eScopeEnds) {
+        k.inScope(fc, parent);
+      } else {
+        TControl* c = k.make(end == eOwnerFreed ? owner : nullptr);
+        c->SetParent(parent);
+        fc->LinkControl(c);
+        ASSERT_EQ(fc->LinkedControls()->size(), 2u);
+        switch (end) {
+          case eFree: c->Free(); break;
+          case eOwnerFreed: FreeAndNil(owner); break;
+          case eParentFreed: FreeAndNil(parent); break;
+          case eControllerFirst:
+            FreeAndNil(fc);
+            c->Free();
+            break;
+          default: break;
+        }
+      }
+      if (fc) {
+        ASSERT_NE(fc->LinkedControls(), nullptr);
+        EXPECT_EQ(*fc->LinkedControls(), std::vector<TControl*>{keeper});
+        fc->SetFrameStyle(fsGroove);  // pushes to every linked control
+        fc->SetColor(clYellow);
+        EXPECT_EQ(keeper->Color(), clYellow);
+      }
+      FreeObject(owner);
+      f->Free();
+    }
 }
 
 TEST_F(FramedTest, BlinkingListSwitchesStateOnItsFirstTick) {

@@ -36,12 +36,13 @@ TcxCheckStates& SharedCheckStates();
 
 // The states as an edit value of the format: the edit value is emptied first; the
 // states are read up to their own length. Without AStates the shared array is encoded.
-// An unknown format leaves the edit value empty.
+// An unknown format leaves the edit value empty. Without AItems the items have no
+// captions.
 void CheckStatesToEditValue(TcxCheckStatesValueFormat AFormat, IcxCheckItems* AItems, Variant& AEditValue,
                             const TcxCheckStates* AStates = nullptr);
-// The states of the items (as many as AItems has) read from the edit value; false, with
-// every item unchecked, for a value that is not valid in the format. Never raises.
-// Without AStates the shared array receives them.
+// The states of the items (as many as AItems has, none without AItems) read from the
+// edit value; false, with every item unchecked, for a value that is not valid in the
+// format. Never raises. Without AStates the shared array receives them.
 bool EditValueToCheckStates(const Variant& AEditValue, TcxCheckStatesValueFormat AFormat, IcxCheckItems* AItems,
                             TcxCheckStates* AStates = nullptr);
 

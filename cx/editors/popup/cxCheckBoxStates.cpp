@@ -33,7 +33,8 @@ void EncodeLists(TcxCheckStatesValueFormat AFormat, IcxCheckItems* AItems, const
     if (AStates[i] == cbsUnchecked) continue;
     AnsiString& part = AStates[i] == cbsGrayed ? grayed : checked;
     if (AFormat == cvfCaptions) {
-      const AnsiString caption = AItems->GetCaption(static_cast<int>(i));
+      // Without an item source an item has no caption.
+      const AnsiString caption = AItems ? AItems->GetCaption(static_cast<int>(i)) : AnsiString();
       part += IntToStr(static_cast<int64_t>(caption.size())) + ":" + caption;
     } else {
       if (!part.empty()) part += ",";
@@ -157,7 +158,8 @@ void CheckStatesToEditValue(TcxCheckStatesValueFormat AFormat, IcxCheckItems* AI
 bool EditValueToCheckStates(const Variant& AEditValue, TcxCheckStatesValueFormat AFormat, IcxCheckItems* AItems,
                             TcxCheckStates* AStates) {
   TcxCheckStates& states = AStates ? *AStates : WorkStates();
-  states.assign(static_cast<size_t>(std::max(0, AItems->GetCount())), cbsUnchecked);
+  // Without an item source there are no items to take states.
+  states.assign(static_cast<size_t>(std::max(0, AItems ? AItems->GetCount() : 0)), cbsUnchecked);
   bool valid = false;
   try {
     const bool textual = AEditValue.IsNull() || VarIsStr(AEditValue);

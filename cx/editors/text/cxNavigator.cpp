@@ -297,7 +297,8 @@ void TcxNavigatorControlButtons::ReleaseBookmark() {
 
 void TcxNavigatorControlButtons::Publish(TPublisher<TcxNavigatorControlButtons>& p) {
   p.Prop("ConfirmDelete", &TcxNavigatorControlButtons::ConfirmDelete, &TcxNavigatorControlButtons::SetConfirmDelete)
-      .Default(1);
+      .Default(1)
+      .Stored([](TObject* o) { return static_cast<TcxNavigatorControlButtons*>(o)->ConfirmDeleteStored(); });
   p.Reference("Images", &TcxNavigatorControlButtons::Images, &TcxNavigatorControlButtons::SetImages);
   p.Object("First", &TcxNavigatorControlButtons::First);
   p.Object("PriorPage", &TcxNavigatorControlButtons::PriorPage);

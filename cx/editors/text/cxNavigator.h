@@ -159,6 +159,13 @@ class TcxCustomNavigatorButtons : public TPersistent {
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   bool ConfirmDelete() const { return confirmDelete_; }
   void SetConfirmDelete(bool Value);
+  // ConfirmDelete as the buttons' owner makes them (a grid view's ask nothing): what a
+  // form stores of them is what differs from it.
+  void StartConfirmDelete(bool Value) {
+    confirmDelete_ = Value;
+    confirmDeleteAtStart_ = Value;
+  }
+  bool ConfirmDeleteStored() const { return confirmDelete_ != confirmDeleteAtStart_; }
   // The images' list, nil once it was freed.
   TCustomImageList* Images() const { return imageChangeLink_->Sender(); }
   void SetImages(TCustomImageList* Value);
@@ -179,6 +186,7 @@ class TcxCustomNavigatorButtons : public TPersistent {
   std::vector<TcxNavigatorButton*> buttons_;
   std::unique_ptr<TChangeLink> imageChangeLink_;
   bool confirmDelete_ = true;
+  bool confirmDeleteAtStart_ = true;
   TcxNavigatorButtonClickEvent onButtonClick_;
 };
 

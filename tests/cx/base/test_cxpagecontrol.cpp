@@ -1,12 +1,15 @@
 // The page control: pages added, moved, removed and activated, the veto of a page change,
 // focus, and controls docked as pages and floated again through the framework's docking.
 #include "cxpc_fixture.h"
+#include "platform/core/formres.h"
 #include "platform/vcl/docking.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -122,6 +125,72 @@ TEST_F(PageControl, AMovedPageTakesItsTabAlongAndBecomesActive) {
     EXPECT_EQ(ErrorOf<EListError>([&] { three->SetPageIndex(bad); }),
               Format("%d is an invalid PageIndex value.  PageIndex must be between 0 and 2", {bad}));
   EXPECT_EQ(three->PageIndex(), 0);
+}
+
+// A page's place and whether it is shown are the page control's: a form stores none of
+// them, whatever state the page is in, and the pages read back in their order with their
+// tabs, the active one shown. Before, every page wrote Left, Top, Width and Height, and
+// the shown one Visible = True.
+TEST_F(PageControl, APageStoresNeitherItsPlaceNorWhetherItIsShown) {
+  const struct {
+    const char* state;
+    std::function<void(TcxTabSheet*)> put;
+  } kStates[] = {
+      {"active", [](TcxTabSheet* p) { p->PageControl()->SetActivePage(p); }},
+      {"behind the active one", [](TcxTabSheet*) {}},
+      {"its tab hidden", [](TcxTabSheet* p) { p->SetTabVisible(false); }},
+      {"moved first", [](TcxTabSheet* p) { p->SetPageIndex(0); }},
+      {"placed elsewhere", [](TcxTabSheet* p) { p->SetBounds(3, 4, 50, 60); }},
+      {"shown while another is active", [](TcxTabSheet* p) { p->SetVisible(true); }},
+      {"hidden while active",
+       [](TcxTabSheet* p) {
+         p->PageControl()->SetActivePage(p);
+         p->SetVisible(false);
+       }},
+  };
+  RegisterClasses({TcxPageControl::StaticClass(), TcxTabSheet::StaticClass()});
+  for (const auto& st : kStates) {
+    auto* holder = NewForm(100, 100, 400, 300);
+    auto* pc = new TcxPageControl(holder);
+    pc->SetName("pc");
+    pc->SetParent(holder);
+    pc->SetBounds(10, 10, 300, 200);
+    for (const char* name : {"One", "Two", "Three"}) {
+      auto* page = new TcxTabSheet(holder);
+      page->SetName(name);
+      page->SetCaption(name);
+      page->SetPageControl(pc);
+    }
+    st.put(pc->Pages(2));
+    std::vector<AnsiString> order;
+    for (int i = 0; i < pc->PageCount(); ++i) order.push_back(pc->Pages(i)->Caption());
+    const AnsiString active = pc->ActivePage() ? pc->ActivePage()->Caption() : AnsiString();
+    const bool tabVisible = pc->Pages(2)->TabVisible();
+    const std::string text = WriteComponentToText(holder);
+
+    const TResObject written = ParseFormText(text, "pages.form");
+    ASSERT_EQ(written.Children.size(), 1u) << st.state;
+    ASSERT_EQ(written.Children[0].Children.size(), 3u) << st.state;
+    for (const TResObject& page : written.Children[0].Children)
+      for (const TResProperty& p : page.Props)
+        for (const char* never : {"Left", "Top", "Width", "Height", "Visible", "PageIndex"})
+          EXPECT_NE(p.Name, never) << st.state << ": page " << page.Name;
+
+    auto* copy = NewForm(100, 100, 400, 300);
+    ReadComponentFromText(copy, text, "pages.form");
+    auto* pc2 = dynamic_cast<TcxPageControl*>(copy->FindComponent("pc"));
+    ASSERT_NE(pc2, nullptr) << st.state;
+    std::vector<AnsiString> order2;
+    for (int i = 0; i < pc2->PageCount(); ++i) order2.push_back(pc2->Pages(i)->Caption());
+    EXPECT_EQ(order2, order) << st.state;
+    ASSERT_NE(pc2->ActivePage(), nullptr) << st.state;
+    EXPECT_EQ(pc2->ActivePage()->Caption(), active.empty() ? order2[0] : active) << st.state;
+    EXPECT_EQ(dynamic_cast<TcxTabSheet*>(copy->FindComponent("Three"))->TabVisible(), tabVisible) << st.state;
+    for (int i = 0; i < pc2->PageCount(); ++i)
+      EXPECT_EQ(pc2->Pages(i)->Visible(), pc2->Pages(i) == pc2->ActivePage()) << st.state << ": page " << i;
+    copy->Free();
+    holder->Free();
+  }
 }
 
 TEST_F(PageControl, NextPagesAreFoundInACircle) {

@@ -3,11 +3,15 @@
 #include "editors_fixture.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace editorstest {
 namespace {
 
 using NumberEdit = EditorsTest;
+using TShot = testsupport::TScreenShot;
 
 TEST(NumberText, TestsGroupsAndDefaultFormats) {
   const struct {
@@ -239,6 +243,63 @@ TEST_F(NumberEdit, TheCalculatorComputesAndHandsItsValueBack) {
 
 namespace editorstest {
 namespace {
+
+// Every way a number editor's value becomes Null leaves it showing nothing, and OnChange,
+// which the emptied text fires, reads Null and the empty text already. Before, the text
+// was emptied while the old value was still kept: OnChange read the old Value.
+TEST_F(NumberEdit, AValueBecomingNullShowsNothingAndOnChangeReadsNull) {
+  const struct {
+    const char* way;
+    bool bound;
+    std::function<void(TDBNumberEditEh*, TADOQuery*)> make;
+  } kWays[] = {
+      {"Value := Null", false, [](TDBNumberEditEh* e, TADOQuery*) { e->SetValue(Null()); }},
+      {"Clear", false, [](TDBNumberEditEh* e, TADOQuery*) { e->Clear(); }},
+      {"an empty Text", false, [](TDBNumberEditEh* e, TADOQuery*) { e->SetText(""); }},
+      {"Value := Null bound", true, [](TDBNumberEditEh* e, TADOQuery*) { e->SetValue(Null()); }},
+      {"Clear bound", true, [](TDBNumberEditEh* e, TADOQuery*) { e->Clear(); }},
+      {"a move to a record whose field is NULL", true, [](TDBNumberEditEh*, TADOQuery* q) { q->Last(); }},
+      {"the field set to NULL", true,
+       [](TDBNumberEditEh*, TADOQuery* q) {
+         q->Edit();
+         q->FieldByName("工资")->Clear();
+       }},
+      {"the data set closed", true, [](TDBNumberEditEh*, TADOQuery* q) { q->Close(); }},
+  };
+  OpenStaff();
+  for (bool focused : {false, true})
+    for (const auto& w : kWays) {
+      SCOPED_TRACE(std::string(w.way) + (focused ? ", focused" : ""));
+      if (!qry->Active()) qry->Open();
+      qry->First();
+      auto* e = Editor<TDBNumberEditEh>(w.bound ? "工资" : nullptr);
+      if (!w.bound) e->SetValue(Variant(1234.5));
+      ASSERT_EQ(e->Value().AsDouble(), 1234.5);
+      ASSERT_FALSE(e->EditText().empty());
+      if (focused) Focus(e);
+      std::vector<std::string> seen;
+      e->OnChange = [&](TObject*) {
+        seen.push_back((e->Value().IsNull() ? std::string("Null") : AnsiToUtf8(VarToStr(e->Value()))) + " '" +
+                       AnsiToUtf8(e->Text()) + "'");
+      };
+      w.make(e, qry);
+      Pump();
+      EXPECT_TRUE(e->Value().IsNull());
+      EXPECT_EQ(e->EditText(), "");
+      EXPECT_EQ(e->Text(), "");
+      ASSERT_FALSE(seen.empty());
+      for (const std::string& s : seen) EXPECT_EQ(s, "Null ''");
+      // Nothing of the old value is drawn.
+      TRect inner = testsupport::ScreenRect(e);
+      InflateRect(inner, -4, -4);
+      const TShot shot = testsupport::ShotWhen([&](const TShot& sh) { return sh.DarkCount(inner) == 0; });
+      EXPECT_EQ(shot.DarkCount(inner), 0);
+      e->OnChange = nullptr;
+      FreeAndNil(form);
+      other = nullptr;
+      if (qry->Active()) qry->Cancel();
+    }
+}
 
 TEST_F(NumberEdit, AFieldsRangeIsTheRangeThatHolds) {
   OpenStaff();

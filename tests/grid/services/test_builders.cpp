@@ -160,6 +160,27 @@ TEST_F(Builders, TitleFiltersOnNumbersWithExponentsFilterTheDataSet) {
   }
 }
 
+// An operator that compares nothing, of a hook's default or an expression built by hand,
+// makes no condition in either builder nor in a column's text. Before, an operator
+// beyond the table of operator words read past its end.
+TEST_F(Builders, AnOperatorThatComparesNothingMakesNoCondition) {
+  for (int op = 0; op < 256; ++op) {
+    const bool compares = op >= 1 && op <= 12;
+    for (auto builder : {DataSetFilterCondition, SQLWhereCondition}) {
+      AnsiString text = "kept";
+      builder(static_cast<Byte>(op), Variant("a"), "Name", text, true, nullptr, nullptr);
+      EXPECT_EQ(text != "kept", compares) << op;
+    }
+  }
+  TFakeColumn* qty = grid.Add(F("Qty"));
+  for (int op : {0, 13, 14, 15, 16, 200, 255}) {
+    qty->Filter(static_cast<Byte>(op), Variant(5.0));
+    EXPECT_EQ(GridText(SQLWhereCondition, false), "") << op;
+    qty->Filter(4, Variant(5.0), 14, static_cast<Byte>(op), Variant(10.0));
+    EXPECT_EQ(GridText(SQLWhereCondition, false), " Qty < 5 ") << op << " second";
+  }
+}
+
 TEST_F(Builders, TheGridTextJoinsTheColumnsAndWrapsAnOr) {
   TFakeColumn* qty = grid.Add(F("Qty"));
   TFakeColumn* name = grid.Add(F("Name"));

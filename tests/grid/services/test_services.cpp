@@ -97,6 +97,58 @@ TEST_F(Services, RegisteringAClassNameAgainReplacesItsAdapter) {
   EXPECT_EQ(DatasetFeaturesRegistry->Count(), 1);
 }
 
+// Counts the objects of its class alive, to show that a refused registration made none.
+class TCountedObject : public TObject {
+  BRI_CLASS(TCountedObject, TObject)
+ public:
+  TCountedObject() { ++Alive; }
+  ~TCountedObject() override { --Alive; }
+  static inline int Alive = 0;
+};
+
+class TCountedComponent : public TComponent {
+  BRI_CLASS(TCountedComponent, TComponent)
+ public:
+  explicit TCountedComponent(TComponent* AOwner) : TComponent(AOwner) { ++TCountedObject::Alive; }
+  ~TCountedComponent() override { --TCountedObject::Alive; }
+};
+
+class TAbstractFeatures : public TDatasetFeaturesEh {
+  BRI_CLASS(TAbstractFeatures, TDatasetFeaturesEh)
+ public:
+  virtual void Unfinished() = 0;
+};
+
+// A class that makes no adapter is refused with the cast error, whatever the data-set
+// class, and nothing of it is made nor entered. Before, an object of the class was made,
+// the cast raised, and the object was never freed.
+TEST_F(Services, AClassThatMakesNoAdapterIsRefusedAndNothingIsMade) {
+  RegisterDatasetFeatures(TAdoFeatures::StaticClass(), TADOQuery::StaticClass());
+  TObject* kept = DatasetFeaturesRegistry->Objects(0);
+  const struct {
+    const char* what;
+    TClass cls;
+    bool cast;  // the cast error, else the abstract class's own
+  } kClasses[] = {
+      {"no class", nullptr, true},
+      {"a plain object", TCountedObject::StaticClass(), true},
+      {"a component", TCountedComponent::StaticClass(), true},
+      {"a data set", TADOQuery::StaticClass(), true},
+      {"an abstract adapter", TAbstractFeatures::StaticClass(), false},
+  };
+  for (const auto& c : kClasses)
+    for (TClass dataSet : {TADOQuery::StaticClass(), TADODataSet::StaticClass(), static_cast<TClass>(nullptr)}) {
+      if (c.cast) {
+        EXPECT_THROW(RegisterDatasetFeatures(c.cls, dataSet), EInvalidCast) << c.what;
+      } else {
+        EXPECT_THROW(RegisterDatasetFeatures(c.cls, dataSet), EInvalidOperation) << c.what;
+      }
+      EXPECT_EQ(TCountedObject::Alive, 0) << c.what;
+      ASSERT_EQ(DatasetFeaturesRegistry->Count(), 1) << c.what;
+      EXPECT_EQ(DatasetFeaturesRegistry->Objects(0), kept) << c.what;
+    }
+}
+
 TEST_F(Services, StatementPropertiesAreWideStringsAndStringLists) {
   TADOQuery query(nullptr);
   TADODataSet dataSet(nullptr);

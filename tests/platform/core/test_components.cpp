@@ -179,6 +179,57 @@ TEST(Component, SiblingsHearOfEachOtherThroughTheOwner) {
   form->Free();
 }
 
+// A component that, told of one added to its owner, frees others the owner holds.
+class TFreeingWhenTold : public TComponent {
+  BRI_CLASS(TFreeingWhenTold, TComponent)
+ public:
+  explicit TFreeingWhenTold(TComponent* AOwner) : TComponent(AOwner) {}
+  std::vector<TComponent*> ToFree;
+  std::vector<std::string>* Told = nullptr;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opInsert || !Told) return;
+    Told->push_back(Name());
+    const std::vector<TComponent*> freed = std::move(ToFree);
+    ToFree.clear();
+    for (TComponent* c : freed) c->Free();
+  }
+};
+
+// One told of a change to its owner may free others the owner holds: one freed before
+// its turn is not told, and every other is told once, in the owner's order.
+TEST(Component, OneToldOfAChangeMayFreeOthersTheOwnerHolds) {
+  const struct {
+    int freer;
+    std::vector<int> freed;
+    const char* told;
+  } kCases[] = {
+      {0, {}, "c0 c1 c2 c3 added"},        {0, {1}, "c0 c2 c3 added"}, {0, {3}, "c0 c1 c2 added"},
+      {2, {0}, "c0 c1 c2 c3 added"},       {1, {2, 3}, "c0 c1 added"}, {1, {0, 3}, "c0 c1 c2 added"},
+      {3, {0, 1, 2}, "c0 c1 c2 c3 added"}, {0, {1, 2, 3}, "c0 added"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> told;
+    TComponent owner(nullptr);
+    std::vector<TFreeingWhenTold*> held;
+    for (int i = 0; i < 4; ++i) {
+      held.push_back(new TFreeingWhenTold(&owner));
+      held.back()->SetName("c" + IntToStr(i));
+      held.back()->Told = &told;
+    }
+    for (int i : c.freed) held[c.freer]->ToFree.push_back(held[i]);
+    auto* added = new TFreeingWhenTold(nullptr);
+    added->SetName("added");
+    added->Told = &told;
+    told.clear();  // what the four heard of each other
+    owner.InsertComponent(added);
+    std::string joined;
+    for (const std::string& t : told) joined += (joined.empty() ? "" : " ") + t;
+    EXPECT_EQ(joined, c.told) << "c" << c.freer << " frees " << c.freed.size();
+    EXPECT_EQ(owner.ComponentCount(), 5 - static_cast<int>(c.freed.size()));
+  }
+}
+
 TEST(Component, NamesAreCheckedAndUniqueWithinTheOwner) {
   TComponent owner(nullptr);
   auto* a = new TComponent(&owner);
@@ -189,6 +240,72 @@ TEST(Component, NamesAreCheckedAndUniqueWithinTheOwner) {
   b->SetName("edt2");
   a->SetName("Edt");  // a new case of its own name is no clash
   EXPECT_EQ(owner.FindComponent("edt2"), b);
+}
+
+// An owner that lets its components share a name, as a class may.
+class TLaxOwner : public TComponent {
+  BRI_CLASS(TLaxOwner, TComponent)
+ public:
+  explicit TLaxOwner(TComponent* AOwner) : TComponent(AOwner) {}
+
+ protected:
+  void ValidateRename(TComponent*, const AnsiString&, const AnsiString&) override {}
+};
+
+// An owner of many components finds them through an index of their names: every way a
+// name comes and goes (insert, rename, a name taken off, a component freed alone, taken
+// by another owner, the owner's components freed together, a name shared) answers what
+// a scan of the components would, around the size at which the index is made.
+TEST(Component, NamesAreFoundAsTheyComeAndGoAtEverySize) {
+  for (int n : {0, 1, 2, 31, 32, 33, 64, 200}) {
+    TLaxOwner owner(nullptr);
+    TComponent other(nullptr);
+    std::vector<TComponent*> made;
+    for (int i = 0; i < n; ++i) {
+      made.push_back(new TComponent(&owner));
+      made.back()->SetName("c" + IntToStr(i));
+    }
+    auto scan = [&owner](const AnsiString& name) -> TComponent* {
+      for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (SameText(owner.Components(i)->Name(), name)) return owner.Components(i);
+      return nullptr;
+    };
+    auto same = [&](const char* step) {
+      for (int i = -1; i <= n + 1; ++i)
+        for (const AnsiString& name : {"c" + IntToStr(i), "C" + IntToStr(i), "r" + IntToStr(i), AnsiString("x")})
+          ASSERT_EQ(owner.FindComponent(name), scan(name)) << n << " components, " << step << ": " << name;
+    };
+    same("made");
+    if (n == 0) continue;
+    made[0]->SetName("r0");
+    same("renamed");
+    made[n - 1]->SetName("");
+    same("name taken off");
+    made[n - 1]->SetName("c" + IntToStr(n - 1));
+    made[n / 2]->Free();
+    same("one freed");
+    if (n > 2) {
+      owner.RemoveComponent(made[1]);
+      other.InsertComponent(made[1]);
+      EXPECT_EQ(other.FindComponent("c1"), made[1]);
+      same("taken by another owner");
+      // A shared name answers the first in the owner's order, as the scan does.
+      auto* twin = new TComponent(&owner);
+      twin->SetName("c2");
+      auto* first = new TComponent(nullptr);
+      first->SetName("c2");
+      owner.InsertComponent(first);
+      EXPECT_EQ(owner.FindComponent("c2"), made[2]);
+      made[2]->Free();
+      EXPECT_EQ(owner.FindComponent("c2"), twin);
+      same("a name shared");
+    }
+    owner.DestroyComponents();
+    same("all freed");
+    auto* again = new TComponent(&owner);
+    again->SetName("c0");
+    EXPECT_EQ(owner.FindComponent("C0"), again) << n;
+  }
 }
 
 class TNamedItem : public TCollectionItem {

@@ -257,6 +257,38 @@ TEST(FormResource, WritesWhatDiffersFromDefaultsAndReadsItBack) {
   form->Free();
 }
 
+// Reading a form looks each component's name up in its owner (to find a component the
+// form made already, to check the name, to resolve references to it), and each one read,
+// or freed alone as a parent frees its controls, is told to every one the owner holds:
+// counted, the names compared grow no faster than the components.
+// Before, every lookup compared the name with every component read before it: a cost
+// that grew with the square of the components.
+TEST(FormResource, ReadingAndFreeingLookComponentsUpAtACostThatDoesNotGrowWithTheForm) {
+  static Registered reg;
+  auto counted = [](int n) {
+    std::string text = "object frm: TTestForm\n";
+    for (int i = 0; i < n; ++i) {
+      text += "  object c" + std::to_string(i) + ": TTestControl\n";
+      if (i > 0) text += "    Link = c" + std::to_string(i - 1) + "\n";
+      text += "  end\n";
+    }
+    text += "end\n";
+    auto* form = new TTestForm(nullptr);
+    const int64_t before = ComponentNameComparisons();
+    ReadComponentFromText(form, text, "many.form");
+    EXPECT_EQ(form->ComponentCount(), n);
+    EXPECT_EQ(dynamic_cast<TTestControl*>(form->FindComponent("c" + std::to_string(n - 1)))->Link,
+              form->FindComponent("c" + std::to_string(n - 2)));
+    while (form->ComponentCount() > 0) form->Components(0)->Free();
+    const int64_t after = ComponentNameComparisons();
+    form->Free();
+    return after - before;
+  };
+  const int64_t few = counted(200), many = counted(800);
+  EXPECT_GT(few, 0);
+  EXPECT_LE(many, 4 * few) << few << " names compared for 200 components, " << many << " for 800";
+}
+
 TEST(FormResource, ErrorsNameTheFileLineAndProperty) {
   static Registered reg;
   struct Case {

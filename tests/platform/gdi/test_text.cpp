@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,53 @@ class TextTest : public GdiTest {
   HFONT font = nullptr;
   HGDIOBJ old = nullptr;
 };
+
+// A font of any height is drawn: beyond the largest height a font is drawn at, at that
+// height, a character height staying one and a cell height one. Before, the most
+// negative height was negated and a height of a thousand million multiplied past the
+// integers (the sanitizers stopped there).
+TEST_F(TextTest, AFontOfAnyHeightIsDrawnAtMostAtTheLargestHeight) {
+  const struct {
+    int height, drawnAs;
+  } kHeights[] = {
+      {INT_MIN, -kMaxFontHeight},
+      {-999999911, -kMaxFontHeight},
+      {-kMaxFontHeight - 1, -kMaxFontHeight},
+      {-kMaxFontHeight, -kMaxFontHeight},
+      {-1, -1},
+      {0, 0},
+      {1, 1},
+      {kMaxFontHeight, kMaxFontHeight},
+      {kMaxFontHeight + 1, kMaxFontHeight},
+      {999999911, kMaxFontHeight},
+      {INT_MAX, kMaxFontHeight},
+  };
+  for (const char* face : {"宋体", "Arial", "Marlett"})
+    for (const auto& c : kHeights) {
+      // The font asked for is drawn too (the largest glyphs are rendered once a face).
+      auto metrics = [&](int height, SIZE& extent, bool draw) {
+        HFONT f = MakeFont(face, height);
+        HGDIOBJ was = SelectObject(dc, f);
+        TEXTMETRICA tm = Metrics();
+        extent = Extent("Ag");
+        if (draw) DrawnA("Ag");
+        SelectObject(dc, was);
+        DeleteObject(f);
+        return tm;
+      };
+      SIZE asked{}, drawn{};
+      const TEXTMETRICA tm = metrics(c.height, asked, true);
+      const TEXTMETRICA as = metrics(c.drawnAs, drawn, false);
+      EXPECT_EQ(tm.tmHeight, as.tmHeight) << face << " " << c.height;
+      EXPECT_EQ(tm.tmAscent, as.tmAscent) << face << " " << c.height;
+      EXPECT_EQ(tm.tmAveCharWidth, as.tmAveCharWidth) << face << " " << c.height;
+      EXPECT_EQ(asked.cx, drawn.cx) << face << " " << c.height;
+      EXPECT_GT(tm.tmHeight, 0) << face << " " << c.height;
+      if (c.height > 0) {
+        EXPECT_EQ(tm.tmHeight, c.drawnAs) << face << ": a cell height is kept";
+      }
+    }
+}
 
 TEST(GdiFonts, FaceNamesMapToInstalledFonts) {
   EXPECT_NE(GetMappedFontFile("宋体").find("uming"), std::string::npos);

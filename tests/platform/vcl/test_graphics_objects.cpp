@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -305,6 +307,84 @@ TEST(Font, ReadAndWrittenInFormResources) {
   EXPECT_EQ(back->Color, clInfoBk);
   h->Free();
   back->Free();
+}
+
+// A font's height of any value, set, read from a form, given as a size or by an adopted
+// handle, is one the font is drawn at: beyond the largest either way, the largest on its
+// side of zero. A form's number that is no Integer at all is refused, naming the line and
+// the property. Before, the most negative height and a height of a thousand million
+// overflowed the integers where the font was made (the sanitizers stopped there), and a
+// size beyond the integers came out as a height of 1.
+TEST(Font, HeightsAndSizesOfAnyValueAreHeightsTheFontIsDrawnAt) {
+  RegisterGraphicsClasses();
+  const struct {
+    int64_t height, kept;
+  } kHeights[] = {
+      {INT_MIN, -kMaxFontHeight},
+      {-999999911, -kMaxFontHeight},
+      {-kMaxFontHeight - 1, -kMaxFontHeight},
+      {-1, -1},
+      {0, 0},
+      {1, 1},
+      {kMaxFontHeight + 1, kMaxFontHeight},
+      {INT_MAX, kMaxFontHeight},
+  };
+  for (const auto& c : kHeights) {
+    for (int way = 0; way < 3; ++way) {
+      TFontHolder h(nullptr);
+      if (way == 0) {
+        h.Font()->SetHeight(static_cast<int>(c.height));
+      } else if (way == 1) {
+        ReadPropertiesFromText(&h, &h, "Font.Height = " + std::to_string(c.height), "font.form");
+      } else {
+        LOGFONTA lf{};
+        lf.lfHeight = static_cast<LONG>(c.height);
+        std::strcpy(lf.lfFaceName, "Arial");
+        HFONT adopted = CreateFontIndirectA(&lf);
+        h.Font()->SetHandle(adopted);
+      }
+      EXPECT_EQ(h.Font()->Height(), c.kept) << c.height << " way " << way;
+      // What the font says of itself holds: its size, and its height drawn.
+      EXPECT_EQ(h.Font()->Size(), -MulDiv(static_cast<int>(c.kept), 72, 96)) << c.height;
+      TBitmap* b = new TBitmap;
+      b->SetSize(8, 8);
+      b->Canvas()->Font()->Assign(h.Font());
+      EXPECT_GT(b->Canvas()->TextHeight("A"), 0) << c.height;
+      b->Free();
+    }
+  }
+  const struct {
+    int size, height;
+  } kSizes[] = {
+      {INT_MIN, kMaxFontHeight},
+      {-1610612736, kMaxFontHeight},  // exactly the most negative height at 96 pixels
+      {-3073, kMaxFontHeight},
+      {-1, 1},
+      {0, 0},
+      {1, -1},
+      {3072, -kMaxFontHeight},
+      {3073, -kMaxFontHeight},
+      {INT_MAX, -kMaxFontHeight},
+  };
+  TFont* f = new TFont();
+  for (const auto& c : kSizes) {
+    f->SetSize(c.size);
+    EXPECT_EQ(f->Height(), c.height) << "size " << c.size;
+  }
+  f->Free();
+  for (const char* beyond : {"2147483648", "-2147483649", "99999999999999"}) {
+    TFontHolder h(nullptr);
+    h.Font()->SetHeight(-12);
+    try {
+      ReadPropertiesFromText(&h, &h, std::string("\n\nFont.Height = ") + beyond, "font.form");
+      ADD_FAILURE() << beyond << " read";
+    } catch (EReadError& e) {
+      EXPECT_NE(e.Message().find("line 3"), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find("Font.Height"), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(beyond), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(h.Font()->Height(), -12) << beyond << ": the font kept its height";
+  }
 }
 
 }  // namespace

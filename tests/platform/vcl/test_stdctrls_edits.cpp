@@ -2,6 +2,7 @@
 // and the lines of a memo with and without a window.
 #include "stdctrls_fixture.h"
 
+#include "platform/core/formres.h"
 #include "platform/vcl/mask.h"
 #include "platform/win/imm.h"
 
@@ -263,6 +264,149 @@ TEST_F(StdTest, MemoLinesWithAndWithoutAWindow) {
   m->Clear();
   EXPECT_EQ(m->Lines()->Count(), 0);
   EXPECT_EQ(changes, 2);
+}
+
+// Counts the messages that copy a memo's whole text, in or out.
+struct TTextCopies {
+  explicit TTextCopies(TControl* c) : control(c), saved(c->WindowProc) {
+    c->WindowProc = [this](TMessage& M) {
+      if (M.Msg == WM_GETTEXT || M.Msg == WM_SETTEXT) ++count;
+      saved(M);
+    };
+  }
+  ~TTextCopies() { control->WindowProc = saved; }
+  TControl* control;
+  TWndMethod saved;
+  int count = 0;
+};
+
+// A memo's lines read from a form and written to one: the whole text is copied a few
+// times, however many lines it has, and changes once for them. Before, every line read split and
+// joined the whole text again (a memo of a million lines was not read in eight minutes),
+// and every line written split it again.
+TEST_F(StdTest, AMemoReadsAndWritesItsLinesCopyingItsTextAFewTimes) {
+  for (int n : {0, 1, 2, 3, 1000}) {
+    TForm* f = NewForm();
+    auto* m = new TMemo(f);
+    m->SetName("memo");
+    m->SetParent(f);
+    int changes = 0;
+    m->OnChange = [&](TObject*) { ++changes; };
+    std::vector<AnsiString> lines;
+    std::string text = "Lines.Strings = (";
+    for (int i = 0; i < n; ++i) {
+      lines.push_back(i % 7 == 3 ? AnsiString() : "行" + IntToStr(i));
+      text += "\n  '" + AnsiToUtf8(lines.back()) + "'";
+    }
+    text += ")";
+    int copies = 0;
+    {
+      TTextCopies counted(m);
+      ReadPropertiesFromText(m, f, text, "memo.form");
+      copies = counted.count;
+    }
+    EXPECT_EQ(m->Lines()->ToVector(), lines) << n;
+    EXPECT_LE(copies, 6) << n << " lines read";
+    // Once for the lines the read clears, once for those it puts in.
+    EXPECT_LE(changes, 2) << n << " lines read";
+    std::string written;
+    {
+      TTextCopies counted(m);
+      written = WriteComponentToText(f);
+      EXPECT_LE(counted.count, 2) << n << " lines written";
+    }
+    f->Free();
+    TForm* g = NewForm();
+    ReadComponentFromText(g, written, "written.form");
+    auto* copy = dynamic_cast<TMemo*>(g->FindComponent("memo"));
+    ASSERT_NE(copy, nullptr) << n;
+    EXPECT_EQ(copy->Lines()->ToVector(), lines) << n;
+    g->Free();
+  }
+}
+
+// Lines edited in an update bracket go into the text once, at its end, and whatever
+// reads or sets the text meanwhile sees what the lines say: the text read, set from
+// outside, cleared, a line holding a line break, a window made, brackets nested.
+TEST_F(StdTest, AMemoEditedInAnUpdateBracketKeepsItsTextAndLinesTogether) {
+  const struct {
+    const char* name;
+    const char* start;
+    std::function<void(TMemo*, TForm*)> edit;
+    const char* text;
+    int changes;
+  } kCases[] = {
+      {"lines added", "", [](TMemo* m, TForm*) { m->Lines()->Add("a"), m->Lines()->Add("b"); }, "a\r\nb\r\n", 1},
+      {"the text read between", "",
+       [](TMemo* m, TForm*) {
+         m->Lines()->Add("a");
+         EXPECT_EQ(m->Text(), "a\r\n");
+         EXPECT_EQ(m->GetTextLen(), 3);
+         m->Lines()->Add("b");
+       },
+       "a\r\nb\r\n", 2},
+      {"the text set between", "old",
+       [](TMemo* m, TForm*) {
+         m->Lines()->Add("a");
+         m->SetText("x");
+         EXPECT_EQ(m->Lines()->Count(), 1);
+         m->Lines()->Add("b");
+       },
+       "x\r\nb\r\n", 3},
+      {"cleared between", "old\r\n",
+       [](TMemo* m, TForm*) {
+         m->Lines()->Add("a");
+         m->Clear();
+         m->Lines()->Add("b");
+       },
+       "b\r\n", 2},
+      {"a line holding a line break", "",
+       [](TMemo* m, TForm*) {
+         m->Lines()->Add("a\r\nb");
+         EXPECT_EQ(m->Lines()->Count(), 2);
+         m->Lines()->Insert(1, "c\rd");
+         EXPECT_EQ(m->Lines()->ToVector(), (std::vector<AnsiString>{"a", "c", "d", "b"}));
+       },
+       "a\r\nc\rd\r\nb\r\n", 2},
+      {"deleted and replaced", "1\r\n2\r\n3",
+       [](TMemo* m, TForm*) {
+         m->Lines()->Delete(0);
+         m->Lines()->SetStrings(0, "x");
+         m->Lines()->Insert(2, "y");
+         EXPECT_EQ(m->Lines()->ToVector(), (std::vector<AnsiString>{"x", "3", "y"}));
+       },
+       "x\r\n3\r\ny\r\n", 1},
+      {"a window made between", "",
+       [](TMemo* m, TForm* f) {
+         m->Lines()->Add("a");
+         m->SetParent(f);
+         ShowActive(f);
+         ASSERT_TRUE(m->HandleAllocated());
+         m->Lines()->Add("b");
+       },
+       "a\r\nb\r\n", 2},
+      {"brackets nested", "",
+       [](TMemo* m, TForm*) {
+         m->Lines()->BeginUpdate();
+         m->Lines()->Add("a");
+         m->Lines()->EndUpdate();
+         m->Lines()->Add("b");
+       },
+       "a\r\nb\r\n", 1},
+  };
+  for (const auto& c : kCases) {
+    TForm* f = NewForm();
+    auto* m = new TMemo(f);
+    m->SetText(c.start);
+    int changes = 0;
+    m->OnChange = [&](TObject*) { ++changes; };
+    m->Lines()->BeginUpdate();
+    c.edit(m, f);
+    m->Lines()->EndUpdate();
+    EXPECT_EQ(m->Text(), c.text) << c.name;
+    EXPECT_EQ(changes, c.changes) << c.name;
+    f->Free();
+  }
 }
 
 }  // namespace

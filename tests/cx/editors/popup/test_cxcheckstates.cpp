@@ -114,6 +114,32 @@ TEST(CheckStates, DecodesAndRejects) {
   }
 }
 
+// Without an item source there are no items to decode into and no captions to encode:
+// every format answers as for a source of items without captions, and nothing raises.
+// Before, both routines called the missing source.
+TEST(CheckStates, WithoutAnItemSourceThereAreNoItemsAndNoCaptions) {
+  const TcxCheckStatesValueFormat kFormats[] = {cvfCaptions, cvfIndices, cvfInteger, cvfStatesString};
+  const std::vector<TcxCheckStates> kStates = {
+      {}, {cbsChecked}, {cbsGrayed, cbsUnchecked}, {cbsChecked, cbsGrayed, cbsChecked}};
+  for (TcxCheckStatesValueFormat format : kFormats) {
+    for (const TcxCheckStates& states : kStates) {
+      Items blank(std::vector<AnsiString>(states.size()));
+      Variant without, with;
+      CheckStatesToEditValue(format, nullptr, without, &states);
+      CheckStatesToEditValue(format, &blank, with, &states);
+      EXPECT_EQ(Text(without), Text(with)) << format << " " << StatesText(states);
+    }
+    Items none({});
+    for (const Variant& value : {Null(), Variant(""), Variant("0:"), Variant("1:a;2:bc"), Variant("0,1"), Variant(5),
+                                 Variant("012"), Variant(3.5)}) {
+      TcxCheckStates without{cbsChecked}, with{cbsChecked};
+      const bool valid = EditValueToCheckStates(value, format, nullptr, &without);
+      EXPECT_EQ(valid, EditValueToCheckStates(value, format, &none, &with)) << format << " " << Text(value);
+      EXPECT_TRUE(without.empty()) << format << " " << Text(value);
+    }
+  }
+}
+
 TEST(CheckStates, CaptionsWithSeparatorsGoRoundTrip) {
   Items items({"a;b", "c:d", "9:x", ""});
   const TcxCheckStates states{cbsChecked, cbsGrayed, cbsChecked, cbsUnchecked};
