@@ -228,6 +228,14 @@ double CpuSecondsOf(const struct rusage& Usage) {
   return seconds(Usage.ru_utime) + seconds(Usage.ru_stime);
 }
 
+std::string ReadToEnd(int Fd) {
+  std::string told;
+  char buffer[256];
+  for (ssize_t n; (n = read(Fd, buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(Fd);
+  return told;
+}
+
 pid_t SpawnChild(const std::string& Program, const std::vector<std::string>& Args, const std::vector<std::string>& Env,
                  int CloseInChild) {
   std::vector<char*> envp;
@@ -269,10 +277,7 @@ std::vector<double> RunFiguresChild(const std::string& Name, std::vector<std::st
   Args.push_back(std::to_string(fds[1]));
   const pid_t pid = SpawnChild("/proc/self/exe", Args, Env, fds[0]);
   close(fds[1]);
-  std::string told;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
+  const std::string told = ReadToEnd(fds[0]);
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   std::vector<double> figures;

@@ -80,6 +80,9 @@ struct TProbeTyping {
 pid_t SpawnChild(const std::string& Program, const std::vector<std::string>& Args, const std::vector<std::string>& Env,
                  int CloseInChild);
 
+// What is written to Fd until its writers close it; Fd is closed after.
+std::string ReadToEnd(int Fd);
+
 // Runs startup_probe (beside the running program) as a fresh process with Args, on the
 // desktop back end when Desktop: seconds from the spawn to the probe's report, negative
 // when it did not report its first search (or, with Typing, its keys) or did not end

@@ -606,10 +606,7 @@ bool RunFirstKey(int contacts, int after, bool idle, const char* typed, bool one
                                 idle ? "1" : "0", std::to_string(fds[1]), typed, oneCore ? "1" : "0"},
                                {}, fds[0]);
   close(fds[1]);
-  std::string told;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
+  const std::string told = ReadToEnd(fds[0]);
   int status = 0;
   struct rusage usage {};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
