@@ -136,17 +136,18 @@ TMade Make(TClass cls, std::string& why) {
   m.Root = form;
   if (cls->InheritsFrom(TComponent::StaticClass())) {
     // A grid's view stands in its grid, as a form holds it.
-    TComponent* view = classtest::PlaceCxView(cls, form);
-    TComponent* c = view;
-    if (!c) try {
-        c = static_cast<TComponent*>(cls->NewInstance(form));
-      } catch (Exception& e) {
-        // A class that only its descendants make (the custom grid view).
-        why = e.Message();
-        form->Free();
-        m.Root = nullptr;
-        return m;
-      }
+    TComponent* view = nullptr;
+    TComponent* c = nullptr;
+    try {
+      view = classtest::PlaceCxView(cls, form);
+      c = view ? view : static_cast<TComponent*>(cls->NewInstance(form));
+    } catch (Exception& e) {
+      // A class that only its descendants make (the custom grid view).
+      why = e.Message();
+      form->Free();
+      m.Root = nullptr;
+      return m;
+    }
     c->SetName("Swept");
     if (view) {
     } else if (auto* control = dynamic_cast<TControl*>(c); control && control->HasParent()) {
