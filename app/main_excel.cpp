@@ -72,8 +72,8 @@ void Tfrm_main::CopyGridToClipboard() {
     for (size_t k = 0; k < shown.size(); ++k) (To += Text(k)) += '\t';
     To += "\r\n";
   };
-  AnsiString headings, text;
-  line(headings, [&](size_t k) { return shown[k]->DisplayLabel(); });
+  AnsiString text;
+  line(text, [&](size_t k) { return shown[k]->DisplayLabel(); });
   // A string field's text is its stored text: read by the data set's walk over its
   // records, which makes none of them and keeps no value. Other fields, or a data set
   // whose walk with First and Next runs handlers, go record by record.
@@ -81,18 +81,9 @@ void Tfrm_main::CopyGridToClipboard() {
     return f->ClassType() == TStringField::StaticClass() || f->ClassType() == TWideStringField::StaticClass();
   });
   if (strings && data->CanReadRecords()) {
-    data->VisitRecordTexts(
-        shown,
-        [&](size_t Records, size_t Bytes) {
-          // Reserved whole: a text of a hundred megabytes grown by doubling held three
-          // times itself as it moved.
-          text.reserve(headings.size() + Bytes + Records * (shown.size() + 2) + 1);
-          text += headings;
-        },
-        [&](const std::string_view* Texts) { line(text, [&](size_t k) { return Texts[k]; }); });
+    data->AppendRecordLines(text, shown);
     data->Last();
   } else {
-    text = std::move(headings);
     for (int n = data->RecordCount(); n > 0; --n) {
       line(text, [&](size_t k) { return shown[k]->AsString(); });
       data->Next();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <unordered_set>
 
@@ -1568,71 +1569,100 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
     }
 }
 
-void TDataSet::VisitRecordTexts(const std::vector<const TField*>& Fields,
-                                const std::function<void(size_t Records, size_t Bytes)>& Before,
-                                const std::function<void(const std::string_view* Texts)>& Visit) const {
+void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*>& Fields) const {
   const size_t width = Fields.size();
   auto stored = [](const TField* f) { return f->valueIndex_ >= 0 && f->fieldNo_ != 0; };
+  auto column = [&](size_t k) { return sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)]; };
   // Every record made first (a handful of bytes each), its values where they lie.
   NeedPendingRows();
   const std::vector<uint32_t>& rows = VisibleSharedRows();
-  // Each field's texts of the visible shared rows, converted a column at a time into one
-  // buffer by the storage's own walk over its texts, which keeps no value: At[row] is the
-  // text's number, Ends[number] where it ends in Bytes.
-  struct TColumnTexts {
-    std::vector<int32_t> At;
-    std::vector<size_t> Ends;
-    AnsiString Bytes;
-    std::string_view Of(size_t row) const {
-      const auto k = static_cast<size_t>(At[row]);
-      const size_t from = k ? Ends[k - 1] : 0;
-      return {Bytes.data() + from, Ends[k] - from};
-    }
-  };
-  std::vector<TColumnTexts> columns(width);
-  size_t bytes = 0;
-  for (size_t k = 0; k < width && !rows.empty(); ++k) {
-    if (!stored(Fields[k])) continue;
-    const TSharedColumn* column = sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)];
-    TColumnTexts& c = columns[k];
-    // Rows of no text wanted count as told already.
-    c.At.assign(column->Rows(), 0);
-    for (const uint32_t row : rows) c.At[row] = -1;
-    c.Ends.reserve(rows.size());
-    column->MeasureTexts(
-        c.At.data(),
-        [&c](const char* Text, size_t Size) {
-          c.Bytes.append(Text, Size);
-          c.Ends.push_back(c.Bytes.size());
-          return static_cast<int>(c.Ends.size() - 1);
-        },
-        nullptr);
-    bytes += c.Bytes.size();
-  }
-  // The records walked in their order, each read where its values lie: shared with
-  // other data sets (the texts above), or its own (written since the search).
-  std::vector<std::string_view> texts(width);
-  std::vector<AnsiString> converted(width);
+  const size_t span = rows.empty() ? 0 : size_t(*std::max_element(rows.begin(), rows.end())) + 1;
+  // Each shared row's bytes, then where its line's next text goes: the texts are read a
+  // column at a time, the storage's own way, and put straight into their lines.
+  std::vector<size_t> at(span, 0);
+  for (size_t k = 0; k < width && span; ++k)
+    if (stored(Fields[k]))
+      column(k)->VisitTexts(rows, [&at](uint32_t Row, const char*, size_t Size) { at[Row] += Size; });
+  AnsiString converted;
   auto own = [&](const TDataRow& r, size_t k) -> std::string_view {
+    if (!stored(Fields[k])) return {};
     const Variant& v = r.Values[static_cast<size_t>(Fields[k]->valueIndex_)];
     if (const AnsiString* s = v.StrData()) return *s;
     if (v.IsNull() || v.IsEmpty()) return {};
-    converted[k] = VarToStr(v);
-    return converted[k];
+    converted = VarToStr(v);
+    return converted;
   };
-  if (Before) {
-    for (const TDataRow* r : order_)
-      if (r->Shared < 0)
-        for (size_t k = 0; k < width; ++k)
-          if (stored(Fields[k])) bytes += own(*r, k).size();
-    Before(order_.size(), bytes);
-  }
+  size_t total = 0;
   for (const TDataRow* r : order_) {
-    for (size_t k = 0; k < width; ++k)
-      if (!stored(Fields[k])) texts[k] = {};
-      else if (r->Shared < 0) texts[k] = own(*r, k);
-      else texts[k] = columns[k].Of(static_cast<size_t>(r->Shared));
-    Visit(texts.data());
+    total += width + 2;
+    if (r->Shared >= 0) total += at[static_cast<size_t>(r->Shared)];
+    else
+      for (size_t k = 0; k < width; ++k) total += own(*r, k).size();
+  }
+  const size_t base = To.size();
+  To.resize(base + total);
+  char* out = To.data();
+  // The lines placed in order; a record's own values written at once. A shared row that
+  // two records showed would be one line copied.
+  constexpr size_t kUnplaced = SIZE_MAX;
+  std::vector<size_t> placed(span, kUnplaced);
+  struct TAgain {
+    size_t To, From, Bytes;
+  };
+  std::vector<TAgain> again;
+  size_t pos = base;
+  for (const TDataRow* r : order_) {
+    if (r->Shared < 0) {
+      for (size_t k = 0; k < width; ++k) {
+        const std::string_view t = own(*r, k);
+        if (!t.empty()) std::memcpy(out + pos, t.data(), t.size());
+        pos += t.size();
+        out[pos++] = '\t';
+      }
+    } else {
+      const auto s = static_cast<uint32_t>(r->Shared);
+      const size_t bytes = at[s] + width;
+      if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
+      else placed[s] = pos;
+      pos += bytes;
+    }
+    out[pos++] = '\r';
+    out[pos++] = '\n';
+  }
+  // From here at[row] is where the row's next text goes (none for a row no record shows).
+  for (const uint32_t row : rows) at[row] = placed[row];
+  placed = {};
+  for (size_t k = 0; k < width && span; ++k) {
+    if (!stored(Fields[k])) {
+      for (const uint32_t row : rows)
+        if (at[row] != kUnplaced) out[at[row]++] = '\t';
+      continue;
+    }
+    column(k)->VisitTexts(rows, [&](uint32_t Row, const char* Text, size_t Size) {
+      size_t& to = at[Row];
+      if (to == kUnplaced) return;
+      if (Size) std::memcpy(out + to, Text, Size);
+      to += Size;
+      out[to++] = '\t';
+    });
+  }
+  for (const TAgain& a : again) std::memcpy(out + a.To, out + a.From, a.Bytes);
+}
+
+void TSharedColumn::VisitTexts(const std::vector<uint32_t>& Rows,
+                               const std::function<void(uint32_t Row, const char*, size_t)>& Visit) const {
+  for (const uint32_t r : Rows) {
+    const char* text;
+    size_t size;
+    if (IsNull(r)) {
+      Visit(r, "", 0);
+    } else if (Text(r, text, size)) {
+      Visit(r, text, size);
+    } else {
+      const Variant& v = Value(r);
+      const AnsiString s = v.IsEmpty() ? AnsiString() : VarToStr(v);
+      Visit(r, s.data(), s.size());
+    }
   }
 }
 

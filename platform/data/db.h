@@ -858,6 +858,10 @@ class TSharedColumn {
   // measured side by side.
   virtual void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure,
                             TCharAdvances* Advances) const;
+  // Calls Visit with each of Rows and its text ("" for Null), converted into one buffer
+  // that lasts only the call.
+  virtual void VisitTexts(const std::vector<uint32_t>& Rows,
+                          const std::function<void(uint32_t Row, const char*, size_t)>& Visit) const;
   // The rows of the widest texts under the measure Key names, widest first: no row
   // outside the list is wider than one in it. Empty while a row is not measured, or
   // when the column keeps no such list.
@@ -944,17 +948,15 @@ class TDataSet : public TComponent {
   // Calls Visit with the stored value of a data field in every visible record, once
   // each, in the order the values lie in memory (which need not be the records').
   void VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const;
-  // Calls Visit once for every visible record, in the data set's order, with the texts of
-  // the data Fields in it (Texts[k] for Fields[k]) as a string field gives its value: a
-  // text as it is, Null as "", another value through VarToStr ("" for a field of no
-  // stored value). Storage shared with other data sets makes and keeps no value for
-  // this (a walk over a million records with First and Next kept half a gigabyte of
-  // them); records still to come are made, a few bytes each. Possible where
+  // Appends to To a line for every visible record, in the data set's order: the text of
+  // each of Fields as a string field gives its value (a text as it is, Null as "",
+  // another value through VarToStr, "" for a field of no stored value), each followed by
+  // a TAB, then CR LF. Storage shared with other data sets makes and keeps no value for
+  // this, and no text but in To: its texts are read twice, once to place each line and
+  // once into it (a walk with First and Next kept half a gigabyte of values at a
+  // million). Records still to come are made, a few bytes each. Possible where
   // CanReadRecords.
-  // Before is told first how many records come and the bytes of all their texts.
-  void VisitRecordTexts(const std::vector<const TField*>& Fields,
-                        const std::function<void(size_t Records, size_t Bytes)>& Before,
-                        const std::function<void(const std::string_view* Texts)>& Visit) const;
+  void AppendRecordLines(AnsiString& To, const std::vector<const TField*>& Fields) const;
   // A data field's stored values in every visible record, for a walk over the whole
   // column that keeps what it learns with the storage (see TSharedColumn::TextWidths):
   // the shared column and the rows of it the records lie on (each once, whatever made the

@@ -81,14 +81,23 @@ void TColumnForm::MeasureTexts(int32_t* Width, const std::function<int(const cha
       if (Width[r] < 0) left.push_back(static_cast<uint32_t>(r));
   }
   // Converted one by one into the same buffer: no row keeps a value for this.
+  VisitTexts(left, [&](uint32_t Row, const char* Text, size_t Size) { Width[Row] = Measure(Text, Size); });
+}
+
+void TColumnForm::VisitTexts(const std::vector<uint32_t>& Rows,
+                             const std::function<void(uint32_t Row, const char*, size_t)>& Visit) const {
+  if (!TextForm) {
+    TSharedColumn::VisitTexts(Rows, Visit);
+    return;
+  }
   AnsiString text;
-  for (const uint32_t r : left) {
+  for (const uint32_t r : Rows) {
     text.clear();
     if (ClassAt(r) != SQLITE_NULL) {
       const std::string_view stored = TextAt(r);
       AppendUtf8AsGbk(text, stored.data(), stored.size());
     }
-    Width[r] = Measure(text.data(), text.size());
+    Visit(r, text.data(), text.size());
   }
 }
 

@@ -112,6 +112,8 @@ struct TColumnForm final : TSharedColumn {
   const std::vector<uint32_t>* WidestRows(const std::pair<const void*, int64_t>& Key) const override;
   void MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure,
                     TCharAdvances* Advances) const override;
+  void VisitTexts(const std::vector<uint32_t>& Rows,
+                  const std::function<void(uint32_t Row, const char*, size_t)>& Visit) const override;
   // The rows not measured yet by their characters' advances, straight from the stored
   // UTF-8, a large column in parts side by side; the characters met without an advance
   // are looked up between two runs. Left gets the rows still without a width (control

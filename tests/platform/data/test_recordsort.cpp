@@ -532,11 +532,11 @@ TEST_P(TableRecords, AFilterThatRaisesPartWayKeepsTheOrderAndTheFilterItHad) {
   }
 }
 
-// The texts of a walk over the records (a string field's value as it is, Null as "", any
+// The lines of the records' texts (a string field's value as it is, Null as "", any
 // other value as its text) are those a walk with First and Next reads through the fields:
 // in the data set's order, filtered, sorted, with records written since the search among
 // those the search read (values of their own), and with records still to come.
-TEST_P(TableRecords, TheWalkOverTheTextsReadsWhatFirstAndNextRead) {
+TEST_P(TableRecords, TheRecordsLinesHoldWhatFirstAndNextRead) {
   auto text = [](const Variant& v) {
     if (const AnsiString* s = v.StrData()) return *s;
     return v.IsNull() || v.IsEmpty() ? AnsiString() : VarToStr(v);
@@ -576,26 +576,16 @@ TEST_P(TableRecords, TheWalkOverTheTextsReadsWhatFirstAndNextRead) {
         w.Make();
         std::vector<const TField*> fields;
         for (const char* f : {"name", "id", "money", "born", "flag", "name"}) fields.push_back(qry->FieldByName(f));
-        size_t records = 0, bytes = 0;
-        std::vector<std::vector<AnsiString>> visited;
-        qry->VisitRecordTexts(
-            fields,
-            [&](size_t Records, size_t Bytes) {
-              records = Records;
-              bytes = Bytes;
-            },
-            [&](const std::string_view* Texts) { visited.emplace_back(Texts, Texts + fields.size()); });
-        std::vector<std::vector<AnsiString>> read;
-        size_t readBytes = 0;
+        // Appended after what the text held already.
+        AnsiString lines = "before\r\n";
+        qry->AppendRecordLines(lines, fields);
+        AnsiString read = "before\r\n";
         for (qry->First(); !qry->Eof(); qry->Next()) {
-          read.emplace_back();
-          for (const TField* f : fields) read.back().push_back(text(f->AsVariant()));
-          EXPECT_EQ(read.back()[0], qry->FieldByName("name")->AsString());
-          for (const AnsiString& t : read.back()) readBytes += t.size();
+          EXPECT_EQ(text(fields[0]->AsVariant()), qry->FieldByName("name")->AsString());
+          for (const TField* f : fields) (read += text(f->AsVariant())) += '\t';
+          read += "\r\n";
         }
-        EXPECT_EQ(visited, read);
-        EXPECT_EQ(records, read.size());
-        EXPECT_EQ(bytes, readBytes);
+        EXPECT_EQ(lines, read);
       }
   }
 }
