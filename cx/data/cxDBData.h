@@ -266,6 +266,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   template <class F>
   void InsertThrough(F AOperation);
   void CopyInsertedRecord();
+  void TakeDataSetInsert();
   void UpdateEditingRecord();
   bool IsDetailAtEOF();
   TDataSet* CheckedDataSet() const;

@@ -962,12 +962,19 @@ void TcxDBDataProvider::FollowCursor() {
   if (IsGridMode()) LinkDataSetChanged();
   else SyncFocusedRecord(0);
   // An edit begun while the controls were held is told before the cursor's moves: it
-  // belongs to the record the data set now stands on.
+  // belongs to the record the data set now stands on, with the values set meanwhile.
   TDataSet* ds = DataSet();
-  if (!ds || ds->State() != dsEdit || !IsSyncMode() || !IsDataAvailable()) return;
-  if (EditingRecordIndex() == DataController()->GetCurrentRecordIndex()) return;
-  ResetEditing();
-  BeginDataSetEdit();
+  if (!ds || !IsEditState(ds->State()) || !IsSyncMode() || !IsDataAvailable()) return;
+  if (ds->State() == dsInsert) {
+    TakeDataSetInsert();
+    UpdateEditingRecord();
+    return;
+  }
+  if (ds->State() != dsEdit) return;
+  if (EditingRecordIndex() != DataController()->GetCurrentRecordIndex()) {
+    ResetEditing();
+    BeginDataSetEdit();
+  }
   UpdateEditingRecord();
 }
 
@@ -1209,8 +1216,16 @@ void TcxDBDataProvider::LinkDataSetChanged() {
   ResetUpdatingIndexes();
   // A detail takes an insert when the data set is its own (a template holds no records).
   if (ds->State() == dsInsert && inInsert_ && c->IsDetailMode()) SetDataSetCurrent(true);
-  if (ds->State() == dsInsert && !insertingFlag_ && !(inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex) &&
-      !c->IsDetailTemplate() && (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
+  TakeDataSetInsert();
+}
+
+// The data set's insert becomes the controller's, unless it already is.
+void TcxDBDataProvider::TakeDataSetInsert() {
+  TcxDBDataController* c = DBDataController();
+  TDataSet* ds = DataSet();
+  if (ds && ds->State() == dsInsert && !insertingFlag_ &&
+      !(inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex) && !c->IsDetailTemplate() &&
+      (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
     CopyInsertedRecord();
 }
 

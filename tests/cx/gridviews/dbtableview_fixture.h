@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace tabletest {
@@ -92,18 +93,39 @@ class TDBTableViewTest : public TTableViewTest {
   }
 
   TDataSet* DataSet() const { return data->DataSet; }
-  // The ids the view's records show, in the view's order.
+  // The ids the view's records show, in the view's order; 0 for a record without one, as
+  // the id field reads it.
   std::vector<int> ShownIds() {
     std::vector<int> ids;
     TcxCustomGridTableViewData* viewData = dbView->GetTableViewData();
     for (int i = 0; i < viewData->GetRecordCount(); ++i)
-      ids.push_back(StrToIntDef(viewData->GetRecord(i)->GetDisplayText(0), -1));
+      ids.push_back(StrToIntDef(viewData->GetRecord(i)->GetDisplayText(0), 0));
     return ids;
   }
-  // The id of the view's focused record, -1 without one.
+  // "id:name" of each record the data set holds, read by a walk with the controls held, as
+  // a caller's code reads them; the cursor comes back. Only in browse state.
+  std::vector<std::string> Stored() {
+    std::vector<std::string> out;
+    TDataSet* ds = DataSet();
+    if (!ds->Active()) return out;
+    const TBookmarkStr at = ds->IsEmpty() ? TBookmarkStr() : ds->Bookmark();
+    ds->DisableControls();
+    for (ds->First(); !ds->Eof(); ds->Next())
+      out.push_back(std::string(ds->FieldByName("id")->AsString()) + ":" + ds->FieldByName("name")->AsString());
+    if (!at.empty()) ds->GotoBookmark(at);
+    ds->EnableControls();
+    return out;
+  }
+  // The text the view shows for an item of its focused record.
+  AnsiString FocusedText(int AItem) {
+    TcxCustomGridRecord* focused = dbView->GetTableController()->GetFocusedRecord();
+    return focused ? focused->GetDisplayText(AItem) : AnsiString("<none>");
+  }
+  // The id of the view's focused record (0 for a record without one), -1 without a
+  // focused record.
   int FocusedId() {
     TcxCustomGridRecord* focused = dbView->GetTableController()->GetFocusedRecord();
-    return focused ? StrToIntDef(focused->GetDisplayText(0), -1) : -1;
+    return focused ? StrToIntDef(focused->GetDisplayText(0), 0) : -1;
   }
   // The view shows the data set's records in its order, each once, its focus on the
   // current record.
