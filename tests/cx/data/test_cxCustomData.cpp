@@ -1156,15 +1156,18 @@ TEST(DataController, InsertAndAppendBeginAFocusedRecordInEveryState) {
   };
   const TWay losses[] = {
       {"focus kept", [](TController*, int) {}},
-      {"focused record deleted", [](TController* c, int) {
+      {"focused record deleted",
+       [](TController* c, int) {
          if (c->GetFocusedRecordIndex() >= 0) c->DeleteRecord(c->GetFocusedRecordIndex());
        }},
       {"no row focused", [](TController* c, int) { c->ChangeFocusedRowIndex(-1); }},
-      {"focused record deleted, then sorted", [](TController* c, int AName) {
+      {"focused record deleted, then sorted",
+       [](TController* c, int AName) {
          if (c->GetFocusedRecordIndex() >= 0) c->DeleteRecord(c->GetFocusedRecordIndex());
          c->ChangeSorting(AName, soAscending);
        }},
-      {"focused record deleted, then sorted the other way", [](TController* c, int AName) {
+      {"focused record deleted, then sorted the other way",
+       [](TController* c, int AName) {
          if (c->GetFocusedRecordIndex() >= 0) c->DeleteRecord(c->GetFocusedRecordIndex());
          c->ChangeSorting(AName, soDescending);
        }},
@@ -1182,7 +1185,8 @@ TEST(DataController, InsertAndAppendBeginAFocusedRecordInEveryState) {
               TController* c = b.c.get();
               while (c->GetRecordCount() > records) c->DeleteRecord(c->GetRecordCount() - 1);
               if (filtered) {
-                c->Filter()->AddItemTo(nullptr, c->items[static_cast<size_t>(b.city)], foEqual, Variant("北京"), "北京");
+                c->Filter()->AddItemTo(nullptr, c->items[static_cast<size_t>(b.city)], foEqual, Variant("北京"),
+                                       "北京");
                 c->Filter()->SetActive(true);
               }
               if (summary) {

@@ -53,8 +53,7 @@ TEST_F(CallerSteps, AnAppendEndedByAWalkWhileHeldLeavesNoRow) {
   ds->Append();
   Pump();
   ds->DisableControls();
-  for (ds->First(); !ds->Eof(); ds->Next()) {
-  }
+  for (ds->First(); !ds->Eof(); ds->Next()) {}
   ds->EnableControls();
   EXPECT_EQ(ShownIds(), (std::vector<int>{1, 2, 3, 4}));
   ExpectInStep();
@@ -93,7 +92,10 @@ TEST_F(CallerSteps, TheCallersEditIsEndedOnlyByTheCaller) {
                                kinds[kind] + (openedHeld ? " while held" : " before the hold") + ", " + helds[held] +
                                ", " + ends[end] + (valueSet ? ", a value set" : "") + ", held " +
                                std::to_string(holds) + " times");
+                  // The records made again in one go: the view reads them once.
+                  ds->DisableControls();
                   data->Reset();
+                  ds->EnableControls();
                   Pump();
                   errors.clear();
                   std::vector<std::string> model = Made(records);
@@ -132,8 +134,7 @@ TEST_F(CallerSteps, TheCallersEditIsEndedOnlyByTheCaller) {
                   } else if (held == kWalk || held == kLast) {
                     endEdit(valueSet, false);
                     if (held == kWalk)
-                      for (ds->First(); !ds->Eof(); ds->Next()) {
-                      }
+                      for (ds->First(); !ds->Eof(); ds->Next()) {}
                     else ds->Last();
                     cursor = records;
                   }

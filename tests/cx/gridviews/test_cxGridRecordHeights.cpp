@@ -33,13 +33,8 @@ class RecordHeights : public TDBTableViewTest {
     if (AUneven) Open<TUnevenDBView>(ARecords);
     else Open(ARecords);
     dbView->GetItem(1)->SetPropertiesClass(TcxMemoProperties::StaticClass());
-    auto style = [&](TColor AColor) {
-      auto* s = new TcxStyle(owner);
-      s->SetColor(AColor);
-      return s;
-    };
-    dbView->TableStyles()->SetContent(style(kContent));
-    dbView->TableStyles()->SetSelection(style(kSelection));
+    dbView->TableStyles()->SetContent(ColorStyle(kContent));
+    dbView->TableStyles()->SetSelection(ColorStyle(kSelection));
     TDataSet* ds = DataSet();
     ds->DisableControls();
     for (ds->First(); !ds->Eof(); ds->Next())
