@@ -420,7 +420,10 @@ void TcxCustomDataControllerInfo::RefindFocusedRow() {
     ChangeFocusedRow(r, true);
   if (prevFocusingInfo_->RowIndex >= GetRowCount()) prevFocusingInfo_->RowIndex = -1;
   TcxCustomDataController* c = dataController_;
-  if (c->FocusFirstRowFlag() && focusingInfo_->RowIndex < 0 && !c->IsNewItemRowEditing()) {
+  // A record being inserted takes the focus once its update is over; row 0 asked first
+  // would post the untouched record, which cancels it under the insert.
+  if (c->FocusFirstRowFlag() && focusingInfo_->RowIndex < 0 && !c->IsNewItemRowEditing() &&
+      !c->Provider()->IsInserting()) {
     c->SetFocusFirstRowFlag(false);
     if (!c->Provider()->IsLocating()) ChangeFocusedRow(0, false);
   }

@@ -266,6 +266,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   template <class F>
   void InsertThrough(F AOperation);
   void CopyInsertedRecord();
+  void TakeDataSetInsert();
   void UpdateEditingRecord();
   bool IsDetailAtEOF();
   TDataSet* CheckedDataSet() const;
@@ -284,6 +285,12 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // here, with the records as the controller last read them (only the cursor may have
   // moved), or kept while the owed enables tell the controls.
   bool TakeChangeAfterDisable(bool AWasDisabled, bool ALayout);
+  // The records are read again, or, while an edit is open, once it has ended.
+  void ReloadAfterChange();
+  // The controller stands where the data set's cursor does, and an open edit of the data
+  // set is the controller's edit of that record.
+  void FollowCursor();
+  void BeginDataSetEdit();
   void FocusPendingRows();
   void ReleaseScrolls();
 
@@ -319,6 +326,10 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool telling_ = false;
   bool changedWhileTelling_ = false;
   uint64_t seenStoreVersion_ = 0;  // the data set's records as the controller last read them
+  // The storage holds a record of an insert, which the data set may since have dropped.
+  bool insertCopied_ = false;
+  // The records changed under an open edit: they are read again once it ends.
+  bool reloadOwed_ = false;
   bool focusPending_ = false;
   int pendingFocusRow_ = -1;
   bool editEndedInLocate_ = false;   // the locate's check of the data set posted or cancelled

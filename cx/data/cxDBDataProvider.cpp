@@ -238,7 +238,7 @@ void TcxDBDataLink::LayoutChanged() {
     return;
   }
   layoutChanged_ = false;
-  provider_->LayoutChanged(dlcLayout | dlcStructure);
+  provider_->ReloadAfterChange();
 }
 
 void TcxDBDataLink::RecordChanged(TField* Field) {
@@ -836,7 +836,10 @@ void TcxDBDataProvider::Freeze() {
 // work (FinishWork).
 void TcxDBDataProvider::Unfreeze() {
   // The walk of a reload read the records as they stand.
-  if (TDataSet* ds = DataSet(); ds && InStructureUpdate()) seenStoreVersion_ = ds->StoreVersion();
+  if (TDataSet* ds = DataSet(); ds && InStructureUpdate()) {
+    seenStoreVersion_ = ds->StoreVersion();
+    insertCopied_ = false;
+  }
   TcxCustomDataProvider::Unfreeze();
   EndWork();
 }
@@ -922,7 +925,7 @@ void TcxDBDataProvider::EnableOwedControls() {
     }
     // A handler changed the records meanwhile: they are read again, which may owe
     // another enable.
-    if (std::exchange(changedWhileTelling_, false)) LayoutChanged(dlcLayout | dlcStructure);
+    if (std::exchange(changedWhileTelling_, false)) ReloadAfterChange();
   }
   NotifyListeners();
 }
@@ -930,16 +933,56 @@ void TcxDBDataProvider::EnableOwedControls() {
 bool TcxDBDataProvider::TakeChangeAfterDisable(bool AWasDisabled, bool ALayout) {
   TDataSet* ds = DataSet();
   if (!ds || (!AWasDisabled && !telling_)) return false;
-  if (!ALayout && ds->Active() && ds->StoreVersion() == seenStoreVersion_) {
+  if (!ALayout && ds->Active() && ds->StoreVersion() == seenStoreVersion_ && !insertCopied_ && !reloadOwed_) {
     // No record changed since the controller read them (the controls were disabled for
     // a walk); only the cursor may have moved.
-    if (IsGridMode()) LinkDataSetChanged();
-    else SyncFocusedRecord(0);
+    FollowCursor();
     return true;
   }
   if (!telling_) return false;
   changedWhileTelling_ = true;
   return true;
+}
+
+// A reload walks the records, and the walk's check would post an open edit (or, as the
+// data set's own order has it, cancel it): an edit the caller opened in code while the
+// controls were held would be written without its Post, or lost. The edit stays as the
+// caller left it; the records are read once it ends (LinkDataSetChanged).
+void TcxDBDataProvider::ReloadAfterChange() {
+  TDataSet* ds = DataSet();
+  if (ds && ds->Active() && ds->State() == dsEdit) {
+    reloadOwed_ = true;
+    FollowCursor();
+    return;
+  }
+  LayoutChanged(dlcLayout | dlcStructure);
+}
+
+void TcxDBDataProvider::FollowCursor() {
+  if (IsGridMode()) LinkDataSetChanged();
+  else SyncFocusedRecord(0);
+  // An edit begun while the controls were held is told before the cursor's moves: it
+  // belongs to the record the data set now stands on, with the values set meanwhile.
+  TDataSet* ds = DataSet();
+  if (!ds || !IsEditState(ds->State()) || !IsSyncMode() || !IsDataAvailable()) return;
+  if (ds->State() == dsInsert) {
+    TakeDataSetInsert();
+    UpdateEditingRecord();
+    return;
+  }
+  if (ds->State() != dsEdit) return;
+  if (EditingRecordIndex() != DataController()->GetCurrentRecordIndex()) {
+    ResetEditing();
+    BeginDataSetEdit();
+  }
+  UpdateEditingRecord();
+}
+
+void TcxDBDataProvider::BeginDataSetEdit() {
+  TcxDBDataController* c = DBDataController();
+  c->inUnboundCopy_ = true;
+  auto copied = Finally([c] { c->inUnboundCopy_ = false; });
+  BeginEdit();
 }
 
 // The rows the handlers focused while the provider was busy, the last asked first; a row
@@ -1043,6 +1086,7 @@ bool TcxDBDataProvider::GetDetailHasChildren(int ARecordIndex, int ARelationInde
 // Told from outside
 
 void TcxDBDataProvider::ActiveChanged(bool AActive) {
+  reloadOwed_ = false;
   TcxCustomDataProvider::ActiveChanged(AActive);
   TDataSet* ds = DataSet();
   if ((!ds || !ds->Active()) && (!ds || ds->DefaultFields())) DBDataController()->ReleaseFieldBindings();
@@ -1072,6 +1116,7 @@ void TcxDBDataProvider::LayoutChanged(int AChanges) {
     if (IsDataAvailable()) c->UpdateFieldLinks();
     return;
   }
+  reloadOwed_ = false;
   TcxCustomDataProvider::LayoutChanged(AChanges);
 }
 
@@ -1116,6 +1161,9 @@ void TcxDBDataProvider::CopyInsertedRecord() {
   bool append = ds && ds->Eof();
   if (c->NewItemRowShown() && c->NewItemRowFocused()) append = true;
   TcxCustomDataProvider::InsertRecord(append);
+  // A cancel while the controls are held leaves the store as it was, and the record with
+  // the controller: only a reload takes it out.
+  if (!IsGridMode()) insertCopied_ = true;
 }
 
 void TcxDBDataProvider::LinkDataSetChanged() {
@@ -1141,6 +1189,9 @@ void TcxDBDataProvider::LinkDataSetChanged() {
     if (p != this && (p->IsLocating() || p->inNotify_)) locating = true;
   if (locating) {
     SyncFocusedRecord(0);
+  } else if (reloadOwed_ && !IsEditState(ds->State())) {
+    // The edit that held the reload back has ended.
+    LayoutChanged(dlcLayout | dlcStructure);
   } else if (IsGridMode()) {
     bool was = inGridModeBufferUpdate_;
     inGridModeBufferUpdate_ = true;
@@ -1165,8 +1216,16 @@ void TcxDBDataProvider::LinkDataSetChanged() {
   ResetUpdatingIndexes();
   // A detail takes an insert when the data set is its own (a template holds no records).
   if (ds->State() == dsInsert && inInsert_ && c->IsDetailMode()) SetDataSetCurrent(true);
-  if (ds->State() == dsInsert && !insertingFlag_ && !(inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex) &&
-      !c->IsDetailTemplate() && (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
+  TakeDataSetInsert();
+}
+
+// The data set's insert becomes the controller's, unless it already is.
+void TcxDBDataProvider::TakeDataSetInsert() {
+  TcxDBDataController* c = DBDataController();
+  TDataSet* ds = DataSet();
+  if (ds && ds->State() == dsInsert && !insertingFlag_ &&
+      !(inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex) && !c->IsDetailTemplate() &&
+      (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
     CopyInsertedRecord();
 }
 
@@ -1176,10 +1235,7 @@ void TcxDBDataProvider::LinkEditingChanged() {
   if (!IsSyncMode()) return;
   if (dataLink_->Active() && ds && IsEditState(ds->State())) {
     if (ds->State() == dsEdit) {
-      TcxDBDataController* c = DBDataController();
-      c->inUnboundCopy_ = true;
-      auto copied = Finally([c] { c->inUnboundCopy_ = false; });
-      BeginEdit();
+      BeginDataSetEdit();
     } else if (ds->State() == dsInsert && inSetDataSource_ && !ds->ControlsDisabled() && IsGridMode() && !inInsert_) {
       CopyInsertedRecord();
     }

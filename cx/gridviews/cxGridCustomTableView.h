@@ -1534,6 +1534,7 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   void ClearCells();
   void CreateCells();
   int MeasureRecordHeight(TcxCustomGridRecord* ARecord);
+  TcxCustomGridRecord* FirstRecordWithCells();
   TcxCustomGridTableViewInfo* gridViewInfo_;
   TList cells_;
   TList rows_;

@@ -17,17 +17,21 @@
 // cache forgets them.
 int TcxCustomGridRecordsViewInfo::GetRecordHeight(int ARecordIndex) {
   TcxCustomGridTableView* view = gridViewInfo_->GetGridView();
-  const bool equal = view->IsEqualHeightRecords();
-  if (equal && rowHeight_ >= 0) return rowHeight_;
   TcxCustomGridTableViewData* data = view->GetTableViewData();
+  if (view->IsEqualHeightRecords()) {
+    // One height for every record, whichever is asked first: measured on the record at the
+    // top it followed the top record's content (a memo's lines), and a page counted at one
+    // top no longer fit at the next, so the last record came to stand alone at the top.
+    if (rowHeight_ < 0) rowHeight_ = MeasureRecordHeight(FirstRecordWithCells());
+    return rowHeight_;
+  }
   TcxCustomGridRecord* record =
       data && data->IsRecordIndexValid(ARecordIndex) ? data->GetRecord(ARecordIndex) : nullptr;
   TcxCustomGridTableViewInfoCacheItem* cached = nullptr;
-  if (!equal && record)
+  if (record)
     cached = dynamic_cast<TcxCustomGridTableViewInfoCacheItem*>(view->ViewInfoCache()->GetItemOrCreate(ARecordIndex));
   if (cached && cached->HeightAssigned) return cached->Height;
   const int height = MeasureRecordHeight(record);
-  if (equal) rowHeight_ = height;
   if (cached) {
     cached->Height = height;
     cached->HeightAssigned = true;
@@ -35,19 +39,21 @@ int TcxCustomGridRecordsViewInfo::GetRecordHeight(int ARecordIndex) {
   return height;
 }
 
+// The first of the view's records that shows cells (a group row shows none), among the
+// first few; null without one.
+TcxCustomGridRecord* TcxCustomGridRecordsViewInfo::FirstRecordWithCells() {
+  TcxCustomGridTableViewData* data = gridViewInfo_->GetGridView()->GetTableViewData();
+  if (!data) return nullptr;
+  for (int i = 0; i < data->GetRecordCount() && i < 64; ++i)
+    if (data->GetRecord(i)->HasCells()) return data->GetRecord(i);
+  return nullptr;
+}
+
 int TcxCustomGridRecordsViewInfo::MeasureRecordHeight(TcxCustomGridRecord* ARecord) {
   TcxCustomGridTableView* view = gridViewInfo_->GetGridView();
   TcxViewParameters params;
   view->TableStyles()->GetContentParams(nullptr, nullptr, params);
   const int lineHeight = gridViewInfo_->GetFontHeight(params.Font) + 4;
-  TcxCustomGridTableViewData* data = view->GetTableViewData();
-  // Equal heights are measured on any record that has cells.
-  if ((!ARecord || !ARecord->HasCells()) && view->IsEqualHeightRecords() && data)
-    for (int i = std::max(firstRecordIndex_, 0); i < data->GetRecordCount() && i < firstRecordIndex_ + 64; ++i)
-      if (data->GetRecord(i)->HasCells()) {
-        ARecord = data->GetRecord(i);
-        break;
-      }
   const int itemCount = view->GetVisibleItemCount();
   if (!ARecord || !ARecord->HasCells() || itemCount == 0) return lineHeight;
   TRect area;

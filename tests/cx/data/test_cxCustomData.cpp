@@ -1129,3 +1129,101 @@ TEST(DataController, AssignCopiesOptionsAndTheViewEventsOnly) {
   EXPECT_EQ(ErrorOf<EConvertError>([&] { b.c->Assign(b.c->Filter()); }),
             "Cannot assign a TcxDataFilterCriteria to a TController");
 }
+
+// Before: with a filter on and no row focused, the update an Append opens focused row 0,
+// which posted the untouched new record and so cancelled it: "RecordIndex out of range"
+// (or a list index error with a footer summary), and no record was begun.
+TEST(DataController, AppendAfterTheFocusedRecordWasDeletedBeginsAFocusedRecord) {
+  TBook b;
+  TController* c = b.c.get();
+  c->Filter()->AddItemTo(nullptr, c->items[static_cast<size_t>(b.city)], foEqual, Variant("北京"), "北京");
+  c->Filter()->SetActive(true);
+  c->ChangeFocusedRowIndex(1);
+  c->DeleteRecord(c->GetFocusedRecordIndex());
+  ASSERT_EQ(c->GetFocusedRowIndex(), -1);
+  c->ChangeSorting(b.name, soAscending);
+  EXPECT_EQ(ErrorOf([&] { c->Append(); }), "<no error>");
+  ASSERT_EQ(c->GetEditState() & dceInsert, dceInsert);
+  EXPECT_EQ(c->GetFocusedRecordIndex(), c->GetRecordCount() - 1);
+}
+
+// Insert and Append begin a focused record, end as the caller ends them, whatever the
+// controller's records, filter, summary and focus were.
+TEST(DataController, InsertAndAppendBeginAFocusedRecordInEveryState) {
+  struct TWay {
+    const char* Name;
+    std::function<void(TController*, int)> Do;
+  };
+  const TWay losses[] = {
+      {"focus kept", [](TController*, int) {}},
+      {"focused record deleted",
+       [](TController* c, int) {
+         if (c->GetFocusedRecordIndex() >= 0) c->DeleteRecord(c->GetFocusedRecordIndex());
+       }},
+      {"no row focused", [](TController* c, int) { c->ChangeFocusedRowIndex(-1); }},
+      {"focused record deleted, then sorted",
+       [](TController* c, int AName) {
+         if (c->GetFocusedRecordIndex() >= 0) c->DeleteRecord(c->GetFocusedRecordIndex());
+         c->ChangeSorting(AName, soAscending);
+       }},
+      {"focused record deleted, then sorted the other way",
+       [](TController* c, int AName) {
+         if (c->GetFocusedRecordIndex() >= 0) c->DeleteRecord(c->GetFocusedRecordIndex());
+         c->ChangeSorting(AName, soDescending);
+       }},
+  };
+  for (int records : {0, 1, 2, 3, 6})
+    for (bool filtered : {false, true})
+      for (bool summary : {false, true})
+        for (const TWay& loss : losses)
+          for (bool append : {false, true})
+            for (bool post : {false, true}) {
+              SCOPED_TRACE(std::to_string(records) + " records" + (filtered ? ", filtered" : "") +
+                           (summary ? ", footer summary" : "") + ", " + loss.Name + (append ? ", Append" : ", Insert") +
+                           (post ? ", posted" : ", cancelled"));
+              TBook b;
+              TController* c = b.c.get();
+              while (c->GetRecordCount() > records) c->DeleteRecord(c->GetRecordCount() - 1);
+              if (filtered) {
+                c->Filter()->AddItemTo(nullptr, c->items[static_cast<size_t>(b.city)], foEqual, Variant("北京"),
+                                       "北京");
+                c->Filter()->SetActive(true);
+              }
+              if (summary) {
+                TcxDataSummaryItem* count = c->Summary()->FooterSummaryItems()->Add();
+                count->SetItemLink(c->items[static_cast<size_t>(b.age)]);
+                count->SetKind(skCount);
+              }
+              c->ChangeFocusedRowIndex(c->GetRowCount() > 1 ? 1 : 0);
+              loss.Do(c, b.name);
+              const int before = c->GetRecordCount();
+              EXPECT_EQ(ErrorOf([&] { append ? c->Append() : c->Insert(); }), "<no error>");
+              ASSERT_EQ(c->GetEditState() & dceInsert, dceInsert);
+              ASSERT_EQ(c->GetRecordCount(), before + 1);
+              const int editing = c->GetEditingRecordIndex();
+              EXPECT_EQ(c->GetFocusedRecordIndex(), editing);
+              if (append) {
+                EXPECT_EQ(editing, before) << "an appended record comes last";
+              }
+              EXPECT_EQ(ErrorOf([&] {
+                          if (!post) {
+                            c->Cancel();
+                            return;
+                          }
+                          c->SetEditValue(b.name, Variant("新人"), evsValue);
+                          c->SetEditValue(b.city, Variant("北京"), evsValue);
+                          c->PostEditing();
+                        }),
+                        "<no error>");
+              EXPECT_EQ(c->GetEditState() & (dceInsert | dceEdit), 0);
+              ASSERT_EQ(c->GetRecordCount(), before + (post ? 1 : 0));
+              if (post) {
+                EXPECT_EQ(VarToStr(c->GetValue(editing, b.name)), "新人");
+                EXPECT_EQ(VarToStr(c->GetValue(c->GetFocusedRecordIndex(), b.name)), "新人");
+              }
+              if (summary) {
+                EXPECT_EQ(c->Summary()->FooterSummaryValue(0).AsInteger(), c->GetRowCount())
+                    << "the count follows the rows";
+              }
+            }
+}

@@ -287,6 +287,13 @@ class TTableViewTest : public testsupport::THeadlessTest {
     return other;
   }
 
+  // A style of one colour, owned with the view.
+  TcxStyle* ColorStyle(TColor AColor) {
+    auto* s = new TcxStyle(owner);
+    s->SetColor(AColor);
+    return s;
+  }
+
   // Name, city and age columns filled from the contacts table.
   void LoadContacts(TTestTableView* AView) {
     name = AView->Add("姓名");

@@ -2,10 +2,7 @@
 // into the data set or the view's data controller: each key and each change of the data
 // set ends with the view showing each record once, its focus on the data set's current
 // record, or with the data set's own refusal.
-#include "tests/cx/gridviews/tableview_fixture.h"
-#include "tests/support/data/handlers.h"
-
-#include "cx/data/cxDBData.h"
+#include "tests/cx/gridviews/dbtableview_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,75 +18,10 @@ using testsupport::HandlerActions;
 using testsupport::HandlerEvents;
 using testsupport::THandlerAction;
 
-// A table view's data controller bound to a data set.
-class TDBViewController : public TcxDBDataController,
-                          public IcxGridDataControllerOwner,
-                          public IcxGridDataControllerServices {
-  BRI_CLASS(TDBViewController, TcxDBDataController)
- public:
-  explicit TDBViewController(TcxCustomGridView* AView) : TcxDBDataController(AView) {}
-  TcxCustomGridTableView* View() const { return dynamic_cast<TcxCustomGridTableView*>(Owner()); }
-
-  void GetFakeComponentLinks(TList*) override {}
-  TcxCustomGridView* GetGridView() override { return View(); }
-  void DoNothing() override {}
-  bool DoScrollRecords(bool) override { return false; }
-  bool DoScrollPage(bool) override { return false; }
-  TClass GetItemDataBindingClass() override { return TcxGridItemDataBinding::StaticClass(); }
-  TClass GetItemDefaultValuesProviderClass() override { return TcxGridDefaultValuesProvider::StaticClass(); }
-  bool IsAtFirstRow() override { return GetFocusedRowIndex() <= 0; }
-  bool IsAtLastRow() override { return GetFocusedRowIndex() < 0 || GetFocusedRowIndex() >= GetRowCount() - 1; }
-  int GetScrollBarPos() override { return -1; }
-  int GetScrollBarRecordCount() override { return -1; }
-  bool SetScrollBarPos(int) override { return false; }
-
- protected:
-  TObject* GetItem(int AIndex) override {
-    TcxCustomGridTableView* v = View();
-    return v && AIndex >= 0 && AIndex < v->GetItemCount() ? v->GetItem(AIndex) : nullptr;
-  }
-  int GetItemID(TObject* AItem) override {
-    auto* item = dynamic_cast<TcxCustomGridTableItem*>(AItem);
-    return item ? item->ID() : -1;
-  }
-};
-
-class TDBTableView : public TTestTableView {
-  BRI_CLASS(TDBTableView, TTestTableView)
- public:
-  explicit TDBTableView(TComponent* AOwner) : TTestTableView(AOwner) {}
-  TDBViewController* Data() { return As<TDBViewController>(DataController()); }
-
- protected:
-  TcxCustomDataControllerClass GetDataControllerClass() override {
-    return cxClassRef<TcxCustomDataControllerClass, TDBViewController>;
-  }
-};
-
-struct GridViewHandlers : TTableViewTest {
-  testsupport::THookedData* data = nullptr;
-  TDBTableView* dbView = nullptr;
-  std::vector<AnsiString> errors;
-
+struct GridViewHandlers : TDBTableViewTest {
   void SetUp() override {
-    TTableViewTest::SetUp();
-    data = new testsupport::THookedData();
-    dbView = new TDBTableView(owner);
-    for (const char* field : {"id", "name", "label"}) {
-      TTestItem* item = dbView->Add(field);
-      dbView->Data()->ChangeFieldName(item->Index(), field);
-    }
-    dbView->Data()->SetKeyFieldNames("id");
-    dbView->Data()->SetDataSource(data->Source);
-    Host(dbView);
-    Application->OnException = [this](TObject*, Exception* e) { errors.push_back(e->Message()); };
-  }
-  void TearDown() override {
-    Application->OnException = nullptr;
-    FreeAndNil(form);
-    FreeAndNil(owner);
-    delete data;
-    TTableViewTest::TearDown();
+    TDBTableViewTest::SetUp();
+    Open(4);
   }
 
   std::vector<THandlerAction> Actions() {
@@ -104,7 +36,7 @@ struct GridViewHandlers : TTableViewTest {
 
   // The view shows each record of the data set once, its focus on the current record,
   // and paints.
-  void ExpectInStep() {
+  void ExpectInStepAndPainted() {
     TDataSet* ds = data->DataSet;
     TcxCustomGridTableViewData* viewData = dbView->GetTableViewData();
     TDBViewController* c = dbView->Data();
@@ -175,7 +107,7 @@ TEST_F(GridViewHandlers, EveryKeyAndChangeEndsInStepWhateverAHandlerDoes) {
         data->Disarm();
         for (const AnsiString& e : errors) EXPECT_TRUE(data->Explains(e)) << e;
         if (ds->Active()) ds->Cancel();
-        ExpectInStep();
+        ExpectInStepAndPainted();
         if (HasFatalFailure()) return;
       }
 }

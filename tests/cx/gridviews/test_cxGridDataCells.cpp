@@ -36,14 +36,9 @@ class DataCells : public TTableViewTest {
     name = view->Add("姓名");
     city = view->Add("城市");
     FillThreeContacts(view->DataController(), "广州");
-    auto style = [&](TColor AColor) {
-      auto* s = new TcxStyle(owner);
-      s->SetColor(AColor);
-      return s;
-    };
-    view->TableStyles()->SetContent(style(kCell));
-    view->TableStyles()->SetSelection(style(kSelection));
-    view->Styles()->SetBackground(style(kBackground));
+    view->TableStyles()->SetContent(ColorStyle(kCell));
+    view->TableStyles()->SetSelection(ColorStyle(kSelection));
+    view->Styles()->SetBackground(ColorStyle(kBackground));
     Host(view);
   }
   TcxCustomGridRecordsViewInfo* Records() { return view->GetTableController()->GetViewInfo()->RecordsViewInfo(); }

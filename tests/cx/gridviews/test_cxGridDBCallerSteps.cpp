@@ -1,0 +1,164 @@
+// A table view on a data set under the steps of the caller's own code: it holds the
+// controls, edits, inserts, appends and walks the records, and lets the controls go again.
+// The data set stays as the caller left it, nothing is written that the caller did not
+// post, and once the caller's edit has ended the view shows the records as they are.
+#include "tests/cx/gridviews/dbtableview_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tabletest {
+namespace {
+
+class CallerSteps : public TDBTableViewTest {
+ protected:
+  static std::vector<std::string> Sorted(std::vector<std::string> AList) {
+    std::sort(AList.begin(), AList.end());
+    return AList;
+  }
+  static std::vector<std::string> Made(int ACount) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= ACount; ++i) out.push_back(std::to_string(i) + ":" + std::string("人") + std::to_string(i));
+    return out;
+  }
+};
+
+// Before: EnableControls posted the value though the caller never called Post; the view's
+// reload after the held Refresh walked the records, and the walk's check posted the edit.
+TEST_F(CallerSteps, AnEditOpenedWhileTheControlsAreHeldStaysTheCallers) {
+  Open(4);
+  TDataSet* ds = DataSet();
+  ds->DisableControls();
+  ds->Refresh();
+  ds->Edit();
+  ds->FieldByName("name")->SetAsString("改");
+  ds->EnableControls();
+  Pump();
+  EXPECT_EQ(ds->State(), dsEdit) << "nothing posted";
+  EXPECT_EQ(FocusedText(1), AnsiString("改")) << "the view shows the open edit";
+  ds->Cancel();
+  EXPECT_EQ(Stored(), Made(4));
+  ExpectInStep();
+  EXPECT_EQ(FocusedText(1), AnsiString("人1"));
+}
+
+// Before: the view showed 5 records for 4: the cancel left the store as the view had read
+// it, so the view took the change for a move of the cursor and kept the append's row.
+TEST_F(CallerSteps, AnAppendEndedByAWalkWhileHeldLeavesNoRow) {
+  Open(4);
+  TDataSet* ds = DataSet();
+  ds->Append();
+  Pump();
+  ds->DisableControls();
+  for (ds->First(); !ds->Eof(); ds->Next()) {}
+  ds->EnableControls();
+  EXPECT_EQ(ShownIds(), (std::vector<int>{1, 2, 3, 4}));
+  ExpectInStep();
+}
+
+// Every way a caller's edit is opened, held, walked over and ended, on data sets from
+// empty to a page and one more, loaded and in grid mode, with the controls held once or
+// twice. A small model gives the records the data set must hold at the end.
+TEST_F(CallerSteps, TheCallersEditIsEndedOnlyByTheCaller) {
+  enum TKind { kNone, kEdit, kInsert, kAppend };
+  enum THeld { kNothing, kRefresh, kWalk, kLast };
+  enum TEnd { kPostHeld, kCancelHeld, kPostAfter, kCancelAfter };
+  const char* const kinds[] = {"nothing opened", "Edit", "Insert", "Append"};
+  const char* const helds[] = {"nothing else", "Refresh", "a walk", "Last"};
+  const char* const ends[] = {"posted while held", "cancelled while held", "posted after", "cancelled after"};
+
+  Open(30, 400, 120);
+  const int page = dbView->GetTableController()->GetViewInfo()->GetVisibleRecordCount();
+  ASSERT_GT(page, 3);
+  for (int records : {0, 1, 2, 3, page, page + 1})
+    for (bool gridMode : {false, true}) {
+      TearDown();
+      SetUp();
+      Open(records, 400, 120);
+      dbView->Data()->DataModeController()->SetGridMode(gridMode);
+      TDataSet* ds = DataSet();
+      for (int kind = kNone; kind <= kAppend; ++kind)
+        for (bool openedHeld : {false, true})
+          for (int held = kNothing; held <= kLast; ++held)
+            for (int end = kPostHeld; end <= kCancelAfter; ++end)
+              for (bool valueSet : {false, true})
+                for (int holds : {1, 2}) {
+                  if (kind == kEdit && records == 0) continue;
+                  if (kind == kNone && (end != kPostHeld || valueSet || openedHeld)) continue;
+                  SCOPED_TRACE(std::to_string(records) + " records" + (gridMode ? ", grid mode" : "") + ", " +
+                               kinds[kind] + (openedHeld ? " while held" : " before the hold") + ", " + helds[held] +
+                               ", " + ends[end] + (valueSet ? ", a value set" : "") + ", held " +
+                               std::to_string(holds) + " times");
+                  // The records made again in one go: the view reads them once.
+                  ds->DisableControls();
+                  data->Reset();
+                  ds->EnableControls();
+                  Pump();
+                  errors.clear();
+                  std::vector<std::string> model = Made(records);
+                  int cursor = records > 0 ? 1 : 0;  // the id the cursor stands on
+                  bool open = false;
+                  auto openEdit = [&] {
+                    if (kind == kNone) return;
+                    if (kind == kEdit) ds->Edit();
+                    else if (kind == kInsert) ds->Insert();
+                    else ds->Append();
+                    if (valueSet) ds->FieldByName("name")->SetAsString("新");
+                    open = true;
+                  };
+                  // The caller's edit ends: posted, or cancelled; by the caller's Post or
+                  // Cancel, or (ACalled false) by the data set's own check before a move.
+                  auto endEdit = [&](bool APost, bool ACalled) {
+                    if (!open) return;
+                    open = false;
+                    if (ACalled && APost) ds->Post();
+                    else if (ACalled) ds->Cancel();
+                    if (!APost) return;
+                    const std::string name = valueSet ? "新" : "";
+                    if (kind == kEdit) {
+                      if (valueSet) model[static_cast<size_t>(cursor - 1)] = std::to_string(cursor) + ":" + name;
+                    } else {
+                      model.push_back(":" + name);
+                    }
+                  };
+                  if (!openedHeld) openEdit();
+                  for (int i = 0; i < holds; ++i) ds->DisableControls();
+                  // Refresh and a move end an open edit by the data set's own check: posted
+                  // when a value was set, else cancelled.
+                  if (held == kRefresh) {
+                    endEdit(valueSet, false);
+                    ds->Refresh();
+                  } else if (held == kWalk || held == kLast) {
+                    endEdit(valueSet, false);
+                    if (held == kWalk)
+                      for (ds->First(); !ds->Eof(); ds->Next()) {}
+                    else ds->Last();
+                    cursor = records;
+                  }
+                  if (openedHeld) openEdit();
+                  if (end == kPostHeld || end == kCancelHeld) endEdit(end == kPostHeld, true);
+                  const TDataSetState left = ds->State();
+                  for (int i = 0; i < holds; ++i) {
+                    ds->EnableControls();
+                    Pump();
+                    EXPECT_EQ(ds->State(), left) << "the data set as the caller left it";
+                  }
+                  // In grid mode the view focuses no row for a caller's insert, held or not.
+                  if (open && valueSet && !(gridMode && kind != kEdit)) {
+                    EXPECT_EQ(FocusedText(1), AnsiString("新")) << "the view shows the open edit";
+                  }
+                  if (end == kPostAfter || end == kCancelAfter) endEdit(end == kPostAfter, true);
+                  ASSERT_EQ(ds->State(), dsBrowse);
+                  EXPECT_EQ(Sorted(Stored()), Sorted(model));
+                  ExpectInStep();
+                  EXPECT_TRUE(errors.empty()) << (errors.empty() ? AnsiString() : errors.front());
+                  if (HasFatalFailure()) return;
+                }
+    }
+}
+
+}  // namespace
+}  // namespace tabletest
