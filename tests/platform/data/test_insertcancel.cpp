@@ -65,7 +65,8 @@ const TStart kStarts[] = {
     // Halfway, reached from the top: on the bottom row of a scrolled window.
     {"middle", [](TDataSet* d, int n, int) { d->MoveBy(n / 2); }},
     // Halfway, reached from the end: on the top row.
-    {"middle-top", [](TDataSet* d, int n, int) {
+    {"middle-top",
+     [](TDataSet* d, int n, int) {
        d->Last();
        d->MoveBy(-(n / 2));
      }},
