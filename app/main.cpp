@@ -121,19 +121,13 @@ AnsiString g_programFile;
 // group list's rows found meanwhile. The pinyin columns every typed text searches come
 // with them in a book that is not large: read apart after the first paint, they cost a
 // second pass over the table on the thread that answers the keys. On one core, where
-// nothing reads beside the start, they come with the first reading whatever the book's
-// size: read after the first paint in slices, that second pass cost several times what
-// they add to the first reading, and a key typed as the list appeared had its whole
-// answer only once every slice was read (at a million contacts, a second later).
+// nothing reads beside the start, the copy's first reading takes them whatever the book's
+// size.
 void ReadBookAhead(const AnsiString& File) {
   std::vector<std::string> columns, pinyin = {"fullpy", "py"};
   // In UTF-8 as written: the first conversion of a text loads its tables, which the start
   // needs later, not here.
   for (const char8_t* name : {u8"id", u8"姓名", u8"分组"}) columns.emplace_back(reinterpret_cast<const char*>(name));
-  if (TTableCache::CoresActedOn() == 1) {
-    columns.insert(columns.end(), pinyin.begin(), pinyin.end());
-    pinyin.clear();
-  }
   TTableCache::ReadAhead(HostPath(File), "book", columns, "select Field_Name from FieldSet where iFDisp", {columns[1]},
                          {columns[2]}, pinyin);
 }

@@ -1112,8 +1112,13 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
 }
 
 bool TDataSet::WindowNext() {
-  if (window_.empty() || !window_.back().Row) return false;
-  const int next = window_.back().Row->Pos + 1;
+  if (window_.empty()) return false;
+  int next = 0;
+  if (window_.back().Row) next = window_.back().Row->Pos + 1;
+  // A new record at the bottom is followed by the one it was inserted at, which a full
+  // window let go of.
+  else if (state_ == dsInsert && insertBefore_ && insertBefore_->Pos >= 0) next = insertBefore_->Pos;
+  else return false;
   NeedPendingRows(static_cast<size_t>(next) + 1);
   if (next >= static_cast<int>(order_.size())) return false;
   TSlot s;
@@ -1477,9 +1482,9 @@ int TDataSet::RecNo() const {
   TDataRow* r = CurrentRow();
   if (r) return r->Pos + 1;
   if (state_ == dsInsert && editSlot_ >= 0) {
-    // The new record takes the place of the one it was inserted before.
-    for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()); ++i)
-      if (window_[i].Row) return window_[i].Row->Pos + 1;
+    // The new record takes the place of the one it was inserted before, which a full
+    // window may have let go of.
+    if (insertBefore_ && insertBefore_->Pos >= 0) return insertBefore_->Pos + 1;
     return static_cast<int>(order_.size()) + 1;
   }
   return 0;
@@ -1932,6 +1937,8 @@ void TDataSet::Insert() {
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
   insertBefore_ = CurrentRow();
+  insertFrom_ = insertBefore_;
+  insertFromSlot_ = activeRecord_;
   TSlot s;
   s.Calc.assign(calcFieldCount_, Null());
   if (window_.empty()) {
@@ -1951,10 +1958,10 @@ void TDataSet::Insert() {
   {
     auto undo = OnFailure([&] {
       if (alive.Gone() || state_ != dsInsert) return;
-      editSlot_ = -1;
-      window_.erase(window_.begin() + activeRecord_);
+      int pos = 0;
+      const int64_t serial = DropInsertSlot(pos);
       SetState(dsBrowse);
-      if (!alive.Gone()) Resync({});
+      if (!alive.Gone() && Active()) ShowAfterInsert(serial, pos);
     });
     if (OnNewRecord) OnNewRecord(this);
   }
@@ -1979,6 +1986,8 @@ void TDataSet::Append() {
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
   insertBefore_ = nullptr;
+  insertFrom_ = CurrentRow();
+  insertFromSlot_ = activeRecord_;
   const int n = static_cast<int>(order_.size());
   // The records before the new one, calculated before the window changes: a handler that
   // raises leaves it as it was.
@@ -2003,11 +2012,10 @@ void TDataSet::Append() {
   {
     auto undo = OnFailure([&] {
       if (alive.Gone() || state_ != dsInsert) return;
-      editSlot_ = -1;
-      window_.pop_back();
-      activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
+      int pos = 0;
+      const int64_t serial = DropInsertSlot(pos);
       SetState(dsBrowse);
-      if (!alive.Gone()) Resync({});
+      if (!alive.Gone() && Active()) ShowAfterInsert(serial, pos);
     });
     if (OnNewRecord) OnNewRecord(this);
   }
@@ -2017,6 +2025,30 @@ void TDataSet::Append() {
   if (alive.Gone()) return;
   DoEvent(AfterInsert);
   if (!alive.Gone()) DoAfterScroll();
+}
+
+int64_t TDataSet::DropInsertSlot(int& Pos) {
+  TDataRow* back = insertFrom_ && insertFrom_->Pos >= 0 ? insertFrom_ : nullptr;
+  if (editSlot_ >= 0 && editSlot_ < static_cast<int>(window_.size())) {
+    // The record begun on no longer shows (a filter or an order took it): a neighbour stands in.
+    for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !back; ++i) back = window_[i].Row;
+    for (int i = editSlot_ - 1; i >= 0 && !back; --i) back = window_[i].Row;
+    window_.erase(window_.begin() + editSlot_);
+  }
+  if (!back && !order_.empty()) back = order_.back();
+  editSlot_ = -1;
+  insertFrom_ = nullptr;
+  Pos = back ? back->Pos : 0;
+  return back ? back->Serial : 0;
+}
+
+void TDataSet::ShowAfterInsert(int64_t Serial, int Pos) {
+  // Handlers of the state ran since the record was chosen: it is found again by its serial.
+  if (TDataRow* r = RowOfSerial(Serial); r && r->Pos >= 0) Pos = r->Pos;
+  // On the row it had: a grid's rows stand still around an insert that came to nothing.
+  FillWindow(Pos, insertFromSlot_);
+  bof_ = eof_ = order_.empty();
+  DataEvent(deDataSetChange, 0);
 }
 
 void TDataSet::Edit() {
@@ -2135,24 +2167,16 @@ void TDataSet::Cancel() {
   if (alive.Gone()) return;
   // A handler that posted, cancelled or closed has ended the edit.
   if (state_ != (inserting ? dsInsert : dsEdit)) return;
-  TDataRow* next = nullptr;
-  if (inserting && editSlot_ >= 0) {
-    for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !next; ++i) next = window_[i].Row;
-    for (int i = editSlot_ - 1; i >= 0 && !next; --i) next = window_[i].Row;
-    window_.erase(window_.begin() + editSlot_);
-    if (!next && !order_.empty()) next = order_.back();
-  }
+  int pos = 0;
+  const int64_t serial = inserting ? DropInsertSlot(pos) : 0;
   editSlot_ = -1;
   editValues_.clear();
-  const int nextPos = next ? next->Pos : 0;
   SetState(dsBrowse);
   if (alive.Gone()) return;
   if (!Active()) {
     // Closed by a handler of the state: its records are gone.
   } else if (inserting) {
-    FillWindow(nextPos, activeRecord_);
-    bof_ = eof_ = order_.empty();
-    DataEvent(deDataSetChange, 0);
+    ShowAfterInsert(serial, pos);
   } else {
     Resync({});
   }

@@ -1201,6 +1201,10 @@ class TDataSet : public TComponent {
   void FillWindow(int pos, int activeIndex);
   bool WindowNext();
   bool WindowPrior();
+  // An insert that ends without a post: its slot leaves the window, which then shows the
+  // record it began on again.
+  int64_t DropInsertSlot(int& Pos);
+  void ShowAfterInsert(int64_t Serial, int Pos);
   void CalculateFields(TSlot& slot);
   void CheckRequiredFields();
   void DoEvent(const TDataSetNotifyEvent& e) {
@@ -1292,6 +1296,8 @@ class TDataSet : public TComponent {
   int editSlot_ = -1;
   std::vector<Variant> editValues_;   // the record being edited or inserted
   TDataRow* insertBefore_ = nullptr;  // where an inserted record goes (null: the end)
+  TDataRow* insertFrom_ = nullptr;    // the record an insert or append began on
+  int insertFromSlot_ = 0;            // and its row in the window then
   TSlot* calcSlot_ = nullptr;         // while OnCalcFields runs
   TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
   TDataRow* instantReadRow_ = nullptr;
