@@ -227,9 +227,6 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
   const AnsiString settingsLost = Format(SSettingsNotSaved, {IniFile()});
   auto unwritten = [&](const AnsiString& why) { return Format(SEncipherFailed, {dat, why, db}); };
   auto undeleted = [&](const AnsiString& why) { return Format(SPlainCopyUndeleted, {dat, db, why}); };
-  auto cannotStart = [&](const AnsiString& why) {
-    return AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {dat, Format(SDecipherFailed, {why}), SDatUnchanged});
-  };
   struct Case {
     const char* what;
     bool closes;                        // false: the run ends without its close
@@ -252,8 +249,10 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        false,
        {SKeptAtClose},
        true},
-      // The folder takes writes again at the start after: that close, which could make no
-      // mark, was told as a crash.
+      // That close could make no mark: it wrote its verdict into the run's mark. The start
+      // in the same folder goes on with the copy, as the close said: the key is checked on
+      // kvt.dat with nothing written (it refused the copy the close had kept, for want of
+      // room for a second one).
       {"kvt.dat: the folder is read-only",
        true,
        true,
@@ -261,10 +260,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        Refuse({dsWritten, dsDeleting}, inFolder, EACCES),
        {settingsLost, unwritten(denied)},
        false,
-       {SUnwrittenAtClose, cannotStart(denied)},
-       false,
-       {},
-       {SKeptAtClose}},
+       {SKeptAtClose},
+       true},
       {"kvt.dat: the file is held",
        true,
        true,
@@ -275,8 +272,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        false,
        {SKeptAtClose},
        true},
-      // The start finds the key on a copy of kvt.dat, which cannot be deleted either: it was
-      // left in clear text without a word. The start after finds it and deletes it.
+      // The start checks the key on kvt.dat with no copy of it (one it could not delete
+      // stayed in clear text).
       {"the plain copy: the folder refuses deletes",
        true,
        true,
@@ -284,9 +281,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        Refuse({dsDeleting}, inFolder, EACCES),
        {undeleted(denied)},
        true,
-       {Format(SDecipheredUndeleted, {dat + ".check", denied}), SLeftAtClose},
-       true,
-       {SUnfinishedDecipher}},
+       {SLeftAtClose},
+       true},
       {"the plain copy: the file is held",
        true,
        true,
@@ -304,10 +300,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        Refuse({dsWritten, dsDeleting}, inFolder, EROFS),
        {undeleted(readOnly)},
        true,
-       {SUndeletedAtClose, cannotStart(readOnly)},
-       false,
-       {},
-       {SLeftAtClose}},
+       {SLeftAtClose},
+       true},
       {"no close: the run crashed", false, true, nullptr, nullptr, {}, false, {SRecovered}, true},
       // kvt.dat deciphers to the plain copy's very bytes here too.
       {"no close: a run that changed nothing crashed", false, false, nullptr, nullptr, {}, false, {SRecovered}, true},
@@ -500,6 +494,7 @@ TEST_F(DurableTest, ADecipheredCopyThatCannotBeDeletedIsNeverLeftUnsaid) {
        false,
        check,
        {SDatUnchanged + AnsiString("\r\n") + undeleted(check)}},
+      // None is written: the key is checked on kvt.dat's head.
       {"beside a left-over copy",
        [this] {
          MakeEncipheredBook();
@@ -507,8 +502,8 @@ TEST_F(DurableTest, ADecipheredCopyThatCannotBeDeletedIsNeverLeftUnsaid) {
        },
        true,
        true,
-       check,
-       {undeleted(check), SRecovered}},
+       AnsiString(),
+       {SRecovered}},
       {"a deciphered book refused",
        [this] {
          MakeDatabase(kContacts, {"drop table fieldset"});
