@@ -3,6 +3,7 @@
 // files with the error a full or failing disk gives.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace apptest {
@@ -10,7 +11,13 @@ namespace apptest {
 // From now on every write of a file whose name holds NamePart fails with Code
 // (SQLITE_IOERR_WRITE: "disk I/O error"; SQLITE_FULL: "database or disk is full"), in
 // connections opened after the test program started.
-void FailDatabaseWrites(const std::string& NamePart, int Code);
+// With NameEnds only the files whose name ends so: the database itself, not its journal.
+void FailDatabaseWrites(const std::string& NamePart, int Code, bool NameEnds = false);
 void StopFailingDatabaseWrites();
+
+// From now on Watcher is called before each write of a file whose name ends with NameEnd,
+// with its count from 1 (on the thread that writes): the moments of a writing, found as
+// the engine reaches them. An empty watcher stops.
+void WatchDatabaseWrites(const std::string& NameEnd, std::function<void(int Nth)> Watcher);
 
 }  // namespace apptest

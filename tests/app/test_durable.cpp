@@ -2,9 +2,13 @@
 // step of their file replacements, what a power cut leaves found and told at the next
 // start, and the order of syncs, renames and deletions at shutdown as the system sees it.
 #include "app_fixture.h"
+#include "failing_writes.h"
 
 #include "platform/core/streams.h"
+#include "platform/data/workbook.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -729,6 +733,153 @@ TEST_F(DurableTest, ADecipheredBookIsCheckedWholeBeforeItIsTaken) {
   EXPECT_NE(messages[0].find(SDatUnchanged), AnsiString::npos);
   EXPECT_FALSE(FileExists(DbFile()));
   EXPECT_EQ(Bytes(DatFile()), dat);
+}
+
+// A run of the book killed (SIGKILL) at a moment the child finds as its writing reaches
+// it: Moment() tells the parent and waits to be killed. False when the work ended first.
+bool KilledAt(const std::function<void(const std::function<void()>& Moment)>& Work) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::close(fds[0]);
+    const int told = fds[1];
+    Work([told] {
+      const char b = 'k';
+      if (::write(told, &b, 1) != 1) _exit(5);
+      for (;;) ::pause();
+    });
+    _exit(0);
+  }
+  ::close(fds[1]);
+  pollfd in{fds[0], POLLIN, 0};
+  char b = 0;
+  // A deadline for a child that hangs, far beyond any build's pace.
+  const bool reached = ::poll(&in, 1, 120000) == 1 && ::read(fds[0], &b, 1) == 1;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ::close(fds[0]);
+  return reached;
+}
+
+// What a file holds of Text's bytes, anywhere in it.
+bool Holds(const AnsiString& File, const std::string& Text) {
+  std::ifstream in(HostPath(File), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.find(Text) != std::string::npos;
+}
+
+// Killed at several moments of each writing, an enciphered and a plain book, then started
+// and closed as usual: every contact is kept, and no file of the folder but the book's own
+// holds a contact in clear text. Before, the engine's rollback journal beside the working
+// copy, killed before its first sync, held the pages of the book in clear text: the engine
+// neither rolls such a journal back nor deletes it, and the close deleted the copy alone.
+TEST_F(DurableTest, AKillAtAnyMomentOfAWriteLeavesNoContactInClearTextAndLosesNone) {
+  constexpr int kBook = 1000;
+  std::vector<std::string> texts;
+  texts.reserve(2 * kBook);
+  std::vector<TContact> contacts;
+  for (int i = 0; i < kBook; ++i) {
+    texts.push_back(std::string("联系人") + std::to_string(10000 + i));
+    texts.push_back("1390000" + std::to_string(1000 + i));
+    contacts.push_back({texts[2 * i].c_str(), texts[2 * i + 1].c_str(), "", "同事"});
+  }
+  // Each number begins so; the import's file lies outside the folder.
+  const std::string inClear = "1390000";
+  const testsupport::TTempDir elsewhere;
+  const AnsiString importFile = FromHostPath(elsewhere.HostDir() + "/import.xls");
+  {
+    TWorkbook book;
+    TWorksheet& sheet = book.AddSheet("Sheet1");
+    for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+    for (int r = 2; r < 300; ++r) {
+      sheet.SetText(r, 1, "导入" + IntToStr(r));
+      sheet.SetText(r, 2, "1770000" + IntToStr(r));
+    }
+    book.SaveToFile(importFile);
+  }
+  enum TWriting { wImport, wImportAfterDeleting, wConvert, wSave, wClose };
+  const struct {
+    const char* What;
+    TWriting Writing;
+    std::vector<int> JournalWrites;  // the moments: the journal's nth write
+    bool AtCommit;                   // the book's own first write, its journal synced
+  } writings[] = {
+      {"an import", wImport, {4}, true},
+      {"an import after deleting every contact", wImportAfterDeleting, {4, 40}, true},
+      {"the pinyin of every contact", wConvert, {4, 40}, true},
+      {"a contact saved", wSave, {4}, true},
+      {"the close", wClose, {}, false},
+  };
+  for (bool enciphered : {true, false}) {
+    for (const auto& w : writings) {
+      std::vector<std::pair<std::string, std::function<void(const std::function<void()>&)>>> moments;
+      for (int n : w.JournalWrites)
+        moments.emplace_back("journal write " + std::to_string(n), [n](const std::function<void()>& Moment) {
+          WatchDatabaseWrites("Callmere.mdb-journal", [n, Moment](int nth) {
+            if (nth == n) Moment();
+          });
+        });
+      if (w.AtCommit)
+        moments.emplace_back("the book's first write", [](const std::function<void()>& Moment) {
+          WatchDatabaseWrites("Callmere.mdb", [Moment](int) { Moment(); });
+        });
+      if (w.Writing == wClose) {
+        const AnsiString first = enciphered ? DatFile() : IniFile();
+        moments.emplace_back("the first file written", [first](const std::function<void()>& Moment) {
+          SetDurableStepHook([first, Moment](TDurableStep step, const AnsiString& file) {
+            if (step == dsWritten && file == first) Moment();
+          });
+        });
+        if (enciphered)
+          moments.emplace_back("the plain copy deleted", [this](const std::function<void()>& Moment) {
+            const AnsiString db = DbFile();
+            SetDurableStepHook([db, Moment](TDurableStep step, const AnsiString& file) {
+              if (step == dsDeleting && file == db) Moment();
+            });
+          });
+      }
+      for (const auto& [when, arm] : moments) {
+        SCOPED_TRACE(::testing::Message() << (enciphered ? "enciphered, " : "plain, ") << w.What << ", killed at "
+                                          << when);
+        ClearDir();
+        Restart();
+        // (A conversion writes only the pinyin that changes.)
+        MakeDatabase(contacts, w.Writing == wConvert ? std::vector<AnsiString>{"update book set py='', fullpy=''"}
+                                                     : std::vector<AnsiString>{});
+        if (enciphered) EncipherBook(BookKey());
+        const auto& armAt = arm;
+        const TWriting writing = w.Writing;
+        ASSERT_TRUE(KilledAt([&](const std::function<void()>& Moment) {
+          if (!StartAsUser()) _exit(3);
+          armAt(Moment);
+          switch (writing) {
+            case wImport: frm_main->ImportFile(importFile, false); break;
+            case wImportAfterDeleting: frm_main->ImportFile(importFile, true); break;
+            case wConvert: frm_main->N_ConvertClick(nullptr); break;
+            case wSave: frm_main->con1->Execute("update book set 号码2='1' where 姓名='联系人10500'"); break;
+            case wClose: frm_main->Close(); break;
+          }
+        })) << "the moment never came";
+        Restart();
+        ASSERT_TRUE(StartAsUser());
+        Search(u8"");
+        EXPECT_EQ(Names().size(), static_cast<size_t>(kBook)) << "every contact kept";
+        frm_main->Close();
+        const std::vector<AnsiString> own = enciphered ? std::vector<AnsiString>{"kvt.dat", "callmere.ini"}
+                                                       : std::vector<AnsiString>{"Callmere.mdb", "callmere.ini"};
+        for (const AnsiString& name : ListDirectory(Dir(), "*", false))
+          if (std::find(own.begin(), own.end(), name) == own.end()) {
+            EXPECT_FALSE(Holds(Dir() + name, inClear)) << AnsiToUtf8(name) << " holds contacts in clear text";
+          }
+        EXPECT_FALSE(Holds(DatFile(), inClear));
+        EXPECT_EQ(NamesAfterRestart().size(), static_cast<size_t>(kBook));
+      }
+    }
+  }
 }
 
 // strace of a commit and a shutdown: the commit's journal is deleted and the folder
