@@ -843,8 +843,8 @@ TEST_F(DurableTest, AKillAtAnyMomentOfAWriteLeavesNoContactInClearTextAndLosesNo
           });
       }
       for (const auto& [when, arm] : moments) {
-        SCOPED_TRACE(::testing::Message() << (enciphered ? "enciphered, " : "plain, ") << w.What << ", killed at "
-                                          << when);
+        SCOPED_TRACE(::testing::Message()
+                     << (enciphered ? "enciphered, " : "plain, ") << w.What << ", killed at " << when);
         ClearDir();
         Restart();
         // (A conversion writes only the pinyin that changes.)
