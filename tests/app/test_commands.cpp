@@ -341,6 +341,41 @@ TEST_F(CommandTest, PinyinForAllThatCannotWriteSaysWhyAndWhatItKept) {
   }
 }
 
+// The conversion's commit failing once, the disk failing or full: what the message says
+// was kept is what the book holds, and the contacts are all there.
+TEST_F(CommandTest, PinyinForAllWhoseCommitFailsSaysWhatTheBookHolds) {
+  const struct {
+    const char* What;
+    int Code;
+    const char* Why;
+  } cases[] = {
+      {"the disk fails", SQLITE_IOERR_WRITE, "磁盘读写出错，磁盘可能已损坏或已拔出"},
+      {"the disk is full", SQLITE_FULL, "磁盘空间已满"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Restart();
+    ClearDir();
+    MakeDatabase(kContacts, {"update book set py='', fullpy=''"});
+    ASSERT_TRUE(StartBook());
+    // The book's own file, whose pages the commit writes, and its first write alone.
+    FailDatabaseWrites("Callmere.mdb", c.Code, true);
+    WatchDatabaseWrites("Callmere.mdb", [](int nth) {
+      if (nth == 2) StopFailingDatabaseWrites();
+    });
+    Choose({frm_main->N_Convert});
+    WatchDatabaseWrites("", nullptr);
+    StopFailingDatabaseWrites();
+    const int kept = Count("py<>''");
+    EXPECT_TRUE(kept == 0 || kept == 4) << "the conversion stands or falls whole";
+    EXPECT_EQ(messages.back(), AnsiString(SConvertFailed) +
+                                   Format(SConvertFailedWhy, {AnsiString(c.Why), kept ? Format(SConvertKeptRows, {kept})
+                                                                                      : AnsiString(SConvertKeptNone)}));
+    EXPECT_FALSE(frm_main->con1->InTransaction());
+    EXPECT_EQ(Count("1=1"), 4);
+  }
+}
+
 TEST_F(CommandTest, ExitWithCtrlXEnciphersTheBookAgain) {
   MakeDatabase();
   EncipherBook(Key1234());

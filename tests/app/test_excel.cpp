@@ -3,6 +3,7 @@
 // independent reader (Debian's python3-xlwt, python3-openpyxl and python3-xlrd) and by a
 // spreadsheet program (Debian's libreoffice-calc-nogui).
 #include "failing_allocation.h"
+#include "failing_writes.h"
 #include "menu_fixture.h"
 
 #include "platform/core/owned.h"
@@ -11,6 +12,7 @@
 #include "platform/vcl/clipbrd.h"
 #include "tests/support/grid/grid_access.h"
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -590,6 +592,62 @@ TEST_F(ExcelTest, ACraftedWorkbookIsRefusedWithoutInflatingItAndTheBookIsUntouch
 // grid's showing the book again: an import that ran out before it was stored fails, the
 // book as it was, deleted contacts included, and the message says so; one that ran out
 // after stands as told. A std::bad_alloc went past every handler and ended the program.
+// The import's commit failing, the disk failing or full, with and without deleting
+// first: the book holds none of the import and every contact it had. Before, the commit's
+// failure was told as a row the database refused ("姓名可能重复") with every row before it
+// kept, while the book held none of them. It is now told as the disk's fault, and that
+// the book has not changed; once the disk takes writes again the import goes through.
+TEST_F(ExcelTest, AnImportWhoseCommitFailsSaysTheBookHasNotChanged) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  {
+    TWorkbook rows;
+    TWorksheet& s = rows.AddSheet("Sheet1");
+    for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
+    const char* const names[] = {"甲", "乙", "丙"};
+    for (int r = 0; r < 3; ++r) s.SetText(r + 2, 1, names[r]);
+    rows.SaveToFile(Dir() + "rows.xls");
+  }
+  const std::vector<AnsiString> book = WholeBook(DbFile());
+  const struct {
+    const char* What;
+    int Code;
+    const char* Why;
+  } faults[] = {
+      {"the disk fails", SQLITE_IOERR_WRITE, "磁盘读写出错，磁盘可能已损坏或已拔出"},
+      {"the disk is full", SQLITE_FULL, "磁盘空间已满"},
+  };
+  for (const auto& f : faults) {
+    for (bool deleteFirst : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << f.What << (deleteFirst ? ", deleting first" : ""));
+      messages.clear();
+      // The book's own file only, whose pages are written at the commit (the journal's as
+      // the rows go in), and its first write alone: the undoing that follows goes through.
+      FailDatabaseWrites("Callmere.mdb", f.Code, true);
+      WatchDatabaseWrites("Callmere.mdb", [](int nth) {
+        if (nth == 2) StopFailingDatabaseWrites();
+      });
+      frm_main->ImportFile(Dir() + "rows.xls", deleteFirst);
+      WatchDatabaseWrites("", nullptr);
+      StopFailingDatabaseWrites();
+      EXPECT_EQ(messages,
+                (TNames{Format(SImportFailed, {AnsiString()}) +
+                        Format(SImportFailedWhy, {Dir() + "rows.xls", Format(SImportCommitFailed, {AnsiString(f.Why)}),
+                                                  AnsiString(SImportKeptAll)})}));
+      EXPECT_FALSE(frm_main->con1->InTransaction());
+      EXPECT_TRUE(frm_main->qry->Active()) << "the grid shows the book again";
+      EXPECT_EQ(WholeBook(DbFile()), book);
+      Search(u8"");
+      EXPECT_EQ(Names(), (TNames{"O'Neil", "李四", "王五", "张三"}));
+    }
+  }
+  messages.clear();
+  frm_main->ImportFile(Dir() + "rows.xls", true);
+  EXPECT_EQ(messages, (TNames{"已成功导入 3 条记录！\r\r请进行拼音转换以方便查询。"}));
+  Search(u8"");
+  EXPECT_EQ(Names().size(), 3u);
+}
+
 TEST_F(ExcelTest, AnImportThatRunsOutOfMemoryLeavesTheBookAsItWasAndSaysSo) {
   MakeDatabase();
   ASSERT_TRUE(StartBook());
