@@ -84,7 +84,7 @@ const char* const SBookInUse =
     "这个文件夹中的通讯录已经由另一个正在运行的电话本打开，不能同时打开两次。请使用已经打开的那个窗口。"
     "这次启动没有改动任何文件。";
 const char* const SDiskTooFullToEncipher =
-    "磁盘空间已满: 退出时把通讯录加密保存到 kvt.dat 需要 %s MB，磁盘上只剩 %s MB。"
+    "磁盘空间已满: 退出时把通讯录加密保存到 kvt.dat 需要 %s，磁盘上只剩 %s。"
     "请在退出前腾出磁盘空间，否则通讯录仍将以明文保存在 Callmere.mdb 中。";
 const char* const SJournalUnsettled = "数据库的回滚日志 %s 无法回滚到通讯录中";
 const char* const kBookLockFile = "callmere.lock";
@@ -488,6 +488,12 @@ AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
   }
   if (!told.empty()) DeletePlainText(check, &told);
   return told;
+}
+
+// A file's size as a user reads it: KB below a megabyte, MB above, rounded up.
+AnsiString SizeText(int64_t Bytes) {
+  constexpr int64_t kKB = 1024, kMB = 1024 * kKB;
+  return Bytes < kMB ? IntToStr((Bytes + kKB - 1) / kKB) + " KB" : IntToStr((Bytes + kMB - 1) / kMB) + " MB";
 }
 
 // Whether the key fits kvt.dat, told as DecipherAndCheck tells it, with nothing written:
@@ -901,9 +907,7 @@ bool Tfrm_main::StartUp() {
     // The close writes kvt.dat anew beside the old one: a disk without room for it is
     // told now, while the user can still make room, not only once the close has failed.
     const int64_t free = DiskFreeSpace(AppDir), need = FileSizeOf(dbFile);
-    constexpr int64_t kMB = 1 << 20;
-    if (free >= 0 && free < need)
-      ShowMessage(Format(SDiskTooFullToEncipher, {IntToStr((need + kMB - 1) / kMB), IntToStr(free / kMB)}));
+    if (free >= 0 && free < need) ShowMessage(Format(SDiskTooFullToEncipher, {SizeText(need), SizeText(free)}));
   }
 
   con1->Close();

@@ -94,7 +94,7 @@ extern const char* const SPlainFileUndeleted;
 extern const char* const SJournalUnsettled;
 // Another run holds the book: this one ends and changes nothing.
 extern const char* const SBookInUse;
-// The disk has no room for the close's kvt.dat (%s MB needed, %s MB free).
+// The disk has no room for the close's kvt.dat (%s needed, %s free, each with its unit).
 extern const char* const SDiskTooFullToEncipher;
 // The lock file a run holds beside the book.
 extern const char* const kBookLockFile;

@@ -882,6 +882,111 @@ TEST_F(DurableTest, AKillAtAnyMomentOfAWriteLeavesNoContactInClearTextAndLosesNo
   }
 }
 
+// A disk that is really full (a small memory file system of the test's own, where the
+// machine lets the test mount one): the close cannot write kvt.dat and says the book goes
+// on in the plain copy; the next start on the still full disk keeps that promise, with
+// the key checked and no second copy written, and says the disk is full; once room is
+// made the close enciphers the book. Before, that start refused the book with "无法解密
+// (磁盘空间已满)", for it deciphered all of kvt.dat into a second copy to check the key.
+TEST_F(DurableTest, ADiskFullAtTheCloseIsToldAndTheNextStartKeepsItsPromise) {
+  const AnsiString disk = Dir() + "disk/";
+  fs::create_directories(HostPath(disk));
+  MakeEncipheredBook();
+  const int64_t datSize = FileSizeOf(DatFile());
+  // Room for kvt.dat, its deciphered copy and a little more, not for a second kvt.dat.
+  const std::string mount = "mount -t tmpfs -o size=" + std::to_string((2 * datSize + 65536) / 1024) + "k tmpfs '" +
+                            HostPath(disk) + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no file system can be mounted here";
+  struct TUnmount {
+    std::string Dir;
+    // Lazily: a run still open on it when a check fails lets go of it later.
+    ~TUnmount() { std::system(("umount -l '" + Dir + "'").c_str()); }
+  } unmount{HostPath(disk)};
+  ASSERT_TRUE(CopyFile(DatFile(), disk + "kvt.dat", false));
+  SetProgramFileName(disk + "callmere");
+  ASSERT_TRUE(StartWithKey());
+  frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+  // What is left is filled.
+  {
+    std::ofstream filler(HostPath(disk + "filler"), std::ios::binary);
+    const std::vector<char> block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+  }
+  messages.clear();
+  frm_main->Close();
+  const AnsiString full = "磁盘空间已满";
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), Format(SEncipherFailed, {disk + "kvt.dat", full, disk + "Callmere.mdb"}));
+  ASSERT_TRUE(FileExists(disk + "Callmere.mdb"));
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "the second start on the full disk" : "the first start on the full disk");
+    Restart();
+    ASSERT_TRUE(StartWithKey());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], start ? AnsiString(SRecovered) : SKeptAtClose);
+    EXPECT_EQ(messages[1].substr(0, 12), AnsiString(SDiskTooFullToEncipher).substr(0, 12));
+    EXPECT_EQ(ListDirectory(disk, "*.check*", false), std::vector<AnsiString>{}) << "no second copy";
+    Search(u8"");
+    EXPECT_EQ(Names(), kAllNamesAndNew);
+    if (start == 0) Restart();  // a run that ends without its close, still on the full disk
+  }
+  DeleteFile(disk + "filler");
+  messages.clear();
+  frm_main->Close();
+  EXPECT_EQ(messages, std::vector<AnsiString>{});
+  EXPECT_FALSE(FileExists(disk + "Callmere.mdb"));
+  Restart();
+  ASSERT_TRUE(StartWithKey());
+  EXPECT_EQ(messages, std::vector<AnsiString>{});
+  Search(u8"");
+  EXPECT_EQ(Names(), kAllNamesAndNew);
+  frm_main->Close();
+  Restart();
+}
+
+// Files the program writes beside the book, each a symbolic link put in its place, to a
+// file of someone else's or to a name where none is: none is written through. Before, the
+// start's mark of the run was written through its link and cut the file it named to one
+// byte; the settings, the close's marks and the deciphered copy went where a link led.
+TEST_F(DurableTest, NoFileOfTheProgramsOwnIsWrittenThroughALink) {
+  const testsupport::TTempDir elsewhere;
+  const AnsiString victims = FromHostPath(elsewhere.HostDir() + "/");
+  const char* const names[] = {"Callmere.mdb.run",      "callmere.ini",      "kvt.dat.check",
+                               "kvt.dat.check.partial", "kvt.dat.unwritten", "callmere.lock"};
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "links to no file" : "links to files");
+    ClearDir();
+    Restart();
+    MakeEncipheredBook();
+    for (const char* name : names) {
+      const AnsiString victim = victims + name + (dangling ? ".none" : ".kept");
+      if (!dangling) std::ofstream(HostPath(victim)) << "someone else's file";
+      fs::create_symlink(HostPath(victim), HostPath(Dir() + name));
+    }
+    ASSERT_TRUE(StartWithKey());
+    SetDurableStepHook(FailAt(dsSynced, DatFile()));
+    frm_main->Close();
+    SetDurableStepHook(nullptr);
+    EXPECT_EQ(messages.back(), Format(SEncipherFailed, {DatFile(), AnsiString("the disk failed"), DbFile()}));
+    for (const char* name : names) {
+      SCOPED_TRACE(name);
+      const AnsiString victim = victims + name + (dangling ? ".none" : ".kept");
+      if (dangling) {
+        EXPECT_FALSE(fs::exists(HostPath(victim))) << "made through the link";
+      } else {
+        std::ifstream in(HostPath(victim));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's file");
+      }
+    }
+    EXPECT_FALSE(fs::is_symlink(HostPath(Dir() + "callmere.ini"))) << "the settings replaced the link";
+    EXPECT_FALSE(fs::is_symlink(HostPath(KeptAtCloseMark(DatFile()))));
+    EXPECT_EQ(NamesAfterRestart(), kAllNames);
+    EXPECT_EQ(messages, std::vector<AnsiString>{SKeptAtClose});
+    frm_main->Close();
+  }
+}
+
 // strace of a commit and a shutdown: the commit's journal is deleted and the folder
 // synced; kvt.dat is synced before it is renamed into place, the folder is synced after,
 // and only then the plain copy is deleted, the folder synced once more; the settings go
