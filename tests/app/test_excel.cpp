@@ -648,6 +648,36 @@ TEST_F(ExcelTest, AnImportWhoseCommitFailsSaysTheBookHasNotChanged) {
   EXPECT_EQ(Names().size(), 3u);
 }
 
+// What a killed export left of the workbook it was writing (up to hundreds of megabytes)
+// goes at the next start, in the program's folder where the export's dialog begins, and at
+// the next export, in the folder it writes to: the export's own name for it alone, never a
+// user's file, nor one another run is writing right now.
+TEST_F(ExcelTest, WhatAKilledExportLeftGoesAtTheNextStartOrExportAndNothingElse) {
+  const testsupport::TTempDir elsewhere;
+  const AnsiString other = FromHostPath(elsewhere.HostDir() + "/");
+  const std::vector<AnsiString> users = {"notes.partial", "a.xls.partial", "a.xls.new.xls", "new.xls"};
+  auto plant = [&](const AnsiString& Dir) {
+    for (const AnsiString& name : users) std::ofstream(HostPath(Dir + name)) << "a user's file";
+    std::ofstream(HostPath(Dir + "导出.xls.new.xls.partial")) << std::string(65536, 'x');
+  };
+  MakeDatabase();
+  plant(Dir());
+  // Another run writing its workbook meanwhile.
+  TDurableFileStream writing(Dir() + "b.xls.new.xls");
+  ASSERT_TRUE(StartBook());
+  EXPECT_FALSE(FileExists(Dir() + "导出.xls.new.xls.partial"));
+  EXPECT_TRUE(FileExists(Dir() + "b.xls.new.xls.partial")) << "being written";
+  for (const AnsiString& name : users) EXPECT_TRUE(FileExists(Dir() + name)) << AnsiToUtf8(name);
+
+  plant(other);
+  messages.clear();
+  Choose({frm_main->n_imp, frm_main->Excel2}, {[&] { AnswerFileDialog(other + "out.xls"); }});
+  EXPECT_EQ(messages, (TNames{SExported}));
+  EXPECT_FALSE(FileExists(other + "导出.xls.new.xls.partial"));
+  for (const AnsiString& name : users) EXPECT_TRUE(FileExists(other + name)) << AnsiToUtf8(name);
+  EXPECT_EQ(ListDirectory(other, "*.new.xls.partial", false), TNames{});
+}
+
 TEST_F(ExcelTest, AnImportThatRunsOutOfMemoryLeavesTheBookAsItWasAndSaysSo) {
   MakeDatabase();
   ASSERT_TRUE(StartBook());
