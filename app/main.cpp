@@ -451,13 +451,11 @@ AnsiString BookProblem(const AnsiString& File) {
 
 // Deciphers kvt.dat into its check file and answers what to tell when that is not the
 // book (empty: it is, and the check file stays for the caller). A check file that is no
-// book goes at once: no plain copy that did not open ever stays on disk. Without Whole
-// only the database's header is checked here (a wrong key shows there); the caller then
-// checks the rest before the book is used. With Apart the book's table is read ahead,
-// and its whole check started in Apart, on the deciphered bytes while they are synced and
-// renamed.
-AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
-                            std::optional<TBookCheckApart>* Apart) {
+// book goes at once: no plain copy that did not open ever stays on disk. Only the
+// database's header is checked here (a wrong key shows there); the caller then checks the
+// rest before the book is used. The book's table is read ahead, and its whole check
+// started in Apart, on the deciphered bytes while they are synced and renamed.
+AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, std::optional<TBookCheckApart>* Apart) {
   const AnsiString check = CheckName(DatFile);
   AnsiString told;
   // The rows are taken only from the same file unchanged, under whatever name; those of
@@ -471,15 +469,11 @@ AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
     // The check file's name is never taken as the book (a start deletes it) and the book's
     // name comes with a folder sync of its own: its bytes must be on disk before that
     // rename, its own name need not be.
-    DecipherFile(DatFile, check, Key, false, Apart ? readAhead : nullptr);
+    DecipherFile(DatFile, check, Key, false, readAhead);
     switch (DatabaseFileState(check)) {
       // The right key on a cut kvt.dat: the database's own header says it is cut.
       case dfCut: told = SEncipheredBookCut; break;
-      case dfWhole: {
-        const AnsiString why = Whole ? BookProblem(check) : AnsiString();
-        if (!why.empty()) told = CannotOpen(DatFile, why, SDatUnchanged);
-        break;
-      }
+      case dfWhole: break;
       default: told = CannotOpen(DatFile, SWrongKey, SDatUnchanged); break;
     }
   } catch (Exception& e) {
@@ -862,7 +856,7 @@ bool Tfrm_main::StartUp() {
     // kvt.dat is deciphered into a copy that becomes the book only once it opens as one.
     // Beside a left-over copy the key is checked on kvt.dat even so: a wrong one would
     // encipher the book at the close under a key nobody knows.
-    AnsiString told = leftover ? KeyProblem(datFile, FileKey) : DecipherAndCheck(datFile, FileKey, false, &checkApart);
+    AnsiString told = leftover ? KeyProblem(datFile, FileKey) : DecipherAndCheck(datFile, FileKey, &checkApart);
     if (leftover) {
       if (told.empty()) {
         // A left-over copy that does not open is no run's work: it is kept aside, and
@@ -876,7 +870,7 @@ bool Tfrm_main::StartUp() {
           }
           ShowMessage(Format(SLeftoverUnopened, {why, ExtractFileName(aside)}));
           leftover = false;
-          told = DecipherAndCheck(datFile, FileKey, false, &checkApart);
+          told = DecipherAndCheck(datFile, FileKey, &checkApart);
         }
       }
     }
@@ -906,8 +900,8 @@ bool Tfrm_main::StartUp() {
     }
     // The close writes kvt.dat anew beside the old one: a disk without room for it is
     // told now, while the user can still make room, not only once the close has failed.
-    const int64_t free = DiskFreeSpace(AppDir), need = FileSizeOf(dbFile);
-    if (free >= 0 && free < need) ShowMessage(Format(SDiskTooFullToEncipher, {SizeText(need), SizeText(free)}));
+    const int64_t room = DiskFreeSpace(AppDir), need = FileSizeOf(dbFile);
+    if (room >= 0 && room < need) ShowMessage(Format(SDiskTooFullToEncipher, {SizeText(need), SizeText(room)}));
   }
 
   con1->Close();
