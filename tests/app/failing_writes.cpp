@@ -177,4 +177,11 @@ void WatchDatabaseWrites(const std::string& NameEnd, std::function<void(int Nth)
 
 void StopFailingDatabaseWrites() { g_code = 0; }
 
+void FailNextDatabaseWrite(const std::string& NameEnd, int Code) {
+  FailDatabaseWrites(NameEnd, Code, true);
+  WatchDatabaseWrites(NameEnd, [](int nth) {
+    if (nth == 2) StopFailingDatabaseWrites();
+  });
+}
+
 }  // namespace apptest

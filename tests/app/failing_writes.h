@@ -15,6 +15,10 @@ namespace apptest {
 void FailDatabaseWrites(const std::string& NamePart, int Code, bool NameEnds = false);
 void StopFailingDatabaseWrites();
 
+// The next write of the file whose name ends with NameEnd fails with Code, and only that
+// one: what follows a failed commit (its undoing) writes again. Stopped as the others.
+void FailNextDatabaseWrite(const std::string& NameEnd, int Code);
+
 // From now on Watcher is called before each write of a file whose name ends with NameEnd,
 // with its count from 1 (on the thread that writes): the moments of a writing, found as
 // the engine reaches them. An empty watcher stops.

@@ -358,11 +358,8 @@ TEST_F(CommandTest, PinyinForAllWhoseCommitFailsSaysWhatTheBookHolds) {
     ClearDir();
     MakeDatabase(kContacts, {"update book set py='', fullpy=''"});
     ASSERT_TRUE(StartBook());
-    // The book's own file, whose pages the commit writes, and its first write alone.
-    FailDatabaseWrites("Callmere.mdb", c.Code, true);
-    WatchDatabaseWrites("Callmere.mdb", [](int nth) {
-      if (nth == 2) StopFailingDatabaseWrites();
-    });
+    // The book's own file, whose pages the commit writes.
+    FailNextDatabaseWrite("Callmere.mdb", c.Code);
     Choose({frm_main->N_Convert});
     WatchDatabaseWrites("", nullptr);
     StopFailingDatabaseWrites();

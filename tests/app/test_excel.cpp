@@ -621,12 +621,9 @@ TEST_F(ExcelTest, AnImportWhoseCommitFailsSaysTheBookHasNotChanged) {
     for (bool deleteFirst : {false, true}) {
       SCOPED_TRACE(::testing::Message() << f.What << (deleteFirst ? ", deleting first" : ""));
       messages.clear();
-      // The book's own file only, whose pages are written at the commit (the journal's as
-      // the rows go in), and its first write alone: the undoing that follows goes through.
-      FailDatabaseWrites("Callmere.mdb", f.Code, true);
-      WatchDatabaseWrites("Callmere.mdb", [](int nth) {
-        if (nth == 2) StopFailingDatabaseWrites();
-      });
+      // The book's own file, whose pages are written at the commit (the journal's as the
+      // rows go in).
+      FailNextDatabaseWrite("Callmere.mdb", f.Code);
       frm_main->ImportFile(Dir() + "rows.xls", deleteFirst);
       WatchDatabaseWrites("", nullptr);
       StopFailingDatabaseWrites();
