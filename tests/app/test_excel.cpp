@@ -593,7 +593,8 @@ TEST_F(ExcelTest, ACraftedWorkbookIsRefusedWithoutInflatingItAndTheBookIsUntouch
 // book as it was, deleted contacts included, and the message says so; one that ran out
 // after stands as told. A std::bad_alloc went past every handler and ended the program.
 // The import's commit failing, the disk failing or full, with and without deleting
-// first: the book holds none of the import and every contact it had. Before, the commit's
+// first: the book holds none of the import and every contact it had (and so after a first
+// row that fails so). Before, the commit's
 // failure was told as a row the database refused ("姓名可能重复") with every row before it
 // kept, while the book held none of them. It is now told as the disk's fault, and that
 // the book has not changed; once the disk takes writes again the import goes through.
@@ -636,6 +637,18 @@ TEST_F(ExcelTest, AnImportWhoseCommitFailsSaysTheBookHasNotChanged) {
       EXPECT_EQ(WholeBook(DbFile()), book);
       Search(u8"");
       EXPECT_EQ(Names(), (TNames{"O'Neil", "李四", "王五", "张三"}));
+      // The same fault at the first row, in the journal: what the message says was kept
+      // is what the book holds, which is what it was.
+      messages.clear();
+      FailNextDatabaseWrite("Callmere.mdb-journal", f.Code);
+      frm_main->ImportFile(Dir() + "rows.xls", deleteFirst);
+      WatchDatabaseWrites("", nullptr);
+      StopFailingDatabaseWrites();
+      ASSERT_EQ(messages.size(), 1u);
+      const AnsiString kept = deleteFirst ? AnsiString(SImportKeptAll) : Format(SImportKeptRows, {0});
+      EXPECT_EQ(messages[0].substr(messages[0].size() - std::min(messages[0].size(), kept.size())), kept);
+      EXPECT_FALSE(frm_main->con1->InTransaction());
+      EXPECT_EQ(WholeBook(DbFile()), book);
     }
   }
   messages.clear();
