@@ -122,11 +122,6 @@ bool IsNoPlainFile(const AnsiString& name) {
   return StatOf(name, st) && !S_ISREG(st.st_mode);
 }
 
-bool IsSymbolicLink(const AnsiString& name) {
-  struct stat st;
-  return !name.empty() && ::lstat(HostPath(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 int64_t DiskFreeSpace(const AnsiString& dir) {
   struct statvfs st;
   if (dir.empty() || ::statvfs(HostPath(dir).c_str(), &st) != 0) return -1;

@@ -315,8 +315,6 @@ bool RemoveDir(const AnsiString& dir);
 int64_t FileSizeOf(const AnsiString& name);  // -1 when absent
 // Whether something that is no plain file holds the name: a folder, a pipe, a device.
 bool IsNoPlainFile(const AnsiString& name);
-// Whether the name is a symbolic link (whatever it names, or nothing).
-bool IsSymbolicLink(const AnsiString& name);
 // The bytes a folder's file system still takes from this process; -1 when it does not say.
 int64_t DiskFreeSpace(const AnsiString& dir);
 
