@@ -177,6 +177,11 @@ void WatchDatabaseWrites(const std::string& NameEnd, std::function<void(int Nth)
 
 void StopFailingDatabaseWrites() { g_code = 0; }
 
+const TDiskFault kDiskFaults[2] = {
+    {"the disk fails", SQLITE_IOERR_WRITE, "磁盘读写出错，磁盘可能已损坏或已拔出"},
+    {"the disk is full", SQLITE_FULL, "磁盘空间已满"},
+};
+
 void FailNextDatabaseWrite(const std::string& NameEnd, int Code) {
   FailDatabaseWrites(NameEnd, Code, true);
   WatchDatabaseWrites(NameEnd, [](int nth) {

@@ -15,6 +15,14 @@ namespace apptest {
 void FailDatabaseWrites(const std::string& NamePart, int Code, bool NameEnds = false);
 void StopFailingDatabaseWrites();
 
+// The faults a disk gives the engine's writes, and the program's words for each.
+struct TDiskFault {
+  const char* What;
+  int Code;
+  const char* Why;
+};
+extern const TDiskFault kDiskFaults[2];
+
 // The next write of the file whose name ends with NameEnd fails with Code, and only that
 // one: what follows a failed commit (its undoing) writes again. Stopped as the others.
 void FailNextDatabaseWrite(const std::string& NameEnd, int Code);

@@ -344,15 +344,7 @@ TEST_F(CommandTest, PinyinForAllThatCannotWriteSaysWhyAndWhatItKept) {
 // The conversion's commit failing once, the disk failing or full: what the message says
 // was kept is what the book holds, and the contacts are all there.
 TEST_F(CommandTest, PinyinForAllWhoseCommitFailsSaysWhatTheBookHolds) {
-  const struct {
-    const char* What;
-    int Code;
-    const char* Why;
-  } cases[] = {
-      {"the disk fails", SQLITE_IOERR_WRITE, "磁盘读写出错，磁盘可能已损坏或已拔出"},
-      {"the disk is full", SQLITE_FULL, "磁盘空间已满"},
-  };
-  for (const auto& c : cases) {
+  for (const TDiskFault& c : kDiskFaults) {
     SCOPED_TRACE(c.What);
     Restart();
     ClearDir();

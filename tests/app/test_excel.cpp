@@ -56,6 +56,14 @@ class ExcelTest : public MenuTest {
     answers = std::move(Answers);
     Choose({frm_main->n_imp, frm_main->Excel3}, {[&] { AnswerFileDialog(Dir() + name); }});
   }
+  // A workbook under the template's headings whose rows hold these names alone.
+  void WriteNames(const char* name, const std::vector<const char*>& names) {
+    TWorkbook book;
+    TWorksheet& s = book.AddSheet("Sheet1");
+    for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
+    for (size_t r = 0; r < names.size(); ++r) s.SetText(static_cast<int>(r) + 2, 1, names[r]);
+    book.SaveToFile(Dir() + name);
+  }
   // Work run in a child process, a copy of this one: how far its most resident size grew
   // and how much more it held after than before (kB), and what Work answered.
   struct TChildMemory {
@@ -191,15 +199,8 @@ TEST_F(ExcelTest, AnImportThatCannotBeDoneAfterDeletingKeepsEveryContact) {
   WriteTemplate("tpl.xls");
   std::string out;
   ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("none.xls") + "' 0 1", &out), 0) << out;
-  {
-    // The template's headings, and one name twice.
-    TWorkbook twice;
-    TWorksheet& s = twice.AddSheet("Sheet1");
-    for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
-    const char* const names[] = {"甲", "乙", "甲"};
-    for (int r = 0; r < 3; ++r) s.SetText(r + 2, 1, names[r]);
-    twice.SaveToFile(Dir() + "dup.xls");
-  }
+  // The template's headings, and one name twice.
+  WriteNames("dup.xls", {"甲", "乙", "甲"});
   std::ofstream(File("bad.xls")) << "not a workbook";
   {
     // Another program's sheet: the right number of columns, other headings.
@@ -601,24 +602,9 @@ TEST_F(ExcelTest, ACraftedWorkbookIsRefusedWithoutInflatingItAndTheBookIsUntouch
 TEST_F(ExcelTest, AnImportWhoseCommitFailsSaysTheBookHasNotChanged) {
   MakeDatabase();
   ASSERT_TRUE(StartBook());
-  {
-    TWorkbook rows;
-    TWorksheet& s = rows.AddSheet("Sheet1");
-    for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
-    const char* const names[] = {"甲", "乙", "丙"};
-    for (int r = 0; r < 3; ++r) s.SetText(r + 2, 1, names[r]);
-    rows.SaveToFile(Dir() + "rows.xls");
-  }
+  WriteNames("rows.xls", {"甲", "乙", "丙"});
   const std::vector<AnsiString> book = WholeBook(DbFile());
-  const struct {
-    const char* What;
-    int Code;
-    const char* Why;
-  } faults[] = {
-      {"the disk fails", SQLITE_IOERR_WRITE, "磁盘读写出错，磁盘可能已损坏或已拔出"},
-      {"the disk is full", SQLITE_FULL, "磁盘空间已满"},
-  };
-  for (const auto& f : faults) {
+  for (const TDiskFault& f : kDiskFaults) {
     for (bool deleteFirst : {false, true}) {
       SCOPED_TRACE(::testing::Message() << f.What << (deleteFirst ? ", deleting first" : ""));
       messages.clear();
