@@ -27,6 +27,7 @@ const char* const SImportNothing = "第 2 行没有姓名，文件中没有可�
 const char* const SImportRowRefused = "数据库不接受这一行 (%s)，姓名可能重复。";
 const char* const SImportKeptAll = "通讯录没有任何改动。";
 const char* const SImportKeptRows = "此前的 %d 条记录已经导入，其余没有导入。";
+const char* const SImportCommitFailed = "导入的记录无法写入通讯录 (%s)。";
 
 const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2",    "号码3", "号码4", "号码5", "号码6", "号码7",
                                           "号码8", "Email", "homepage", "备注",  "单位",  "部门",  "职务",  "分组"};
@@ -35,6 +36,10 @@ namespace {
 
 const char* const kSheet = "塔维智能电话本";
 const char* const kTemplateSheet = "塔维智能电话本导入模板";
+
+// What a workbook's writing leaves under its own name when the program is killed: the
+// fresh workbook's temporary file, which no user's file is named like.
+const char* const kExportLeftovers = "*.new.xls.partial";
 
 AnsiString ExchangeSelect(const AnsiString& FileName, const char* Sheet) {
   AnsiString list;
@@ -49,6 +54,7 @@ AnsiString ExchangeSelect(const AnsiString& FileName, const char* Sheet) {
 // file was deleted first, and an export refused or failed lost it.
 void WriteWorkbook(TADOConnection* Connection, const AnsiString& FileName, const char* Sheet, const char* Where = "") {
   if (FileName.find_first_of("];") != AnsiString::npos) throw Exception("Invalid workbook file name");
+  RemoveExportLeftovers(ExtractFilePath(FileName));
   const AnsiString fresh = FileName + ".new.xls";
   if (FileExists(fresh) && !DeleteFile(fresh)) throw Exception("The workbook file cannot be replaced");
   auto drop = OnFailure([&] { DeleteFile(fresh); });
@@ -57,6 +63,10 @@ void WriteWorkbook(TADOConnection* Connection, const AnsiString& FileName, const
 }
 
 }  // namespace
+
+void RemoveExportLeftovers(const AnsiString& Dir) {
+  for (const AnsiString& name : ListDirectory(Dir, kExportLeftovers, false)) DeleteUnwrittenFile(Dir + name);
+}
 
 void Tfrm_main::CopyGridToClipboard() {
   TDataSet* data = DBgrid->DataSource()->DataSet();
@@ -324,7 +334,18 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     });
     if (!refused) {
       done = "已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。";
-      con1->CommitTrans();
+      // A commit that fails leaves none of the import, nor the deletion before it: the
+      // engine undoes the transaction whole, or its journal does at the next opening. It
+      // was told as a row the database refused, with the rows before it kept.
+      try {
+        con1->CommitTrans();
+      } catch (Exception& e) {
+        try {
+          if (con1->InTransaction()) con1->RollbackTrans();
+        } catch (Exception&) {}
+        tell(failure("", Format(SImportCommitFailed, {DiskErrorReason(e)}), SImportKeptAll));
+        return;
+      }
     }
   } catch (EWorkbookTooLarge& e) {
     tell(failure("", Format(SImportTooLarge, {e.Message()}), SImportKeptAll));

@@ -341,6 +341,30 @@ TEST_F(CommandTest, PinyinForAllThatCannotWriteSaysWhyAndWhatItKept) {
   }
 }
 
+// The conversion's commit failing once, the disk failing or full: what the message says
+// was kept is what the book holds, and the contacts are all there.
+TEST_F(CommandTest, PinyinForAllWhoseCommitFailsSaysWhatTheBookHolds) {
+  for (const TDiskFault& c : kDiskFaults) {
+    SCOPED_TRACE(c.What);
+    Restart();
+    ClearDir();
+    MakeDatabase(kContacts, {"update book set py='', fullpy=''"});
+    ASSERT_TRUE(StartBook());
+    // The book's own file, whose pages the commit writes.
+    FailNextDatabaseWrite("Callmere.mdb", c.Code);
+    Choose({frm_main->N_Convert});
+    WatchDatabaseWrites("", nullptr);
+    StopFailingDatabaseWrites();
+    const int kept = Count("py<>''");
+    EXPECT_TRUE(kept == 0 || kept == 4) << "the conversion stands or falls whole";
+    EXPECT_EQ(messages.back(), AnsiString(SConvertFailed) +
+                                   Format(SConvertFailedWhy, {AnsiString(c.Why), kept ? Format(SConvertKeptRows, {kept})
+                                                                                      : AnsiString(SConvertKeptNone)}));
+    EXPECT_FALSE(frm_main->con1->InTransaction());
+    EXPECT_EQ(Count("1=1"), 4);
+  }
+}
+
 TEST_F(CommandTest, ExitWithCtrlXEnciphersTheBookAgain) {
   MakeDatabase();
   EncipherBook(Key1234());
