@@ -72,11 +72,15 @@ void PutNumberKey(TKeyBytes& Key, long double x) {
 
 // Open: the key's last value, ascending, needs no end (a text that runs out first comes
 // first as the key's end does, the bytes past it compared as zeros); a name then keys in
-// sixteen bytes.
-void PutTextKey(TKeyBytes& Key, const char* s, size_t n, bool Open) {
-  char* at = Key.Room(1 + 4 * n + 4);
+// sixteen bytes. Utf8: the text as stored, keyed as its code page 936 form.
+void PutTextKey(TKeyBytes& Key, const char* s, size_t n, bool Open, bool Utf8 = false) {
+  const size_t from = Key.Size;
+  char* at = Key.Room(1 + 2 * n + 2);
   *at = static_cast<char>(kKeyText);
-  Key.Size = static_cast<size_t>(PutCollatedTextKey(at + 1, s, n) - Key.Bytes.data()) - (Open ? 2 : 0);
+  const char* end = Utf8 ? PutCollatedUtf8Key(at + 1, s, n) : PutCollatedTextKey(at + 1, s, n);
+  Key.Size = static_cast<size_t>(end - Key.Bytes.data());
+  if (Open)
+    while (Key.Size > from + 1 && Key.Bytes[Key.Size - 1] == 0) --Key.Size;
 }
 
 // Appends the key of a value; false for a value of a kind keyed by no bytes (money, an
@@ -215,18 +219,29 @@ void TDataSet::SortRows() {
   bool keyedAll = true;
   // The values lie about their storage as the records' order has them: each is brought
   // near some records ahead of its reading, and the text it holds nearer, the value kept
-  // at hand (Near, by record modulo kNearRing) until its record's turn.
+  // at hand (Near, by record modulo kNearRing) until its record's turn. A text stored as
+  // UTF-8 is keyed from there, its value neither made nor kept: made for every record, the
+  // values of a large book cost its first sort most of its time and a fifth of a gigabyte.
   constexpr size_t kNear = 12, kAhead = 2 * kNear, kNearRing = 16;
   struct TNear {
-    const Variant* Value;
-    const AnsiString* Text;
+    const Variant* Value;  // null: Text is stored UTF-8, or null for Null
+    const char* Text;
+    size_t Size;
   };
   std::vector<TNear> near(kNearRing * width);
   auto bringNear = [&](size_t i) {
+    const int row = sharedRow(i);
     for (size_t k = 0; k < width; ++k) {
+      TNear& at = near[i % kNearRing * width + k];
+      if (row >= 0 && sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->StoredUtf8(static_cast<size_t>(row),
+                                                                                         at.Text, at.Size)) {
+        at.Value = nullptr;
+        if (at.Text) __builtin_prefetch(at.Text);
+        continue;
+      }
       const Variant* v = &value(i, SortKeys[k]);
       const AnsiString* text = v->StrData();
-      near[i % kNearRing * width + k] = {v, text};
+      at = {v, text ? text->data() : nullptr, text ? text->size() : 0};
       if (text) __builtin_prefetch(text);
     }
   };
@@ -234,15 +249,26 @@ void TDataSet::SortRows() {
   for (size_t i = 0; i < n && keyedAll; ++i) {
     if (i + kAhead < n)
       if (const int row = sharedRow(i + kAhead); row >= 0)
-        for (const TSortKey& k : SortKeys)
-          sharedColumns_[static_cast<size_t>(k.Index)]->Prefetch(static_cast<size_t>(row));
+        for (const TSortKey& k : SortKeys) {
+          const TSharedColumn* column = sharedColumns_[static_cast<size_t>(k.Index)];
+          column->PrefetchStored(static_cast<size_t>(row));
+          column->Prefetch(static_cast<size_t>(row));
+        }
     if (i + kNear < n) bringNear(i + kNear);
     key.Size = 0;
     for (size_t k = 0; k < width && keyedAll; ++k) {
       const size_t from = key.Size;
       const bool descending = SortKeys[k].Descending;
+      const bool open = !descending && k + 1 == width;
       const TNear& at = near[i % kNearRing * width + k];
-      keyedAll = PutValueKey(key, *at.Value, at.Text, !descending && k + 1 == width);
+      if (at.Value) {
+        const AnsiString* text = at.Text ? at.Value->StrData() : nullptr;
+        keyedAll = PutValueKey(key, *at.Value, text, open);
+      } else if (at.Text) {
+        PutTextKey(key, at.Text, at.Size, open, true);
+      } else {
+        key.Put(kKeyNull);
+      }
       if (descending) key.Turn(from);
     }
     TKeyedRow& row = keyed[i];

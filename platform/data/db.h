@@ -97,10 +97,13 @@ extern const char* const SInFilterRecord;      // "Cannot perform this operation
 // code page's double-byte characters, by the ranks of the characters first (characters
 // without a rank before ranked ones, in code order) and texts of equal ranks by code.
 int CompareCollatedText(const AnsiString& a, const AnsiString& b);
-// The bytes of the text's place in that order, written at Out (at most 4 * n + 4 of
+// The bytes of the text's place in that order, written at Out (at most 2 * n + 2 of
 // them); answers where they end. Keys compare bytewise as their texts do, and no key
 // begins another.
 char* PutCollatedTextKey(char* Out, const char* s, size_t n);
+// The same key of a UTF-8 text as converted to code page 936 (Utf8ToGbk), with no
+// conversion made.
+char* PutCollatedUtf8Key(char* Out, const char* s, size_t n);
 // Ranks by double-byte cell (lead 0x81..0xFE, trail 0x40..0xFE; cell (lead - 0x81) * 191 +
 // trail - 0x40), 0 for none, each below 0x0F00; empty: code order alone. Set before any
 // connection opens (a connection's copy of a table keeps the order it sorted with).
@@ -873,6 +876,13 @@ class TSharedColumn {
   // Has the row's value, when it is made, brought near ahead of its reading; nothing is
   // read or made.
   virtual void Prefetch(size_t /*Row*/) const {}
+  // The row's value as it is stored, for a reader that keys it once without making it (a
+  // sort): true for a text stored as UTF-8, which the value holds converted to code page
+  // 936 (Data, Size), and for Null (Data null); false where the value must be made.
+  virtual bool StoredUtf8(size_t /*Row*/, const char*& /*Data*/, size_t& /*Size*/) const { return false; }
+  // Has what StoredUtf8 reads of the row first brought near, and what it answers once that
+  // is near.
+  virtual void PrefetchStored(size_t /*Row*/) const {}
 };
 
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie

@@ -107,6 +107,22 @@ struct TColumnForm final : TSharedColumn {
     Size = text->size();
     return true;
   }
+  bool StoredUtf8(size_t r, const char*& Data, size_t& Size) const override {
+    if (!TextForm) return false;
+    if (ClassAt(r) == SQLITE_NULL) {
+      Data = nullptr;
+      return true;
+    }
+    const std::string_view stored = TextAt(r);
+    Data = stored.data();
+    Size = stored.size();
+    return true;
+  }
+  void PrefetchStored(size_t r) const override {
+    if (!TextForm || Frozen) return;
+    __builtin_prefetch(&Col->Class[r]);
+    if (!Col->Off.empty()) __builtin_prefetch(&Col->Off[r]);
+  }
   bool IsNull(size_t r) const override { return ClassAt(r) == SQLITE_NULL; }
   int32_t* TextWidths(const std::pair<const void*, int64_t>& Key) const override;
   const std::vector<uint32_t>* WidestRows(const std::pair<const void*, int64_t>& Key) const override;
