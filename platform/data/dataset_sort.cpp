@@ -217,57 +217,74 @@ void TDataSet::SortRows() {
   std::string rests;
   TKeyBytes key;
   bool keyedAll = true;
+  // A text stored as UTF-8 is keyed from there, its value neither made nor kept: made for
+  // every record, the values of a large book cost its first sort most of its time and a
+  // fifth of a gigabyte. Such texts are asked for a piece of records at a time.
+  std::vector<char> stored(width);
+  for (size_t k = 0; k < width; ++k)
+    stored[k] = !sharedColumns_.empty() &&
+                sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->StoredUtf8(nullptr, 0, nullptr);
+  constexpr size_t kPiece = 256;
+  std::vector<uint32_t> pieceRows(kPiece);
+  std::vector<char> pieceOwn(kPiece);
+  std::vector<TSharedColumn::TStoredText> texts(kPiece * width);
   // The values lie about their storage as the records' order has them: each is brought
   // near some records ahead of its reading, and the text it holds nearer, the value kept
-  // at hand (Near, by record modulo kNearRing) until its record's turn. A text stored as
-  // UTF-8 is keyed from there, its value neither made nor kept: made for every record, the
-  // values of a large book cost its first sort most of its time and a fifth of a gigabyte.
+  // at hand (Near, by record modulo kNearRing) until its record's turn; a stored text is
+  // brought near too.
   constexpr size_t kNear = 12, kAhead = 2 * kNear, kNearRing = 16;
   struct TNear {
-    const Variant* Value;  // null: Text is stored UTF-8, or null for Null
-    const char* Text;
-    size_t Size;
+    const Variant* Value;
+    const AnsiString* Text;
   };
   std::vector<TNear> near(kNearRing * width);
   auto bringNear = [&](size_t i) {
-    const int row = sharedRow(i);
+    const bool own = sharedRow(i) < 0;
     for (size_t k = 0; k < width; ++k) {
-      TNear& at = near[i % kNearRing * width + k];
-      if (row >= 0 && sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->StoredUtf8(static_cast<size_t>(row),
-                                                                                         at.Text, at.Size)) {
-        at.Value = nullptr;
-        if (at.Text) __builtin_prefetch(at.Text);
-        continue;
-      }
+      if (stored[k] && !own) continue;
       const Variant* v = &value(i, SortKeys[k]);
       const AnsiString* text = v->StrData();
-      at = {v, text ? text->data() : nullptr, text ? text->size() : 0};
+      near[i % kNearRing * width + k] = {v, text};
       if (text) __builtin_prefetch(text);
     }
   };
   for (size_t i = 0; i < std::min(n, kNear); ++i) bringNear(i);
   for (size_t i = 0; i < n && keyedAll; ++i) {
+    const size_t j = i % kPiece;
+    if (j == 0) {
+      const size_t count = std::min(kPiece, n - i);
+      for (size_t p = 0; p < count; ++p) {
+        const int row = sharedRow(i + p);
+        pieceOwn[p] = row < 0;
+        pieceRows[p] = row < 0 ? 0 : static_cast<uint32_t>(row);
+      }
+      for (size_t k = 0; k < width; ++k)
+        if (stored[k]) {
+          TSharedColumn::TStoredText* piece = texts.data() + k * kPiece;
+          sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->StoredUtf8(pieceRows.data(), count, piece);
+          for (size_t p = 0; p < std::min(count, kNear); ++p) __builtin_prefetch(piece[p].Data);
+        }
+    }
     if (i + kAhead < n)
       if (const int row = sharedRow(i + kAhead); row >= 0)
-        for (const TSortKey& k : SortKeys) {
-          const TSharedColumn* column = sharedColumns_[static_cast<size_t>(k.Index)];
-          column->PrefetchStored(static_cast<size_t>(row));
-          column->Prefetch(static_cast<size_t>(row));
-        }
+        for (size_t k = 0; k < width; ++k)
+          if (!stored[k]) sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->Prefetch(static_cast<size_t>(row));
     if (i + kNear < n) bringNear(i + kNear);
+    if (j + kNear < kPiece && i + kNear < n)
+      for (size_t k = 0; k < width; ++k)
+        if (stored[k]) __builtin_prefetch(texts[k * kPiece + j + kNear].Data);
     key.Size = 0;
     for (size_t k = 0; k < width && keyedAll; ++k) {
       const size_t from = key.Size;
       const bool descending = SortKeys[k].Descending;
       const bool open = !descending && k + 1 == width;
-      const TNear& at = near[i % kNearRing * width + k];
-      if (at.Value) {
-        const AnsiString* text = at.Text ? at.Value->StrData() : nullptr;
-        keyedAll = PutValueKey(key, *at.Value, text, open);
-      } else if (at.Text) {
-        PutTextKey(key, at.Text, at.Size, open, true);
+      if (stored[k] && !pieceOwn[j]) {
+        const TSharedColumn::TStoredText& text = texts[k * kPiece + j];
+        if (text.Data) PutTextKey(key, text.Data, text.Size, open, true);
+        else key.Put(kKeyNull);
       } else {
-        key.Put(kKeyNull);
+        const TNear& at = near[i % kNearRing * width + k];
+        keyedAll = PutValueKey(key, *at.Value, at.Text, open);
       }
       if (descending) key.Turn(from);
     }
@@ -289,8 +306,12 @@ void TDataSet::SortRows() {
   }
   if (keyedAll) {
     // Equal keys keep the records' order as given.
-    std::stable_sort(keyed.get(), keyed.get() + n,
-                     [&rests](const TKeyedRow& a, const TKeyedRow& b) { return CompareKeys(rests, a, b) < 0; });
+    std::stable_sort(keyed.get(), keyed.get() + n, [&rests](const TKeyedRow& a, const TKeyedRow& b) {
+      // The heads mostly decide, compared here rather than in a call.
+      if (a.Head[0] != b.Head[0]) return a.Head[0] < b.Head[0];
+      if (a.Head[1] != b.Head[1]) return a.Head[1] < b.Head[1];
+      return CompareKeyRests(rests, a.Rest, b.Rest) < 0;
+    });
     for (size_t i = 0; i < n; ++i) {
       order_[i] = memo->Input[keyed[i].Index];
       if (i > 0 && CompareKeys(rests, keyed[i - 1], keyed[i]) == 0) SetTie(memo->Ties, i);

@@ -876,13 +876,15 @@ class TSharedColumn {
   // Has the row's value, when it is made, brought near ahead of its reading; nothing is
   // read or made.
   virtual void Prefetch(size_t /*Row*/) const {}
-  // The row's value as it is stored, for a reader that keys it once without making it (a
-  // sort): true for a text stored as UTF-8, which the value holds converted to code page
-  // 936 (Data, Size), and for Null (Data null); false where the value must be made.
-  virtual bool StoredUtf8(size_t /*Row*/, const char*& /*Data*/, size_t& /*Size*/) const { return false; }
-  // Has what StoredUtf8 reads of the row first brought near, and what it answers once that
-  // is near.
-  virtual void PrefetchStored(size_t /*Row*/) const {}
+  // Rows' values as they are stored, for a reader that keys each once without making it
+  // (a sort): Texts[k] the UTF-8 text stored for Rows[k] (which the value holds converted
+  // to code page 936), a null Data for Null. False, with nothing read, where the column's
+  // values must be made (whatever the rows; Count may be 0 to ask).
+  struct TStoredText {
+    const char* Data;
+    size_t Size;
+  };
+  virtual bool StoredUtf8(const uint32_t* /*Rows*/, size_t /*Count*/, TStoredText* /*Texts*/) const { return false; }
 };
 
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie
