@@ -920,10 +920,10 @@ std::vector<AnsiString> ListedNames(int contacts) {
 // (peak_extra_mb, the largest of the rounds after the first: the mark of the most is set
 // back first); for the second click its processor time beside the first click's in the
 // same round (x_first_cpu); and for the first click, the process's first, which also
-// makes the records of the rows not shown yet and reads every name for the first time:
-// its processor time and the memory it added (session_first_cpu_ms,
-// session_first_extra_mb). The first click's goal is x_ref_cpu at most 2, the second's
-// x_first_cpu at most 0.1.
+// makes the records of the rows not shown yet: its processor time and the memory it added
+// (session_first_cpu_ms, session_first_extra_mb; BM_FirstTitleClick times it as a user
+// meets it). The first click's goal is x_ref_cpu at most 2, the second's x_first_cpu at
+// most 0.1.
 void BM_TitleClickSort(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const bool second = state.range(1) == 2;
