@@ -1319,10 +1319,11 @@ void BM_FirstTitleClick(benchmark::State& state) {
   const int column = static_cast<int>(state.range(1));
   MakeBook(contacts);
   const std::vector<std::string> args = {std::to_string(contacts), std::to_string(column)};
-  std::vector<double> cpu, wall, refCpu, refWall, ratio, cpuRatio, extra, hwm, refExtra;
+  // Each counter's figures, a round each.
+  std::map<std::string, std::vector<double>> rounds;
   for (auto _ : state) {
     std::vector<double> click, ref;
-    const bool refFirst = cpu.size() % 2;
+    const bool refFirst = rounds["cpu_ms"].size() % 2;
     if (refFirst) ref = RunFiguresChild("grid_search_bench", {"--first-click-reference", args[0], args[1]});
     click = RunFiguresChild("grid_search_bench", {"--first-click", args[0], args[1]});
     if (!refFirst) ref = RunFiguresChild("grid_search_bench", {"--first-click-reference", args[0], args[1]});
@@ -1335,26 +1336,20 @@ void BM_FirstTitleClick(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(click[1] / 1e9);
-    cpu.push_back(click[0] / 1e6);
-    wall.push_back(click[1] / 1e6);
-    extra.push_back(click[2]);
-    hwm.push_back(click[3]);
-    refCpu.push_back(ref[0] / 1e6);
-    refWall.push_back(ref[1] / 1e6);
-    refExtra.push_back(ref[2]);
-    cpuRatio.push_back(click[0] / ref[0]);
-    ratio.push_back(click[1] / ref[1]);
-    state.counters["rows"] = click[4];
+    for (const auto& [name, figure] :
+         std::initializer_list<std::pair<const char*, double>>{{"cpu_ms", click[0] / 1e6},
+                                                               {"ms", click[1] / 1e6},
+                                                               {"extra_mb", click[2]},
+                                                               {"hwm_mb", click[3]},
+                                                               {"ref_cpu_ms", ref[0] / 1e6},
+                                                               {"ref_ms", ref[1] / 1e6},
+                                                               {"ref_extra_mb", ref[2]},
+                                                               {"x_ref_cpu", click[0] / ref[0]},
+                                                               {"x_ref", click[1] / ref[1]},
+                                                               {"rows", click[4]}})
+      rounds[name].push_back(figure);
   }
-  state.counters["cpu_ms"] = Median(cpu);
-  state.counters["ms"] = Median(wall);
-  state.counters["ref_cpu_ms"] = Median(refCpu);
-  state.counters["ref_ms"] = Median(refWall);
-  state.counters["x_ref_cpu"] = Median(cpuRatio);
-  state.counters["x_ref"] = Median(ratio);
-  state.counters["extra_mb"] = Median(extra);
-  state.counters["hwm_mb"] = Median(hwm);
-  state.counters["ref_extra_mb"] = Median(refExtra);
+  for (const auto& [name, figures] : rounds) state.counters[name] = Median(figures);
 }
 // A child of a million starts for seconds: few rounds.
 BENCHMARK(BM_FirstTitleClick)

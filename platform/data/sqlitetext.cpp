@@ -64,6 +64,18 @@ uint32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
   return cp;
 }
 
+// The code point of a character that is no ASCII (*p >= 0x80), as NextCodePoint reads it:
+// the three bytes of a Chinese character inline, where each painted cell's or sorted
+// record's text comes through.
+inline uint32_t NextWideCodePoint(const unsigned char*& p, const unsigned char* end) {
+  const uint32_t c = *p;
+  if ((c & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    p += 3;
+    return (c & 0x0F) << 12 | (p[-2] & 0x3Fu) << 6 | (p[-1] & 0x3Fu);
+  }
+  return NextCodePoint(p, end);
+}
+
 bool IsAscii(const char* s, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
@@ -140,20 +152,12 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   const unsigned char* end = p + n;
   while (p < end) {
-    // Each painted cell's text comes through here: ASCII and the three bytes of a Chinese
-    // character are read inline, as NextCodePoint reads them.
-    uint32_t cp = *p;
-    if (cp < 0x80) {
-      *o++ = static_cast<char>(cp);
-      ++p;
+    // Each painted cell's text comes through here: ASCII is read inline.
+    if (*p < 0x80) {
+      *o++ = static_cast<char>(*p++);
       continue;
     }
-    if ((cp & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      cp = (cp & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-      p += 3;
-    } else {
-      cp = NextCodePoint(p, end);
-    }
+    const uint32_t cp = NextWideCodePoint(p, end);
     if (cp < 0x80) {
       *o++ = static_cast<char>(cp);
       continue;
@@ -201,13 +205,7 @@ int Utf8WidthAsGbk(const char* s, size_t n, const int16_t* Advance, int Extra, u
       if (code < 0x20) return -1;
       ++p;
     } else {
-      uint32_t cp;
-      if ((code & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-        cp = (code & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        p += 3;
-      } else {
-        cp = NextCodePoint(p, end);
-      }
+      const uint32_t cp = NextWideCodePoint(p, end);
       // An over-long form may hide a control character.
       if (cp < 0x20) return -1;
       if (cp >= 0x80) {
@@ -383,18 +381,11 @@ struct TUtf8AsGbkChars {
   bool odd = false;
   bool Next(TOrderChar& c) {
     if (p >= end) return false;
-    uint32_t cp = *p;
-    if (cp < 0x80) {
-      ++p;
-      c = SingleByte(static_cast<unsigned char>(cp));
+    if (*p < 0x80) {
+      c = SingleByte(*p++);
       return true;
     }
-    if ((cp & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      cp = (cp & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-      p += 3;
-    } else {
-      cp = NextCodePoint(p, end);
-    }
+    const uint32_t cp = NextWideCodePoint(p, end);
     // A broken or overlong sequence may decode to ASCII, which stays itself.
     if (cp < 0x80) {
       c = SingleByte(static_cast<unsigned char>(cp));
