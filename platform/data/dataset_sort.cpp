@@ -3,6 +3,7 @@
 #include "platform/data/db.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -35,14 +36,15 @@ struct TKeyBytes {
     for (size_t b = From; b < Size; ++b) Bytes[b] = static_cast<char>(~Bytes[b]);
   }
   // The first sixteen bytes in two words, the first byte highest, zeros past the end.
-  // Read a byte at a time (a word read of bytes just written one by one waits for them),
-  // and each word stored once (where it goes is mostly memory not yet read).
-  void Heads(uint64_t* Head) const {
-    const auto* b = reinterpret_cast<const unsigned char*>(Bytes.data());
+  // Each word read whole, zeros laid past the key first: its bytes just written one by
+  // one make the read wait for them, yet a loop over them a byte at a time cost a large
+  // book's first sort more.
+  void Heads(uint64_t* Head) {
+    std::memset(Room(16), 0, 16);
     for (size_t w = 0; w < 2; ++w) {
       uint64_t h = 0;
-      for (size_t i = 8 * w; i < 8 * w + 8; ++i) h = h << 8 | (i < Size ? b[i] : 0);
-      Head[w] = h;
+      std::memcpy(&h, Bytes.data() + 8 * w, sizeof h);
+      Head[w] = std::endian::native == std::endian::little ? __builtin_bswap64(h) : h;
     }
   }
 };
