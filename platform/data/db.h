@@ -97,10 +97,13 @@ extern const char* const SInFilterRecord;      // "Cannot perform this operation
 // code page's double-byte characters, by the ranks of the characters first (characters
 // without a rank before ranked ones, in code order) and texts of equal ranks by code.
 int CompareCollatedText(const AnsiString& a, const AnsiString& b);
-// The bytes of the text's place in that order, written at Out (at most 4 * n + 4 of
+// The bytes of the text's place in that order, written at Out (at most 2 * n + 2 of
 // them); answers where they end. Keys compare bytewise as their texts do, and no key
 // begins another.
 char* PutCollatedTextKey(char* Out, const char* s, size_t n);
+// The same key of a UTF-8 text as converted to code page 936 (Utf8ToGbk), with no
+// conversion made.
+char* PutCollatedUtf8Key(char* Out, const char* s, size_t n);
 // Ranks by double-byte cell (lead 0x81..0xFE, trail 0x40..0xFE; cell (lead - 0x81) * 191 +
 // trail - 0x40), 0 for none, each below 0x0F00; empty: code order alone. Set before any
 // connection opens (a connection's copy of a table keeps the order it sorted with).
@@ -873,6 +876,15 @@ class TSharedColumn {
   // Has the row's value, when it is made, brought near ahead of its reading; nothing is
   // read or made.
   virtual void Prefetch(size_t /*Row*/) const {}
+  // Rows' values as they are stored, for a reader that keys each once without making it
+  // (a sort): Texts[k] the UTF-8 text stored for Rows[k] (which the value holds converted
+  // to code page 936), a null Data for Null. False, with nothing read, where the column's
+  // values must be made (whatever the rows; Count may be 0 to ask).
+  struct TStoredText {
+    const char* Data;
+    size_t Size;
+  };
+  virtual bool StoredUtf8(const uint32_t* /*Rows*/, size_t /*Count*/, TStoredText* /*Texts*/) const { return false; }
 };
 
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie
