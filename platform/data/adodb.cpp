@@ -25,6 +25,7 @@ const char* const SNotADatabase = "Unrecognized database format '%s'.";
 const char* const SRowNotLocated =
     "Row cannot be located for updating. Some values may have been changed since it was last read.";
 const char* const STrailingCharacters = "Characters found after end of SQL statement.";
+const char* const SFieldTooLong = "Field '%s' cannot hold more than %d characters";
 
 namespace {
 
@@ -672,6 +673,9 @@ void TADOConnection::Open() {
   opening_ = ++openings;
   copy_ = std::make_unique<TTableCache>(db);
   schemaVersion_ = -1;
+  // The checks are there before anything can be written.
+  LoadTextColumns();
+  HoldTextSizes();
   if (AfterConnect) AfterConnect(this);
 }
 
@@ -693,6 +697,11 @@ void TADOConnection::Close() {
   FinalizeKeptStatements();
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  // The checks ended with the connection.
+  sizedTables_.clear();
+  sizeTriggers_.clear();
+  sizeRefusals_.clear();
+  sizesStale_ = false;
   if (AfterDisconnect && !ComponentState().Contains(csDestroying)) AfterDisconnect(this);
 }
 
@@ -772,6 +781,11 @@ sqlite3_stmt* TADOConnection::KeptStatement(const std::string& Sql) {
 }
 
 void TADOConnection::RaiseError(const char* context) const {
+  if (db_ && sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_TRIGGER) {
+    const char* text = sqlite3_errmsg(db_);
+    for (const TSizeRefusal& r : sizeRefusals_)
+      if (r.Message == text) throw EFieldTooLong(FromUtf8(text), r.Field, r.Size);
+  }
   AnsiString msg = db_ ? FromUtf8(sqlite3_errmsg(db_)) : AnsiString("not connected");
   if (context) msg = AnsiString(context) + ": " + msg;
   throw EADOError(msg);
@@ -792,26 +806,74 @@ void TADOConnection::LoadTextColumns() {
   if (version == schemaVersion_) return;
   schemaVersion_ = version;
   textColumns_.clear();
-  std::vector<std::string> tables;
+  sizedTables_.clear();
+  sizesStale_ = true;
+  std::vector<std::pair<std::string, bool>> tables;  // the name, and whether a table
   {
     TStmt s;
-    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &s.st, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, "SELECT name, type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' FROM sqlite_master"
+                           " WHERE type IN ('table','view')",
+                           -1, &s.st, nullptr) != SQLITE_OK)
       return;
     while (sqlite3_step(s.st) == SQLITE_ROW)
-      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
+      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)), sqlite3_column_int(s.st, 1));
   }
-  for (const std::string& t : tables) {
+  for (const auto& [t, table] : tables) {
     TStmt s;
     std::string q = "PRAGMA table_info(" + QuoteName(t) + ")";
     if (sqlite3_prepare_v2(db_, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) continue;
+    std::vector<TSizedColumn> sized;
     while (sqlite3_step(s.st) == SQLITE_ROW) {
+      const char* declared = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2));
+      const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
       TFieldType type;
       int size;
-      TypeOfDecl(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2)), false, type, size);
-      if (IsTextType(type))
-        textColumns_.push_back(LowerAscii(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1))));
+      TypeOfDecl(declared, false, type, size);
+      if (IsTextType(type)) textColumns_.push_back(LowerAscii(name));
+      if (const int held = HeldTextSize(declared); table && held > 0) sized.push_back({name, held});
     }
+    if (!sized.empty()) sizedTables_.emplace_back(t, std::move(sized));
+  }
+}
+
+void TADOConnection::HoldTextSizes() {
+  if (!sizesStale_ || !db_ || mode_ == cmRead) return;
+  sizesStale_ = false;
+  // Made again whole, which is also right where an undoing took some of them: they are
+  // part of the transaction they were made in.
+  auto exec = [this](const std::string& sql) {
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) & 0xff;
+    if (rc == SQLITE_LOCKED || rc == SQLITE_BUSY) sizesStale_ = true;
+    return rc == SQLITE_OK;
+  };
+  bool dropped = true;
+  for (const std::string& name : sizeTriggers_) dropped = exec("DROP TRIGGER IF EXISTS temp." + QuoteName(name)) && dropped;
+  sizeTriggers_.clear();
+  // A table another connection dropped leaves its checks here without a table, which no
+  // DROP TRIGGER finds once the schema was read again; made anew under the same name,
+  // the schema would hold the name twice and could no longer be read.
+  const char* const leftOver = "FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'brisquell\\_size\\_%' ESCAPE '\\'";
+  bool left = false;
+  if (dropped) {
+    TStmt st;
+    left = sqlite3_prepare_v2(db_, ("SELECT 1 " + std::string(leftOver)).c_str(), -1, &st.st, nullptr) == SQLITE_OK &&
+           sqlite3_step(st.st) == SQLITE_ROW;
+  }
+  if (left) {
+    exec("PRAGMA writable_schema=ON");
+    exec("DELETE " + std::string(leftOver));
+    exec("PRAGMA writable_schema=OFF");
+  }
+  sizeRefusals_.clear();
+  for (const auto& [table, columns] : sizedTables_) {
+    std::vector<std::string> messages;
+    for (const TSizedColumn& c : columns) {
+      const AnsiString field = FromUtf8(c.Name.c_str());
+      messages.push_back(GbkToUtf8(Format(SFieldTooLong, {field, c.Size})));
+      sizeRefusals_.push_back({messages.back(), field, c.Size});
+    }
+    // A table that takes no trigger (a virtual one) is written as it always was.
+    exec(SizeCheckTriggers(table, columns, messages, sizeTriggers_));
   }
 }
 
@@ -907,6 +969,7 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   auto dropStamp = Finally([this] { stampHeld_ = false; });
   FinishReadingDataSets();
   TJetStatement js = TranslateJetSql(Sql, TextColumnTest(), true);
+  HoldTextSizes();
   if (js.IntoWorkbook) {
     // Parameters of the select part are bound by WriteWorkbook's statement only when
     // there are none: the Excel form is written without them.
@@ -938,6 +1001,7 @@ void TADOConnection::StatementRan(sqlite3_stmt* st) {
   word = UpperAscii(word);
   // (A rollback to a savepoint undoes writes without SQLite's rollback hook.)
   if (word == "ROLLBACK" && copy_) copy_->RolledBack();
+  if (word == "ROLLBACK") sizesStale_ = true;
   for (const char* w : {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "BEGIN", "COMMIT", "END", "ROLLBACK",
                         "SAVEPOINT", "RELEASE", "WITH", "VALUES"})
     if (word == w) return;
@@ -949,6 +1013,7 @@ int TADOConnection::Execute(const AnsiString& CommandText) { return ExecuteState
 int TADOConnection::BeginTrans() {
   CheckConnected();
   FinishReadingDataSets();
+  HoldTextSizes();
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
   return 1;
 }
@@ -960,6 +1025,7 @@ void TADOConnection::CommitTrans() {
 
 void TADOConnection::RollbackTrans() {
   CheckConnected();
+  sizesStale_ = true;
   if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
 }
 
@@ -1579,6 +1645,7 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   FinishReadingDataSets();
   sqlite3* db = connection_->Handle();
   if (!db) DatabaseError(SDataSetClosed, this);
+  connection_->HoldTextSizes();
   const int n = static_cast<int>(columns_.size());
   if (Inserting) {
     std::vector<int> cols;

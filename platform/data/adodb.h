@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/data/db.h"
+#include "platform/data/sqlitetypes.h"
 #include "platform/data/tablecache.h"
 
 #include <array>
@@ -22,6 +23,21 @@ class TTableCache;
 class TStatementRows;
 
 BRI_EXCEPTION(EADOError, EDatabaseError)
+
+// A text longer than its column's declared size, which the database refuses.
+class EFieldTooLong : public EADOError {
+  BRI_CLASS(EFieldTooLong, EADOError)
+ public:
+  EFieldTooLong(const AnsiString& Message, const AnsiString& FieldName, int Size)
+      : EADOError(Message), fieldName_(FieldName), size_(Size) {}
+  const AnsiString& FieldName() const { return fieldName_; }
+  // The characters the column holds.
+  int Size() const { return size_; }
+
+ private:
+  AnsiString fieldName_;
+  int size_;
+};
 
 BRI_ENUM(TConnectMode, cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite, cmShareExclusive,
          cmShareDenyNone)
@@ -38,6 +54,7 @@ extern const char* const SFileNotFound;        // "Could not find file '%s'."
 extern const char* const SNotADatabase;        // "Unrecognized database format '%s'."
 extern const char* const SRowNotLocated;       // "Row cannot be located for updating. ..."
 extern const char* const STrailingCharacters;  // "Characters found after end of SQL statement."
+extern const char* const SFieldTooLong;        // "Field '%s' cannot hold more than %d characters"
 
 // Reads out the rows that the statements of data sets of any connection have not read
 // yet (see TCustomADODataSet::FinishReading); everything that writes calls it first.
@@ -174,6 +191,11 @@ class TADOConnection : public TComponent {
   std::function<bool(const std::string&)> TextColumnTest();
   // Runs a statement with parameters, for commands and queries.
   int ExecuteStatement(const AnsiString& Sql, TParameters* Params);
+  // Has the database refuse a text longer than its column's declared size, however this
+  // connection writes it (EFieldTooLong); what is stored already is read whole. Made at
+  // the opening, and again before a write once the statements found the schema changed
+  // or a rollback may have undone them.
+  void HoldTextSizes();
   [[noreturn]] void RaiseError(const char* context = nullptr) const;
   void RegisterDataSet(TDataSet* DataSet);
   void UnRegisterDataSet(TDataSet* DataSet);
@@ -218,6 +240,17 @@ class TADOConnection : public TComponent {
   // Lower-case UTF-8 names of the text columns, for the meaning of '+'.
   std::vector<std::string> textColumns_;
   int schemaVersion_ = -1;
+  // The tables' columns held to a size, as LoadTextColumns found them; the checks made for
+  // them (stale until made for those), and what each refusal's text stands for.
+  std::vector<std::pair<std::string, std::vector<TSizedColumn>>> sizedTables_;
+  bool sizesStale_ = false;
+  std::vector<std::string> sizeTriggers_;
+  struct TSizeRefusal {
+    std::string Message;  // UTF-8, as the database gives it
+    AnsiString Field;
+    int Size;
+  };
+  std::vector<TSizeRefusal> sizeRefusals_;
 };
 
 // ---------------------------------------------------------------------------------
