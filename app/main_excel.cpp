@@ -25,6 +25,7 @@ const char* const SImportOtherHeadings =
     "第一行不是导入模板的标题: 第 %d 列应为“%s”，却是“%s”。请先生成空白导入模板，把信息复制到模板中再导入。";
 const char* const SImportNothing = "第 2 行没有姓名，文件中没有可导入的记录。";
 const char* const SImportRowRefused = "数据库不接受这一行 (%s)，姓名可能重复。";
+const char* const SImportRowTooLong = "这一行的“%s”超过了它能容纳的 %d 个字符。";
 const char* const SImportKeptAll = "通讯录没有任何改动。";
 const char* const SImportKeptRows = "此前的 %d 条记录已经导入，其余没有导入。";
 
@@ -135,6 +136,14 @@ void Tfrm_main::N3Click(TObject*) {
 }
 
 namespace {
+
+// Why the database refused a row: a text longer than its column is named with the
+// column; anything else in the database's words, most often a name already stored.
+AnsiString RowRefusal(const Exception& E) {
+  if (auto* tooLong = dynamic_cast<const EFieldTooLong*>(&E))
+    return Format(SImportRowTooLong, {tooLong->FieldName(), tooLong->Size()});
+  return Format(SImportRowRefused, {E.Message()});
+}
 
 bool IsTemplateHeadings(const std::vector<TCell>& row, int& k, AnsiString& heading) {
   for (k = 1; k <= 16; ++k) {
@@ -310,7 +319,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
         con1->Execute("release importrow");
       } catch (Exception& e) {
         if (q->State() == dsInsert) q->Cancel();
-        why = Format(SImportRowRefused, {e.Message()});
+        why = RowRefusal(e);
         refused = true;
         return false;
       }
@@ -334,7 +343,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     return;
   } catch (Exception& e) {
     if (q->State() == dsInsert) q->Cancel();
-    why = Format(SImportRowRefused, {e.Message()});
+    why = RowRefusal(e);
     refused = true;
   }
   if (!refused) {
