@@ -35,6 +35,8 @@ const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2",    "�
 namespace {
 
 const char* const kSheet = "塔维智能电话本";
+// The texts of the rows an import's data set may hold before it is made anew.
+constexpr size_t kImportHeldBytes = size_t(8) << 20;
 const char* const kTemplateSheet = "塔维智能电话本导入模板";
 
 AnsiString ExchangeSelect(const AnsiString& FileName, const char* Sheet) {
@@ -289,7 +291,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     qry->Open();
   });
   AnsiString n, done;
-  size_t stored = 0;
+  size_t stored = 0, held = 0;
   bool refused = false;
   // One transaction for the import (a sync of the disk per import, not per contact);
   // each row within its own savepoint, so that a row the database refuses leaves the
@@ -324,9 +326,15 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
         return false;
       }
       // The rows stored go from the data set, which holds the values of what it
-      // appended since it was opened: a million of them took gigabytes.
-      if (++stored % 1024 == 0) {
-        q->Close();
+      // appended since it was opened: a million of them took gigabytes, and so did two
+      // thousand rows of remarks as long as a cell holds. A data set closed keeps its
+      // records until the program falls idle, which an import never lets it: it is freed.
+      for (const AnsiString& v : values) held += v.size();
+      if (++stored % 1024 == 0 || held > kImportHeldBytes) {
+        held = 0;
+        q.reset(new TADOQuery(nullptr));
+        q->SetConnection(con1);
+        q->SQL()->SetText("select * from book where 1=2");
         q->Open();
       }
       return true;

@@ -229,6 +229,33 @@ TEST_F(ExcelTest, ATextLongerThanItsColumnStopsTheImportAtItsRowNamingTheColumn)
   }
 }
 
+// Remarks as long as a cell holds, more of them than the import's data set holds at once
+// (it held every row's until the import ended): each row is stored whole, once.
+TEST_F(ExcelTest, RowsOfRemarksAsLongAsACellHoldsImportWhole) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  TWorkbook book;
+  TWorksheet& sheet = book.AddSheet("塔维智能电话本导入模板");
+  for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+  const int rows = 200;
+  auto remark = [](int r) {
+    AnsiString s = IntToStr(r);
+    for (int chars = static_cast<int>(s.size()); chars < MaxCellTextLength; ++chars) s += "注";
+    return s;
+  };
+  for (int r = 0; r < rows; ++r) {
+    sheet.SetText(r + 2, 1, "备注" + IntToStr(r));
+    sheet.SetText(r + 2, 12, remark(r));
+  }
+  book.SaveToFile(Dir() + "remarks.xls");
+  messages.clear();
+  Import("remarks.xls", {IDNO});
+  EXPECT_EQ(messages.back(), "已成功导入 " + IntToStr(rows) + " 条记录！\r\r请进行拼音转换以方便查询。");
+  EXPECT_EQ(Count("姓名 like '备注%'"), rows);
+  for (int r = 0; r < rows; ++r)
+    if (Row("备注" + IntToStr(r), "备注") != TNames{remark(r)}) ADD_FAILURE() << "row " << r;
+}
+
 // The two questions answered Yes, then a file that cannot be imported: every contact was
 // deleted before the read failed (3,025 contacts to none). The file is read and checked
 // whole first, and deleting and importing stand or fall together. The message names the
