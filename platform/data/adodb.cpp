@@ -811,7 +811,8 @@ void TADOConnection::LoadTextColumns() {
   std::vector<std::pair<std::string, bool>> tables;  // the name, and whether a table
   {
     TStmt s;
-    if (sqlite3_prepare_v2(db_, "SELECT name, type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' FROM sqlite_master"
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT name, type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' FROM sqlite_master"
                            " WHERE type IN ('table','view')",
                            -1, &s.st, nullptr) != SQLITE_OK)
       return;
@@ -847,12 +848,14 @@ void TADOConnection::HoldTextSizes() {
     return rc == SQLITE_OK;
   };
   bool dropped = true;
-  for (const std::string& name : sizeTriggers_) dropped = exec("DROP TRIGGER IF EXISTS temp." + QuoteName(name)) && dropped;
+  for (const std::string& name : sizeTriggers_)
+    dropped = exec("DROP TRIGGER IF EXISTS temp." + QuoteName(name)) && dropped;
   sizeTriggers_.clear();
   // A table another connection dropped leaves its checks here without a table, which no
   // DROP TRIGGER finds once the schema was read again; made anew under the same name,
   // the schema would hold the name twice and could no longer be read.
-  const char* const leftOver = "FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'brisquell\\_size\\_%' ESCAPE '\\'";
+  const char* const leftOver =
+      "FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'brisquell\\_size\\_%' ESCAPE '\\'";
   bool left = false;
   if (dropped) {
     TStmt st;

@@ -236,9 +236,7 @@ std::string SizeCheckTriggers(const std::string& table, const std::vector<TSized
   // made there hold names of fifty Chinese characters, which still import and save here.
   // SQLite's length() counts a text's characters. The editors' MaxLength counts code page
   // 936 bytes, two for a Chinese character, so what can be typed always fits.
-  auto longer = [](const TSizedColumn& c) {
-    return "length(new." + QuoteName(c.Name) + ")>" + std::to_string(c.Size);
-  };
+  auto longer = [](const TSizedColumn& c) { return "length(new." + QuoteName(c.Name) + ")>" + std::to_string(c.Size); };
   auto changed = [](const TSizedColumn& c) {
     return "new." + QuoteName(c.Name) + " IS NOT old." + QuoteName(c.Name) + " COLLATE BINARY";
   };
@@ -248,8 +246,8 @@ std::string SizeCheckTriggers(const std::string& table, const std::vector<TSized
     names.push_back(name);
     std::string when, body, of;
     for (size_t i = 0; i < columns.size(); ++i) {
-      const std::string test = update ? "(" + longer(columns[i]) + " AND " + changed(columns[i]) + ")"
-                                      : longer(columns[i]);
+      const std::string test =
+          update ? "(" + longer(columns[i]) + " AND " + changed(columns[i]) + ")" : longer(columns[i]);
       when += (i ? " OR " : "") + test;
       body += "SELECT RAISE(ABORT," + SqlLiteral(messages[i]) + ") WHERE " + test + ";";
       of += (i ? "," : "") + QuoteName(columns[i].Name);

@@ -242,9 +242,12 @@ TEST_F(EditTest, TheBoxesTakeWhatTheirColumnsKeepHoweverTheTextComes) {
     int Bytes;      // the most it takes; 0: no limit
   };
   const TBox boxes[] = {
-      {"姓名", e->DBEdt_name, e->lbl_name, 50},          {"单位", e->RzDBEdt_dw, e->lbl_dw, 100},
-      {"号码8", e->RzDBEdt_8, e->lbl_8, 50},             {"Email", e->RzDBEdt_email, e->lbl_Email, 100},
-      {"Homepage", e->RzDBEdit_Homepage, e->Label1, 255}, {"分组", e->DBCBB_group, nullptr, 50},
+      {"姓名", e->DBEdt_name, e->lbl_name, 50},
+      {"单位", e->RzDBEdt_dw, e->lbl_dw, 100},
+      {"号码8", e->RzDBEdt_8, e->lbl_8, 50},
+      {"Email", e->RzDBEdt_email, e->lbl_Email, 100},
+      {"Homepage", e->RzDBEdit_Homepage, e->Label1, 255},
+      {"分组", e->DBCBB_group, nullptr, 50},
       {"备注", e->RzDBMemo1, e->lbl_note, 0},
   };
   EXPECT_EQ(e->DBCBB_group->MaxLength(), 50);
@@ -308,7 +311,9 @@ TEST_F(EditTest, ATextStoredLongerThanItsColumnIsKeptWholeAndAChangeOfItIsRefuse
   const AnsiString number = Repeated("8", 80);
   // Written past the book's connection, as another program did.
   testsupport::InsertRows(DbFile(), "insert into book (姓名, 号码1) values (?, ?)", 1,
-                          [&](int, std::vector<Variant>& values) { values = {Variant("老友"), Variant(number)}; });
+                          [&](int, std::vector<Variant>& values) {
+                            values = {Variant("老友"), Variant(number)};
+                          });
   ASSERT_TRUE(Start());
   EditTarget = "老友";
   Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);

@@ -195,7 +195,7 @@ TEST_F(ExcelTest, ATextLongerThanItsColumnStopsTheImportAtItsRowNamingTheColumn)
     int Cell;  // in the template's columns, from 1
     const char* Column;
     int Size;
-  } kinds[] = {{1, "姓名", 50},   {2, "号码1", 50},        {10, "Email", 100},
+  } kinds[] = {{1, "姓名", 50},       {2, "号码1", 50},  {10, "Email", 100},
                {11, "Homepage", 255}, {13, "单位", 100}, {16, "分组", 50}};
   const AnsiString remark = repeated("长", MaxCellTextLength);
   int stored = 4;

@@ -68,7 +68,8 @@ struct TextSizes : ::testing::Test {
 
 // One way of writing Text into Column: of the row "base" (an update) or of a new row
 // named Name (an insert; the name's own column takes Text as the name).
-using TSizedWrite = std::function<void(TextSizes& t, const char* Column, const AnsiString& Name, const AnsiString& Text)>;
+using TSizedWrite =
+    std::function<void(TextSizes& t, const char* Column, const AnsiString& Name, const AnsiString& Text)>;
 struct TSizedWay {
   const char* Label;
   bool Inserts;
@@ -163,8 +164,9 @@ TEST_F(TextSizes, ALongTextAndANumberTakeAnyLength) {
 TEST_F(TextSizes, ABookHoldingLongerTextsReadsThemWholeAndWritesTheirRowsOtherColumns) {
   con->Close();
   const AnsiString longName = Repeated("名", 80), longWork = Repeated("单", 150);
-  testsupport::CreateDatabase(dir.File("old.mdb"), AnsiString(kSizedSchema) + "INSERT INTO book (姓名, 单位) VALUES ('" +
-                                                       longName + "', '" + longWork + "')");
+  testsupport::CreateDatabase(
+      dir.File("old.mdb"),
+      AnsiString(kSizedSchema) + "INSERT INTO book (姓名, 单位) VALUES ('" + longName + "', '" + longWork + "')");
   file = dir.File("old.mdb");
   Connect();
   EXPECT_EQ(Stored("单位", longName), longWork);
@@ -312,8 +314,8 @@ TEST_F(TextSizes, TheChecksFollowTheSchemaThroughTransactionsUndoneOrKept) {
           // a transaction that began after the change is undone.
           if (inTransaction) break;
           const int size = 1 + pick(6);
-          const std::string sql = exists ? "DROP TABLE " + table : "CREATE TABLE " + table + " (a VARCHAR(" +
-                                                                       std::to_string(size) + "))";
+          const std::string sql =
+              exists ? "DROP TABLE " + table : "CREATE TABLE " + table + " (a VARCHAR(" + std::to_string(size) + "))";
           sqlite3* raw = nullptr;
           ASSERT_EQ(sqlite3_open(HostPath(file).c_str(), &raw), SQLITE_OK);
           EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
