@@ -12,14 +12,21 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
-std::string QuoteName(const std::string& utf8) {
-  std::string r = "\"";
-  for (char c : utf8) {
-    if (c == '"') r += '"';
+namespace {
+
+// The text between two quote characters, each one inside doubled.
+std::string Quoted(const std::string& s, char quote) {
+  std::string r(1, quote);
+  for (char c : s) {
+    if (c == quote) r += quote;
     r += c;
   }
-  return r + "\"";
+  return r + quote;
 }
+
+}  // namespace
+
+std::string QuoteName(const std::string& utf8) { return Quoted(utf8, '"'); }
 
 namespace {
 
@@ -215,19 +222,6 @@ int HeldTextSize(const char* declared) {
   return type == ftString ? size : 0;
 }
 
-namespace {
-
-std::string SqlLiteral(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) {
-    if (c == '\'') r += '\'';
-    r += c;
-  }
-  return r + "'";
-}
-
-}  // namespace
-
 std::string SizeCheckTriggers(const std::string& table, const std::vector<TSizedColumn>& columns,
                               const std::vector<std::string>& messages, std::vector<std::string>& names) {
   if (columns.empty()) return std::string();
@@ -249,7 +243,7 @@ std::string SizeCheckTriggers(const std::string& table, const std::vector<TSized
       const std::string test =
           update ? "(" + longer(columns[i]) + " AND " + changed(columns[i]) + ")" : longer(columns[i]);
       when += (i ? " OR " : "") + test;
-      body += "SELECT RAISE(ABORT," + SqlLiteral(messages[i]) + ") WHERE " + test + ";";
+      body += "SELECT RAISE(ABORT," + Quoted(messages[i], '\'') + ") WHERE " + test + ";";
       of += (i ? "," : "") + QuoteName(columns[i].Name);
     }
     sql += "CREATE TEMP TRIGGER " + QuoteName(name) + " BEFORE " + (update ? "UPDATE OF " + of : "INSERT") +

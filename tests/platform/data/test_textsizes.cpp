@@ -223,6 +223,18 @@ TEST_F(TextSizes, TheChecksLiveWithTheConnectionAndLeaveTheFileAsItWas) {
   EXPECT_EQ(Stored("姓名", tooLong), tooLong);
 }
 
+// Names with quotes of either kind stay names in the checks, and the refusal names them.
+TEST_F(TextSizes, ATableAndColumnNamedWithQuotesAreHeldAndNamed) {
+  con->Execute("create table [it's \"odd\"] ([o'k \"x\"] VARCHAR(2), n INTEGER)");
+  con->Execute("insert into [it's \"odd\"] values ('张三', 1)");
+  try {
+    con->Execute("insert into [it's \"odd\"] values ('张三丰', 2)");
+    ADD_FAILURE() << "stored";
+  } catch (EFieldTooLong& e) {
+    EXPECT_EQ(e.FieldName(), "o'k \"x\"");
+  }
+}
+
 // Another program's table, first seen inside a transaction whose undoing takes the
 // checks made there with it, is held once it is undone, however it is undone.
 TEST_F(TextSizes, AnotherProgramsTableIsHeldAfterTheTransactionThatFirstSawItIsUndone) {
