@@ -69,10 +69,16 @@ bool DateFromDb(const char* p, TDateTime& d) {
   return true;
 }
 
-void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
+// The characters of a UTF-8 text, as SQLite's length() counts them.
+int64_t Utf8Characters(const std::string& s) {
+  return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// Answers the characters of a value bound as text, -1 for any other.
+int64_t BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
   if (v.IsNull() || v.IsEmpty()) {
     sqlite3_bind_null(st, idx);
-    return;
+    return -1;
   }
   if (type == ftUnknown) {
     switch (VarType(v)) {
@@ -109,7 +115,7 @@ void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
     case ftWideString: {
       std::string s = WideToUtf8(VarToWideStr(v));
       sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-      break;
+      return Utf8Characters(s);
     }
     case ftSmallint:
     case ftInteger:
@@ -123,8 +129,10 @@ void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
     default: {
       std::string s = GbkToUtf8(VarToStr(v));
       sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      return Utf8Characters(s);
     }
   }
+  return -1;
 }
 
 // A value as the statement's row holds it.
@@ -252,6 +260,16 @@ unsigned ExactClasses(TFieldType type) {
     case ftTimeStamp: return i | f | t;
     default: return i | f | t | b;
   }
+}
+
+// A statement that may write rows' values: an insert, an update, a replace, or one that
+// begins with a WITH clause.
+bool WritesRows(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n(");
+  std::string word;
+  for (; i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])); ++i) word += sql[i];
+  word = UpperAscii(word);
+  return word == "INSERT" || word == "UPDATE" || word == "REPLACE" || word == "WITH";
 }
 
 // SELECT DISTINCT: its rows are not the FROM clause's.
@@ -673,9 +691,6 @@ void TADOConnection::Open() {
   opening_ = ++openings;
   copy_ = std::make_unique<TTableCache>(db);
   schemaVersion_ = -1;
-  // The checks are there before anything can be written.
-  LoadTextColumns();
-  HoldTextSizes();
   if (AfterConnect) AfterConnect(this);
 }
 
@@ -699,9 +714,9 @@ void TADOConnection::Close() {
   db_ = nullptr;
   // The checks ended with the connection.
   sizedTables_.clear();
-  sizeTriggers_.clear();
   sizeRefusals_.clear();
-  sizesStale_ = false;
+  sizeChecks_ = scAbsent;
+  sizeTriggersMade_ = false;
   if (AfterDisconnect && !ComponentState().Contains(csDestroying)) AfterDisconnect(this);
 }
 
@@ -807,7 +822,7 @@ void TADOConnection::LoadTextColumns() {
   schemaVersion_ = version;
   textColumns_.clear();
   sizedTables_.clear();
-  sizesStale_ = true;
+  if (sizeChecks_ == scPresent) sizeChecks_ = scUnknown;
   std::vector<std::pair<std::string, bool>> tables;  // the name, and whether a table
   {
     TStmt s;
@@ -837,37 +852,36 @@ void TADOConnection::LoadTextColumns() {
   }
 }
 
-void TADOConnection::HoldTextSizes() {
-  if (!sizesStale_ || !db_ || mode_ == cmRead) return;
-  sizesStale_ = false;
-  // Made again whole, which is also right where an undoing took some of them: they are
-  // part of the transaction they were made in.
-  auto exec = [this](const std::string& sql) {
-    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) & 0xff;
-    if (rc == SQLITE_LOCKED || rc == SQLITE_BUSY) sizesStale_ = true;
-    return rc == SQLITE_OK;
+void TADOConnection::DropSizeTriggers() {
+  // Found by name, whoever made them: an undoing may have brought back ones dropped.
+  const char* const ours =
+      "FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'brisquell\\_size\\_%' ESCAPE '\\'";
+  auto names = [&] {
+    std::vector<std::string> r;
+    TStmt st;
+    if (sqlite3_prepare_v2(db_, ("SELECT name " + std::string(ours)).c_str(), -1, &st.st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st.st) == SQLITE_ROW)
+        r.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
+    return r;
   };
-  bool dropped = true;
-  for (const std::string& name : sizeTriggers_)
-    dropped = exec("DROP TRIGGER IF EXISTS temp." + QuoteName(name)) && dropped;
-  sizeTriggers_.clear();
-  // A table another connection dropped leaves its checks here without a table, which no
+  for (const std::string& name : names())
+    sqlite3_exec(db_, ("DROP TRIGGER IF EXISTS temp." + QuoteName(name)).c_str(), nullptr, nullptr, nullptr);
+  // A table another connection dropped leaves its triggers here without a table, which no
   // DROP TRIGGER finds once the schema was read again; made anew under the same name,
   // the schema would hold the name twice and could no longer be read.
-  const char* const leftOver =
-      "FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'brisquell\\_size\\_%' ESCAPE '\\'";
-  bool left = false;
-  if (dropped) {
-    TStmt st;
-    left = sqlite3_prepare_v2(db_, ("SELECT 1 " + std::string(leftOver)).c_str(), -1, &st.st, nullptr) == SQLITE_OK &&
-           sqlite3_step(st.st) == SQLITE_ROW;
+  if (!names().empty()) {
+    sqlite3_exec(db_, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, ("DELETE " + std::string(ours)).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
   }
-  if (left) {
-    exec("PRAGMA writable_schema=ON");
-    exec("DELETE " + std::string(leftOver));
-    exec("PRAGMA writable_schema=OFF");
-  }
+}
+
+void TADOConnection::HoldStatementSizes() {
+  if (sizeChecks_ == scPresent || !db_ || mode_ == cmRead) return;
+  DropSizeTriggers();
   sizeRefusals_.clear();
+  sizeChecks_ = scPresent;
+  sizeTriggersMade_ = true;
   for (const auto& [table, columns] : sizedTables_) {
     std::vector<std::string> messages;
     for (const TSizedColumn& c : columns) {
@@ -876,8 +890,17 @@ void TADOConnection::HoldTextSizes() {
       sizeRefusals_.push_back({messages.back(), field, c.Size});
     }
     // A table that takes no trigger (a virtual one) is written as it always was.
-    exec(SizeCheckTriggers(table, columns, messages, sizeTriggers_));
+    std::vector<std::string> names;
+    const int rc =
+        sqlite3_exec(db_, SizeCheckTriggers(table, columns, messages, names).c_str(), nullptr, nullptr, nullptr) & 0xff;
+    if (rc == SQLITE_LOCKED || rc == SQLITE_BUSY) sizeChecks_ = scUnknown;
   }
+}
+
+void TADOConnection::DropStatementSizes() {
+  if (sizeChecks_ == scAbsent || !db_) return;
+  DropSizeTriggers();
+  sizeChecks_ = scAbsent;
 }
 
 bool TADOConnection::IsTextColumn(const std::string& lowerUtf8Name) { return TextColumnTest()(lowerUtf8Name); }
@@ -972,7 +995,7 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   auto dropStamp = Finally([this] { stampHeld_ = false; });
   FinishReadingDataSets();
   TJetStatement js = TranslateJetSql(Sql, TextColumnTest(), true);
-  HoldTextSizes();
+  if (WritesRows(js.Sql)) HoldStatementSizes();
   if (js.IntoWorkbook) {
     // Parameters of the select part are bound by WriteWorkbook's statement only when
     // there are none: the Excel form is written without them.
@@ -1004,7 +1027,7 @@ void TADOConnection::StatementRan(sqlite3_stmt* st) {
   word = UpperAscii(word);
   // (A rollback to a savepoint undoes writes without SQLite's rollback hook.)
   if (word == "ROLLBACK" && copy_) copy_->RolledBack();
-  if (word == "ROLLBACK") sizesStale_ = true;
+  if (word == "ROLLBACK" && sizeTriggersMade_) sizeChecks_ = scUnknown;
   for (const char* w : {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "BEGIN", "COMMIT", "END", "ROLLBACK",
                         "SAVEPOINT", "RELEASE", "WITH", "VALUES"})
     if (word == w) return;
@@ -1016,7 +1039,6 @@ int TADOConnection::Execute(const AnsiString& CommandText) { return ExecuteState
 int TADOConnection::BeginTrans() {
   CheckConnected();
   FinishReadingDataSets();
-  HoldTextSizes();
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
   return 1;
 }
@@ -1028,7 +1050,8 @@ void TADOConnection::CommitTrans() {
 
 void TADOConnection::RollbackTrans() {
   CheckConnected();
-  sizesStale_ = true;
+  // What it undoes may make or drop the size triggers again.
+  if (sizeTriggersMade_) sizeChecks_ = scUnknown;
   if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
 }
 
@@ -1368,6 +1391,8 @@ void TCustomADODataSet::DescribeResult(TQueryRun& run) {
       counter = pkCount == 1;
     }
     TypeOfDecl(decl, counter, c.Type, c.Size);
+    // As the statements' checks hold the column (HeldTextSize of its declared type).
+    c.Held = c.Origin.empty() || counter ? 0 : HeldTextSize(decl);
     c.Required = notNull && !counter;
     c.ReadOnly = c.Origin.empty() || c.Type == ftAutoInc;
   }
@@ -1648,7 +1673,15 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   FinishReadingDataSets();
   sqlite3* db = connection_->Handle();
   if (!db) DatabaseError(SDataSetClosed, this);
-  connection_->HoldTextSizes();
+  connection_->DropStatementSizes();
+  // Refused as the statements' triggers refuse a text, naming the column.
+  auto held = [&](int i, int64_t characters) {
+    const TColumn& c = columns_[i];
+    if (c.Held > 0 && characters > c.Held) {
+      const AnsiString field = FromUtf8(c.Origin.c_str());
+      throw EFieldTooLong(Format(SFieldTooLong, {field, c.Held}), field, c.Held);
+    }
+  };
   const int n = static_cast<int>(columns_.size());
   if (Inserting) {
     std::vector<int> cols;
@@ -1670,7 +1703,7 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
       sqlite3_stmt* st = connection_->KeptStatement(sql);
       auto reset = Finally([st] { sqlite3_reset(st); });
       for (size_t k = 0; k < cols.size(); ++k)
-        BindValue(st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
+        held(cols[k], BindValue(st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type));
       TTableCache::TWrite write(connection_->TableCopy());
       if (sqlite3_step(st) != SQLITE_DONE) connection_->RaiseError();
       write.Done();
@@ -1706,7 +1739,7 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   // Reset whatever the step ends with: a kept statement left mid-way would hold the file.
   auto reset = Finally([st] { sqlite3_reset(st); });
   for (size_t k = 0; k < changed.size(); ++k)
-    BindValue(st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
+    held(changed[k], BindValue(st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type));
   sqlite3_bind_int64(st, static_cast<int>(changed.size()) + 1, Row->Key);
   TTableCache::TWrite write(connection_->TableCopy());
   if (sqlite3_step(st) != SQLITE_DONE) connection_->RaiseError();

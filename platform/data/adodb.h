@@ -191,11 +191,15 @@ class TADOConnection : public TComponent {
   std::function<bool(const std::string&)> TextColumnTest();
   // Runs a statement with parameters, for commands and queries.
   int ExecuteStatement(const AnsiString& Sql, TParameters* Params);
-  // Has the database refuse a text longer than its column's declared size, however this
-  // connection writes it (EFieldTooLong); what is stored already is read whole. Made at
-  // the opening, and again before a write once the statements found the schema changed
-  // or a rollback may have undone them.
-  void HoldTextSizes();
+  // A text longer than its column's declared size is refused (EFieldTooLong), however
+  // this connection writes it; what is stored already is read whole. A data set's post
+  // checks the values it writes itself; a statement's values are checked by TEMP triggers
+  // of the connection (nothing is written into the file), made before a statement that
+  // writes rows: HoldStatementSizes makes them where they may be missing or out of date,
+  // DropStatementSizes takes them away before a post, whose rows they would each cost a
+  // run of the triggers (an import a seventh of its time).
+  void HoldStatementSizes();
+  void DropStatementSizes();
   [[noreturn]] void RaiseError(const char* context = nullptr) const;
   void RegisterDataSet(TDataSet* DataSet);
   void UnRegisterDataSet(TDataSet* DataSet);
@@ -240,11 +244,13 @@ class TADOConnection : public TComponent {
   // Lower-case UTF-8 names of the text columns, for the meaning of '+'.
   std::vector<std::string> textColumns_;
   int schemaVersion_ = -1;
-  // The tables' columns held to a size, as LoadTextColumns found them; the checks made for
-  // them (stale until made for those), and what each refusal's text stands for.
+  // The tables' columns held to a size, as LoadTextColumns found them; whether the
+  // triggers for them are there (unknown once a rollback may have undone a making or a
+  // dropping of them, or the schema changed), and what each refusal's text stands for.
+  void DropSizeTriggers();
   std::vector<std::pair<std::string, std::vector<TSizedColumn>>> sizedTables_;
-  bool sizesStale_ = false;
-  std::vector<std::string> sizeTriggers_;
+  enum TSizeChecks { scAbsent, scPresent, scUnknown } sizeChecks_ = scAbsent;
+  bool sizeTriggersMade_ = false;
   struct TSizeRefusal {
     std::string Message;  // UTF-8, as the database gives it
     AnsiString Field;
@@ -332,6 +338,7 @@ class TCustomADODataSet : public TDataSet {
     std::string Origin;  // UTF-8 column of the base table; "" for expressions
     TFieldType Type = ftUnknown;
     int Size = 0;
+    int Held = 0;  // the characters its text is held to, 0 for none
     bool Required = false;
     bool ReadOnly = false;
   };

@@ -255,6 +255,32 @@ TEST_F(TextSizes, AnotherProgramsTableIsHeldAfterTheTransactionThatFirstSawItIsU
   }
 }
 
+// A table another program drops while this connection's statements check it, made again
+// here in a transaction: the checks left without their table named it twice with the new
+// ones, and the schema could no longer be read ("malformed database schema").
+TEST_F(TextSizes, ATableAnotherProgramDropsAndMakesAgainIsHeldToItsNewSize) {
+  auto another = [&](const char* sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(HostPath(file).c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  };
+  con->Execute("create table t (a VARCHAR(3))");
+  con->Execute("insert into t values ('abc')");
+  another("DROP TABLE t");
+  con->BeginTrans();
+  con->Execute("insert into book (姓名) values ('x')");
+  con->Execute("create table t (a VARCHAR(5))");
+  con->Execute("insert into t values ('abcd')");
+  EXPECT_THROW(con->Execute("insert into t values ('abcdef')"), EFieldTooLong);
+  con->CommitTrans();
+  another("CREATE TABLE u (a VARCHAR(1))");
+  EXPECT_THROW(con->Execute("insert into u values ('ab')"), EFieldTooLong);
+  con->Execute("insert into t values ('abcde')");
+  auto q = Query("select count(*) from t");
+  EXPECT_EQ(q->Fields()->Fields(0)->AsInteger(), 2);
+}
+
 // Tables made, dropped and made again with other sizes, by this connection in
 // transactions and savepoints that end either way and by another program, and the
 // connection reopened, in seeded random orders: a text is refused exactly when the table
