@@ -160,6 +160,7 @@ extern const char* const SImportOutOfMemory;    // the memory ran out
 extern const char* const SImportOtherHeadings;  // row 1 is not the template's (column, wanted, found)
 extern const char* const SImportNothing;        // nothing to import, and the book was to be emptied
 extern const char* const SImportRowRefused;     // the database refused the row (%s: its words)
+extern const char* const SImportRowTooLong;     // a text longer than its column (%s the column, %d its size)
 extern const char* const SImportKeptAll;        // the book is as it was
 extern const char* const SImportKeptRows;       // the rows before the failing one are stored (%d)
 extern const char* const SImportCommitFailed;   // the import could not be written (%s: the disk's reason)
@@ -170,6 +171,11 @@ extern const char* const kAnnouncer;     // "playno"
 extern const char* const kAnnouncerKey;  // "PXN"
 // The rows the pinyin conversion reads and writes at once.
 extern const int kConvertPiece;
+// A name's pinyin (GetPinyin's Flags, at most 255 characters) as the column Column keeps
+// it: cut to the column's size, so that a name whose pinyin is longer than its column
+// (fifty numbered symbols, two digits each) is saved with the pinyin that fits rather
+// than refused for a column nobody typed.
+AnsiString ColumnPinyin(const TField* Column, const AnsiString& Name, int Flags);
 
 // An address with exactly one at sign, neither first nor last, and after it at least
 // three characters whose first dot is neither their first nor their last character.

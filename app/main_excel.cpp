@@ -25,6 +25,7 @@ const char* const SImportOtherHeadings =
     "第一行不是导入模板的标题: 第 %d 列应为“%s”，却是“%s”。请先生成空白导入模板，把信息复制到模板中再导入。";
 const char* const SImportNothing = "第 2 行没有姓名，文件中没有可导入的记录。";
 const char* const SImportRowRefused = "数据库不接受这一行 (%s)，姓名可能重复。";
+const char* const SImportRowTooLong = "这一行的“%s”超过了它能容纳的 %d 个字符。";
 const char* const SImportKeptAll = "通讯录没有任何改动。";
 const char* const SImportKeptRows = "此前的 %d 条记录已经导入，其余没有导入。";
 const char* const SImportCommitFailed = "导入的记录无法写入通讯录 (%s)。";
@@ -35,6 +36,8 @@ const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2",    "�
 namespace {
 
 const char* const kSheet = "塔维智能电话本";
+// The texts of the rows an import's data set may hold before it is made anew.
+constexpr size_t kImportHeldBytes = size_t(8) << 20;
 const char* const kTemplateSheet = "塔维智能电话本导入模板";
 
 // What a workbook's writing leaves under its own name when the program is killed: the
@@ -145,6 +148,14 @@ void Tfrm_main::N3Click(TObject*) {
 }
 
 namespace {
+
+// Why the database refused a row: a text longer than its column is named with the
+// column; anything else in the database's words, most often a name already stored.
+AnsiString RowRefusal(const Exception& E) {
+  if (auto* tooLong = dynamic_cast<const EFieldTooLong*>(&E))
+    return Format(SImportRowTooLong, {tooLong->FieldName(), tooLong->Size()});
+  return Format(SImportRowRefused, {E.Message()});
+}
 
 bool IsTemplateHeadings(const std::vector<TCell>& row, int& k, AnsiString& heading) {
   for (k = 1; k <= 16; ++k) {
@@ -290,7 +301,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     qry->Open();
   });
   AnsiString n, done;
-  size_t stored = 0;
+  size_t stored = 0, held = 0;
   bool refused = false;
   // One transaction for the import (a sync of the disk per import, not per contact);
   // each row within its own savepoint, so that a row the database refuses leaves the
@@ -320,14 +331,20 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
         con1->Execute("release importrow");
       } catch (Exception& e) {
         if (q->State() == dsInsert) q->Cancel();
-        why = Format(SImportRowRefused, {e.Message()});
+        why = RowRefusal(e);
         refused = true;
         return false;
       }
       // The rows stored go from the data set, which holds the values of what it
-      // appended since it was opened: a million of them took gigabytes.
-      if (++stored % 1024 == 0) {
-        q->Close();
+      // appended since it was opened: a million of them took gigabytes, and so did two
+      // thousand rows of remarks as long as a cell holds. A data set closed keeps its
+      // records until the program falls idle, which an import never lets it: it is freed.
+      for (const AnsiString& v : values) held += v.size();
+      if (++stored % 1024 == 0 || held > kImportHeldBytes) {
+        held = 0;
+        q.reset(new TADOQuery(nullptr));
+        q->SetConnection(con1);
+        q->SQL()->SetText("select * from book where 1=2");
         q->Open();
       }
       return true;
@@ -355,7 +372,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     return;
   } catch (Exception& e) {
     if (q->State() == dsInsert) q->Cancel();
-    why = Format(SImportRowRefused, {e.Message()});
+    why = RowRefusal(e);
     refused = true;
   }
   if (!refused) {

@@ -294,6 +294,25 @@ TEST_F(CommandTest, PinyinForAllConvertsEveryContactWhateverPiecesTheBookTakes) 
   }
 }
 
+// Names the book keeps whose pinyin is longer than its column: fifty numbered symbols
+// have initials of a hundred digits, fifty syllables of six letters a full pinyin of 300.
+// The conversion stopped at the first, refused; each is kept cut to its column.
+TEST_F(CommandTest, PinyinForAllKeepsAPinyinLongerThanItsColumnCut) {
+  auto repeated = [](const char* piece, int n) {
+    AnsiString s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  const AnsiString symbols = repeated("⑩", 50), syllables = repeated("庄", 50), fits = repeated("⑩", 25);
+  MakeDatabase({{symbols.c_str()}, {syllables.c_str()}, {fits.c_str()}}, {"update book set py=null, fullpy=null"});
+  ASSERT_TRUE(StartBook());
+  Choose({frm_main->N_Convert});
+  EXPECT_EQ(messages.back(), SConverted);
+  EXPECT_EQ(Row(symbols, "py,fullpy"), (TNames{repeated("10", 25), repeated("10", 50)}));
+  EXPECT_EQ(Row(syllables, "py,fullpy"), (TNames{repeated("Z", 50), (repeated("ZHUANG", 43)).substr(0, 255)}));
+  EXPECT_EQ(Row(fits, "py,fullpy"), (TNames{repeated("10", 25), repeated("10", 25)}));
+}
+
 // A conversion that cannot write: the database refusing a row midway, the disk failing or
 // full when the rows are stored. Before, a failure said only the database's words ("disk
 // I/O error."). It now says in the user's words that the conversion did not finish, why,

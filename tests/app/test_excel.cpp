@@ -189,6 +189,83 @@ TEST_F(ExcelTest, ADuplicateNameKeepsTheRowsBeforeItAndIsNamed) {
   EXPECT_EQ(Count("1=1"), 14);
 }
 
+// A text longer than its column (a VARCHAR(50) holds fifty characters, Chinese or not)
+// stops the import at its row, naming the column: every cell of a workbook of 32,767
+// characters was stored, the book grew by gigabytes and the import said it succeeded.
+// The rows before it are kept whole; a remark, a long text, takes a whole cell.
+TEST_F(ExcelTest, ATextLongerThanItsColumnStopsTheImportAtItsRowNamingTheColumn) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  auto repeated = [](const char* piece, int n) {
+    AnsiString s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  struct TKind {
+    int Cell;  // in the template's columns, from 1
+    const char* Column;
+    int Size;
+  } kinds[] = {{1, "姓名", 50},       {2, "号码1", 50},  {10, "Email", 100},
+               {11, "Homepage", 255}, {13, "单位", 100}, {16, "分组", 50}};
+  const AnsiString remark = repeated("长", MaxCellTextLength);
+  int stored = 4;
+  for (const TKind& kind : kinds) {
+    SCOPED_TRACE(kind.Column);
+    TWorkbook book;
+    TWorksheet& sheet = book.AddSheet("塔维智能电话本导入模板");
+    for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+    const int sizes[] = {kind.Size - 1, kind.Size, kind.Size + 1};
+    AnsiString names[3];
+    for (int r = 0; r < 3; ++r) {
+      const AnsiString text = repeated("字", sizes[r]);
+      names[r] = kind.Cell == 1 ? text : AnsiString(kind.Column) + IntToStr(r);
+      sheet.SetText(r + 2, 1, names[r]);
+      sheet.SetText(r + 2, kind.Cell, text);
+      sheet.SetText(r + 2, 12, remark);
+    }
+    sheet.SetText(5, 1, AnsiString("后") + kind.Column);
+    book.SaveToFile(Dir() + "long.xls");
+    messages.clear();
+    Import("long.xls", {IDNO});
+    const AnsiString& told = messages.back();
+    EXPECT_EQ(told.substr(0, Format(SImportFailed, {names[2]}).size()), Format(SImportFailed, {names[2]}));
+    EXPECT_NE(told.find(Format(SImportRowTooLong, {AnsiString(kind.Column), kind.Size})), AnsiString::npos) << told;
+    EXPECT_NE(told.find(Format(SImportKeptRows, {2})), AnsiString::npos) << told;
+    stored += 2;
+    EXPECT_EQ(Count("1=1"), stored);
+    for (int r = 0; r < 2; ++r)
+      EXPECT_EQ(Row(names[r], AnsiString(kind.Column) + ",备注"), (TNames{repeated("字", sizes[r]), remark}));
+    EXPECT_EQ(Count("姓名='后" + AnsiString(kind.Column) + "'"), 0) << "nothing after the row";
+  }
+}
+
+// Remarks as long as a cell holds, more of them than the import's data set holds at once
+// (it held every row's until the import ended): each row is stored whole, once.
+TEST_F(ExcelTest, RowsOfRemarksAsLongAsACellHoldsImportWhole) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  TWorkbook book;
+  TWorksheet& sheet = book.AddSheet("塔维智能电话本导入模板");
+  for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+  const int rows = 200;
+  auto remark = [](int r) {
+    AnsiString s = IntToStr(r);
+    for (int chars = static_cast<int>(s.size()); chars < MaxCellTextLength; ++chars) s += "注";
+    return s;
+  };
+  for (int r = 0; r < rows; ++r) {
+    sheet.SetText(r + 2, 1, "备注" + IntToStr(r));
+    sheet.SetText(r + 2, 12, remark(r));
+  }
+  book.SaveToFile(Dir() + "remarks.xls");
+  messages.clear();
+  Import("remarks.xls", {IDNO});
+  EXPECT_EQ(messages.back(), "已成功导入 " + IntToStr(rows) + " 条记录！\r\r请进行拼音转换以方便查询。");
+  EXPECT_EQ(Count("姓名 like '备注%'"), rows);
+  for (int r = 0; r < rows; ++r)
+    if (Row("备注" + IntToStr(r), "备注") != TNames{remark(r)}) ADD_FAILURE() << "row " << r;
+}
+
 // The two questions answered Yes, then a file that cannot be imported: every contact was
 // deleted before the read failed (3,025 contacts to none). The file is read and checked
 // whole first, and deleting and importing stand or fall together. The message names the
