@@ -527,7 +527,8 @@ class TWinControl : public TControl {
   // Mirrors the children left to right inside the client area (left and right alignment
   // and anchors swapped); with AllLevels their children too.
   virtual void FlipChildren(bool AllLevels);
-  void ScaleControls(int M, int D);
+  // False once the control is gone (a child's handler freed it).
+  bool ScaleControls(int M, int D);
   void PaintTo(HDC DC, int X, int Y);
 
   // Focus and keyboard
@@ -657,6 +658,8 @@ class TWinControl : public TControl {
   // WM_PAINT with csCustomPaint set, so the window paints through PaintWindow.
   void CustomPaintHandler(TWMPaint& Message);
   void PaintControls(HDC DC, TControl* First);
+  // Sends Msg to each child; false once the control is gone.
+  bool NotifyControls(UINT Msg);
   virtual bool DoKeyDown(TWMKey& Message);
   virtual bool DoKeyPress(TWMKey& Message);
   virtual bool DoKeyUp(TWMKey& Message);
@@ -752,10 +755,12 @@ class TWinControl : public TControl {
   void KeepFocusFromGoingParents();
   void FormLetsGo();
   void UpdateBounds();
-  void DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done);
+  using TChildWalk = TListWalk<std::vector<TControl*>>;
+  // False once the control is gone.
+  bool DoAlign(TAlign AAlign, TRect& Rect, TChildWalk& Children);
   int BevelEdgeSize() const;
   void BorderChanged();
-  void AnchorChildren();
+  bool AnchorChildren(TChildWalk& Children);
   void InsertChild(TControl* C);
   void RemoveChild(TControl* C);
   void ShowingChanged();
