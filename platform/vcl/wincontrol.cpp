@@ -1168,6 +1168,7 @@ void TWinControl::WMMeasureItem(TWMMeasureItem& M) {
   MEASUREITEMSTRUCT* mi = M.MeasureItemStruct();
   if (mi && mi->CtlType != ODT_MENU) {
     // Items are measured by the control whose window has that id.
+    // plain loop: it ends at the one child it asks.
     for (TControl* c : controls_)
       if (auto* w = dynamic_cast<TWinControl*>(c);
           w && w->handle_ && GetDlgCtrlID(w->handle_) == static_cast<int>(mi->CtlID)) {
