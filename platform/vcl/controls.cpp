@@ -471,8 +471,10 @@ void TControl::ScaleBy(int M, int D) { ChangeScale(M, D); }
 
 void TControl::ChangeScale(int M, int D) {
   if (M == D || D <= 0) return;
+  // Its OnResize may free it.
+  TGoneWatch alive(WalkGuard());
   SetBounds(MulDiv(left_, M, D), MulDiv(top_, M, D), MulDiv(width_, M, D), MulDiv(height_, M, D));
-  if (!parentFont_) font_->SetSize(MulDiv(font_->Size(), M, D));
+  if (!alive.Gone() && !parentFont_) font_->SetSize(MulDiv(font_->Size(), M, D));
 }
 
 // ---------------------------------------------------------------------------------
@@ -776,25 +778,34 @@ void TControl::SendCancelMode(TControl* Sender) {
 
 void TControl::WMLButtonDown(TWMMouse& M) {
   SendCancelMode(this);
+  // The focus the click gives runs the OnExit of the control left, which may free this one.
+  TGoneWatch alive(WalkGuard());
   DefaultHandler(M);
+  if (alive.Gone()) return;
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (controlStyle_.Contains(csClickEvents)) controlState_.Include(csClicked);
   DoMouseDown(M, mbLeft, {});
 }
 
 void TControl::WMRButtonDown(TWMMouse& M) {
+  TGoneWatch alive(WalkGuard());
   DefaultHandler(M);
+  if (alive.Gone()) return;
   DoMouseDown(M, mbRight, {});
 }
 
 void TControl::WMMButtonDown(TWMMouse& M) {
+  TGoneWatch alive(WalkGuard());
   DefaultHandler(M);
+  if (alive.Gone()) return;
   DoMouseDown(M, mbMiddle, {});
 }
 
 void TControl::WMLButtonDblClk(TWMMouse& M) {
   SendCancelMode(this);
+  TGoneWatch alive(WalkGuard());
   DefaultHandler(M);
+  if (alive.Gone()) return;
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (controlStyle_.Contains(csClickEvents)) DblClick();
   DoMouseDown(M, mbLeft, {ssDouble});

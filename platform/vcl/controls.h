@@ -926,8 +926,9 @@ extern bool NewStyleControls;
 // Registers the control classes with the class registry for form resources.
 void RegisterControlClasses();
 
-// Lends a DC to a canvas, locked, for one paint, and takes it back whatever happens.
-void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint);
+// Lends a DC to a canvas, locked, for one paint, and takes it back whatever happens, unless
+// the paint freed Owner, the canvas's control, and the canvas with it.
+void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint, TComponent* Owner = nullptr);
 
 // A hidden window that hands its messages to a method (for components without windows).
 HWND AllocateHWnd(TWndMethod Method);

@@ -217,7 +217,6 @@ class TCustomForm : public TWinControl {
   TMainMenu* menu_ = nullptr;
   TOwned<TCanvas> canvas_;
   bool placed_ = false;
-  bool createCalled_ = false;
   bool releaseAfterModal_ = false;
 };
 
