@@ -418,12 +418,38 @@ std::string QuoteString(const std::string& utf8) {
   return out;
 }
 
+std::string FormFloatText(long double V) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.17Lg", V);
+  return buf;
+}
+
+// Below T's largest finite value and half its last step, beyond which T rounds to an
+// infinity.
+template <class T>
+bool FloatFits(long double V) {
+  const T max = std::numeric_limits<T>::max();
+  const long double halfStep = (static_cast<long double>(max) - std::nextafter(max, T(0))) / 2;
+  return std::fabs(V) < static_cast<long double>(max) + halfStep;
+}
+
+// V as a float of Size bytes is a finite number.
+bool FloatHolds(long double V, unsigned Size) {
+  if (Size == sizeof(float)) return FloatFits<float>(V);
+  if (Size == sizeof(double)) return FloatFits<double>(V);
+  return std::isfinite(V);
+}
+
 void FormatValue(std::ostringstream& os, const TResValue& v, const std::string& indent);
 
 void FormatProps(std::ostringstream& os, const std::vector<TResProperty>& props, const std::string& indent) {
   for (const TResProperty& p : props) {
     os << indent << p.Name << " = ";
-    FormatValue(os, p.Value, indent);
+    try {
+      FormatValue(os, p.Value, indent);
+    } catch (const EWriteError& e) {
+      throw EWriteError("Property " + p.Name + ": " + e.Message());
+    }
     os << "\n";
   }
 }
@@ -436,6 +462,8 @@ void FormatValue(std::ostringstream& os, const TResValue& v, const std::string& 
       break;
     case TResValue::rvFloat: {
       std::string t = v.Text;
+      // No text reads back as an infinity or a NaN: such a value is not written at all.
+      if (!std::isfinite(v.Float)) throw EWriteError("Unsupported float value: " + FormFloatText(v.Float));
       if (t.empty()) {
         char buf[64];
         snprintf(buf, sizeof buf, "%.17Lg", v.Float);
@@ -1061,6 +1089,9 @@ class FormReader {
       case tkChar:
       case tkWChar:
         if (v.kind == TResValue::rvInteger) {
+          // A code the character does not hold would come out another character (256 as #0).
+          if (v.Int < pi->MinOrd || v.Int > pi->MaxOrd)
+            Fail(line, whole, "Invalid property value " + std::to_string(v.Int));
           pv.Ord = v.Int;
         } else if (v.kind == TResValue::rvString) {
           WideString w = Utf8ToWide(v.Text);
@@ -1098,6 +1129,9 @@ class FormReader {
         if (v.kind == TResValue::rvInteger) pv.Float = static_cast<long double>(v.Int);
         else if (v.kind == TResValue::rvFloat) pv.Float = v.Float;
         else Fail(line, whole, "Invalid property value");
+        // A number its type would turn into an infinity (1E309 for a double) is none it holds.
+        if (!FloatHolds(pv.Float, pi->FloatSize))
+          Fail(line, whole, "Invalid property value " + FormFloatText(pv.Float));
         break;
       case tkString:
       case tkLString:

@@ -8,6 +8,8 @@
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/vclmsg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 class TWinControl;
@@ -136,6 +138,15 @@ class TSizeConstraints : public TPersistent {
 };
 
 // ---------------------------------------------------------------------------------
+
+// The farthest a control's position and the largest its size go either way, in pixels: a
+// form value beyond is refused and one set in code becomes this one, so that the sums the
+// layout makes of positions, sizes and a parent's client area (anchors, alignment, client
+// sizes) stay far within an int.
+constexpr int kMaxControlExtent = 1 << 24;
+inline int ControlExtent(int64_t V) {
+  return static_cast<int>(std::clamp<int64_t>(V, -kMaxControlExtent, kMaxControlExtent));
+}
 
 class TControl : public TComponent {
   BRI_CLASS(TControl, TComponent)
@@ -389,10 +400,10 @@ class TControl : public TComponent {
   void SendDockNotification(UINT Msg, WPARAM WParam, LPARAM LParam);
   void SendCancelMode(TControl* Sender);
   void SetBoundsQuiet(int l, int t, int w, int h) {
-    left_ = l;
-    top_ = t;
-    width_ = w;
-    height_ = h;
+    left_ = ControlExtent(l);
+    top_ = ControlExtent(t);
+    width_ = ControlExtent(w);
+    height_ = ControlExtent(h);
   }
   virtual bool IsColorStored() { return !parentColor_; }
   virtual bool IsFontStored() { return !parentFont_; }

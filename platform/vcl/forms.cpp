@@ -19,8 +19,10 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
       .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}.Mask());
   p.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
   p.Prop("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption);
-  p.Prop("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight);
-  p.Prop("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth);
+  p.Prop("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight)
+      .Range(-kMaxControlExtent, kMaxControlExtent);
+  p.Prop("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth)
+      .Range(-kMaxControlExtent, kMaxControlExtent);
   p.Prop("Color", &TCustomForm::Color, &TCustomForm::SetColor).Default(clBtnFace);
   p.Object("Font", &TCustomForm::Font);
   p.Prop("ParentFont", &TCustomForm::ParentFont, &TCustomForm::SetParentFont).Default(0);
@@ -242,7 +244,7 @@ void TCustomForm::SetFormClientWidth(int v) {
   if (ComponentState().Contains(csReading) && !HandleAllocated()) {
     // Stored client sizes come before the frame exists: add the frame the window will have.
     TRect cr = GetClientRect();
-    SetBoundsQuiet(Left(), Top(), Width() - cr.Right + v, Height());
+    SetBoundsQuiet(Left(), Top(), ControlExtent(int64_t{Width()} - cr.Right + v), Height());
     return;
   }
   SetClientWidth(v);
@@ -251,7 +253,7 @@ void TCustomForm::SetFormClientWidth(int v) {
 void TCustomForm::SetFormClientHeight(int v) {
   if (ComponentState().Contains(csReading) && !HandleAllocated()) {
     TRect cr = GetClientRect();
-    SetBoundsQuiet(Left(), Top(), Width(), Height() - cr.Bottom + v);
+    SetBoundsQuiet(Left(), Top(), Width(), ControlExtent(int64_t{Height()} - cr.Bottom + v));
     return;
   }
   SetClientHeight(v);

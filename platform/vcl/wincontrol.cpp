@@ -503,6 +503,8 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AHeight = Height();
   }
   DoConstrainedResize(AWidth, AHeight);
+  ALeft = ControlExtent(ALeft), ATop = ControlExtent(ATop);
+  AWidth = ControlExtent(AWidth), AHeight = ControlExtent(AHeight);
   if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
   if (handle_ && !IsIconic(handle_)) {
     SetWindowPos(handle_, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
