@@ -419,18 +419,17 @@ def receiver(body, k):
     return out
 
 
-def first_argument(body, k):
-    """The tokens of the first argument of the call named at body[k]."""
-    out, depth, j = [], 0, k + 2
+def expression_at(body, j):
+    """The tokens of the expression that starts at body[j], up to a comma or semicolon of
+    its own or the bracket that closes around it."""
+    out, depth = [], 0
     while j < len(body):
         w = body[j][0]
         if w in ("(", "[", "{"):
             depth += 1
         elif w in (")", "]", "}"):
-            if depth == 0:
-                break
             depth -= 1
-        elif w == "," and depth == 0:
+        if depth < 0 or (w in (";", ",") and depth == 0):
             break
         out.append(w)
         j += 1
@@ -502,17 +501,7 @@ def unguarded_walks(path, text, toks, walk_type_names):
         for k in range(1, len(body)):
             if body[k][0] != "=" or not IDENTIFIER.match(body[k - 1][0]) or body[k - 2][0] in ("->", "."):
                 continue
-            rhs, depth, m = [], 0, k + 1
-            while m < len(body):
-                w = body[m][0]
-                if w in ("(", "[", "{"):
-                    depth += 1
-                elif w in (")", "]", "}"):
-                    depth -= 1
-                if depth < 0 or (w in (";", ",") and depth == 0):
-                    break
-                rhs.append(w)
-                m += 1
+            rhs = expression_at(body, k + 1)
             if entries & set(rhs):
                 entries.add(body[k - 1][0])
                 idiom = idiom or bool(walks & set(rhs))
@@ -522,7 +511,7 @@ def unguarded_walks(path, text, toks, walk_type_names):
         for k, (w, _) in enumerate(body):
             if not CALL_OUT.match(w) or k + 1 >= len(body) or body[k + 1][0] != "(":
                 continue
-            on = first_argument(body, k) if CALL_OUT_TO.match(w) else receiver(body, k)
+            on = expression_at(body, k + 2) if CALL_OUT_TO.match(w) else receiver(body, k)
             if entries & set(on):
                 calls.append(w)
         if not calls:

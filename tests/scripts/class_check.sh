@@ -2,8 +2,8 @@
 # The class check of the test command: the tree passes; a copy of it with the framed
 # controls' screen canvas named as the second control library's again fails and names
 # both; a small tree shows what counts as two classes of one name and what does not, and
-# which destructors must begin by running BeforeDestruction, and which begin/end brackets
-# are counted by hand.
+# which destructors must begin by running BeforeDestruction, which begin/end brackets
+# are counted by hand, and which loops tell a list's entries without the walk idiom.
 set -uo pipefail
 root="$1"
 check="$root/scripts/check_classes.py"
@@ -196,4 +196,71 @@ for expected in \
   grep -qF "$expected" "$work/shape.log" || { cat "$work/shape.log"; fail "not named: $expected"; }
 done
 [ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/shape.log")" = 10 ] || { cat "$work/shape.log"; fail "more than the planted faults"; }
-echo "class check: passes on the tree, fails on each planted class"
+# Loops over what is told: those that call out to each entry without the idiom are named;
+# the idiom, a loop that calls out to nothing of its entries, a marked loop and the tests'
+# own loops are not.
+w="$work/walks"
+mkdir -p "$w/platform/vcl" "$w/tests/platform"
+cat > "$w/platform/vcl/walks.cpp" <<'EOF'
+void TParent::Ctl3DChanged() {
+  for (TControl* c : controls_) c->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+}
+void TParent::Align() {
+  std::vector<TControl*> list = controls_;
+  for (TControl* c : list) {
+    c->SetBounds(0, 0, 1, 1);
+  }
+}
+void TParent::Paint(TControl* First) {
+  auto it = std::find(controls_.begin(), controls_.end(), First);
+  for (; it != controls_.end(); ++it) {
+    TControl* c = *it;
+    if (c->Visible()) c->Perform(WM_PAINT, 0, 0);
+  }
+}
+void TParent::Scale() {
+  for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(2, 1);
+}
+void TParent::Tell() {
+  for (size_t i = links_.size(); i-- > 0;)
+    if (auto* l = dynamic_cast<TLink*>(links_[i])) l->OnChange(this);
+}
+void TParent::Uncheck() {
+  for (HWND h : group_) SendMessageA(h, BM_SETCHECK, 0, 0);
+}
+// What is not named.
+using TChildWalk = TListWalk<std::vector<TControl*>>;
+void TParent::Walked(TChildWalk& Children) {
+  for (size_t i = 0; i < Children.Count(); ++i)
+    if (TControl* c = Children[i]) c->SetBounds(0, 0, 1, 1);
+  TListWalk<std::vector<TControl*>> walk(WalkGuard(), controls_);
+  for (size_t i = 0; i < walk.Count(); ++i) {
+    TControl* c = walk[i];
+    if (c) c->Perform(CM_HITTEST, 0, 0);
+  }
+  WalkNotified(WalkGuard(), controls_, [](TControl* c) { c->Perform(CM_PARENTFONTCHANGED, 0, 0); });
+  for (TControl* c : controls_) c->Invalidate();
+  for (int i = 0; i < count_; ++i) DoChange(i);
+  for (TControl* c : controls_) SendMessageA(handle_, WM_USER, 0, 0);
+  // plain loop: it tells the one child under the point and ends.
+  for (TControl* c : controls_)
+    if (c->Visible()) return c->Perform(CM_HITTEST, 0, 0);
+}
+EOF
+cat > "$w/tests/platform/test_walks.cpp" <<'EOF'
+void TTest::Tell() {
+  for (TControl* c : made_) c->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+}
+EOF
+python3 "$check" "$w" > "$work/walks.log" && fail "a tree with unguarded walks passes"
+for expected in \
+  'platform/vcl/walks.cpp:2: a loop tells each entry (Perform)' \
+  'platform/vcl/walks.cpp:6: a loop tells each entry (SetBounds)' \
+  'platform/vcl/walks.cpp:12: a loop tells each entry (Perform)' \
+  'platform/vcl/walks.cpp:18: a loop tells each entry (ChangeScale)' \
+  'platform/vcl/walks.cpp:21: a loop tells each entry (OnChange)' \
+  'platform/vcl/walks.cpp:25: a loop tells each entry (SendMessageA)'; do
+  grep -qF "$expected" "$work/walks.log" || { cat "$work/walks.log"; fail "not named: $expected"; }
+done
+[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/walks.log")" = 6 ] || { cat "$work/walks.log"; fail "more than the planted walks"; }
+echo "class check: passes on the tree, fails on each planted class and walk"
