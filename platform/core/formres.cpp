@@ -424,6 +424,19 @@ std::string FormFloatText(long double V) {
   return buf;
 }
 
+// A long double's text that reads back as the same number: 17 digits where they do (as
+// for any double), else the 21 its mantissa needs; a float still where it is whole.
+std::string ExactFloatText(long double V) {
+  std::string t = FormFloatText(V);
+  if (std::strtold(t.c_str(), nullptr) != V) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.21Lg", V);
+    t = buf;
+  }
+  if (t.find_first_of(".eE") == std::string::npos) t += ".0";
+  return t;
+}
+
 // Below T's largest finite value and half its last step, beyond which T rounds to an
 // infinity.
 template <class T>
@@ -1315,6 +1328,7 @@ class FormWriter {
           if (!pi->Set || (!ruled && pv.Float == 0)) continue;
           v.kind = TResValue::rvFloat;
           v.Float = pv.Float;
+          if (pi->FloatSize > sizeof(double) && std::isfinite(pv.Float)) v.Text = ExactFloatText(pv.Float);
           break;
         case tkString:
         case tkLString:

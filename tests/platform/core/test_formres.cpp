@@ -491,6 +491,8 @@ TEST(FormResource, AValueThePropertyCannotHoldIsRefusedAndWhatIsWrittenReadsBack
       {"Ratio", "inf", false},
       {"Ratio", "NaN", false},
       {"Extended", "1E309", true},
+      // More digits than a double's 17 (written before as 17, read back as another number).
+      {"Extended", "0.33333333333333333334", true},
       {"Extended", "1E4933", false},
   };
   for (const Case& c : cases) {
