@@ -10,6 +10,15 @@ check="$root/scripts/check_classes.py"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# Each line after the log and the count is in the log, and the log names no more faults.
+expect_named() {
+  local log="$1" count="$2"
+  shift 2
+  for expected in "$@"; do
+    grep -qF "$expected" "$log" || { cat "$log"; fail "not named: $expected"; }
+  done
+  [ "$(grep -c '^[a-z].*:[0-9]*: ' "$log")" = "$count" ] || { cat "$log"; fail "more than the planted faults"; }
+}
 
 python3 "$check" "$root" > "$work/tree.log" || { cat "$work/tree.log"; fail "the tree does not pass"; }
 
@@ -182,7 +191,7 @@ class THidden : public TLayerOwner {
 }  // namespace
 EOF
 python3 "$check" "$t" > "$work/shape.log" && fail "a tree with planted faults passes"
-for expected in \
+expect_named "$work/shape.log" 10 \
   'cx/base/graphics.h:12 and framed/framing.h:4: two classes named TSame' \
   'cx/base/graphics.h:14 and framed/framing.h:9: two classes named framed::TSpaced' \
   'cx/base/graphics.cpp:11 and framed/framing.cpp:7: two classes named TPoint2' \
@@ -192,10 +201,7 @@ for expected in \
   'framed/framing.cpp:32: the destructor of TLayer does not begin with BeforeDestructionOnce()' \
   'framed/framing.cpp:39: DisableAlign/EnableAlign count alignLevel_ by hand' \
   'framed/framing.cpp:45: WriteBegins/WriteEnded count writing_ by hand' \
-  'framed/framing.cpp:54: the destructor of THidden does not begin with BeforeDestructionOnce()'; do
-  grep -qF "$expected" "$work/shape.log" || { cat "$work/shape.log"; fail "not named: $expected"; }
-done
-[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/shape.log")" = 10 ] || { cat "$work/shape.log"; fail "more than the planted faults"; }
+  'framed/framing.cpp:54: the destructor of THidden does not begin with BeforeDestructionOnce()'
 # Loops over what is told: those that call out to each entry without the idiom are named;
 # the idiom, a loop that calls out to nothing of its entries, a marked loop and the tests'
 # own loops are not.
@@ -253,14 +259,11 @@ void TTest::Tell() {
 }
 EOF
 python3 "$check" "$w" > "$work/walks.log" && fail "a tree with unguarded walks passes"
-for expected in \
+expect_named "$work/walks.log" 6 \
   'platform/vcl/walks.cpp:2: a loop tells each entry (Perform)' \
   'platform/vcl/walks.cpp:6: a loop tells each entry (SetBounds)' \
   'platform/vcl/walks.cpp:12: a loop tells each entry (Perform)' \
   'platform/vcl/walks.cpp:18: a loop tells each entry (ChangeScale)' \
   'platform/vcl/walks.cpp:21: a loop tells each entry (OnChange)' \
-  'platform/vcl/walks.cpp:25: a loop tells each entry (SendMessageA)'; do
-  grep -qF "$expected" "$work/walks.log" || { cat "$work/walks.log"; fail "not named: $expected"; }
-done
-[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/walks.log")" = 6 ] || { cat "$work/walks.log"; fail "more than the planted walks"; }
+  'platform/vcl/walks.cpp:25: a loop tells each entry (SendMessageA)'
 echo "class check: passes on the tree, fails on each planted class and walk"
