@@ -10,6 +10,7 @@
 const char* const SNameEmpty = "姓名不能为空！";
 const char* const SCannotSave = "无法保存!姓名不能重复。";
 const char* const SCannotSaveTooLong = "无法保存!“%s”超过了它能容纳的 %d 个字符。";
+const char* const SCannotSaveDisk = "无法保存 (%s)。通讯录没有改动，可以稍后再保存。";
 
 void Tfrm_edit::Publish(TPublisher<Tfrm_edit>& p) {
   using C = Tfrm_edit;
@@ -138,8 +139,10 @@ void Tfrm_edit::btn_okClick(TObject*) {
     // Only a text stored before, longer than its column, and changed but still too long:
     // the boxes take no more than the columns keep. Not a duplicate name.
     ShowMessage(Format(SCannotSaveTooLong, {e.FieldName(), e.Size()}));
-  } catch (Exception&) {
-    ShowMessage(SCannotSave);
+  } catch (Exception& e) {
+    // A full or failing disk is told as such: taken for a duplicate name, the user would
+    // rename a contact the book never refused.
+    ShowMessage(IsDiskFailure(e) ? Format(SCannotSaveDisk, {DiskErrorReason(e)}) : AnsiString(SCannotSave));
   }
 }
 

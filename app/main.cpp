@@ -571,15 +571,27 @@ void ResetState() {
 // The platform ends the message of a file it could not write with the system's text of
 // the error (": No space left on device"); the database gives its own words, which may end
 // with a full stop.
-AnsiString DiskErrorReason(const Exception& E) {
+namespace {
+
+// Empty for a failure that is none of the disk's (a row the database refused).
+AnsiString KnownDiskErrorReason(const Exception& E) {
   const AnsiString& message = E.Message();
   for (const TDiskErrorText& reason : kDiskErrorTexts)
     if (EndsWith(message, ": " + FromHostPath(std::strerror(reason.Code)))) return reason.Text;
   const AnsiString words = EndsWith(message, ".") ? message.substr(0, message.size() - 1) : message;
   for (const TDatabaseError& error : kDatabaseErrors)
     if (EndsWith(words, error.Words)) return DiskErrorReason(error.Code);
-  return message;
+  return AnsiString();
 }
+
+}  // namespace
+
+AnsiString DiskErrorReason(const Exception& E) {
+  const AnsiString reason = KnownDiskErrorReason(E);
+  return reason.empty() ? E.Message() : reason;
+}
+
+bool IsDiskFailure(const Exception& E) { return !KnownDiskErrorReason(E).empty(); }
 
 AnsiString KeptAtCloseMark(const AnsiString& DatFile) { return DatFile + ".unwritten"; }
 

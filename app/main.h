@@ -202,6 +202,8 @@ extern const char* const kExchangeColumns[16];
 // disk that does not read, no permission, a file in use...) as the system or the database
 // gave them, in Chinese; any other in the words given.
 AnsiString DiskErrorReason(const Exception& E);
+// The failure is the disk's or the engine's storage, not a refusal of what was written.
+bool IsDiskFailure(const Exception& E);
 
 // A query on the book's connection that lives for one lookup.
 using TShortQuery = TOwned<TADOQuery>;

@@ -1,5 +1,6 @@
 // Saving a typed number through the selection and edit dialogs, and the edit dialog itself.
 #include "app_fixture.h"
+#include "failing_writes.h"
 
 #include "platform/vcl/clipbrd.h"
 
@@ -346,6 +347,56 @@ TEST_F(EditTest, ATextStoredLongerThanItsColumnIsKeptWholeAndAChangeOfItIsRefuse
   EXPECT_EQ(e->ShowModal(), mrCancel);
   e->Free();
   EXPECT_EQ(Row("老友", "号码1"), (TNames{number}));
+}
+
+// A full or failing disk under the dialog's save was told as a duplicate name, and the user
+// renamed a contact the book had never refused.
+TEST_F(EditTest, ASaveTheDiskRefusesSaysWhyAndIsKeptForTheNextTry) {
+  for (const bool enciphered : {false, true})
+    for (const TDiskFault& fault : kDiskFaults)
+      for (const bool existing : {false, true}) {
+        SCOPED_TRACE(std::string(enciphered ? "enciphered, " : "plain, ") + fault.What +
+                     (existing ? ", a contact changed" : ", a new contact"));
+        Restart();
+        ClearDir();
+        MakeDatabase({kContacts[1], kContacts[2], kContacts[3]});
+        if (enciphered) {
+          EncipherBook(Key1234());
+          ASSERT_TRUE(StartWithPassword(u"1234", u"5678", u"0012"));
+        } else {
+          ASSERT_TRUE(Start());
+        }
+        EditTarget = existing ? AnsiString("李四") : AnsiString(kNewContact);
+        Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);
+        Script({
+            [&] {
+              e->DBEdt_name->SetFocus();
+              if (!existing) Type(u8"张三");
+            },
+            [&] {
+              e->RzDBEdt_2->SetFocus();
+              InjectText(u"222");
+            },
+            [&] {
+              FailDatabaseWrites("Callmere.mdb", fault.Code);
+              Click(CentreOf(e->btn_ok));
+            },
+            [&] {
+              StopFailingDatabaseWrites();
+              EXPECT_EQ(messages, (TNames{Format(SCannotSaveDisk, {AnsiString(fault.Why)})}));
+              ASSERT_TRUE(e->Visible()) << "the dialog stays open";
+              EXPECT_EQ(e->qry1->State(), existing ? dsEdit : dsInsert) << "with what was typed";
+              EXPECT_EQ(Row(existing ? "李四" : "张三", "号码2"), existing ? TNames{""} : TNames{})
+                  << "the book holds what it held";
+              Click(CentreOf(e->btn_ok));
+            },
+        });
+        EXPECT_EQ(e->ShowModal(), mrOk) << "the next try, with the disk back, saves";
+        e->Free();
+        EXPECT_EQ(Row(existing ? "李四" : "张三", "号码2"), (TNames{"222"}));
+        EXPECT_EQ(Count("1=1"), existing ? 3 : 4);
+        messages.clear();
+      }
 }
 
 }  // namespace
