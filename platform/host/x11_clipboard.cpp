@@ -35,59 +35,58 @@ char16_t UnitAt(const char* Data, size_t i) {
   return u;
 }
 
-// The bytes of the code page 936 character at i, as the conversion of the whole text
-// reads it: a lead byte takes the next only where the two are a character.
-size_t CharBytes(const char* s, size_t i, size_t length) {
-  if (!IsDBCSLeadByte(static_cast<unsigned char>(s[i])) || i + 1 >= length) return 1;
-  const WideString w = AnsiToWide(AnsiString(s + i, 2));
-  return w.size() == 1 && w[0] != u'\xFFFD' ? 2 : 1;
+void PutUtf8(std::string& Out, char32_t c) {
+  if (c < 0x80) {
+    Out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    const char b[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    Out.append(b, 2);
+  } else if (c < 0x10000) {
+    const char b[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (c & 0x3F))};
+    Out.append(b, 3);
+  } else {
+    const char b[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                       static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    Out.append(b, 4);
+  }
 }
 
 }  // namespace
 
 bool TDesktopText::Next(std::string& Out, size_t Max) {
-  // No character takes more than three bytes a byte (code page 936) or a unit (UTF-16) of
-  // it in UTF-8, a pair of units four; a window of two holds any whole character.
-  const size_t window = std::max<size_t>(Max / 3, 2);
+  if (at_ >= length_) return false;
+  const size_t before = Out.size();
+  const size_t until = before + std::max<size_t>(Max, 4);
+  Out.reserve(until);
   const char* s = source_.Data;
-  while (at_ < length_) {
-    size_t end = at_ + window;
-    if (end >= length_) {
-      end = length_;
-    } else if (source_.Wide) {
-      const char16_t last = UnitAt(s, end - 1), next = UnitAt(s, end);
-      if (last >= 0xD800 && last <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) --end;
-    } else {
-      // Cut after a byte below 0x40: never a trail byte, so that no reading joins it to
-      // what follows. Without one (a long run of Chinese), after whole characters.
-      size_t cut = end;
-      while (cut > at_ && static_cast<unsigned char>(s[cut - 1]) >= 0x40) --cut;
-      if (cut == at_) {
-        for (size_t n; cut < end && cut + (n = CharBytes(s, cut, length_)) <= end;) cut += n;
-      }
-      end = cut;
+  // A character takes four bytes at most. The desktop's lines end with a bare line feed;
+  // ours with CR LF.
+  if (source_.Wide) {
+    while (at_ < length_ && Out.size() + 4 <= until) {
+      char32_t c = UnitAt(s, at_++);
+      if (c == u'\r' && at_ < length_ && UnitAt(s, at_) == u'\n') continue;
+      if (c >= 0xD800 && c <= 0xDBFF && at_ < length_ && UnitAt(s, at_) >= 0xDC00 && UnitAt(s, at_) <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (UnitAt(s, at_++) - 0xDC00);
+      else if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+      PutUtf8(Out, c);
     }
-    const size_t before = Out.size();
-    // The desktop's lines end with a bare line feed; ours with CR LF.
-    if (source_.Wide) {
-      WideString piece;
-      piece.reserve(end - at_);
-      for (size_t i = at_; i < end; ++i) {
-        const char16_t u = UnitAt(s, i);
-        if (!(u == u'\r' && i + 1 < length_ && UnitAt(s, i + 1) == u'\n')) piece.push_back(u);
+  } else {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const unsigned char* end = p + length_;
+    while (at_ < length_ && Out.size() + 4 <= until) {
+      const unsigned char b = p[at_];
+      if (b < 0x80) {
+        if (!(b == '\r' && at_ + 1 < length_ && p[at_ + 1] == '\n')) Out.push_back(static_cast<char>(b));
+        ++at_;
+        continue;
       }
-      Out += WideToUtf8(piece);
-    } else {
-      AnsiString piece;
-      piece.reserve(end - at_);
-      for (size_t i = at_; i < end; ++i)
-        if (!(s[i] == '\r' && i + 1 < length_ && s[i + 1] == '\n')) piece.push_back(s[i]);
-      Out += AnsiToUtf8(piece);
+      size_t bytes = 1;
+      PutUtf8(Out, AnsiCharAt(p + at_, end, bytes));
+      at_ += bytes;
     }
-    at_ = end;
-    if (Out.size() > before) return true;
   }
-  return false;
+  return Out.size() > before;
 }
 
 size_t TDesktopText::Size() {
@@ -162,10 +161,16 @@ TX11Clipboard::TX11Clipboard(std::function<void()> Lost) : lost_(std::move(Lost)
       d, [](Display*, void* self) { static_cast<TX11Clipboard*>(self)->gone_ = true; }, this);
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
-  window_ = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
-                          &attributes);
-  const char* names[] = {"CLIPBOARD", "TARGETS", "TIMESTAMP", "UTF8_STRING", "text/plain;charset=utf-8",
-                         "TEXT",      "INCR",    "BRISQUELL_CLIPBOARD_TIME"};
+  window_ =
+      XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+  const char* names[] = {"CLIPBOARD",
+                         "TARGETS",
+                         "TIMESTAMP",
+                         "UTF8_STRING",
+                         "text/plain;charset=utf-8",
+                         "TEXT",
+                         "INCR",
+                         "BRISQUELL_CLIPBOARD_TIME"};
   Atom atoms[8];
   XInternAtoms(d, const_cast<char**>(names), 8, False, atoms);
   clipboard_ = atoms[0], targets_ = atoms[1], timestamp_ = atoms[2], utf8_ = atoms[3], mimeUtf8_ = atoms[4];
@@ -272,8 +277,7 @@ void TX11Clipboard::Take() {
   XSetSelectionOwner(d, clipboard_, window_, at);
   const bool ours = XGetSelectionOwner(d, clipboard_) == window_;
   // A loss read before the answer came told of an earlier ownership, not of this one.
-  for (XEvent e; XCheckTypedWindowEvent(d, window_, SelectionClear, &e);) {
-  }
+  for (XEvent e; XCheckTypedWindowEvent(d, window_, SelectionClear, &e);) {}
   current_ = ours ? std::make_shared<TText>(std::move(text)) : nullptr;
   since_ = at;
   owned_ = ours;
@@ -353,10 +357,9 @@ bool TX11Clipboard::Send(unsigned long Requestor, unsigned long Property, unsign
     std::string all;
     all.reserve(text.Size);
     TDesktopText reader(text.Source);
-    while (reader.Next(all, size_t(1) << 20)) {
-    }
-    XChangeProperty(d, Requestor, Property, Type, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(all.data()),
-                    static_cast<int>(all.size()));
+    while (reader.Next(all, size_t(1) << 20)) {}
+    XChangeProperty(d, Requestor, Property, Type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(all.data()), static_cast<int>(all.size()));
     return true;
   }
   if (text.Size > static_cast<size_t>(LONG_MAX)) return false;

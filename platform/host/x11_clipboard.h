@@ -31,8 +31,8 @@ struct TClipboardSource {
 class TDesktopText {
  public:
   explicit TDesktopText(TClipboardSource Source);
-  // Appends the next piece to Out, at most Max bytes (at least 4) and never none while any
-  // of the text is left; false at its end.
+  // Appends the next piece to Out: whole characters, at most Max bytes (Max at least 4),
+  // never none while any of the text is left; false at its end.
   bool Next(std::string& Out, size_t Max);
   void Rewind() { at_ = 0; }
   // The whole text's bytes, read through once (the reading goes back to the start).

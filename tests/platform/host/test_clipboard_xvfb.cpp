@@ -72,7 +72,8 @@ std::string ReadAll(TDesktopText& Reader, size_t Max, std::vector<size_t>* Piece
 // end before the block's (a NUL). Each piece holds something and no more than was asked.
 TEST(DesktopText, PiecesMakeTheWholeTextWhereverTheyAreCut) {
   std::mt19937 random(20261215);
-  const std::vector<std::string> parts = {"\r\n", "\r", "\n", "\t", "a", "Z9", "张", "联系人", "\x81", "\xFF", "\x81\x0A", "é"};
+  const std::vector<std::string> parts = {"\r\n",   "\r",   "\n",   "\t",   "a",        "Z9",       "张",
+                                          "联系人", "\x80", "\x81", "\xFF", "\x81\x0A", "\xA2\x40", "é"};
   for (int round = 0; round < testsupport::RoundsForBuild(400); ++round) {
     AnsiString text;
     const int n = static_cast<int>(random() % 40);
