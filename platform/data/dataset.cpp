@@ -1587,9 +1587,12 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   const size_t width = Fields.size();
   auto stored = [](const TField* f) { return f->valueIndex_ >= 0 && f->fieldNo_ != 0; };
   auto column = [&](size_t k) { return sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)]; };
-  // Every record made first (a handful of bytes each), its values where they lie.
-  NeedPendingRows();
   const std::vector<uint32_t>& rows = VisibleSharedRows();
+  // Records still to come follow those made in the plain order: their lines are their
+  // shared rows', without the records (made first, a million of them stood beside the
+  // lines' places).
+  const uint32_t* toCome = PendingRowsKnown() ? pendingShared_.data() + pendingMade_ : nullptr;
+  const size_t comeCount = toCome ? pendingShared_.size() - pendingMade_ : 0;
   const size_t span = rows.empty() ? 0 : size_t(*std::max_element(rows.begin(), rows.end())) + 1;
   // Each shared row's bytes, then where its line's next text goes: the texts are read a
   // column at a time, the storage's own way, and put straight into their lines.
@@ -1614,6 +1617,7 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
     else
       for (size_t k = 0; k < width; ++k) total += own(*r, k).size();
   }
+  for (size_t i = 0; i < comeCount; ++i) total += width + lineEnd + at[toCome[i]];
   char* const out = Room(total);
   // The lines placed in order; a record's own values written at once. A shared row that
   // two records showed would be one line copied.
@@ -1624,6 +1628,16 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   };
   std::vector<TAgain> again;
   size_t pos = 0;
+  auto sharedLine = [&](uint32_t s) {
+    const size_t bytes = at[s] + width;
+    if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
+    else placed[s] = pos;
+    pos += bytes;
+  };
+  auto endLine = [&] {
+    std::memcpy(out + pos, kRecordLineEnd.data(), lineEnd);
+    pos += lineEnd;
+  };
   for (const TDataRow* r : order_) {
     if (r->Shared < 0) {
       for (size_t k = 0; k < width; ++k) {
@@ -1633,14 +1647,13 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
         out[pos++] = kRecordTextEnd;
       }
     } else {
-      const auto s = static_cast<uint32_t>(r->Shared);
-      const size_t bytes = at[s] + width;
-      if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
-      else placed[s] = pos;
-      pos += bytes;
+      sharedLine(static_cast<uint32_t>(r->Shared));
     }
-    std::memcpy(out + pos, kRecordLineEnd.data(), lineEnd);
-    pos += lineEnd;
+    endLine();
+  }
+  for (size_t i = 0; i < comeCount; ++i) {
+    sharedLine(toCome[i]);
+    endLine();
   }
   // From here at[row] is where the row's next text goes (none for a row no record shows).
   for (const uint32_t row : rows) at[row] = placed[row];

@@ -978,7 +978,7 @@ class TDataSet : public TComponent {
   // exactly those are written there. Storage shared with other data sets makes and keeps
   // no value for this, and no text but the lines: its texts are read twice, once to place
   // each line and once into it (a walk with First and Next kept half a gigabyte of values
-  // at a million). Records still to come are made, a few bytes each. Possible where
+  // at a million). Records still to come are not made for it. Possible where
   // CanReadRecords.
   void WriteRecordLines(const std::vector<const TField*>& Fields, const std::function<char*(size_t Bytes)>& Room) const;
   // The same lines appended to To.
