@@ -196,6 +196,10 @@ class X11Clipboard : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("BRISQUELL_SDL_SMOKE")) GTEST_SKIP() << "runs under Xvfb (BRISQUELL_SDL_SMOKE)";
     if (!*BRISQUELL_XCLIP) GTEST_SKIP() << "xclip is not installed";
+    // A server whose last client leaves resets itself, and a connection made meanwhile
+    // fails: one stays open through the tests, as the program's own does through its run.
+    static Display* const kept = XOpenDisplay(nullptr);
+    ASSERT_NE(kept, nullptr);
     clipboard = std::make_unique<TX11Clipboard>([this] { ++lost; });
     ASSERT_TRUE(clipboard->Ready());
   }
