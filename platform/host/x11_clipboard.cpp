@@ -210,6 +210,7 @@ bool TX11Clipboard::Offer(TClipboardSource Text) {
   std::unique_lock<std::mutex> g(lock_);
   offer_ = std::move(Text);
   const uint64_t mine = ++offered_;
+  offerWaiting_ = true;
   const uint64_t one = 1;
   if (write(wake_, &one, sizeof one) < 0) {
     // the counter is full: the thread is woken anyway
@@ -230,6 +231,9 @@ void TX11Clipboard::Run() {
       XEvent e;
       XNextEvent(d, &e);
       Handle(&e);
+      // A new copy goes before the pieces of transfers under way, whose requestors keep
+      // the queue from ever being empty.
+      if (offerWaiting_) Take();
     }
     if (gone_) break;
     const int64_t now = NowMs();
@@ -265,6 +269,7 @@ void TX11Clipboard::Take() {
     text = std::move(offer_);
     offer_ = {};
     offer = offered_;
+    offerWaiting_ = false;
   }
   auto* d = static_cast<Display*>(display_);
   // A time of the server's own for the ownership, which requests made before it are

@@ -93,6 +93,7 @@ class TX11Clipboard {
   std::atomic<int> transfers_ = 0;
   std::atomic<int> stallMs_ = 30000;
   std::atomic<bool> gone_ = false;  // the connection broke
+  std::atomic<bool> offerWaiting_ = false;
 
   // Handed from the program's thread to the clipboard's.
   std::mutex lock_;
