@@ -527,12 +527,7 @@ void BM_Export(benchmark::State& state) {
   CountTimesBesideReference(state, cpu, wall, refCpu, refWall);
   if (Case == ecGrid) {
     state.counters["read_hwm_mb"] = static_cast<double>(readHeld) / 1024.0;
-    state.counters["read_cpu_ms"] = Median(readCpu);
-    state.counters["read_wall_ms"] = Median(readWall);
-    state.counters["ref_read_cpu_ms"] = Median(refReadCpu);
-    state.counters["ref_read_wall_ms"] = Median(refReadWall);
-    state.counters["x_ref_read_cpu"] = Median(readCpu) / Median(refReadCpu);
-    state.counters["x_ref_read_wall"] = Median(readWall) / Median(refReadWall);
+    CountTimesBesideReference(state, readCpu, readWall, refReadCpu, refReadWall, "read_");
   }
   cpu_set_t cores;
   state.counters["cores"] = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
