@@ -81,28 +81,42 @@ void Tfrm_main::CopyGridToClipboard() {
   std::vector<const TField*> shown;
   for (int i = 0; i < count; ++i)
     if (i < columns->Count() && columns->GetColumn(i)->Visible()) shown.push_back(DBgrid->GetFields(i));
-  auto line = [&](AnsiString& To, auto&& Text) {
-    for (size_t k = 0; k < shown.size(); ++k) (To += Text(k)) += '\t';
-    To += "\r\n";
-  };
-  AnsiString text;
-  line(text, [&](size_t k) { return shown[k]->DisplayLabel(); });
+  // The headings' line, then the records'.
+  AnsiString lines;
+  AppendRecordLine(lines, shown.size(), [&](size_t k) { return shown[k]->DisplayLabel(); });
   // A string field's text is its stored text: read by the data set's walk over its
   // records, which makes none of them and keeps no value. Other fields, or a data set
   // whose walk with First and Next runs handlers, go record by record.
   const bool strings = std::all_of(shown.begin(), shown.end(), [](const TField* f) {
     return f->ClassType() == TStringField::StaticClass() || f->ClassType() == TWideStringField::StaticClass();
   });
-  if (strings && data->CanReadRecords()) {
-    data->AppendRecordLines(text, shown);
-    data->Last();
-  } else {
+  if (!strings || !data->CanReadRecords()) {
     for (int n = data->RecordCount(); n > 0; --n) {
-      line(text, [&](size_t k) { return shown[k]->AsString(); });
+      AppendRecordLine(lines, shown.size(), [&](size_t k) { return shown[k]->AsString(); });
       data->Next();
     }
+    Clipboard()->SetAsText(lines);
+    return;
   }
-  Clipboard()->SetAsText(text);
+  // The lines go straight into the clipboard's block: made as a text first and copied
+  // there, the text stood twice beside the grid's records (56 MB each at a million).
+  HGLOBAL block = nullptr;
+  auto refused = Finally([&] { GlobalFree(block); });
+  char* text = nullptr;
+  size_t size = 0;
+  data->WriteRecordLines(shown, [&](size_t Bytes) {
+    size = lines.size() + Bytes;
+    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size + 1);
+    text = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (!text) throw EOutOfMemory("Out of memory");
+    std::memcpy(text, lines.data(), lines.size());
+    return text + lines.size();
+  });
+  text[size] = '\0';
+  GlobalUnlock(block);
+  data->Last();
+  Clipboard()->SetAsHandle(CF_TEXT, block);
+  refused.Dismiss();
 }
 
 void Tfrm_main::Excel1Click(TObject*) {

@@ -1575,12 +1575,24 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
 }
 
 void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*>& Fields) const {
+  WriteRecordLines(Fields, [&To](size_t Bytes) {
+    const size_t base = To.size();
+    To.resize(base + Bytes);
+    return To.data() + base;
+  });
+}
+
+void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
+                                const std::function<char*(size_t Bytes)>& Room) const {
   const size_t width = Fields.size();
   auto stored = [](const TField* f) { return f->valueIndex_ >= 0 && f->fieldNo_ != 0; };
   auto column = [&](size_t k) { return sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)]; };
-  // Every record made first (a handful of bytes each), its values where they lie.
-  NeedPendingRows();
   const std::vector<uint32_t>& rows = VisibleSharedRows();
+  // Records still to come follow those made in the plain order: their lines are their
+  // shared rows', without the records (made first, a million of them stood beside the
+  // lines' places).
+  const uint32_t* toCome = PendingRowsKnown() ? pendingShared_.data() + pendingMade_ : nullptr;
+  const size_t comeCount = toCome ? pendingShared_.size() - pendingMade_ : 0;
   const size_t span = rows.empty() ? 0 : size_t(*std::max_element(rows.begin(), rows.end())) + 1;
   // Each shared row's bytes, then where its line's next text goes: the texts are read a
   // column at a time, the storage's own way, and put straight into their lines.
@@ -1597,16 +1609,16 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
     converted = VarToStr(v);
     return converted;
   };
+  const size_t lineEnd = kRecordLineEnd.size();
   size_t total = 0;
   for (const TDataRow* r : order_) {
-    total += width + 2;
+    total += width + lineEnd;
     if (r->Shared >= 0) total += at[static_cast<size_t>(r->Shared)];
     else
       for (size_t k = 0; k < width; ++k) total += own(*r, k).size();
   }
-  const size_t base = To.size();
-  To.resize(base + total);
-  char* out = To.data();
+  for (size_t i = 0; i < comeCount; ++i) total += width + lineEnd + at[toCome[i]];
+  char* const out = Room(total);
   // The lines placed in order; a record's own values written at once. A shared row that
   // two records showed would be one line copied.
   constexpr size_t kUnplaced = SIZE_MAX;
@@ -1615,24 +1627,33 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
     size_t To, From, Bytes;
   };
   std::vector<TAgain> again;
-  size_t pos = base;
+  size_t pos = 0;
+  auto sharedLine = [&](uint32_t s) {
+    const size_t bytes = at[s] + width;
+    if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
+    else placed[s] = pos;
+    pos += bytes;
+  };
+  auto endLine = [&] {
+    std::memcpy(out + pos, kRecordLineEnd.data(), lineEnd);
+    pos += lineEnd;
+  };
   for (const TDataRow* r : order_) {
     if (r->Shared < 0) {
       for (size_t k = 0; k < width; ++k) {
         const std::string_view t = own(*r, k);
         if (!t.empty()) std::memcpy(out + pos, t.data(), t.size());
         pos += t.size();
-        out[pos++] = '\t';
+        out[pos++] = kRecordTextEnd;
       }
     } else {
-      const auto s = static_cast<uint32_t>(r->Shared);
-      const size_t bytes = at[s] + width;
-      if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
-      else placed[s] = pos;
-      pos += bytes;
+      sharedLine(static_cast<uint32_t>(r->Shared));
     }
-    out[pos++] = '\r';
-    out[pos++] = '\n';
+    endLine();
+  }
+  for (size_t i = 0; i < comeCount; ++i) {
+    sharedLine(toCome[i]);
+    endLine();
   }
   // From here at[row] is where the row's next text goes (none for a row no record shows).
   for (const uint32_t row : rows) at[row] = placed[row];
@@ -1640,7 +1661,7 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
   for (size_t k = 0; k < width && span; ++k) {
     if (!stored(Fields[k])) {
       for (const uint32_t row : rows)
-        if (at[row] != kUnplaced) out[at[row]++] = '\t';
+        if (at[row] != kUnplaced) out[at[row]++] = kRecordTextEnd;
       continue;
     }
     column(k)->VisitTexts(rows, [&](uint32_t Row, const char* Text, size_t Size) {
@@ -1648,7 +1669,7 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
       if (to == kUnplaced) return;
       if (Size) std::memcpy(out + to, Text, Size);
       to += Size;
-      out[to++] = '\t';
+      out[to++] = kRecordTextEnd;
     });
   }
   for (const TAgain& a : again) std::memcpy(out + a.To, out + a.From, a.Bytes);

@@ -898,6 +898,17 @@ struct TDataRow {
   int64_t Key = 0;     // the descendant's key of the record (a row id)
 };
 
+// The text lines of records, as the grid's export puts them on the clipboard: each text
+// followed by a TAB (so that a line ends with one), each line ended by CR LF.
+constexpr char kRecordTextEnd = '\t';
+constexpr std::string_view kRecordLineEnd = "\r\n";
+// Appends a line of Count texts to To, Text(k) giving the k-th.
+template <class FText>
+void AppendRecordLine(AnsiString& To, size_t Count, FText&& Text) {
+  for (size_t k = 0; k < Count; ++k) (To += Text(k)) += kRecordTextEnd;
+  To += kRecordLineEnd;
+}
+
 class TDataSet : public TComponent {
   BRI_CLASS(TDataSet, TComponent)
  public:
@@ -960,14 +971,17 @@ class TDataSet : public TComponent {
   // Calls Visit with the stored value of a data field in every visible record, once
   // each, in the order the values lie in memory (which need not be the records').
   void VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const;
-  // Appends to To a line for every visible record, in the data set's order: the text of
-  // each of Fields as a string field gives its value (a text as it is, Null as "",
-  // another value through VarToStr, "" for a field of no stored value), each followed by
-  // a TAB, then CR LF. Storage shared with other data sets makes and keeps no value for
-  // this, and no text but in To: its texts are read twice, once to place each line and
-  // once into it (a walk with First and Next kept half a gigabyte of values at a
-  // million). Records still to come are made, a few bytes each. Possible where
+  // A line for every visible record, in the data set's order, as AppendRecordLine lays
+  // it out: the text of each of Fields as a string field gives its value (a text as it
+  // is, Null as "", another value through VarToStr, "" for a field of no stored value).
+  // The lines are measured first; Room(Bytes) answers where their Bytes bytes go, and
+  // exactly those are written there. Storage shared with other data sets makes and keeps
+  // no value for this, and no text but the lines: its texts are read twice, once to place
+  // each line and once into it (a walk with First and Next kept half a gigabyte of values
+  // at a million). Records still to come are not made for it. Possible where
   // CanReadRecords.
+  void WriteRecordLines(const std::vector<const TField*>& Fields, const std::function<char*(size_t Bytes)>& Room) const;
+  // The same lines appended to To.
   void AppendRecordLines(AnsiString& To, const std::vector<const TField*>& Fields) const;
   // A data field's stored values in every visible record, for a walk over the whole
   // column that keeps what it learns with the storage (see TSharedColumn::TextWidths):
