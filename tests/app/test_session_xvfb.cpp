@@ -72,8 +72,8 @@ class SessionEndXvfb : public AppTest {
       con->Open();
       con->BeginTrans();
       for (const TContact& c : kContacts)
-        con->Execute("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" + c.Phone1 +
-                     "', '" + SqlText(c.Group) + "', '" + SqlText(GetPinyin(c.Name, 4, 255)) + "', '" +
+        con->Execute("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
+                     c.Phone1 + "', '" + SqlText(c.Group) + "', '" + SqlText(GetPinyin(c.Name, 4, 255)) + "', '" +
                      SqlText(GetPinyin(c.Name, 1, 255)) + "')");
       for (int i = 0; i < kWalked; ++i)
         con->Execute("insert into book (姓名, 号码1, py, fullpy) values ('张" + IntToStr(i) + "', '" + IntToStr(i) +
@@ -139,7 +139,7 @@ class SessionEndXvfb : public AppTest {
   // The server started and the book opened: the password typed into its dialog, the main
   // window shown with the keyboard.
   void Open() {
-    server_.emplace();
+    server_.emplace(std::vector<std::string>{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
     x_.emplace(server_->Display());
     ASSERT_TRUE(x_->Connected());
@@ -294,7 +294,8 @@ class SessionEndXvfb : public AppTest {
 
   // Each end at a moment: the program opened, brought to the moment, ended; then Check on
   // the deciphered book.
-  void EachEnd(const std::function<void()>& Moment, const std::function<void()>& Check = [] {}) {
+  void EachEnd(
+      const std::function<void()>& Moment, const std::function<void()>& Check = [] {}) {
     for (TEnd end : kEnds) {
       SCOPED_TRACE(EndName(end));
       Prepare();
@@ -332,7 +333,8 @@ TEST_F(SessionEndXvfb, InThePinyinConversion) {
             const int converted = Count("姓名 like '张%' and py<>'x'");
             EXPECT_GT(converted, 0);
             EXPECT_LT(converted, kWalked) << "the conversion ran to its end: the session ended after it";
-            EXPECT_EQ(Count("姓名 like '张%' and ((py='x' and fullpy<>'x') or (py<>'x' and fullpy='x'))"), 0) << "a contact half converted";
+            EXPECT_EQ(Count("姓名 like '张%' and ((py='x' and fullpy<>'x') or (py<>'x' and fullpy='x'))"), 0)
+                << "a contact half converted";
           });
 }
 

@@ -1,31 +1,14 @@
-// An X server of a test's own and what another process shows on it: the test starts the
-// server, watches the windows of the program it started there by their titles, uses the
-// server's keyboard and pointer as a user does (XTEST), and may end the server under the
-// program. Reached without the platform's headers (Xlib's names clash with them).
+// What another process shows on an X server of a test's own (TXvfb): the windows of the
+// program the test started there, read by their titles, and the server's keyboard and
+// pointer used as a user does (XTEST). Reached without the platform's headers (Xlib's
+// names clash with them).
 #pragma once
 
 #include "tools/xwatch/screenwatch.h"
+#include "tools/xwatch/xvfb.h"
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
-
-// An Xvfb on a display of its own choosing, ended with the object (or by Kill).
-class TXvfb {
- public:
-  TXvfb();
-  ~TXvfb();
-  TXvfb(const TXvfb&) = delete;
-  TXvfb& operator=(const TXvfb&) = delete;
-  // The display's name (":N"); empty when the server did not start.
-  const std::string& Display() const { return display_; }
-  // Ends the server at once, as a session's end or a crash takes a display away.
-  void Kill();
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // A mapped top-level window of the server, with its title (UTF-8).
 struct TXTopWindow {
