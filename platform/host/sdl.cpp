@@ -339,7 +339,7 @@ TSdlBackend::~TSdlBackend() {
 
 // Once the X server is gone nothing more is asked of it, SDL included: the window manager
 // goes on without a back end (drawing into memory, waiting on the clock) while the
-// program closes its book.
+// program ends as its main window's close would.
 bool TSdlBackend::Gone() {
   if (!X11DisplayGone()) return false;
   if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);

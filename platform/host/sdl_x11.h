@@ -20,8 +20,8 @@ void ShowWithoutFocus(SDL_Window* window);
 // X errors are recorded (and written to stderr) and the program goes on; Xlib's own
 // handler ends the program with status 1. Installed once SDL has its connections. A
 // connection lost (the X server gone, the session over) asks for the session's end; on
-// the connection that KeepRunningWithoutX11 names the program then goes on to close its
-// book, where Xlib's own handler would have ended it with the book in clear.
+// the connection that KeepRunningWithoutX11 names the program then goes on to its close,
+// where Xlib's own handler would have ended it inside the call that found the loss.
 void InstallX11ErrorHandler();
 void KeepRunningWithoutX11(void* Display);
 // Whether an X connection was lost: nothing more may be asked of the server.

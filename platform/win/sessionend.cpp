@@ -32,7 +32,7 @@ void CatchSessionEndSignals() {
   struct sigaction action = {};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
-  // The book's files are being read or written on some thread: their calls go on.
+  // A file may be being read or written on some thread meanwhile: its calls go on.
   action.sa_flags = SA_RESTART;
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
 }

@@ -30,7 +30,8 @@ TXvfb::TXvfb(const std::vector<std::string>& Args) {
   // A loaded machine or a sanitizer build starts it slower: the wait ends once it is there.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (char c = 0; pid_ > 0 && c != '\n';) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{ready[0], POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 || read(ready[0], &c, 1) != 1) break;
     if (c >= '0' && c <= '9') number += c;

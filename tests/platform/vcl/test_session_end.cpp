@@ -115,15 +115,17 @@ TEST_F(SessionEnd, EndsEveryLoopAndClosesTheMainWindowOnceAfterThem) {
        },
        IDCANCEL},
       {"a popup menu",
-       [request](SessionEnd* T, int* Answer) -> std::vector<std::function<void()>> {
-         auto* menu = new TPopupMenu(T->main_);
-         menu->Items()->Add(NewItem("A", 0, false, true, TNotifyEvent(), 0, "A"));
-         return {T->ClickRunning([menu, Answer] {
-                   menu->Popup(100, 100);
-                   *Answer = 0;
-                 }),
-                 request};
-       },
+       [request](SessionEnd* T, int* Answer) -> std::
+                                                 vector<std::function<void()>> {
+                                                   auto* menu = new TPopupMenu(T->main_);
+                                                   menu->Items()->Add(
+                                                       NewItem("A", 0, false, true, TNotifyEvent(), 0, "A"));
+                                                   return {T->ClickRunning([menu, Answer] {
+                                                             menu->Popup(100, 100);
+                                                             *Answer = 0;
+                                                           }),
+                                                           request};
+                                                 },
        0},
   };
   for (const TWay& way : ways) {
