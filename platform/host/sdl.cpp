@@ -333,8 +333,13 @@ TSdlBackend::~TSdlBackend() {
   if (starter_.joinable()) starter_.join();
   RestoreCallerLocale();
   if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
-  // SDL's end would ask a lost server to destroy the windows.
-  if ((started_ || prepared_) && !X11DisplayGone()) SDL_Quit();
+  // SDL's end would ask a lost server to destroy the windows, which went with it; what is
+  // ours alone goes all the same.
+  if (X11DisplayGone()) {
+    for (auto& [hwnd, w] : wins_) DestroyX11SharedImage(w.shared);
+  } else if (started_ || prepared_) {
+    SDL_Quit();
+  }
 }
 
 // Once the X server is gone nothing more is asked of it, SDL included: the window manager

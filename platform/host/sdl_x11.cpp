@@ -278,7 +278,8 @@ bool LocalX11Connection(Display* d) {
 void DestroyX11SharedImage(TX11SharedImage* s) {
   if (!s) return;
   if (s->surface) SDL_FreeSurface(s->surface);
-  if (s->attached) {
+  // A lost server keeps nothing of ours to let go of.
+  if (s->attached && !g_displayGone) {
     XShmDetach(s->display, &s->segment);
     XSync(s->display, False);
   }

@@ -64,6 +64,7 @@ void MarkAsDialog(SDL_Window* window);
 // 0x00RRGGBB or the segment cannot be attached: the caller presents as before.
 struct TX11SharedImage;
 TX11SharedImage* CreateX11SharedImage(SDL_Window* window, int width, int height);
+// Asks nothing of a server that was lost; frees what is the program's all the same.
 void DestroyX11SharedImage(TX11SharedImage* image);
 // The pixels as a surface of SDL_PIXELFORMAT_RGB888 (the image's own; not to be freed),
 // once the server has taken what was handed over before: never written while it reads.
