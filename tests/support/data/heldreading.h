@@ -1,7 +1,7 @@
 // The table copies' readings apart as a test has them: held back
 // (TTableCache::HoldReadingApart), they end once the test lets them, or after a while has
 // gone by, so that a search that waits for one ends too and the test fails rather than
-// hangs; or read as on a machine of one core.
+// hangs; or read as on a machine of a given number of cores.
 #pragma once
 
 #include <chrono>
