@@ -3,6 +3,7 @@
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
 #include "platform/host/host.h"
+#include "platform/win/sessionend.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,9 @@ void NoDesktop(const std::string& why) {
 }  // namespace
 
 int main() {
+  // A logout, a shutdown or a closed terminal closes the book as the user's close does,
+  // from the message loop: first, so that none comes before it is caught.
+  CatchSessionEndSignals();
   SetCurrentDir(ExtractFileDir(ParamStr0()));
   // Before the start-up's threads, which make the display's start dearer.
   PrepareDisplayBackend("sdl");

@@ -192,7 +192,7 @@ void Tfrm_main::N_ConvertClick(TObject*) {
   qry->DisableControls();
   // One transaction rather than one per contact: a large book converts in seconds.
   con1->BeginTrans();
-  bool committed = false, kept = false;
+  bool committed = false, kept = false, ended = false;
   int converted = 0;
   AnsiString why;
   {
@@ -225,6 +225,9 @@ void Tfrm_main::N_ConvertClick(TObject*) {
                                        (after.empty() ? AnsiString() : " where id>" + after) + " order by id");
         more = q->RecordCount() == kConvertPiece;
         for (; !q->Eof(); q->Next()) {
+          // The session's end (a logout, the display gone) ends the conversion between two
+          // contacts: each is converted whole or not at all, and those converted are kept.
+          if ((ended = Application->Terminated())) break;
           const AnsiString name = q->FieldByName("姓名")->AsString();
           SetCaption(name);
           q->Edit();
@@ -236,6 +239,7 @@ void Tfrm_main::N_ConvertClick(TObject*) {
           ++converted;
           after = q->FieldByName("id")->AsString();
         }
+        more = more && !ended;
       }
       con1->CommitTrans();
       committed = true;
@@ -243,6 +247,8 @@ void Tfrm_main::N_ConvertClick(TObject*) {
       why = DiskErrorReason(e);
     }
   }
+  // An ending program has no key to answer and nobody to tell.
+  if (ended) return;
   // The search copy takes in every row's new pinyin as part of this long command, rather
   // than at the first key after it when the message below is answered before the program
   // falls idle.

@@ -316,7 +316,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
   });
   AnsiString n, done;
   size_t stored = 0, held = 0;
-  bool refused = false;
+  bool refused = false, ended = false;
   // One transaction for the import (a sync of the disk per import, not per contact);
   // each row within its own savepoint, so that a row the database refuses leaves the
   // rows before it stored. Deleting and importing stand or fall together.
@@ -332,6 +332,10 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     q->Open();
     SetCaption("开始导入...");
     in->ForEach([&](const std::vector<AnsiString>& values) {
+      // The session's end (a logout, the display gone) ends the import between two rows
+      // and undoes it whole, a deletion before it too: the book stays as it was, to be
+      // imported again.
+      if ((ended = Application->Terminated())) return false;
       n = values[0];
       try {
         con1->Execute("savepoint importrow");
@@ -363,6 +367,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
       }
       return true;
     });
+    if (ended) return;
     if (!refused) {
       done = "已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。";
       // A commit that fails leaves none of the import, nor the deletion before it: the

@@ -23,6 +23,7 @@
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
 #include "tools/xwatch/screenwatch.h"
+#include "tools/xwatch/xvfb.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -4,6 +4,7 @@
 #include "platform/core/sidebyside.h"
 #include "platform/host/sdl_x11.h"
 #include "platform/win/input.h"
+#include "platform/win/sessionend.h"
 #include "platform/win/winuser.h"
 
 #include <SDL_shape.h>
@@ -333,7 +334,22 @@ TSdlBackend::~TSdlBackend() {
   x11Clipboard_.reset();
   RestoreCallerLocale();
   if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
-  if (started_ || prepared_) SDL_Quit();
+  // SDL's end would ask a lost server to destroy the windows, which went with it; what is
+  // ours alone goes all the same.
+  if (X11DisplayGone()) {
+    for (auto& [hwnd, w] : wins_) DestroyX11SharedImage(w.shared);
+  } else if (started_ || prepared_) {
+    SDL_Quit();
+  }
+}
+
+// Once the X server is gone nothing more is asked of it, SDL included: the window manager
+// goes on without a back end (drawing into memory, waiting on the clock) while the
+// program ends as its main window's close would.
+bool TSdlBackend::Gone() {
+  if (!X11DisplayGone()) return false;
+  if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
+  return true;
 }
 
 void TSdlBackend::RestoreCallerLocale() {
@@ -567,7 +583,10 @@ void TSdlBackend::Create(TWin& w) {
   }
   w.sentPos.clear();
   w.sentSize.clear();
-  if (onX11_ && !x11_.Display) x11_ = X11ConnectionOf(w.win);
+  if (onX11_ && !x11_.Display) {
+    x11_ = X11ConnectionOf(w.win);
+    KeepRunningWithoutX11(x11_.Display);
+  }
   // Known once the window is made; its place and size follow before it shows.
   w.ownFrame = w.kind == kDecorated && !DesktopDrawsFrames(w.win);
   if (w.kind == kDecorated && !(Style(h) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) MarkAsDialog(w.win);
@@ -893,6 +912,7 @@ void TSdlBackend::PresentAll(HWND hwnd) {
 void TSdlBackend::WindowCreated(HWND hwnd) { wins_[hwnd].hwnd = hwnd; }
 
 void TSdlBackend::WindowDestroyed(HWND hwnd) {
+  if (Gone()) return;
   TWin* w = Find(hwnd);
   if (!w) return;
   DestroySdl(*w);
@@ -902,6 +922,7 @@ void TSdlBackend::WindowDestroyed(HWND hwnd) {
 }
 
 void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
+  if (Gone()) return;
   AwaitStart();
   if (!started_) return;
   TWin* w = Find(hwnd);
@@ -949,10 +970,14 @@ bool TSdlBackend::PlaceClient(TWin& w, SDL_Point reported) {
   return true;
 }
 
-void TSdlBackend::WindowMoved(HWND hwnd, const RECT&) { SyncGeometry(hwnd); }
+void TSdlBackend::WindowMoved(HWND hwnd, const RECT&) {
+  if (Gone()) return;
+  SyncGeometry(hwnd);
+}
 
 // Pop-ups stay above in our order; the desktop orders the windows it manages itself.
 void TSdlBackend::WindowZOrderChanged() {
+  if (Gone()) return;
   std::vector<HWND> order;
   for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -963,6 +988,7 @@ void TSdlBackend::WindowZOrderChanged() {
 }
 
 void TSdlBackend::WindowAttributesChanged(HWND hwnd) {
+  if (Gone()) return;
   TWin* w = Find(hwnd);
   if (!w || !w->win) return;
   TKind kind = KindOf(hwnd);
@@ -982,6 +1008,7 @@ void TSdlBackend::WindowAttributesChanged(HWND hwnd) {
 }
 
 void TSdlBackend::WindowActivated(HWND hwnd) {
+  if (Gone()) return;
   AwaitStart();
   if (!started_) return;
   if (!hwnd) {
@@ -1002,11 +1029,13 @@ void TSdlBackend::WindowActivated(HWND hwnd) {
 }
 
 void TSdlBackend::PresentWindow(HWND hwnd, const RECT& rect) {
+  if (Gone()) return;
   AwaitStart();
   PresentWindowRects(hwnd, {rect});
 }
 
 void TSdlBackend::PresentWindowRects(HWND hwnd, const std::vector<RECT>& rects) {
+  if (Gone()) return;
   AwaitStart();
   PresentRects(hwnd, rects, false);
 }
@@ -1021,6 +1050,7 @@ void TSdlBackend::PresentRects(HWND hwnd, const std::vector<RECT>& rects, bool w
 }
 
 void TSdlBackend::CursorChanged(HCURSOR cursor) {
+  if (Gone()) return;
   AwaitStart();
   if (!started_) return;
   if (!cursor) {
@@ -1053,16 +1083,19 @@ void TSdlBackend::CursorChanged(HCURSOR cursor) {
 }
 
 void TSdlBackend::CursorMoved(POINT screen) {
+  if (Gone()) return;
   AwaitStart();
   if (started_) SDL_WarpMouseGlobal(screen.X + origin_.X, screen.Y + origin_.Y);
 }
 
 void TSdlBackend::CaptureChanged(HWND hwnd) {
+  if (Gone()) return;
   AwaitStart();
   if (started_) SDL_CaptureMouse(hwnd ? SDL_TRUE : SDL_FALSE);
 }
 
 void TSdlBackend::ClipboardChanged() {
+  if (Gone()) return;
   AwaitStart();
   if (!started_) return;
   if (onX11_ && OfferToX11()) return;
@@ -1156,6 +1189,7 @@ void TSdlBackend::UpdateMonitors() {
 // The input method shows its candidates and, for windows that do not draw it, the
 // composition at this place of the desktop window.
 void TSdlBackend::CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) {
+  if (Gone()) return;
   AwaitStart();
   if (!started_ || !hwnd) return;
   compositionRoot_ = GetAncestor(hwnd, GA_ROOT);
@@ -1179,6 +1213,7 @@ void TSdlBackend::TellCompositionPlace() {
 // Text input stopped and started again resets the input method's context, which drops
 // its composition (as the input methods themselves do when a text box loses the focus).
 void TSdlBackend::CancelComposition() {
+  if (Gone()) return;
   AwaitStart();
   composing_ = false;
   if (!started_ || !SDL_IsTextInputActive()) return;
@@ -1310,7 +1345,7 @@ bool TSdlBackend::WaitOnX11(int wait, SDL_Event& e) {
   if (wait == 0) return false;
   // Before our first window the connection is not known yet: it is looked at now and then.
   if (!x11_.Display && (wait < 0 || wait > 10)) wait = 10;
-  WaitForX11(x11_, wakeFd_, wait);
+  WaitForX11(x11_, wakeFd_, SessionEndFd(), wait);
   uint64_t woken = 0;
   if (read(wakeFd_, &woken, sizeof woken) < 0) woken = 0;
   return SDL_PollEvent(&e) != 0;
@@ -1447,6 +1482,7 @@ void TSdlBackend::HandleEvent(const SDL_Event& e) {
 // but what the desktop lost of our windows is shown again at once: a closed dialog's
 // picture, or a window's that covered ours, stayed there until the work ended.
 void TSdlBackend::BusyFrame() {
+  if (Gone()) return;
   if (!started_) return;
   FlushTitles();
   SDL_PumpEvents();
@@ -1464,6 +1500,7 @@ void TSdlBackend::BusyFrame() {
 }
 
 void TSdlBackend::WaitForEvents(DWORD timeoutMs) {
+  if (Gone()) return;
   AwaitStart();
   if (!started_) return;
   // Only before a wait: at every look the titles held for their frame would go at the
@@ -1482,6 +1519,7 @@ bool TSdlBackend::DesktopSentSomething() {
 }
 
 void TSdlBackend::PollEvents() {
+  if (Gone()) return;
   // A start still going on apart: there is no window of ours yet, and a look must not wait.
   if (!started_ || Starting()) return;
   // SDL's own look, which costs more, once a frame: what it makes without a word from the
@@ -1507,6 +1545,7 @@ void TSdlBackend::Deliver(int wait) {
   }
   SDL_Event e;
   int got = wakeFd_ >= 0 ? WaitOnX11(wait, e) : wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+  if (Gone()) return;
   // a long stream of events is taken in turns with the messages it makes, but a key
   // never leaves without the text that may follow it
   for (int n = 0; got; ++n) {

@@ -110,6 +110,7 @@ class TSdlBackend : public TDisplayBackend {
   bool PresentsShared(HWND hwnd) const;
 
  private:
+  bool Gone();
   enum TKind { kDecorated, kPlain, kMenu, kTooltip };
   struct TWin {
     HWND hwnd = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/host/sdl_x11.h"
 
 #include "platform/core/pages.h"
+#include "platform/win/sessionend.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -11,6 +12,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -48,6 +50,19 @@ int RecordError(Display* display, XErrorEvent* e) {
 }
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+std::atomic<bool> g_displayGone{false};
+
+int NoteDisplayGone(Display*) {
+  if (!g_displayGone.exchange(true))
+    std::fprintf(stderr, "The connection to the X server was lost: the program ends as at the end of its session.\n");
+  RequestSessionEnd();
+  return 0;
+}
+
+// Xlib calls it once the handler above returned; where it returns, the connection's
+// calls fail from then on rather than end the program.
+void GoOnWithoutDisplay(Display*, void*) {}
 
 // A property of 32-bit items (atoms or windows); empty when absent.
 std::vector<unsigned long> Property32(Display* d, Window w, const char* name, Atom type) {
@@ -123,7 +138,16 @@ void CloseX11Display(void* Display) {
   if (Display) XCloseDisplay(static_cast<::Display*>(Display));
 }
 
-void InstallX11ErrorHandler() { XSetErrorHandler(RecordError); }
+void InstallX11ErrorHandler() {
+  XSetErrorHandler(RecordError);
+  XSetIOErrorHandler(NoteDisplayGone);
+}
+
+void KeepRunningWithoutX11(void* Display) {
+  if (Display) XSetIOErrorExitHandler(static_cast<::Display*>(Display), GoOnWithoutDisplay, nullptr);
+}
+
+bool X11DisplayGone() { return g_displayGone; }
 
 int X11ErrorCount() {
   std::lock_guard<std::mutex> lock(g_errorLock);
@@ -142,16 +166,17 @@ TX11Connection X11ConnectionOf(SDL_Window* window) {
   return TX11Connection{d, ConnectionNumber(d)};
 }
 
-void WaitForX11(const TX11Connection& Connection, int WakeFd, int TimeoutMs) {
+void WaitForX11(const TX11Connection& Connection, int WakeFd, int EndFd, int TimeoutMs) {
   if (auto* d = static_cast<Display*>(Connection.Display)) {
     XFlush(d);
     // Events another call read along with its reply wait in the queue, not the socket.
     if (XEventsQueued(d, QueuedAlready) > 0) return;
   }
-  pollfd fds[2];
+  pollfd fds[3];
   nfds_t n = 0;
   if (Connection.Fd >= 0) fds[n++] = pollfd{Connection.Fd, POLLIN, 0};
   if (WakeFd >= 0) fds[n++] = pollfd{WakeFd, POLLIN, 0};
+  if (EndFd >= 0) fds[n++] = pollfd{EndFd, POLLIN, 0};
   poll(fds, n, TimeoutMs);
 }
 
@@ -253,7 +278,8 @@ bool LocalX11Connection(Display* d) {
 void DestroyX11SharedImage(TX11SharedImage* s) {
   if (!s) return;
   if (s->surface) SDL_FreeSurface(s->surface);
-  if (s->attached) {
+  // A lost server keeps nothing of ours to let go of.
+  if (s->attached && !g_displayGone) {
     XShmDetach(s->display, &s->segment);
     XSync(s->display, False);
   }

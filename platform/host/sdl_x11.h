@@ -18,8 +18,14 @@ void CloseX11Display(void* Display);
 void ShowWithoutFocus(SDL_Window* window);
 
 // X errors are recorded (and written to stderr) and the program goes on; Xlib's own
-// handler ends the program with status 1. Installed once SDL has its connections.
+// handler ends the program with status 1. Installed once SDL has its connections. A
+// connection lost (the X server gone, the session over) asks for the session's end; on
+// the connection that KeepRunningWithoutX11 names the program then goes on to its close,
+// where Xlib's own handler would have ended it inside the call that found the loss.
 void InstallX11ErrorHandler();
+void KeepRunningWithoutX11(void* Display);
+// Whether an X connection was lost: nothing more may be asked of the server.
+bool X11DisplayGone();
 // The X errors recorded since the start, and the last one in words.
 int X11ErrorCount();
 std::string LastX11Error();
@@ -31,9 +37,10 @@ struct TX11Connection {
   int Fd = -1;
 };
 TX11Connection X11ConnectionOf(SDL_Window* window);
-// Waits until the connection has events to read (or holds some read already), WakeFd is
-// readable, or TimeoutMs passed (negative: no limit). Pending requests go out first.
-void WaitForX11(const TX11Connection& Connection, int WakeFd, int TimeoutMs);
+// Waits until the connection has events to read (or holds some read already), WakeFd or
+// EndFd is readable, or TimeoutMs passed (negative: no limit). Pending requests go out
+// first.
+void WaitForX11(const TX11Connection& Connection, int WakeFd, int EndFd, int TimeoutMs);
 // Whether the connection holds events not yet taken: read along with a reply, or waiting
 // in the socket (read now, without a wait or a request). False before it is known.
 bool X11EventsReceived(const TX11Connection& Connection);
@@ -57,6 +64,7 @@ void MarkAsDialog(SDL_Window* window);
 // 0x00RRGGBB or the segment cannot be attached: the caller presents as before.
 struct TX11SharedImage;
 TX11SharedImage* CreateX11SharedImage(SDL_Window* window, int width, int height);
+// Asks nothing of a server that was lost; frees what is the program's all the same.
 void DestroyX11SharedImage(TX11SharedImage* image);
 // The pixels as a surface of SDL_PIXELFORMAT_RGB888 (the image's own; not to be freed),
 // once the server has taken what was handed over before: never written while it reads.

@@ -12,6 +12,7 @@
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/win/input.h"
+#include "platform/win/sessionend.h"
 #include "platform/win/winuser.h"
 #include "platform/winctrls/winctrls.h"
 
@@ -93,9 +94,22 @@ void TApplication::Run() {
       } catch (Exception& e) {
         HandleException(this, &e);
       }
-    } while (!terminated_);
+    } while (!Terminated());
+    // The session ended rather than the main window closing: the loops and modal windows
+    // it ended have returned, and the main window closes now as the user's close would,
+    // once, whatever else comes meanwhile.
+    if (!terminateCalled_ && SessionEndRequested()) {
+      try {
+        mainForm_->Close();
+      } catch (EAbort&) {
+      } catch (Exception& e) {
+        HandleException(this, &e);
+      }
+    }
   }
 }
+
+bool TApplication::Terminated() const { return terminated_ || SessionEndRequested(); }
 
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (!PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
@@ -116,7 +130,8 @@ bool TApplication::ProcessMessage(MSG& Msg) {
 
 void TApplication::HandleMessage() {
   MSG msg;
-  if (!ProcessMessage(msg)) {
+  // An application that ends waits for nothing more.
+  if (!ProcessMessage(msg) && !Terminated()) {
     if (Idle()) {
       // Nothing to do: wait until something arrives, then take it.
       if (GetMessageA(&msg, nullptr, 0, 0)) {
@@ -184,6 +199,7 @@ bool TApplication::IsHintMsg(MSG& Msg) {
 
 void TApplication::Terminate() {
   terminated_ = true;
+  terminateCalled_ = true;
   PostQuitMessage(0);
 }
 

@@ -2,6 +2,7 @@
 // dialogs are in dialogs_files.cpp, the font dialog in dialogs_font.cpp.
 #include "platform/vcl/dialogs.h"
 
+#include "platform/core/encoding.h"
 #include "platform/core/owned.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
@@ -10,6 +11,7 @@
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace dialogs_detail {
 
@@ -257,6 +259,11 @@ int StandardMessageBox(const AnsiString& Text, const AnsiString& Caption, UINT F
   }
   // Esc answers Cancel; a box with only OK answers OK to it.
   if (cancel < 0 && buttons.size() == 1) cancel = 0;
+  // What an ending program still says goes where a session's programs leave their words.
+  if (Application && Application->Terminated()) {
+    fprintf(stderr, "%s: %s\n", AnsiToUtf8(Caption).c_str(), AnsiToUtf8(Text).c_str());
+    return cancel >= 0 ? buttons[static_cast<size_t>(cancel)].id : IDCANCEL;
+  }
   int def = static_cast<int>((Flags & MB_DEFMASK) >> 8);
   if (def >= static_cast<int>(buttons.size())) def = 0;
   TOwned<TForm> owned(BuildBox(Text, Caption, IconOf(Flags), specs, def, cancel));

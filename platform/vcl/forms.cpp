@@ -388,6 +388,9 @@ void TCustomForm::Hide() { SetVisible(false); }
 int TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || formState_.Contains(fsModal) || formStyle_ == fsMDIChild)
     throw EInvalidOperation("Cannot make a visible window modal");
+  // An ending program (its session over, its display perhaps gone) opens no window that
+  // would wait for a user: the window answers as cancelled.
+  if (Application->Terminated()) return mrCancel;
   if (HWND cap = GetCapture()) SendMessageA(cap, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
   formState_.Include(fsModal);

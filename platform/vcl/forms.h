@@ -273,7 +273,10 @@ class TApplication : public TComponent {
   void ProcessMessages();
   void HandleMessage();
   void Terminate();
-  bool Terminated() const { return terminated_; }
+  // Also once the session's end was asked for (a signal, the display gone): every loop
+  // ends, every modal window is cancelled and none opens, until Run has closed the main
+  // window.
+  bool Terminated() const;
   void CreateForm(TClass FormClass, void* Reference);
   template <class F>
   F* CreateForm(F** Reference = nullptr) {
@@ -376,6 +379,8 @@ class TApplication : public TComponent {
   AnsiString title_;
   TCustomForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  // Terminate was called: the main window's close did, or whoever decided the program ends.
+  bool terminateCalled_ = false;
   TUpdateCounter modalLevel_;
   HWND handle_ = nullptr;
   HWND dialogHandle_ = nullptr;

@@ -2,6 +2,7 @@
 // quit, input, paint, timers; hooks; timers; waiting on the clock and the back end.
 #include "platform/core/owned.h"
 #include "platform/win/internal.h"
+#include "platform/win/sessionend.h"
 
 #include <algorithm>
 #include <thread>
@@ -364,11 +365,19 @@ namespace {
 // a key, a click or an expose waited for all of it (seconds, on one core).
 void TakeDesktopEvents() { Backend().PollEvents(); }
 
+// The session's end comes to the first look that takes any message as the quit it is:
+// every loop ends on it and hands it on outwards, a modal one as cancelled. A filtered
+// look (a key handler taking the character after its key) would drop it.
+void TakeSessionEnd(HWND filter, UINT lo, UINT hi) {
+  if (!filter && lo == 0 && hi == 0 && TakeSessionEndNotice()) PostQuitMessage(0);
+}
+
 }  // namespace
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
   FreeGraveyard();
   TakeDesktopEvents();
+  TakeSessionEnd(hwnd, filterMin, filterMax);
   MSG m{};
   bool rm = (remove & PM_REMOVE) != 0;
   S().queueNewBits = 0;
@@ -393,6 +402,12 @@ bool AnythingWaiting() {
 // when it has nothing to do, the thread sleeps until an event or the next timer.
 void IdleOrWait(TState& s) {
   FlushPresents();
+  // Once the session ends no loop waits: whichever waits now ends on a quit of its own,
+  // the one handed out before having gone to a loop that ended on it.
+  if (SessionEndRequested()) {
+    PostQuitMessage(0);
+    return;
+  }
   if (s.idleHandler && !s.inIdle) {
     s.inIdle = true;
     auto done = Finally([&] { s.inIdle = false; });
@@ -410,6 +425,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   for (;;) {
     FreeGraveyard();
     TakeDesktopEvents();
+    TakeSessionEnd(hwnd, filterMin, filterMax);
     MSG m{};
     s.queueNewBits = 0;
     if (Retrieve(m, hwnd, filterMin, filterMax, true)) {
@@ -439,6 +455,10 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
   }
   uint64_t end = milliseconds == INFINITE ? UINT64_MAX : Now() + milliseconds;
   for (;;) {
+    if (SessionEndRequested()) {
+      PostQuitMessage(0);
+      return WAIT_OBJECT_0 + count;
+    }
     DWORD t = NextTimerTimeout();
     if (end != UINT64_MAX) t = static_cast<DWORD>(std::min<uint64_t>(t, end > Now() ? end - Now() : 0));
     FlushPresents();

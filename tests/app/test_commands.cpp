@@ -3,6 +3,9 @@
 #include "failing_writes.h"
 #include "menu_fixture.h"
 
+#include "platform/vcl/vclmsg.h"
+#include "platform/win/sessionend.h"
+
 #include <sqlite3.h>
 
 namespace apptest {
@@ -311,6 +314,43 @@ TEST_F(CommandTest, PinyinForAllKeepsAPinyinLongerThanItsColumnCut) {
   EXPECT_EQ(Row(symbols, "py,fullpy"), (TNames{repeated("10", 25), repeated("10", 50)}));
   EXPECT_EQ(Row(syllables, "py,fullpy"), (TNames{repeated("Z", 50), (repeated("ZHUANG", 43)).substr(0, 255)}));
   EXPECT_EQ(Row(fits, "py,fullpy"), (TNames{repeated("10", 25), repeated("10", 25)}));
+}
+
+// A session's end (a logout, a signal, the display gone) in the conversion ends it between
+// two contacts, wherever it comes, within a piece or at a piece's edge: those converted are
+// kept whole, the others are untouched, nobody is told, and the window is as it was.
+// Before, the conversion went on to the end of the book while the session ended.
+TEST_F(CommandTest, ASessionsEndInPinyinForAllEndsItBetweenTwoContacts) {
+  auto reset = Finally([] { ResetSessionEnd(); });
+  const int contacts = 2 * kConvertPiece + 3;
+  std::vector<std::string> names;
+  for (int i = 0; i < contacts; ++i) names.push_back("张伟" + std::to_string(i));
+  std::vector<TContact> many;
+  for (const std::string& n : names) many.push_back({n.c_str(), "1"});
+  for (const int at : {1, 2, kConvertPiece, kConvertPiece + 1, contacts - 1}) {
+    SCOPED_TRACE(at);
+    ResetSessionEnd();
+    Restart();
+    ClearDir();
+    MakeDatabase(many, {"update book set py=null, fullpy=null"});
+    ASSERT_TRUE(StartBook());
+    const AnsiString caption = frm_main->Caption();
+    // The end comes as the caption names the contact at that place.
+    int named = 0;
+    const TWndMethod window = frm_main->WindowProc;
+    frm_main->WindowProc = [&named, at, window](TMessage& M) {
+      window(M);
+      if (M.Msg == CM_TEXTCHANGED && ++named == at) RequestSessionEnd();
+    };
+    Choose({frm_main->N_Convert});
+    frm_main->WindowProc = window;
+    EXPECT_EQ(Count("py like 'ZW%' and fullpy like 'ZHANGWEI%'"), at);
+    EXPECT_EQ(Count("py is null and fullpy is null"), contacts - at);
+    EXPECT_EQ(messages, std::vector<AnsiString>{SConfirmConvert});
+    EXPECT_EQ(frm_main->Caption(), caption);
+    EXPECT_FALSE(frm_main->qry->ControlsDisabled());
+    EXPECT_FALSE(frm_main->con1->InTransaction());
+  }
 }
 
 // A conversion that cannot write: the database refusing a row midway, the disk failing or

@@ -462,12 +462,13 @@ void RunIdleWorkUntilAnsweredWhole() {
 }
 
 // A book of more row ids than its reading ahead reads whole, whose pinyin is read beside
-// its rows; or, as on a machine of one core (the parameter), where nothing reads beside
-// the start, with them.
+// its rows on a machine of two cores; or, as on a machine of one core (the parameter),
+// where nothing reads beside the start, with them. Either whatever this machine has: the
+// two-core case failed on a machine of one (and pinned to one).
 class LargeBookTest : public AppTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    if (GetParam()) oneCore_.emplace(64);
+    cores_.emplace(GetParam() ? 1 : 2, GetParam() ? 64 : 0);
     AppTest::SetUp();
     const char* const han[] = {"张", "王", "赵", "周", "伟", "芳", "明"};
     std::vector<AnsiString> sql;
@@ -513,11 +514,11 @@ class LargeBookTest : public AppTest, public ::testing::WithParamInterface<bool>
     held_.reset();
   }
   std::optional<testsupport::THeldReadingApart> held_;
-  std::optional<testsupport::TOneCoreCopies> oneCore_;
+  std::optional<testsupport::TCopiesOnCores> cores_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Cores, LargeBookTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& Info) {
-  return std::string(Info.param ? "OneCore" : "TheMachines");
+  return std::string(Info.param ? "OneCore" : "TwoCores");
 });
 
 // The start's idle work waits for that reading a few milliseconds a piece. A key typed as

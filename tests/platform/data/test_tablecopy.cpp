@@ -1374,7 +1374,7 @@ void RefillBook(TableCopy& t, size_t Rows, int64_t Step) {
 // ids far apart (a large book, but for one contact) or close (a small one), with a contact
 // this connection deleted after the first search or not.
 TEST_F(TableCopy, OnOneCoreABooksPinyinComesWithItsFirstReading) {
-  testsupport::TOneCoreCopies oneCore;
+  testsupport::TCopiesOnCores oneCore(1);
   const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
   const struct {
     size_t Rows;

@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "platform/core/owned.h"
+#include "platform/win/sessionend.h"
 
 using namespace wintest;
 using V = std::vector<std::string>;
@@ -388,4 +389,33 @@ TEST_F(WinQueueTest, AKeySentWhileIdleWorkLastsIsTakenAtTheNextLookAtTheQueue) {
     InjectKey('K', false);
     Pump();
   }
+}
+
+// The session's end (a signal, the display gone) is the quit of the first look that takes
+// any message, never of a look for one kind (a key handler taking its character would
+// have dropped it), and of every loop that would wait after it: a loop blocked in its wait
+// ends rather than waiting for a user who is gone.
+TEST_F(WinQueueTest, TheSessionsEndIsAQuitForTheLooksThatTakeAnyMessage) {
+  auto reset = Finally([] { ResetSessionEnd(); });
+  HWND w = Top("W", Bounds(0, 0, 100, 100), WS_POPUP);
+  HWND other = Top("O", Bounds(0, 0, 100, 100), WS_POPUP);
+  PostMessageA(w, WM_USER, 1, 0);
+  RequestSessionEnd();
+  RequestSessionEnd();  // a second signal
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&m, other, 0, 0, PM_REMOVE));
+  // What was posted before goes first; the quit once.
+  EXPECT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
+  EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  // Nothing left: each loop that would wait (here forever, on the hand-driven clock) ends.
+  for (int loop = 0; loop < 2; ++loop) {
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  }
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
 }

@@ -30,12 +30,12 @@ void THeldReadingApart::ReleaseAt(TClock::time_point At) {
   moved_.notify_all();
 }
 
-TOneCoreCopies::TOneCoreCopies(size_t PieceRows) {
-  TTableCache::AssumeCores(1);
+TCopiesOnCores::TCopiesOnCores(unsigned Cores, size_t PieceRows) {
+  TTableCache::AssumeCores(Cores);
   TTableCache::SetPieceRows(PieceRows);
 }
 
-TOneCoreCopies::~TOneCoreCopies() {
+TCopiesOnCores::~TCopiesOnCores() {
   TTableCache::AssumeCores(0);
   TTableCache::SetPieceRows(0);
 }

@@ -1,7 +1,7 @@
 // The table copies' readings apart as a test has them: held back
 // (TTableCache::HoldReadingApart), they end once the test lets them, or after a while has
 // gone by, so that a search that waits for one ends too and the test fails rather than
-// hangs; or read as on a machine of one core.
+// hangs; or read as on a machine of a given number of cores.
 #pragma once
 
 #include <chrono>
@@ -31,14 +31,15 @@ class THeldReadingApart {
   std::thread releaser_;
 };
 
-// While it lives, the copies act as on a machine of one core (TTableCache::AssumeCores),
-// whose idle pieces place PieceRows rows of an order (0: as many as the program's).
-class TOneCoreCopies {
+// While it lives, the copies act as on a machine of that many cores
+// (TTableCache::AssumeCores), whatever this one has; their idle pieces place PieceRows
+// rows of an order (0: as many as the program's).
+class TCopiesOnCores {
  public:
-  explicit TOneCoreCopies(size_t PieceRows = 0);
-  ~TOneCoreCopies();
-  TOneCoreCopies(const TOneCoreCopies&) = delete;
-  TOneCoreCopies& operator=(const TOneCoreCopies&) = delete;
+  explicit TCopiesOnCores(unsigned Cores, size_t PieceRows = 0);
+  ~TCopiesOnCores();
+  TCopiesOnCores(const TCopiesOnCores&) = delete;
+  TCopiesOnCores& operator=(const TCopiesOnCores&) = delete;
 };
 
 }  // namespace testsupport

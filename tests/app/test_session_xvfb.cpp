@@ -1,0 +1,347 @@
+// The contact book as the end of a session meets it: the real program, started on an X
+// server of the test's own with an enciphered book, ended by SIGTERM (a logout, a
+// shutdown), SIGHUP, SIGINT or by its display going away, while it is idle, while the edit
+// dialog is open, in the pinyin conversion and in an import. The program did not handle
+// any of them: the book stayed deciphered in clear on disk until the next start. Each end
+// now closes the book as the user's close does: kvt.dat deciphers to every contact saved
+// before, no plain copy (nor its journal) stays, and the settings are written.
+#include "app_fixture.h"
+
+#include "tests/support/build_kind.h"
+#include "tests/support/x11/xserver.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+extern char** environ;
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The contacts the long commands walk, beside kContacts: enough that neither command ends
+// between two looks of the test at the screen.
+constexpr int kWalked = 40000;
+const char* const kMainCaption = "塔维智能电话本";
+
+std::string Program() {
+  const char* p = std::getenv("BRISQUELL_CALLMERE");
+  return p ? p : "";
+}
+
+// How the session ends.
+enum TEnd { kTerm, kHangUp, kInterrupt, kDisplayGone };
+const TEnd kEnds[] = {kTerm, kHangUp, kInterrupt, kDisplayGone};
+const char* EndName(TEnd End) {
+  static const char* const names[] = {"SIGTERM", "SIGHUP", "SIGINT", "the display gone"};
+  return names[End];
+}
+
+class SessionEndXvfb : public AppTest {
+ protected:
+  void SetUp() override {
+    if (Program().empty()) GTEST_SKIP() << "runs with the program named in BRISQUELL_CALLMERE (CTest's)";
+    AppTest::SetUp();
+  }
+  void TearDown() override {
+    Stop();
+    AppTest::TearDown();
+  }
+
+  // The master book of this run: kContacts and the walked contacts (their pinyin not yet
+  // made), enciphered; and a workbook of as many contacts to import, none of them there.
+  static std::string MasterDir() {
+    static const std::string dir = [] {
+      const std::string d = RunDir() + "/session-master/";
+      fs::create_directories(d);
+      const AnsiString db = d + "Callmere.mdb";
+      testsupport::CreateDatabase(db, StarterDatabaseSchema());
+      auto* con = new TADOConnection(nullptr);
+      con->SetConnectionString("Data Source=" + db);
+      con->Open();
+      con->BeginTrans();
+      for (const TContact& c : kContacts)
+        con->Execute("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
+                     c.Phone1 + "', '" + SqlText(c.Group) + "', '" + SqlText(GetPinyin(c.Name, 4, 255)) + "', '" +
+                     SqlText(GetPinyin(c.Name, 1, 255)) + "')");
+      for (int i = 0; i < kWalked; ++i)
+        con->Execute("insert into book (姓名, 号码1, py, fullpy) values ('张" + IntToStr(i) + "', '" + IntToStr(i) +
+                     "', 'x', 'x')");
+      con->CommitTrans();
+      con->Free();
+      // The workbook: the walked contacts renamed, through the driver the export uses.
+      const AnsiString source = d + "import.mdb";
+      testsupport::CreateDatabase(source, StarterDatabaseSchema());
+      con = new TADOConnection(nullptr);
+      con->SetConnectionString("Data Source=" + source);
+      con->Open();
+      con->BeginTrans();
+      for (int i = 0; i < kWalked; ++i)
+        con->Execute("insert into book (姓名, 号码1) values ('imp" + IntToStr(i) + "', '" + IntToStr(i) + "')");
+      con->CommitTrans();
+      AnsiString columns;
+      for (const char* c : kExchangeColumns) columns += AnsiString(columns.empty() ? "" : ",") + c;
+      con->Execute("select " + columns + " into [excel 8.0;database=" + d + "i.xls].[塔维智能电话本] from book");
+      con->Free();
+      EncipherFile(db, d + "kvt.dat", Key1234());
+      DeleteFile(db);
+      return d;
+    }();
+    return dir;
+  }
+
+  // The program directory as a user's: the program, the enciphered book, the workbook and
+  // settings without the key only a close writes (wsMaximized).
+  void Prepare() {
+    ClearDir();
+    const std::string dir = HostPath(Dir());
+    for (const char* f : {"kvt.dat", "i.xls"}) fs::copy_file(MasterDir() + f, dir + f);
+    std::error_code linked;
+    fs::create_hard_link(Program(), dir + "callmere", linked);
+    if (linked) fs::copy_file(Program(), dir + "callmere");
+    WriteIni("[Book]\nQ_All=1\nWidth=700\nHeight=500\nLeft=30\nTop=40\nGroup=2\n");
+  }
+
+  // The program started on the server, its words kept in callmere.log.
+  void Launch() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
+    env.push_back("DISPLAY=" + server_->Display());
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const std::string program = HostPath(Dir()) + "callmere", log = HostPath(Dir()) + "callmere.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  std::string Log() {
+    std::ifstream in(HostPath(Dir()) + "callmere.log");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The server started and the book opened: the password typed into its dialog, the main
+  // window shown with the keyboard.
+  void Open() {
+    server_.emplace(std::vector<std::string>{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+    x_.emplace(server_->Display());
+    ASSERT_TRUE(x_->Connected());
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(HasKeyboard("Password")) << Shown();
+    x_->TapText("123456780012");
+    x_->Tap("Return");
+    ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
+  }
+  // A window of that title (the program's text) is shown and takes the keys.
+  bool HasKeyboard(const char* Title, int ms = 20000) {
+    return testsupport::PollUntil(
+        [&] {
+          const unsigned long w = x_->Titled(AnsiToUtf8(Title));
+          return w && x_->Focus() == w;
+        },
+        ms);
+  }
+  // A window other than the main one has the keys, and not the one that had them before.
+  unsigned long NewWindowWithKeyboard(unsigned long Before) {
+    unsigned long found = 0;
+    testsupport::PollUntil(
+        [&] {
+          const unsigned long f = x_->Focus();
+          found = f > 1 && f != Before && f != x_->Titled(AnsiToUtf8(kMainCaption)) ? f : 0;
+          return found != 0;
+        },
+        20000);
+    return found;
+  }
+  // What the server shows, for a failure's words.
+  std::string Shown() {
+    std::string shown = "windows:";
+    for (const TXTopWindow& w : x_->Windows())
+      shown += " [" + std::to_string(w.Window) + (w.Popup ? " popup" : "") + " '" + w.Title + "']";
+    return shown + "; focus " + std::to_string(x_->Focus()) + "\n" + Log();
+  }
+  std::string MainTitle() {
+    for (const TXTopWindow& w : x_->Windows())
+      if (!w.Popup && w.Window == mainWindow_) return Utf8ToAnsi(w.Title);
+    return std::string();
+  }
+  // The popup menu, opened with the right button over the grid, and an item chosen with
+  // the keys: Keys from its end (negative: from its start) and, for a submenu, Sub keys
+  // there from its end.
+  void Command(int Keys, int Sub = 0) {
+    TXRect main;
+    mainWindow_ = x_->Titled(AnsiToUtf8(kMainCaption), &main);
+    ASSERT_NE(mainWindow_, 0u);
+    x_->Click(main.x + main.w / 2, main.y + main.h / 2, 3);
+    ASSERT_TRUE(testsupport::PollUntil(
+        [&] {
+          for (const TXTopWindow& w : x_->Windows())
+            if (w.Popup) return true;
+          return false;
+        },
+        20000))
+        << "no popup menu";
+    for (int i = 0; i < std::abs(Keys); ++i) x_->Tap(Keys > 0 ? "Up" : "Down");
+    if (Sub) {
+      x_->Tap("Right");
+      for (int i = 0; i < Sub; ++i) x_->Tap("Up");
+    }
+    x_->Tap("Return");
+  }
+
+  // The moments the session ends at.
+  void EditDialogOpen() {
+    x_->Tap("n", "Control_L");
+    ASSERT_TRUE(HasKeyboard("编辑")) << Shown();
+    // A name typed and not saved: the dialog ends as cancelled.
+    x_->TapText("unsaved");
+  }
+  // A contact's name in the main window's caption.
+  bool LongCommandNaming(const char* Prefix) {
+    return testsupport::PollUntil([&] { return MainTitle().rfind(Prefix, 0) == 0; }, 30000);
+  }
+  void Converting() {
+    // From the menu's end: 退出, 帮助, 访问软件主页, 关于, 设置, 拼音转换; then OK.
+    ASSERT_NO_FATAL_FAILURE(Command(6));
+    ASSERT_TRUE(HasKeyboard("提示")) << Shown();
+    x_->Tap("Return");
+    ASSERT_TRUE(LongCommandNaming("张")) << "the conversion did not run: " << MainTitle();
+  }
+  void Importing() {
+    // From the menu's start: 新增, 删除, 提取, 发送邮件, 访问主页, 语音报号, 导入导出; there
+    // the last, 从模板导入. Both questions answered Yes: the contacts are deleted first.
+    ASSERT_NO_FATAL_FAILURE(Command(-7, 1));
+    const unsigned long first = NewWindowWithKeyboard(0);
+    ASSERT_NE(first, 0u) << "no question";
+    x_->Tap("Return");
+    ASSERT_NE(NewWindowWithKeyboard(first), 0u) << "no second question";
+    x_->Tap("Return");
+    ASSERT_TRUE(HasKeyboard("选择导入文件(建议生成模板后将您的信息复制过来),遇空行停止")) << Shown();
+    x_->TapText("i.xls");
+    x_->Tap("Return");
+    ASSERT_TRUE(LongCommandNaming("imp")) << "the import did not run: " << MainTitle();
+  }
+
+  // The session ends, a second signal following the first at once: it must start no
+  // second close.
+  void End(TEnd End) {
+    if (End == kDisplayGone) {
+      x_->Close();
+      server_->Kill();
+      return;
+    }
+    const int signal = End == kTerm ? SIGTERM : End == kHangUp ? SIGHUP : SIGINT;
+    ASSERT_EQ(kill(pid_, signal), 0);
+    kill(pid_, SIGTERM);
+  }
+  // The program ended by itself, in good order.
+  void AwaitExit() {
+    int status = 0;
+    ASSERT_TRUE(testsupport::PollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 60000))
+        << "the program did not end\n"
+        << Log();
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << Log();
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Log();
+  }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+    x_.reset();
+    server_.reset();
+  }
+
+  // What the close left: no plain copy, kvt.dat whole, the settings written. Answers the
+  // contacts' rows (name, py, fullpy) of the deciphered book.
+  void ExpectClosed() {
+    const std::string dir = HostPath(Dir());
+    EXPECT_FALSE(fs::exists(dir + "Callmere.mdb")) << "the book stayed in clear";
+    EXPECT_FALSE(fs::exists(dir + "Callmere.mdb-journal"));
+    EXPECT_FALSE(fs::exists(dir + "Callmere.mdb-wal"));
+    TIniFile ini(IniFile());
+    EXPECT_EQ(ini.ReadString("Book", "wsMaximized", "none"), "0") << "the close wrote no settings";
+    EXPECT_EQ(ini.ReadInteger("Book", "Group", -1), 2);
+    EXPECT_EQ(ini.ReadInteger("Book", "Width", 0), 700);
+    EXPECT_EQ(ini.ReadInteger("Book", "Left", 0), 30);
+    EXPECT_TRUE(ini.ReadBool("Book", "Q_All", false));
+    ASSERT_TRUE(DecipherFile(DatFile(), DbFile(), Key1234()));
+  }
+  // The book holds every contact it held before, and none other.
+  void ExpectEveryContact() {
+    EXPECT_EQ(Count("1=1"), static_cast<int>(kContacts.size()) + kWalked);
+    for (const TContact& c : kContacts) EXPECT_EQ(Count("姓名='" + SqlText(c.Name) + "'"), 1) << c.Name;
+  }
+
+  // Each end at a moment: the program opened, brought to the moment, ended; then Check on
+  // the deciphered book.
+  void EachEnd(
+      const std::function<void()>& Moment, const std::function<void()>& Check = [] {}) {
+    for (TEnd end : kEnds) {
+      SCOPED_TRACE(EndName(end));
+      Prepare();
+      ASSERT_NO_FATAL_FAILURE(Open());
+      ASSERT_NO_FATAL_FAILURE(Moment());
+      ASSERT_NO_FATAL_FAILURE(End(end));
+      ASSERT_NO_FATAL_FAILURE(AwaitExit());
+      ASSERT_NO_FATAL_FAILURE(ExpectClosed());
+      ExpectEveryContact();
+      Check();
+      Stop();
+      if (HasFailure()) return;
+    }
+  }
+
+  std::optional<TXvfb> server_;
+  std::optional<TXClient> x_;
+  pid_t pid_ = -1;
+  unsigned long mainWindow_ = 0;
+};
+
+TEST_F(SessionEndXvfb, WhileIdle) {
+  EachEnd([] {});
+}
+
+TEST_F(SessionEndXvfb, WhileTheEditDialogIsOpen) {
+  EachEnd([&] { EditDialogOpen(); }, [&] { EXPECT_EQ(Count("姓名='unsaved'"), 0) << "the dialog saved"; });
+}
+
+// The conversion ends between two contacts: each converted whole or not at all, those
+// converted kept.
+TEST_F(SessionEndXvfb, InThePinyinConversion) {
+  EachEnd([&] { Converting(); },
+          [&] {
+            const int converted = Count("姓名 like '张%' and py<>'x'");
+            EXPECT_GT(converted, 0);
+            EXPECT_LT(converted, kWalked) << "the conversion ran to its end: the session ended after it";
+            EXPECT_EQ(Count("姓名 like '张%' and ((py='x' and fullpy<>'x') or (py<>'x' and fullpy='x'))"), 0)
+                << "a contact half converted";
+          });
+}
+
+// The import ends between two rows and is undone whole, the deletion before it too.
+TEST_F(SessionEndXvfb, InAnImport) {
+  EachEnd([&] { Importing(); }, [&] { EXPECT_EQ(Count("姓名 like 'imp%'"), 0); });
+}
+
+}  // namespace
+}  // namespace apptest

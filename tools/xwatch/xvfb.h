@@ -1,0 +1,25 @@
+// An X server of a program's own (Xvfb), for the tests and benchmarks that need a display
+// nobody else uses: a display of its own choosing, ended with the object or at once by
+// Kill, as a session's end or a crash takes a display away.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class TXvfb {
+ public:
+  // Args follow the display's choice (the screen, "-nolisten tcp" ...).
+  explicit TXvfb(const std::vector<std::string>& Args);
+  ~TXvfb();
+  TXvfb(const TXvfb&) = delete;
+  TXvfb& operator=(const TXvfb&) = delete;
+  // The display's name (":N"); empty when the server did not start.
+  const std::string& Display() const { return display_; }
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
