@@ -931,7 +931,8 @@ class TcxCustomDataControllerInfo : public TObject {
   void GroupingChanged(TObject* Sender);
   void SortingChanged(TObject* Sender);
   void SelectionChanged(TObject* Sender);
-  void Filter();
+  // True when what judged the records changed them meanwhile.
+  bool Filter();
   void Sort();
   void Group();
   void PrepareConversion(bool APrepare);

@@ -458,30 +458,49 @@ void TcxCustomDataControllerInfo::BuildRecordList() {
   }
 }
 
-void TcxCustomDataControllerInfo::Filter() {
+bool TcxCustomDataControllerInfo::Filter() {
   TcxCustomDataController* c = dataController_;
-  bool incremental = c->IsIncrementalFiltering();
-  bool criteria = c->Filter()->IsFilteringActive();
-  bool event = c->IsFilterRecordEventAssigned() && !c->IsGridMode();
-  if (!incremental && !criteria && !event) return;
-  int editing = c->Provider()->EditingRecordIndex();
-  size_t before = recordList_.size();
-  std::vector<int> kept;
-  kept.reserve(recordList_.size());
-  for (int r : recordList_) {
-    bool reject =
-        r != editing && ((event && !c->DoFilterRecord(r)) || (incremental && !c->MatchesIncrementalFilter(r)) ||
-                         (criteria && !c->Filter()->DoFilterRecord(r)));
-    if (!reject) kept.push_back(r);
-  }
-  recordList_ = std::move(kept);
-  if (recordList_.size() != before) {
-    elementsReady_ = false;
-    selection_->DropMissingRecords(recordList_);
-    if (c->FilterChangedFlag()) {
-      c->SetFilterChangedFlag(false);
-      c->SetFocusFirstRowFlag(true);
+  bool recordsChanged = false;
+  for (;;) {
+    bool incremental = c->IsIncrementalFiltering();
+    bool criteria = c->Filter()->IsFilteringActive();
+    bool event = c->IsFilterRecordEventAssigned() && !c->IsGridMode();
+    if (!incremental && !criteria && !event) return recordsChanged;
+    // What judges a record may add, delete or reload records (a handler deleting from the
+    // data set behind the controller): the indexes judged so far then stand for other
+    // records or none, and the records are judged again as they now stand, as if they
+    // had changed before this recalculation.
+    TcxRecordWatch watch(c->DataStorage());
+    int editing = c->Provider()->EditingRecordIndex();
+    size_t before = recordList_.size();
+    std::vector<int> kept;
+    kept.reserve(recordList_.size());
+    // plain loop: the list is this recalculation's own, and nothing the judges call
+    // recalculates while it runs.
+    for (int r : recordList_) {
+      bool reject =
+          r != editing && ((event && !c->DoFilterRecord(r)) || (incremental && !c->MatchesIncrementalFilter(r)) ||
+                           (criteria && !c->Filter()->DoFilterRecord(r)));
+      if (watch.Changed()) break;
+      if (!reject) kept.push_back(r);
     }
+    if (watch.Changed()) {
+      recordsChanged = true;
+      elementsReady_ = false;
+      updateChangedRecord_ = -1;
+      BuildRecordList();
+      continue;
+    }
+    recordList_ = std::move(kept);
+    if (recordList_.size() != before) {
+      elementsReady_ = false;
+      selection_->DropMissingRecords(recordList_);
+      if (c->FilterChangedFlag()) {
+        c->SetFilterChangedFlag(false);
+        c->SetFocusFirstRowFlag(true);
+      }
+    }
+    return recordsChanged;
   }
 }
 
@@ -1138,7 +1157,8 @@ void TcxCustomDataControllerInfo::Update() {
     SaveExpanding();
     if (marks_ & dciData) {
       BuildRecordList();
-      Filter();
+      // Records a filter's handler changed change the summaries too.
+      if (Filter()) summary = true;
     }
     if (marks_ & (dciGrouping | dciSorting)) Sort();
     if (marks_ & dciGrouping) Group();

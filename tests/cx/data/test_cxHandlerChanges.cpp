@@ -1,0 +1,282 @@
+// Handlers that change the records while the controller walks them: the filter's
+// handler as the records are judged, the delete handlers as a list of records is deleted.
+// Each ends as if the handler's change had been made before the walk began.
+#include "cx/data/cxCustomData.h"
+
+#include "tests/cx/data/controller.h"
+#include "tests/cx/data/dbfixture.h"
+#include "tests/support/data/handlers.h"
+
+#include "platform/data/db.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace handlerchanges {
+
+using cxtest::TController;
+
+struct ControllerDeleter {
+  void operator()(TController* c) const { c->Free(); }
+};
+using ControllerPtr = std::unique_ptr<TController, ControllerDeleter>;
+
+// Records with a key that names each one whatever its index, a group and a number.
+struct TKeyed {
+  ControllerPtr c{TController::New()};
+  int key = c->AddColumn("key", TcxIntegerValueType::Class());
+  int grp = c->AddColumn("grp", TcxIntegerValueType::Class());
+
+  explicit TKeyed(int ACount) {
+    std::vector<std::vector<Variant>> rows;
+    for (int k = 0; k < ACount; ++k) rows.push_back({Variant(k), Variant(k % 2)});
+    c->Load(rows);
+    TcxDataSummaryItem* sum = c->Summary()->FooterSummaryItems()->Add();
+    sum->SetItemLink(c->items[static_cast<size_t>(key)]);
+    sum->SetKind(skSum);
+  }
+  int Key(int ARecord) {
+    const Variant v = c->GetValue(ARecord, key);
+    return v.IsNull() ? -1 : v.AsInteger();
+  }
+  int IndexOfKey(int AKey) {
+    for (int r = 0; r < c->GetRecordCount(); ++r)
+      if (Key(r) == AKey) return r;
+    return -1;
+  }
+  void Append(int AKey) { c->SetValue(c->AppendRecord(), key, Variant(AKey)); }
+  void DeleteKey(int AKey) {
+    if (IndexOfKey(AKey) >= 0) c->DeleteRecord(IndexOfKey(AKey));
+  }
+  // What the user sees: the rows, and the footer's sum.
+  std::vector<std::string> Shown() {
+    std::vector<std::string> r = c->Rows(key);
+    r.push_back("sum " + VarToStr(c->Summary()->FooterSummaryValue(0)));
+    return r;
+  }
+};
+
+struct TChange {
+  const char* Name;
+  // Made on the records of Keyed; AJudged is the record being judged, -1 outside a walk.
+  std::function<void(TKeyed&, int AJudged)> Make;
+};
+
+const std::vector<TChange>& FilterChanges() {
+  static const std::vector<TChange> changes{
+      {"changes nothing", [](TKeyed&, int) {}},
+      {"deletes the record it judges",
+       [](TKeyed& k, int r) {
+         if (r >= 0) k.c->DeleteRecord(r);
+         else k.DeleteKey(2);
+       }},
+      {"deletes a later record", [](TKeyed& k, int) { k.DeleteKey(4); }},
+      {"deletes an earlier record", [](TKeyed& k, int) { k.DeleteKey(0); }},
+      {"appends past the list's capacity",
+       [](TKeyed& k, int) {
+         for (int i = 0; i < 40; ++i) k.Append(100 + i);
+       }},
+      {"inserts a record first",
+       [](TKeyed& k, int) {
+         k.c->InsertRecord(0);
+         k.c->SetValue(0, k.key, Variant(50));
+       }},
+      {"deletes every record", [](TKeyed& k, int) { k.c->SetRecordCount(0); }},
+      {"deletes every record and appends one",
+       [](TKeyed& k, int) {
+         k.c->SetRecordCount(0);
+         k.Append(7);
+       }},
+  };
+  return changes;
+}
+
+// Keys divisible by 3 are hidden; a record without a key is shown.
+bool Accepts(TKeyed& k, int ARecord) { return k.Key(ARecord) % 3 != 0 || k.Key(ARecord) < 0; }
+
+using TLayout = std::function<void(TKeyed&)>;
+
+const std::vector<std::pair<const char*, TLayout>>& Layouts() {
+  static const std::vector<std::pair<const char*, TLayout>> layouts{
+      {"unsorted", [](TKeyed&) {}},
+      {"sorted descending", [](TKeyed& k) { k.c->ChangeSorting(k.key, soDescending); }},
+      {"grouped",
+       [](TKeyed& k) {
+         k.c->SetOptions(k.c->GetOptions() + dcoGroupsAlwaysExpanded);
+         k.c->Groups()->ChangeGroupIndex(k.grp, 0);
+       }},
+  };
+  return layouts;
+}
+
+// Before: the judged indexes stood for other records or none after the handler's change,
+// so a row showed a deleted record ("RecordIndex out of range" on reading it), records
+// appended were never shown, and the footer kept the sum of the records before.
+TEST(HandlerChanges, RecordsTheFilterHandlerChangesAreJudgedAsTheyNowStand) {
+  for (const auto& [layoutName, layout] : Layouts())
+    for (int count : {0, 1, 2, 3, 6}) {
+      for (const TChange& change : FilterChanges()) {
+        SCOPED_TRACE(std::string(layoutName) + ", " + std::to_string(count) + " records, a handler that " +
+                     change.Name);
+        TKeyed expected(count);
+        layout(expected);
+        const bool acts = count > 2;  // the handler acts on the record with key 2
+        if (acts) change.Make(expected, -1);
+        expected.c->SetOnFilterRecord(
+            [&](TcxCustomDataController*, int r, bool& accept) { accept = Accepts(expected, r); });
+
+        TKeyed k(count);
+        layout(k);
+        bool acted = false;
+        k.c->SetOnFilterRecord([&](TcxCustomDataController*, int r, bool& accept) {
+          accept = Accepts(k, r);
+          if (!acted && k.Key(r) == 2) {
+            acted = true;
+            change.Make(k, r);
+          }
+        });
+        EXPECT_EQ(acted, acts);
+        EXPECT_EQ(k.Shown(), expected.Shown());
+        EXPECT_EQ(k.c->GetRecordCount(), expected.c->GetRecordCount());
+      }
+    }
+}
+
+// A handler that writes into each record it judges is no change of the records: the
+// judging does not start over for it, and ends.
+TEST(HandlerChanges, AFilterHandlerThatWritesEveryRecordItJudgesEnds) {
+  TKeyed k(6);
+  int calls = 0;
+  k.c->SetOnFilterRecord([&](TcxCustomDataController* dc, int r, bool& accept) {
+    ++calls;
+    dc->SetValue(r, k.grp, Variant(9));
+    accept = Accepts(k, r);
+  });
+  EXPECT_EQ(calls, 6);
+  EXPECT_EQ(k.c->Rows(k.key), (std::vector<std::string>{"1", "2", "4", "5"}));
+  EXPECT_EQ(k.c->Rows(k.grp), (std::vector<std::string>{"9", "9", "9", "9"}));
+}
+
+// A data-set controller's handler that changes the data set behind it: the data set
+// reloads the controller's records under the walk.
+// Before: a delete or a filter of the data set left rows of records that were gone
+// ("RecordIndex out of range"), and a record appended to it was not shown.
+TEST(HandlerChanges, ADataSetChangedByTheFilterHandlerIsFilteredAsItNowStands) {
+  using namespace cxtest;
+  testsupport::THookedData data;
+  Own<TDBController> c{TDBController::New()};
+  for (const char* name : {"id", "name", "label"}) c->AddColumn(name);
+  c->SetKeyFieldNames("id");
+  c->SetDataSource(data.Source);
+  std::vector<testsupport::THandlerAction> actions = testsupport::HandlerActions();
+  actions.push_back({"deletes", [](TDataSet* d) { d->Delete(); }});
+  actions.push_back({"appends", [](TDataSet* d) { d->AppendRecord({Variant(50), Variant("新")}); }});
+  actions.push_back({"deletes every record", [](TDataSet* d) {
+                       d->First();
+                       while (!d->Eof()) d->Delete();
+                     }});
+  for (const testsupport::THandlerAction& action : actions) {
+    SCOPED_TRACE(action.Name);
+    data.Reset();
+    bool acted = false;
+    c->SetOnFilterRecord([&](TcxCustomDataController* dc, int r, bool& accept) {
+      accept = dc->GetValue(r, c->Item("id")).AsInteger() != 3;
+      if (!acted) {
+        acted = true;
+        action.Do(data.DataSet);
+      }
+    });
+    std::multiset<int> shown, held;
+    for (const Variant& v : c->Column("id")) shown.insert(v.AsInteger());
+    for (int id : data.Ids())
+      if (id != 3) held.insert(id);
+    EXPECT_EQ(shown, held);
+    EXPECT_EQ(c->GetRecordCount(), data.DataSet->Active() ? data.DataSet->RecordCount() : 0);
+    c->SetOnFilterRecord(nullptr);
+  }
+}
+
+// Before: a handler that deleted a record below those still to go shifted them, and the
+// walk deleted the record beside each instead (an unselected record was lost); one that
+// deleted the record it was told of made the walk delete the next record in its place.
+TEST(HandlerChanges, DeleteHandlersThatChangeTheRecordsLoseNoOtherRecord) {
+  // Random sizes and selections, and handlers on either event that delete, insert or
+  // append at random, against a list of the keys.
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const int count = below(13);
+    TKeyed k(count);
+    std::vector<int> model;
+    for (int i = 0; i < count; ++i) model.push_back(i);
+    k.c->SetMultiSelect(true);
+    std::set<int> selected;
+    for (int row = 0; row < count; ++row)
+      if (below(3) == 0) {
+        k.c->ChangeRowSelection(row, true);
+        selected.insert(row);
+      }
+    int nextKey = 1000;
+    auto act = [&](int ATold) {
+      const int records = k.c->GetRecordCount();
+      switch (below(6)) {
+        case 0:
+          if (records > 0) {
+            const int r = below(records);
+            model.erase(std::find(model.begin(), model.end(), k.Key(r)));
+            k.c->DeleteRecord(r);
+          }
+          break;
+        case 1:
+          if (ATold >= 0) {
+            model.erase(std::find(model.begin(), model.end(), k.Key(ATold)));
+            k.c->DeleteRecord(ATold);
+          }
+          break;
+        case 2: {
+          // Before the record now at the place, or after the last one; the model still
+          // holds the selected records the walk has deleted so far.
+          const int r = below(records + 1);
+          auto at = r < records ? std::find(model.begin(), model.end(), k.Key(r))
+                    : records > 0 ? std::find(model.begin(), model.end(), k.Key(records - 1)) + 1
+                                  : model.end();
+          model.insert(at, nextKey);
+          k.c->InsertRecord(r);
+          k.c->SetValue(r, k.key, Variant(nextKey++));
+          break;
+        }
+        case 3:
+          model.push_back(nextKey);
+          k.Append(nextKey++);
+          break;
+        default: break;
+      }
+    };
+    const bool before = below(2) == 0;
+    if (before) k.c->OnBeforeDelete = [&](TcxCustomDataController*, int r) { act(r); };
+    else k.c->OnAfterDelete = [&](TcxCustomDataController*) { act(-1); };
+    // The walk deletes the selected records wherever they are by then.
+    std::set<int> selectedKeys(selected.begin(), selected.end());
+    auto deletesOwn = [&] {
+      std::vector<int> kept;
+      for (int key : model)
+        if (!selectedKeys.count(key)) kept.push_back(key);
+      model = kept;
+    };
+    k.c->DeleteSelection();
+    deletesOwn();
+    std::vector<int> keys;
+    for (int r = 0; r < k.c->GetRecordCount(); ++r) keys.push_back(k.Key(r));
+    ASSERT_EQ(keys, model) << (before ? "OnBeforeDelete" : "OnAfterDelete");
+  }
+}
+
+}  // namespace handlerchanges
