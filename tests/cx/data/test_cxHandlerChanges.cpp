@@ -203,6 +203,72 @@ TEST(HandlerChanges, ADataSetChangedByTheFilterHandlerIsFilteredAsItNowStands) {
   }
 }
 
+// The footer's and every group's summary texts, as the rows show them.
+std::vector<std::string> Summaries(TController* c) {
+  std::vector<std::string> r;
+  TcxDataSummary* s = c->Summary();
+  for (int i = 0; i < s->FooterSummaryItems()->Count(); ++i) r.push_back("footer " + s->FooterSummaryText(i));
+  for (int g = 0; g < c->DataControllerInfo()->Groups()->ItemCount(); ++g)
+    r.push_back("group " + s->GroupSummaryText(g));
+  return r;
+}
+
+// Before: the handler's change recalculated the summaries inside the calculation under
+// way, which then wrote its own stale results over them (a footer summing records that
+// were gone); one that cleared the summary items had the calculation read the freed item.
+TEST(HandlerChanges, SummariesShowTheRecordsAsTheOnSummaryHandlerLeftThem) {
+  const std::vector<TChange> changes{
+      {"deletes the record it sums", [](TKeyed& k, int r) { k.c->DeleteRecord(r); }},
+      {"deletes the last record", [](TKeyed& k, int) { k.c->DeleteRecord(k.c->GetRecordCount() - 1); }},
+      {"deletes the first record", [](TKeyed& k, int) { k.c->DeleteRecord(0); }},
+      {"appends past the list's capacity",
+       [](TKeyed& k, int) {
+         for (int i = 0; i < 40; ++i) k.Append(100 + i);
+       }},
+      {"deletes every record", [](TKeyed& k, int) { k.c->SetRecordCount(0); }},
+      {"writes into a record", [](TKeyed& k, int) { k.c->SetValue(0, k.key, Variant(70)); }},
+      {"ungroups", [](TKeyed& k, int) { k.c->Groups()->ChangeGroupIndex(k.grp, -1); }},
+      {"clears the group summary items", [](TKeyed& k, int) { k.c->Summary()->DefaultGroupSummaryItems()->Clear(); }},
+  };
+  // The calculation runs inside the controller's recalculation after a change, or when a
+  // caller asks for it holding the controller's lock.
+  for (bool locked : {false, true})
+    for (bool inGroups : {false, true})
+      for (int act : {1, 3, 6})  // the first, a middle and the last record of six
+        for (const TChange& change : changes) {
+          SCOPED_TRACE(std::string(locked ? "asked under a lock, " : "after a change, ") +
+                       (inGroups ? "group items, " : "footer items, ") + "call " + std::to_string(act) +
+                       ", a handler that " + change.Name);
+          TKeyed k(6);
+          k.c->SetOptions(k.c->GetOptions() + dcoGroupsAlwaysExpanded);
+          k.c->Groups()->ChangeGroupIndex(k.grp, 0);
+          TcxDataSummaryItem* g = k.c->Summary()->DefaultGroupSummaryItems()->Add();
+          g->SetItemLink(k.c->items[static_cast<size_t>(k.key)]);
+          g->SetKind(skSum);
+          int calls = 0;
+          TcxDataSummaryItems* told =
+              inGroups ? static_cast<TcxDataSummaryItems*>(k.c->Summary()->DefaultGroupSummaryItems())
+                       : k.c->Summary()->FooterSummaryItems();
+          told->OnSummary = [&](TcxDataSummaryItems*, const TcxSummaryEventArguments& a, TcxSummaryEventOutArguments&) {
+            if (++calls == act) change.Make(k, a.RecordIndex);
+          };
+          if (locked) {
+            k.c->BeginUpdate();
+            k.c->Summary()->Recalculate();
+            k.c->EndUpdate();
+          } else {
+            k.c->SetValue(1, k.key, Variant(11));
+          }
+          EXPECT_GE(calls, act);
+          const std::vector<std::string> shown = Summaries(k.c.get());
+          if (k.c->Summary()->DefaultGroupSummaryItems()->Count() > 0)
+            k.c->Summary()->DefaultGroupSummaryItems()->OnSummary = nullptr;
+          k.c->Summary()->FooterSummaryItems()->OnSummary = nullptr;
+          k.c->Summary()->Recalculate();
+          EXPECT_EQ(shown, Summaries(k.c.get()));
+        }
+}
+
 // Before: a handler that deleted a record below those still to go shifted them, and the
 // walk deleted the record beside each instead (an unselected record was lost); one that
 // deleted the record it was told of made the walk delete the next record in its place.
@@ -245,7 +311,7 @@ TEST(HandlerChanges, DeleteHandlersThatChangeTheRecordsLoseNoOtherRecord) {
           // Before the record now at the place, or after the last one; the model still
           // holds the selected records the walk has deleted so far.
           const int r = below(records + 1);
-          auto at = r < records ? std::find(model.begin(), model.end(), k.Key(r))
+          auto at = r < records   ? std::find(model.begin(), model.end(), k.Key(r))
                     : records > 0 ? std::find(model.begin(), model.end(), k.Key(records - 1)) + 1
                                   : model.end();
           model.insert(at, nextKey);
