@@ -269,6 +269,83 @@ TEST(HandlerChanges, SummariesShowTheRecordsAsTheOnSummaryHandlerLeftThem) {
         }
 }
 
+// A data-set controller deletes its selected records through the data set, whose
+// AfterDelete handler may move it, delete or add records.
+// Before: without key fields each record was reached by its distance from the one deleted
+// before it, so a handler that moved the data set or changed the records before it made
+// the walk delete other records than those selected.
+TEST(HandlerChanges, DataSetDeleteHandlersLoseNoUnselectedRecord) {
+  using namespace cxtest;
+  struct TAction {
+    const char* Name;
+    std::function<void(TDataSet*)> Do;
+    std::function<void(std::vector<int>&)> Model;
+  };
+  int nextId = 100;
+  const TAction actions[] = {
+      {"reads", [](TDataSet* d) { (void)d->FieldByName("id")->AsInteger(); }, [](std::vector<int>&) {}},
+      {"moves to the first record", [](TDataSet* d) { d->First(); }, [](std::vector<int>&) {}},
+      {"moves to the last record", [](TDataSet* d) { d->Last(); }, [](std::vector<int>&) {}},
+      {"deletes the first record",
+       [](TDataSet* d) {
+         d->First();
+         d->Delete();
+       },
+       [](std::vector<int>& ids) { ids.erase(ids.begin()); }},
+      {"deletes the last record",
+       [](TDataSet* d) {
+         d->Last();
+         d->Delete();
+       },
+       [](std::vector<int>& ids) { ids.pop_back(); }},
+      {"appends a record",
+       [&](TDataSet* d) {
+         d->AppendRecord({Variant(nextId), Variant("新")});
+       },
+       [&](std::vector<int>& ids) { ids.push_back(nextId++); }},
+  };
+  for (bool keys : {false, true})
+    for (const std::vector<int>& rows : std::vector<std::vector<int>>{{0}, {5}, {1, 3}, {2, 4}, {0, 1, 2, 3, 4, 5}})
+      for (const TAction& action : actions) {
+        SCOPED_TRACE(std::string(keys ? "key fields, " : "no key fields, ") + std::to_string(rows.size()) +
+                     " rows from " + std::to_string(rows[0]) + ", a handler that " + action.Name);
+        testsupport::THookedData data(6);
+        Own<TDBController> c{TDBController::New()};
+        for (const char* name : {"id", "name", "label"}) c->AddColumn(name);
+        if (keys) c->SetKeyFieldNames("id");
+        c->SetDataSource(data.Source);
+        c->SetMultiSelect(true);
+        for (int row : rows) c->ChangeRowSelection(row, true);
+        std::vector<int> model = data.Ids();
+        // The focused row is selected too.
+        std::set<int> selected;
+        for (int i = 0; i < c->GetSelectedCount(); ++i)
+          selected.insert(c->GetValue(c->GetRowInfo(c->GetSelectedRowIndex(i)).RecordIndex, c->Item("id")).AsInteger());
+        // The handler acts on the first delete and on every third after it.
+        int deletes = 0;
+        data.DataSet->AfterDelete = [&](TDataSet* d) {
+          if (deletes++ % 3 != 0) return;
+          if (d->IsEmpty()) return;
+          const std::vector<int> before = data.Ids();
+          action.Do(d);
+          std::vector<int> ids = before;
+          action.Model(ids);
+          // What the handler deleted or added, in the model that still holds every record.
+          for (int id : before)
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+              model.erase(std::find(model.begin(), model.end(), id));
+          for (int id : ids)
+            if (std::find(before.begin(), before.end(), id) == before.end()) model.push_back(id);
+        };
+        c->DeleteSelection();
+        data.DataSet->AfterDelete = nullptr;
+        std::vector<int> expected;
+        for (int id : model)
+          if (!selected.count(id)) expected.push_back(id);
+        EXPECT_EQ(data.Ids(), expected);
+      }
+}
+
 // Before: a handler that deleted a record below those still to go shifted them, and the
 // walk deleted the record beside each instead (an unselected record was lost); one that
 // deleted the record it was told of made the walk delete the next record in its place.
