@@ -675,6 +675,9 @@ void TcxCustomDataControllerInfo::UpdateElements() {
 }
 
 int TcxCustomDataControllerInfo::CompareBySortEntry(int AEntry, int A, int B) {
+  // The records changed under the order being made: it is made again, and the indexes
+  // compared now may stand for no record.
+  if (orderWatch_ && orderWatch_->Changed()) return 0;
   const TcxDataSortInfo& entry = totalSortingFieldList_->Item(AEntry);
   const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(AEntry)];
   if (col.kind == 0) return dataController_->CompareRecordsBySortField(A, B, entry);
@@ -922,7 +925,7 @@ void TcxCustomDataControllerInfo::Sort() {
       editedRecord_ = cxNullEditingRecordIndex;
     }
   }
-  if (static_cast<int>(recordList_.size()) == c->GetRecordCount()) {
+  if (static_cast<int>(recordList_.size()) == c->GetRecordCount() && !(orderWatch_ && orderWatch_->Changed())) {
     lastSortedList_ = recordList_;
     lastSortedRecordCount_ = c->GetRecordCount();
   }
@@ -979,6 +982,7 @@ void TcxCustomDataControllerInfo::Group() {
       groups_->Item(open[static_cast<size_t>(j)]).EndRecordListIndex = open[static_cast<size_t>(j + 1)];
   }
   groups_->IndexPositions(count);
+  if (orderWatch_ && orderWatch_->Changed()) return;
   for (int i = 0; i < groups_->ItemCount(); ++i) groups_->Item(i).Value = GroupValue(i);
 }
 
@@ -1155,13 +1159,26 @@ void TcxCustomDataControllerInfo::Update() {
     updateChangedRecord_ = changedRecord_ == kNoRecordChanged ? -2 : changedRecord_;
     changedRecord_ = kNoRecordChanged;
     SaveExpanding();
-    if (marks_ & dciData) {
-      BuildRecordList();
-      // Records a filter's handler changed change the summaries too.
-      if (Filter()) summary = true;
+    for (;;) {
+      if (marks_ & dciData) {
+        BuildRecordList();
+        // Records a filter's handler changed change the summaries too.
+        if (Filter()) summary = true;
+      }
+      // A comparison may call the application's OnCompare, which may add or delete
+      // records: the order and the groups are then made again from the records as they
+      // now stand.
+      TcxRecordWatch watch(c->DataStorage());
+      orderWatch_ = &watch;
+      auto unwatch = Finally([&] { orderWatch_ = nullptr; });
+      if (marks_ & (dciGrouping | dciSorting)) Sort();
+      if ((marks_ & dciGrouping) && !watch.Changed()) Group();
+      if (!watch.Changed()) break;
+      marks_ |= dciData;
+      summary = true;
+      elementsReady_ = false;
+      updateChangedRecord_ = -1;
     }
-    if (marks_ & (dciGrouping | dciSorting)) Sort();
-    if (marks_ & dciGrouping) Group();
     if (marks_ & (dciGrouping | dciSorting)) FocusTopRowAfterSorting();
     RestoreExpanding();
     RefindFocusedRow();

@@ -149,6 +149,49 @@ TEST(HandlerChanges, RecordsTheFilterHandlerChangesAreJudgedAsTheyNowStand) {
     }
 }
 
+// Before: records the application's comparison added or deleted while the order was made
+// left the rows on records that were gone ("List index out of bounds" out of the sort),
+// and records it appended were not shown.
+TEST(HandlerChanges, RecordsTheCompareHandlerChangesAreOrderedAsTheyNowStand) {
+  auto byValue = [](const Variant& A, const Variant& B) {
+    const int a = A.IsNull() ? -1 : A.AsInteger(), b = B.IsNull() ? -1 : B.AsInteger();
+    return a < b ? -1 : a > b ? 1 : 0;
+  };
+  const std::vector<std::pair<const char*, TLayout>> layouts{
+      {"sorted descending", [](TKeyed& k) { k.c->ChangeSorting(k.key, soDescending); }},
+      {"grouped",
+       [](TKeyed& k) {
+         k.c->SetOptions(k.c->GetOptions() + dcoGroupsAlwaysExpanded);
+         k.c->Groups()->ChangeGroupIndex(k.grp, 0);
+       }},
+  };
+  for (const auto& [layoutName, layout] : layouts)
+    for (int count : {0, 1, 2, 3, 6}) {
+      for (const TChange& change : FilterChanges()) {
+        SCOPED_TRACE(std::string(layoutName) + ", " + std::to_string(count) + " records, a handler that " +
+                     change.Name);
+        TKeyed expected(count);
+        const bool acts = count > 2;  // the handler acts when it compares the record with key 2
+        if (acts) change.Make(expected, -1);
+        expected.c->OnCompare = [&](TcxCustomDataController*, int, int, int, const Variant& A, const Variant& B,
+                                    int& r) { r = byValue(A, B); };
+        layout(expected);
+
+        TKeyed k(count);
+        bool acted = false;
+        k.c->OnCompare = [&](TcxCustomDataController*, int a, int b, int, const Variant& A, const Variant& B, int& r) {
+          r = byValue(A, B);
+          if (acted || (k.Key(a) != 2 && k.Key(b) != 2)) return;
+          acted = true;
+          change.Make(k, k.Key(a) == 2 ? a : b);
+        };
+        layout(k);
+        EXPECT_EQ(acted, acts);
+        EXPECT_EQ(k.Shown(), expected.Shown());
+      }
+    }
+}
+
 // A handler that writes into each record it judges is no change of the records: the
 // judging does not start over for it, and ends.
 TEST(HandlerChanges, AFilterHandlerThatWritesEveryRecordItJudgesEnds) {
