@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -23,14 +22,9 @@ namespace handlerchanges {
 
 using cxtest::TController;
 
-struct ControllerDeleter {
-  void operator()(TController* c) const { c->Free(); }
-};
-using ControllerPtr = std::unique_ptr<TController, ControllerDeleter>;
-
-// Records with a key that names each one whatever its index, a group and a number.
+// Records with a key that names each one whatever its index, and a group.
 struct TKeyed {
-  ControllerPtr c{TController::New()};
+  cxtest::Own<TController> c{TController::New()};
   int key = c->AddColumn("key", TcxIntegerValueType::Class());
   int grp = c->AddColumn("grp", TcxIntegerValueType::Class());
 
