@@ -461,15 +461,17 @@ void TcxCustomDataControllerInfo::BuildRecordList() {
 bool TcxCustomDataControllerInfo::Filter() {
   TcxCustomDataController* c = dataController_;
   bool recordsChanged = false;
-  for (;;) {
+  // What judges a record may add, delete or reload records (a handler deleting from the
+  // data set behind the controller): the indexes judged so far then stand for other
+  // records or none, and the records are judged again as they now stand, as if they had
+  // changed before this recalculation. A handler that changes them at every call never
+  // leaves a pass unchanged: the second pass keeps the records that are still there.
+  for (int pass = 0;; ++pass) {
+    const bool last = pass == 1;
     bool incremental = c->IsIncrementalFiltering();
     bool criteria = c->Filter()->IsFilteringActive();
     bool event = c->IsFilterRecordEventAssigned() && !c->IsGridMode();
     if (!incremental && !criteria && !event) return recordsChanged;
-    // What judges a record may add, delete or reload records (a handler deleting from the
-    // data set behind the controller): the indexes judged so far then stand for other
-    // records or none, and the records are judged again as they now stand, as if they
-    // had changed before this recalculation.
     TcxRecordWatch watch(c->DataStorage());
     int editing = c->Provider()->EditingRecordIndex();
     size_t before = recordList_.size();
@@ -478,18 +480,22 @@ bool TcxCustomDataControllerInfo::Filter() {
     // plain loop: the list is this recalculation's own, and nothing the judges call
     // recalculates while it runs.
     for (int r : recordList_) {
+      if (last && r >= c->GetRecordCount()) continue;
       bool reject =
           r != editing && ((event && !c->DoFilterRecord(r)) || (incremental && !c->MatchesIncrementalFilter(r)) ||
                            (criteria && !c->Filter()->DoFilterRecord(r)));
-      if (watch.Changed()) break;
+      if (watch.Changed() && !last) break;
       if (!reject) kept.push_back(r);
     }
     if (watch.Changed()) {
       recordsChanged = true;
       elementsReady_ = false;
       updateChangedRecord_ = -1;
-      BuildRecordList();
-      continue;
+      if (!last) {
+        BuildRecordList();
+        continue;
+      }
+      std::erase_if(kept, [&](int r) { return r >= c->GetRecordCount(); });
     }
     recordList_ = std::move(kept);
     if (recordList_.size() != before) {
@@ -1159,7 +1165,7 @@ void TcxCustomDataControllerInfo::Update() {
     updateChangedRecord_ = changedRecord_ == kNoRecordChanged ? -2 : changedRecord_;
     changedRecord_ = kNoRecordChanged;
     SaveExpanding();
-    for (;;) {
+    for (int round = 0;; ++round) {
       if (marks_ & dciData) {
         BuildRecordList();
         // Records a filter's handler changed change the summaries too.
@@ -1167,13 +1173,13 @@ void TcxCustomDataControllerInfo::Update() {
       }
       // A comparison may call the application's OnCompare, which may add or delete
       // records: the order and the groups are then made again from the records as they
-      // now stand.
+      // now stand, once (one that changes them at every call would never let it end).
       TcxRecordWatch watch(c->DataStorage());
-      orderWatch_ = &watch;
+      orderWatch_ = round == 0 ? &watch : nullptr;
       auto unwatch = Finally([&] { orderWatch_ = nullptr; });
       if (marks_ & (dciGrouping | dciSorting)) Sort();
-      if ((marks_ & dciGrouping) && !watch.Changed()) Group();
-      if (!watch.Changed()) break;
+      if ((marks_ & dciGrouping) && !(orderWatch_ && watch.Changed())) Group();
+      if (!orderWatch_ || !watch.Changed()) break;
       marks_ |= dciData;
       summary = true;
       elementsReady_ = false;

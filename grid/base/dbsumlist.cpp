@@ -312,19 +312,22 @@ void TDBSumListProducer::RecalculateAll() {
     // Each step of the walk tells the data set's handlers (its AfterScroll above all).
     // One that changed the items or began a recalculation of its own (reopening the data
     // set) leaves the walk to it; one that closed the data set ends it, the sums zero;
-    // one that moved the data set or changed its records makes the walk start again.
+    // one that moved the data set or changed its records makes the walk start again,
+    // once: a handler that does so at every step would never let a walk end, and the
+    // second walk goes on through what it does.
     auto step = [&](void (TDataSet::*Move)()) {
       ownStep_ = true;
       auto moved = Finally([&] { ownStep_ = false; });
       (d->*Move)();
     };
     auto superseded = [&] { return recalcs_ != recalc || itemChanges_ != items0 || !d->Active(); };
-    for (;;) {
+    for (int walk = 0;; ++walk) {
+      const bool last = walk == 1;
       const unsigned disturbed = walkDisturbed_;
       recordBookmarks_->List()->Clear();
       ForgetInsertedBookmark();
       step(&TDataSet::First);
-      while (!superseded() && walkDisturbed_ == disturbed && !d->Eof()) {
+      while (!superseded() && (last || walkDisturbed_ == disturbed) && !d->Eof()) {
         for (auto& [s, f] : items) {
           switch (s->GroupOperation()) {
             case goSum:
@@ -344,7 +347,7 @@ void TDBSumListProducer::RecalculateAll() {
         if (numbering) recordBookmarks_->AppendBookmark(d->Bookmark());
         step(&TDataSet::Next);
       }
-      if (superseded() || walkDisturbed_ == disturbed) break;
+      if (superseded() || last || walkDisturbed_ == disturbed) break;
       for (auto& [s, f] : items) {
         s->AggregateValue = s->AverageSum = Currency();
         s->NonNullCount = 0;

@@ -186,6 +186,41 @@ TEST(HandlerChanges, RecordsTheCompareHandlerChangesAreOrderedAsTheyNowStand) {
     }
 }
 
+// A handler that changes the records at every call never leaves a pass unchanged: the
+// judging, the order and the groups are made again once, and then end, each row on a
+// record that is still there.
+TEST(HandlerChanges, HandlersThatChangeTheRecordsAtEveryCallEnd) {
+  const std::vector<TChange> changes{
+      {"appends a record", [](TKeyed& k, int) { k.Append(500); }},
+      {"deletes the last record",
+       [](TKeyed& k, int) {
+         if (k.c->GetRecordCount() > 0) k.c->DeleteRecord(k.c->GetRecordCount() - 1);
+       }},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    TKeyed k(6);
+    int calls = 0;
+    k.c->SetOnFilterRecord([&](TcxCustomDataController*, int r, bool& accept) {
+      accept = Accepts(k, r);
+      if (++calls < 100) change.Make(k, r);
+    });
+    EXPECT_LT(calls, 100);
+    for (int row = 0; row < k.c->GetRowCount(); ++row)
+      EXPECT_LT(k.c->GetRowInfo(row).RecordIndex, k.c->GetRecordCount());
+    (void)k.Shown();
+  }
+  TKeyed k(6);
+  int calls = 0;
+  k.c->OnCompare = [&](TcxCustomDataController*, int, int, int, const Variant& A, const Variant& B, int& r) {
+    r = A.AsInteger() - B.AsInteger();
+    if (++calls < 1000) k.Append(500);
+  };
+  k.c->ChangeSorting(k.key, soAscending);
+  EXPECT_LT(calls, 1000);
+  (void)k.Shown();
+}
+
 // A handler that writes into each record it judges is no change of the records: the
 // judging does not start over for it, and ends.
 TEST(HandlerChanges, AFilterHandlerThatWritesEveryRecordItJudgesEnds) {

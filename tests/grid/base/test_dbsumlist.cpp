@@ -329,4 +329,24 @@ TEST_F(SumList, AFullPassEndsWithTheSumsOfTheRecordsAsTheHandlersLeftThem) {
     }
 }
 
+// A handler that moves the data set or posts to it at every step never lets a walk end
+// undisturbed: the pass walks again once and then ends.
+TEST_F(SumList, AFullPassEndsWhenTheHandlerActsAtEveryStep) {
+  Open(new TClientDataSet(nullptr), {Variant(1.0), Variant(2.0), Variant(3.0)});
+  bool armed = false;
+  int scrolls = 0;
+  ds->AfterScroll = [&](TDataSet* d) {
+    if (!armed || ++scrolls > 1000) return;
+    d->Edit();
+    d->FieldByName("name")->SetAsString("seen");
+    d->Post();
+  };
+  Engine();
+  armed = true;
+  sums->RecalculateAll();
+  EXPECT_LT(scrolls, 1000);
+  EXPECT_EQ(Raw(sum), 60000);
+  EXPECT_EQ(Raw(countAll), 30000);
+}
+
 }  // namespace
