@@ -931,7 +931,8 @@ class TcxCustomDataControllerInfo : public TObject {
   void GroupingChanged(TObject* Sender);
   void SortingChanged(TObject* Sender);
   void SelectionChanged(TObject* Sender);
-  void Filter();
+  // True when what judged the records changed them meanwhile.
+  bool Filter();
   void Sort();
   void Group();
   void PrepareConversion(bool APrepare);
@@ -1023,6 +1024,8 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxSortingFieldList* sortingFieldList_;
   TcxSortingFieldList* totalSortingFieldList_;
   bool inUpdate_ = false;
+  // While the order and the groups are made: whether the records changed meanwhile.
+  const TcxRecordWatch* orderWatch_ = nullptr;
   // The sorted order of the last recalculation, when it held every record: a change of
   // one record re-sorts it in linear time.
   std::vector<int> lastSortedList_;

@@ -458,30 +458,55 @@ void TcxCustomDataControllerInfo::BuildRecordList() {
   }
 }
 
-void TcxCustomDataControllerInfo::Filter() {
+bool TcxCustomDataControllerInfo::Filter() {
   TcxCustomDataController* c = dataController_;
-  bool incremental = c->IsIncrementalFiltering();
-  bool criteria = c->Filter()->IsFilteringActive();
-  bool event = c->IsFilterRecordEventAssigned() && !c->IsGridMode();
-  if (!incremental && !criteria && !event) return;
-  int editing = c->Provider()->EditingRecordIndex();
-  size_t before = recordList_.size();
-  std::vector<int> kept;
-  kept.reserve(recordList_.size());
-  for (int r : recordList_) {
-    bool reject =
-        r != editing && ((event && !c->DoFilterRecord(r)) || (incremental && !c->MatchesIncrementalFilter(r)) ||
-                         (criteria && !c->Filter()->DoFilterRecord(r)));
-    if (!reject) kept.push_back(r);
-  }
-  recordList_ = std::move(kept);
-  if (recordList_.size() != before) {
-    elementsReady_ = false;
-    selection_->DropMissingRecords(recordList_);
-    if (c->FilterChangedFlag()) {
-      c->SetFilterChangedFlag(false);
-      c->SetFocusFirstRowFlag(true);
+  bool recordsChanged = false;
+  // What judges a record may add, delete or reload records (a handler deleting from the
+  // data set behind the controller): the indexes judged so far then stand for other
+  // records or none, and the records are judged again as they now stand, as if they had
+  // changed before this recalculation. A handler that changes them at every call never
+  // leaves a pass unchanged: the second pass keeps the records that are still there.
+  for (int pass = 0;; ++pass) {
+    const bool last = pass == 1;
+    bool incremental = c->IsIncrementalFiltering();
+    bool criteria = c->Filter()->IsFilteringActive();
+    bool event = c->IsFilterRecordEventAssigned() && !c->IsGridMode();
+    if (!incremental && !criteria && !event) return recordsChanged;
+    TcxRecordWatch watch(c->DataStorage());
+    int editing = c->Provider()->EditingRecordIndex();
+    size_t before = recordList_.size();
+    std::vector<int> kept;
+    kept.reserve(recordList_.size());
+    // plain loop: the list is this recalculation's own, and nothing the judges call
+    // recalculates while it runs.
+    for (int r : recordList_) {
+      if (last && r >= c->GetRecordCount()) continue;
+      bool reject =
+          r != editing && ((event && !c->DoFilterRecord(r)) || (incremental && !c->MatchesIncrementalFilter(r)) ||
+                           (criteria && !c->Filter()->DoFilterRecord(r)));
+      if (watch.Changed() && !last) break;
+      if (!reject) kept.push_back(r);
     }
+    if (watch.Changed()) {
+      recordsChanged = true;
+      elementsReady_ = false;
+      updateChangedRecord_ = -1;
+      if (!last) {
+        BuildRecordList();
+        continue;
+      }
+      std::erase_if(kept, [&](int r) { return r >= c->GetRecordCount(); });
+    }
+    recordList_ = std::move(kept);
+    if (recordList_.size() != before) {
+      elementsReady_ = false;
+      selection_->DropMissingRecords(recordList_);
+      if (c->FilterChangedFlag()) {
+        c->SetFilterChangedFlag(false);
+        c->SetFocusFirstRowFlag(true);
+      }
+    }
+    return recordsChanged;
   }
 }
 
@@ -656,6 +681,9 @@ void TcxCustomDataControllerInfo::UpdateElements() {
 }
 
 int TcxCustomDataControllerInfo::CompareBySortEntry(int AEntry, int A, int B) {
+  // The records changed under the order being made: it is made again, and the indexes
+  // compared now may stand for no record.
+  if (orderWatch_ && orderWatch_->Changed()) return 0;
   const TcxDataSortInfo& entry = totalSortingFieldList_->Item(AEntry);
   const TSortKeyColumn& col = sortKeys_[static_cast<size_t>(AEntry)];
   if (col.kind == 0) return dataController_->CompareRecordsBySortField(A, B, entry);
@@ -903,7 +931,7 @@ void TcxCustomDataControllerInfo::Sort() {
       editedRecord_ = cxNullEditingRecordIndex;
     }
   }
-  if (static_cast<int>(recordList_.size()) == c->GetRecordCount()) {
+  if (static_cast<int>(recordList_.size()) == c->GetRecordCount() && !(orderWatch_ && orderWatch_->Changed())) {
     lastSortedList_ = recordList_;
     lastSortedRecordCount_ = c->GetRecordCount();
   }
@@ -960,6 +988,7 @@ void TcxCustomDataControllerInfo::Group() {
       groups_->Item(open[static_cast<size_t>(j)]).EndRecordListIndex = open[static_cast<size_t>(j + 1)];
   }
   groups_->IndexPositions(count);
+  if (orderWatch_ && orderWatch_->Changed()) return;
   for (int i = 0; i < groups_->ItemCount(); ++i) groups_->Item(i).Value = GroupValue(i);
 }
 
@@ -1136,12 +1165,26 @@ void TcxCustomDataControllerInfo::Update() {
     updateChangedRecord_ = changedRecord_ == kNoRecordChanged ? -2 : changedRecord_;
     changedRecord_ = kNoRecordChanged;
     SaveExpanding();
-    if (marks_ & dciData) {
-      BuildRecordList();
-      Filter();
+    for (int round = 0;; ++round) {
+      if (marks_ & dciData) {
+        BuildRecordList();
+        // Records a filter's handler changed change the summaries too.
+        if (Filter()) summary = true;
+      }
+      // A comparison may call the application's OnCompare, which may add or delete
+      // records: the order and the groups are then made again from the records as they
+      // now stand, once (one that changes them at every call would never let it end).
+      TcxRecordWatch watch(c->DataStorage());
+      orderWatch_ = round == 0 ? &watch : nullptr;
+      auto unwatch = Finally([&] { orderWatch_ = nullptr; });
+      if (marks_ & (dciGrouping | dciSorting)) Sort();
+      if ((marks_ & dciGrouping) && !(orderWatch_ && watch.Changed())) Group();
+      if (!orderWatch_ || !watch.Changed()) break;
+      marks_ |= dciData;
+      summary = true;
+      elementsReady_ = false;
+      updateChangedRecord_ = -1;
     }
-    if (marks_ & (dciGrouping | dciSorting)) Sort();
-    if (marks_ & dciGrouping) Group();
     if (marks_ & (dciGrouping | dciSorting)) FocusTopRowAfterSorting();
     RestoreExpanding();
     RefindFocusedRow();

@@ -242,9 +242,14 @@ void TcxCustomDataProvider::DeleteRecords(const std::vector<int>& AList) {
       if (keys) c->EndFullUpdate();
       c->EndUpdate();
     });
-    for (size_t i = AList.size(); i-- > 0;) {
-      c->DoBeforeDelete(AList[i]);
-      c->DeleteRecord(AList[i]);
+    // The delete handlers may delete or add records themselves (a cascade from
+    // OnAfterDelete): each listed record is followed to where it moved, and one they
+    // deleted is not deleted again.
+    TcxRecordWatch pending(c->DataStorage(), AList);
+    while (pending.TakeLast()) {
+      c->DoBeforeDelete(pending.Current());
+      if (pending.Current() < 0) continue;
+      c->DeleteRecord(pending.Current());
       c->DoAfterDelete();
     }
   }

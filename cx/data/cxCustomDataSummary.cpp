@@ -431,12 +431,19 @@ void TcxDataSummary::CalcRange(TcxDataSummaryItems* AItems, int AFirstPosition, 
   for (int p = AFirstPosition; p <= ALastPosition; ++p) {
     int r = GetRecordIndex(p);
     if (r == -1) continue;
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < n; ++k) {
       CalcValue(AItems->GetItem(k), r, AValues[static_cast<size_t>(k)], ACounts[static_cast<size_t>(k)]);
+      if (Superseded()) return;
+    }
   }
 }
 
+bool TcxDataSummary::Superseded() const {
+  return run_.Id != 0 && (calculations_ != run_.Id || itemChanges_ != run_.ItemChanges || run_.Records->Changed());
+}
+
 void TcxDataSummary::Changed(bool AItemOnly) {
+  if (!AItemOnly) ++itemChanges_;
   if (inAfterSummary_ || update_.Locked()) return;
   DoChanged(AItemOnly);
 }
@@ -478,6 +485,7 @@ void TcxDataSummary::CalcValue(TcxDataSummaryItem* AItem, int ARecordIndex, Vari
     args.RecordIndex = ARecordIndex;
     args.SummaryItem = AItem;
     items->OnSummary(items, args, out);
+    if (Superseded()) return;
     AValue = out.SummaryValue;
     ACount = out.Count;
   }
@@ -561,11 +569,17 @@ void TcxDataSummary::AssignEvents(TPersistent* Source) {
 
 void TcxDataSummary::Calculate() {
   if (customSummary_) return;
-  PrepareSelection();
+  TcxRecordWatch watch(dataController_->DataStorage());
+  const TRun outer = run_;
+  run_ = TRun{++calculations_, itemChanges_, &watch};
   {
+    auto restore = Finally([&] { run_ = outer; });
+    PrepareSelection();
     auto cleanup = Finally([&] { countedReady_ = false; });
     CalcFooter();
+    if (Superseded()) return;
     CalcGroups();
+    if (Superseded()) return;
   }
   DoAfterSummary();
 }
@@ -576,6 +590,7 @@ void TcxDataSummary::CalcFooter() {
   BeginCalc(footerSummaryItems_, counts, values);
   if (!dataController_->IsGridMode())
     CalcRange(footerSummaryItems_, 0, values, counts, dataController_->GetFilteredRecordCount() - 1);
+  if (Superseded()) return;
   footerSummaryValues_ = EndCalc(footerSummaryItems_, counts, values);
 }
 
@@ -594,8 +609,10 @@ void TcxDataSummary::CalcGroups() {
         BeginCalc(items, counts, values);
         open = g;
       }
-      if (open >= 0 && info.Level >= level && groups->IsLeaf(g))
+      if (open >= 0 && info.Level >= level && groups->IsLeaf(g)) {
         CalcRange(items, info.BeginRecordListIndex, values, counts, info.EndRecordListIndex);
+        if (Superseded()) return;
+      }
     }
     if (open >= 0) groups->Item(open).SummaryValues = EndCalc(items, counts, values);
   }

@@ -15,6 +15,7 @@ class TcxDataSummary;
 class TcxDataSummaryItem;
 class TcxDataSummaryItems;
 class TcxDataSummaryGroup;
+class TcxRecordWatch;
 class TcxValueType;
 
 using TcxDataSummaryValues = std::vector<Variant>;
@@ -304,6 +305,11 @@ class TcxDataSummary : public TPersistent {
 
  private:
   void PrepareSelection();
+  // What an OnSummary handler did ends the calculation under way: it changed what the
+  // summaries are made of, which recalculated them already (the controller is not
+  // locked while it calculates) or will once the caller's lock ends. The calculation's
+  // own results are then stale, and the items and groups it walks may be gone.
+  bool Superseded() const;
 
   TcxCustomDataController* dataController_;
   TcxDataGroupSummaryItems* defaultGroupSummaryItems_ = nullptr;
@@ -318,6 +324,15 @@ class TcxDataSummary : public TPersistent {
   // During a calculation with soSelectedRecords: which records count.
   std::vector<bool> counted_;
   bool countedReady_ = false;
+  // The calculation under way (Id 0: none): what it started from.
+  struct TRun {
+    unsigned Id = 0;
+    unsigned ItemChanges = 0;
+    const TcxRecordWatch* Records = nullptr;
+  };
+  TRun run_;
+  unsigned calculations_ = 0;
+  unsigned itemChanges_ = 0;  // changes that need a recalculation
 };
 
 using TcxDataSummaryClass = TcxDataSummary* (*)(TcxCustomDataController* ADataController);

@@ -693,11 +693,20 @@ void TcxDBDataProvider::DeleteRecords(const std::vector<int>& AList) {
       for (size_t i = values.size(); i-- > 0;)
         if (ds->Locate(c->KeyFieldNames(), values[i], {})) ds->Delete();
     } else {
+      // The data set's delete handlers may delete or add records themselves: each listed
+      // record is known by its bookmark, taken before the first delete, and one they
+      // deleted is not deleted again.
+      std::vector<TBookmarkStr> marks;
       int current = currentRecordIndex_;
       for (size_t i = AList.size(); i-- > 0;) {
         ds->MoveBy(AList[i] - current);
-        ds->Delete();
+        marks.push_back(ds->Bookmark());
         current = AList[i];
+      }
+      for (const TBookmarkStr& mark : marks) {
+        if (!ds->BookmarkValid(mark)) continue;
+        ds->GotoBookmark(mark);
+        ds->Delete();
       }
     }
   });

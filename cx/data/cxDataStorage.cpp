@@ -644,6 +644,45 @@ void TcxInternalValueDefs::RemoveByLinkedObject(TObject* ALinkedObject) {
 }
 
 // ---------------------------------------------------------------------------------
+// TcxRecordWatch
+
+TcxRecordWatch::TcxRecordWatch(TcxDataStorage* AStorage, std::vector<int> APending)
+    : storage_(AStorage), outer_(AStorage->watches_), pending_(std::move(APending)) {
+  std::sort(pending_.begin(), pending_.end());
+  pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
+  AStorage->watches_ = this;
+}
+
+TcxRecordWatch::~TcxRecordWatch() {
+  if (storage_) storage_->watches_ = outer_;
+}
+
+bool TcxRecordWatch::TakeLast() {
+  current_ = -1;
+  if (pending_.empty()) return false;
+  current_ = pending_.back();
+  pending_.pop_back();
+  return true;
+}
+
+// The pending indexes stay ascending, so that a walk from the last one deleting its own
+// records finds nothing above them to move.
+void TcxRecordWatch::Inserted(int AIndex) {
+  changed_ = true;
+  if (current_ >= AIndex) ++current_;
+  for (auto i = std::lower_bound(pending_.begin(), pending_.end(), AIndex); i != pending_.end(); ++i) ++*i;
+}
+
+void TcxRecordWatch::Deleted(int AIndex) {
+  changed_ = true;
+  if (current_ == AIndex) current_ = -1;
+  else if (current_ > AIndex) --current_;
+  auto i = std::lower_bound(pending_.begin(), pending_.end(), AIndex);
+  if (i != pending_.end() && *i == AIndex) i = pending_.erase(i);
+  for (; i != pending_.end(); ++i) --*i;
+}
+
+// ---------------------------------------------------------------------------------
 // TcxDataStorage
 
 TcxDataStorage::TcxDataStorage() {
@@ -658,6 +697,9 @@ void TcxDataStorage::BeforeDestruction() {
 
 TcxDataStorage::~TcxDataStorage() {
   BeforeDestructionOnce();
+  // A watch still under way outlives the storage only on a routine that returns at once.
+  TellWatches([](TcxRecordWatch& w) { w.storage_ = nullptr; });
+  watches_ = nullptr;
   Clear(false);
   FreeAndNil(valueDefs_);
   FreeAndNil(internalValueDefs_);
@@ -718,6 +760,7 @@ int TcxDataStorage::AppendRecord() {
   records_.push_back(nullptr);
   int index = RecordCount() - 1;
   if (keepRecordIDs_) GiveRecordID(index);
+  TellWatches([](TcxRecordWatch& w) { w.changed_ = true; });
   return index;
 }
 
@@ -725,6 +768,7 @@ void TcxDataStorage::InsertRecord(int ARecordIndex) {
   if (ARecordIndex < 0 || ARecordIndex > RecordCount()) ListIndexError(ARecordIndex);
   records_.insert(records_.begin() + ARecordIndex, nullptr);
   if (keepRecordIDs_) GiveRecordID(ARecordIndex);
+  TellWatches([ARecordIndex](TcxRecordWatch& w) { w.Inserted(ARecordIndex); });
 }
 
 void TcxDataStorage::DeleteRecord(int ARecordIndex) {
@@ -732,6 +776,7 @@ void TcxDataStorage::DeleteRecord(int ARecordIndex) {
   if (ARecordIndex < 0) return;
   records_.erase(records_.begin() + ARecordIndex);
   if (records_.empty()) recordIDCounter_ = 1;
+  TellWatches([ARecordIndex](TcxRecordWatch& w) { w.Deleted(ARecordIndex); });
 }
 
 int TcxDataStorage::AppendInternalRecord() {
@@ -756,6 +801,7 @@ void TcxDataStorage::ClearInternalRecords() {
 }
 
 void TcxDataStorage::ClearRecords(bool AClearList) {
+  TellWatches([](TcxRecordWatch& w) { w.changed_ = true; });
   for (int i = 0; i < RecordCount(); ++i) FreeBuffer(i);
   if (AClearList) records_.clear();
   if (records_.empty()) recordIDCounter_ = 1;

@@ -366,6 +366,40 @@ using TcxValueDefCompare = int (*)(TcxValueDef* A, TcxValueDef* B);
 // ---------------------------------------------------------------------------------
 // Record storage
 
+class TcxDataStorage;
+
+// Record indexes a routine holds while what it calls out to (a caller's handler, a data
+// set that reloads) may add, insert, delete or clear records. Each pending index follows
+// its record; one whose record is deleted is dropped. A clear keeps the indexes as they
+// are: the records read again after it have no identity to follow. Kept on the routine's
+// stack only (watches of a storage end in the order opposite to their start).
+class TcxRecordWatch {
+ public:
+  // APending: record indexes, taken ascending and once each.
+  explicit TcxRecordWatch(TcxDataStorage* AStorage, std::vector<int> APending = {});
+  ~TcxRecordWatch();
+  TcxRecordWatch(const TcxRecordWatch&) = delete;
+  TcxRecordWatch& operator=(const TcxRecordWatch&) = delete;
+
+  // Records were added, inserted, deleted or cleared since the watch began.
+  bool Changed() const { return changed_; }
+  // The highest pending record becomes the current one; false when none is left.
+  bool TakeLast();
+  // The current record's index, -1 once it was deleted.
+  int Current() const { return current_; }
+
+ private:
+  friend class TcxDataStorage;
+  void Inserted(int AIndex);
+  void Deleted(int AIndex);
+
+  TcxDataStorage* storage_;
+  TcxRecordWatch* outer_;
+  std::vector<int> pending_;
+  int current_ = -1;
+  bool changed_ = false;
+};
+
 // Records of typed values in heap buffers: ordinary records 0, 1, 2 ... and internal
 // ones -1, -2 ... (the copy of a record being edited, the new-item row). A buffer is one
 // byte of flags (1 = internal record in use), a 4-byte record ID when record IDs are kept,
@@ -437,6 +471,11 @@ class TcxDataStorage : public TObject {
  private:
   friend class TcxValueDefs;
   friend class TcxValueDef;
+  friend class TcxRecordWatch;
+  template <class F>
+  void TellWatches(F Tell) {
+    for (TcxRecordWatch* w = watches_; w; w = w->outer_) Tell(*w);
+  }
   void WidenRecords(TcxValueDefs* AValueDefs, TcxValueDef* AValueDef);
   void NarrowRecords(TcxValueDefs* AValueDefs, TcxValueDef* AValueDef);
   // Moves every record of the list to the layout that Change makes.
@@ -461,6 +500,7 @@ class TcxDataStorage : public TObject {
   bool keepRecordIDs_ = false;
   TcxValueDefs* valueDefs_ = nullptr;
   std::vector<TcxValueDef*>* streamOrder_ = nullptr;
+  TcxRecordWatch* watches_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/core/owned.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -174,6 +175,7 @@ void TDBSumListProducer::SetVirtualRecords(bool Value) {
 }
 
 void TDBSumListProducer::ItemsChanged() {
+  ++itemChanges_;
   if (IsComponentState(owner_, csLoading) || IsComponentState(owner_, csDestroying)) return;
   RecalculateAll();
 }
@@ -282,6 +284,7 @@ void TDBSumListProducer::ZeroSums() {
 void TDBSumListProducer::RecalculateAll() {
   if (!(designTimeActive_ || !IsComponentState(owner_, csDesigning))) return;
   if (IsComponentState(owner_, csLoading) || !active_ || !dataSet_ || !dataSet_->Active() || !hooksInstalled_) return;
+  const unsigned recalc = ++recalcs_, items0 = itemChanges_;
   ZeroSums();
   recordCursor_ = -1;
   if (OnRecalcAll) OnRecalcAll(this);
@@ -305,32 +308,57 @@ void TDBSumListProducer::RecalculateAll() {
     const AnsiString bookmark = d->Bookmark();
     d->DisableControls();
     auto enable = Finally([&] { d->EnableControls(); });
-    recordBookmarks_->List()->Clear();
-    ForgetInsertedBookmark();
     recalcInProgress_ = true;
-    d->First();
-    while (!d->Eof()) {
-      for (auto& [s, f] : items) {
-        switch (s->GroupOperation()) {
-          case goSum:
-            if (!f->IsNull()) s->AggregateValue = AddToCurrency(s->AggregateValue, f->AsFloat());
-            break;
-          case goAvg:
-            if (!f->IsNull()) {
-              ++s->NonNullCount;
-              s->AverageSum = AddToCurrency(s->AverageSum, f->AsFloat());
-            }
-            break;
-          case goCount:
-            if (!f || !f->IsNull()) s->AggregateValue = AddToCurrency(s->AggregateValue, 1);
-            break;
+    // Each step of the walk tells the data set's handlers (its AfterScroll above all).
+    // One that changed the items or began a recalculation of its own (reopening the data
+    // set) leaves the walk to it; one that closed the data set ends it, the sums zero;
+    // one that moved the data set or changed its records makes the walk start again,
+    // once: a handler that does so at every step would never let a walk end, and the
+    // second walk goes on through what it does.
+    auto step = [&](void (TDataSet::*Move)()) {
+      ownStep_ = true;
+      auto moved = Finally([&] { ownStep_ = false; });
+      (d->*Move)();
+    };
+    auto superseded = [&] { return recalcs_ != recalc || itemChanges_ != items0 || !d->Active(); };
+    for (int walk = 0;; ++walk) {
+      const bool last = walk == 1;
+      const unsigned disturbed = walkDisturbed_;
+      recordBookmarks_->List()->Clear();
+      ForgetInsertedBookmark();
+      step(&TDataSet::First);
+      while (!superseded() && (last || walkDisturbed_ == disturbed) && !d->Eof()) {
+        for (auto& [s, f] : items) {
+          switch (s->GroupOperation()) {
+            case goSum:
+              if (!f->IsNull()) s->AggregateValue = AddToCurrency(s->AggregateValue, f->AsFloat());
+              break;
+            case goAvg:
+              if (!f->IsNull()) {
+                ++s->NonNullCount;
+                s->AverageSum = AddToCurrency(s->AverageSum, f->AsFloat());
+              }
+              break;
+            case goCount:
+              if (!f || !f->IsNull()) s->AggregateValue = AddToCurrency(s->AggregateValue, 1);
+              break;
+          }
         }
+        if (numbering) recordBookmarks_->AppendBookmark(d->Bookmark());
+        step(&TDataSet::Next);
       }
-      if (numbering) recordBookmarks_->AppendBookmark(d->Bookmark());
-      d->Next();
+      if (superseded() || last || walkDisturbed_ == disturbed) break;
+      for (auto& [s, f] : items) {
+        s->AggregateValue = s->AverageSum = Currency();
+        s->NonNullCount = 0;
+      }
     }
-    if (!bookmark.empty()) d->GotoBookmark(bookmark);
+    if (!d->Active()) return;
+    // The user's record, wherever a nested recalculation left the data set.
+    recalcInProgress_ = true;
+    if (!bookmark.empty() && d->BookmarkValid(bookmark)) d->GotoBookmark(bookmark);
     else d->First();
+    if (superseded()) return;
     for (auto& [s, f] : items)
       if (s->GroupOperation() == goAvg) s->AggregateValue = AverageOf(s);
   }
@@ -359,6 +387,7 @@ void TDBSumListProducer::HandleAfterEdit(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::HandleAfterInsert(TDataSet* DataSet) {
+  if (recalcInProgress_) ++walkDisturbed_;
   if (active_) {
     // A new record counts for nothing until it is posted, whatever defaults it holds.
     for (int i = 0; i < sumCollection_->Count(); ++i) {
@@ -381,6 +410,7 @@ void TDBSumListProducer::HandleAfterInsert(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::HandleAfterPost(TDataSet* DataSet) {
+  if (recalcInProgress_) ++walkDisturbed_;
   if (active_) {
     for (int i = 0; i < sumCollection_->Count(); ++i) {
       TDBSum* s = sumCollection_->Items(i);
@@ -418,6 +448,7 @@ void TDBSumListProducer::HandleAfterPost(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::HandleBeforeDelete(TDataSet* DataSet) {
+  if (recalcInProgress_) ++walkDisturbed_;
   if (saved_.BeforeDelete) saved_.BeforeDelete(DataSet);
   if (!active_) return;
   for (int i = 0; i < sumCollection_->Count(); ++i) {
@@ -444,6 +475,7 @@ void TDBSumListProducer::HandleBeforeDelete(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::HandleAfterScroll(TDataSet* DataSet) {
+  if (recalcInProgress_ && !std::exchange(ownStep_, false)) ++walkDisturbed_;
   if (saved_.AfterScroll) saved_.AfterScroll(DataSet);
   if (!active_ || recalcInProgress_) return;
   if ((DataSet->Filtered() && DataSet->Filter() != lastFilter_) || DataSet->Filtered() != lastFiltered_)

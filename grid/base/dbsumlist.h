@@ -187,6 +187,11 @@ class TDBSumListProducer : public TPersistent {
   bool recalcInProgress_ = false;
   bool lastFiltered_ = false;
   bool pendingInsert_ = false;
+  // What the data set's handlers do while the full pass walks it: recalculations begun
+  // (a nested one's results stand), changes of the items, and moves or changes of the
+  // records the pass did not make itself (it walks again).
+  unsigned recalcs_ = 0, itemChanges_ = 0, walkDisturbed_ = 0;
+  bool ownStep_ = false;
 };
 
 // Adds V to a fixed-point value, rounding the result to the nearest unit (ties to even).

@@ -11,11 +11,49 @@
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
 constexpr size_t kSearchLimit = 32;
 constexpr DWORD kSearchPause = 2000;
+
+// The remembered texts of an MRU list, counting their changes: a match of them calls out,
+// and what it calls may change them.
+class TMRUItemsEh : public TStringList {
+  BRI_CLASS(TMRUItemsEh, TStringList)
+ public:
+  unsigned Changes() const { return changes_; }
+
+ protected:
+  void Changing() override {
+    ++changes_;
+    TStringList::Changing();
+  }
+
+ private:
+  unsigned changes_ = 0;
+};
+
+// Whether a text is still among the items, looked up afresh only once they changed.
+class TListedTexts {
+ public:
+  explicit TListedTexts(const TMRUItemsEh& AItems) : items_(AItems), start_(AItems.Changes()), read_(start_) {}
+  bool Has(const AnsiString& S) {
+    if (items_.Changes() == start_) return true;
+    if (read_ != items_.Changes()) {
+      texts_.clear();
+      for (int i = 0; i < items_.Count(); ++i) texts_.insert(items_.Strings(i));
+      read_ = items_.Changes();
+    }
+    return texts_.count(S) > 0;
+  }
+
+ private:
+  const TMRUItemsEh& items_;
+  unsigned start_, read_;
+  std::unordered_set<AnsiString> texts_;
+};
 
 }  // namespace
 
@@ -423,7 +461,7 @@ void TMRUListboxEh::Dispatch(TMessage& M) {
 // ---------------------------------------------------------------------------------
 // TMRUListEh
 
-TMRUListEh::TMRUListEh(TPersistent* AOwner) : owner_(AOwner), items_(new TStringList) {}
+TMRUListEh::TMRUListEh(TPersistent* AOwner) : owner_(AOwner), items_(new TMRUItemsEh) {}
 
 TMRUListEh::~TMRUListEh() { items_->Free(); }
 
@@ -473,23 +511,36 @@ bool TMRUListEh::CollectMatches(TStrings* Target, const AnsiString& Typed) {
   Target->BeginUpdate();
   auto done = Finally([&] { Target->EndUpdate(); });
   Target->Clear();
-  for (int i = 0; i < items_->Count(); ++i) {
-    const AnsiString& item = items_->Strings(i);
-    const AnsiString head = item.substr(0, Typed.size());
-    bool accept = false;
-    if (OnMatchItem) {
-      OnMatchItem(item, accept);
-    } else {
-      accept = caseSensitive_ ? LocaleCompareStr(head, Typed) == 0 : LocaleCompareText(head, Typed) == 0;
-      if (OnFilterItem) OnFilterItem(this, accept);
+  // The items as they stood when the match began: what a match calls (the filter event,
+  // an editor's own rule) may delete, add or clear items. An item added meanwhile is not
+  // matched, and one that left the list is not offered.
+  const std::vector<AnsiString> items = items_->ToVector();
+  TListedTexts listed(*static_cast<TMRUItemsEh*>(items_));
+  std::vector<size_t> accepted;
+  auto offer = [&](bool AAll) {
+    for (size_t i : accepted)
+      if (listed.Has(items[i])) Target->Add(items[i]);
+    return AAll;
+  };
+  for (size_t i = 0; i < items.size(); ++i) {
+    const AnsiString& item = items[i];
+    if (listed.Has(item)) {
+      bool accept = false;
+      if (OnMatchItem) {
+        OnMatchItem(item, accept);
+      } else {
+        const AnsiString head = item.substr(0, Typed.size());
+        accept = caseSensitive_ ? LocaleCompareStr(head, Typed) == 0 : LocaleCompareText(head, Typed) == 0;
+        if (OnFilterItem) OnFilterItem(this, accept);
+      }
+      if (accept) accepted.push_back(i);
     }
-    if (accept) Target->Add(item);
     if (i % 100 == 0 && stopWhenKeyQueued_) {
       MSG msg;
-      if (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) return false;
+      if (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) return offer(false);
     }
   }
-  return true;
+  return offer(true);
 }
 
 void TMRUListEh::NotifyCloseUp(bool Accept) {

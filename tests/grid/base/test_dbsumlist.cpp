@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 // A data set that cannot number its records itself.
@@ -257,6 +261,92 @@ TEST_F(SumList, VirtualRecordsNumberAnUnsequencedDataSet) {
   ds->Cancel();
   EXPECT_FALSE(sums->PendingInsert());
   EXPECT_EQ(sums->RecordCountForSums(), 4);
+}
+
+// The full pass walks the data set, whose AfterScroll handler is told of every step.
+// Before: a handler that cleared the items had the walk read the freed items; one that
+// closed the data set made the pass raise "Cannot perform this operation on a closed
+// dataset"; one that moved the data set or changed its records made the walk count
+// records twice or not at all.
+TEST_F(SumList, AFullPassEndsWithTheSumsOfTheRecordsAsTheHandlersLeftThem) {
+  struct TCase {
+    const char* Name;
+    std::function<void(SumList&, TDataSet*)> Do;
+  };
+  const TCase cases[] = {
+      {"reads", [](SumList&, TDataSet* d) { (void)d->FieldByName("v")->AsFloat(); }},
+      {"clears the items", [](SumList& t, TDataSet*) { t.sums->SumCollection()->Clear(); }},
+      {"deletes an item", [](SumList& t, TDataSet*) { t.sums->SumCollection()->Delete(0); }},
+      {"closes the data set", [](SumList&, TDataSet* d) { d->Close(); }},
+      {"reopens the data set",
+       [](SumList&, TDataSet* d) {
+         d->Close();
+         d->Open();
+       }},
+      {"moves to the first record", [](SumList&, TDataSet* d) { d->First(); }},
+      {"moves to the last record", [](SumList&, TDataSet* d) { d->Last(); }},
+      {"deletes the record", [](SumList&, TDataSet* d) { d->Delete(); }},
+      {"appends a record",
+       [](SumList&, TDataSet* d) {
+         d->AppendRecord({Variant(100.0), Variant("new")});
+       }},
+      {"edits the record",
+       [](SumList&, TDataSet* d) {
+         d->Edit();
+         d->FieldByName("v")->SetAsFloat(50);
+         d->Post();
+       }},
+  };
+  for (const TCase& c : cases)
+    for (int at : {1, 2, 4, 5}) {  // the walk's First, its first Next, the last record, past it
+      SCOPED_TRACE(std::string(c.Name) + " at scroll " + std::to_string(at));
+      Open(new TClientDataSet(nullptr), {Variant(1.0), Null(), Variant(3.0), Variant(4.0)});
+      ds->SetRecNo(2);
+      int scrolls = 0;
+      bool armed = false;
+      ds->AfterScroll = [&](TDataSet* d) {
+        if (armed && ++scrolls == at) c.Do(*this, d);
+      };
+      Engine();
+      const AnsiString user = ds->Bookmark();
+      armed = true;
+      sums->RecalculateAll();
+      armed = false;
+      std::vector<int64_t> got;
+      for (int i = 0; i < sums->SumCollection()->Count(); ++i) got.push_back(Raw(sums->SumCollection()->Items(i)));
+      const bool userStays = ds->Active() && ds->BookmarkValid(user) && std::string(c.Name) != "reopens the data set";
+      if (userStays) {
+        EXPECT_EQ(ds->Bookmark(), user) << "the walk leaves the user's record where it was";
+      }
+      EXPECT_FALSE(sums->RecalcInProgress());
+      sums->RecalculateAll();
+      std::vector<int64_t> fresh;
+      for (int i = 0; i < sums->SumCollection()->Count(); ++i) fresh.push_back(Raw(sums->SumCollection()->Items(i)));
+      EXPECT_EQ(got, fresh);
+      ds->AfterScroll = nullptr;
+      FreeAndNil(sums);
+      FreeAndNil(ds);
+    }
+}
+
+// A handler that moves the data set or posts to it at every step never lets a walk end
+// undisturbed: the pass walks again once and then ends.
+TEST_F(SumList, AFullPassEndsWhenTheHandlerActsAtEveryStep) {
+  Open(new TClientDataSet(nullptr), {Variant(1.0), Variant(2.0), Variant(3.0)});
+  bool armed = false;
+  int scrolls = 0;
+  ds->AfterScroll = [&](TDataSet* d) {
+    if (!armed || ++scrolls > 1000) return;
+    d->Edit();
+    d->FieldByName("name")->SetAsString("seen");
+    d->Post();
+  };
+  Engine();
+  armed = true;
+  sums->RecalculateAll();
+  EXPECT_LT(scrolls, 1000);
+  EXPECT_EQ(Raw(sum), 60000);
+  EXPECT_EQ(Raw(countAll), 30000);
 }
 
 }  // namespace

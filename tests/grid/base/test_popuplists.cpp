@@ -5,6 +5,10 @@
 
 #include "platform/core/formres.h"
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 namespace gridtest {
 namespace {
 
@@ -109,6 +113,121 @@ TEST_F(PopupLists, TheMRUListRemembersTrimsAndFilters) {
   EXPECT_FALSE(copy.AutoAdd());
   EXPECT_EQ(copy.Limit(), 3);
   EXPECT_EQ(copy.Items()->Count(), 3);
+}
+
+// Before: a match that deleted an item made the walk skip the item after it and offer the
+// deleted one; a clear still offered the items matched before it, and items added were
+// matched and offered.
+TEST_F(PopupLists, TheMRUMatchOffersTheItemsAsTheyStoodLessThoseThatLeft) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TStrings*)> Change;  // made while the item "a2" is matched
+    const char* Offered;
+  };
+  const TCase cases[] = {
+      {"changes nothing", [](TStrings*) {}, "a0,a1,a2,a3,a4"},
+      {"deletes the item matched", [](TStrings* s) { s->Delete(s->IndexOf("a2")); }, "a0,a1,a3,a4"},
+      {"deletes a later item", [](TStrings* s) { s->Delete(s->IndexOf("a3")); }, "a0,a1,a2,a4"},
+      {"deletes an earlier item", [](TStrings* s) { s->Delete(s->IndexOf("a1")); }, "a0,a2,a3,a4"},
+      {"adds past the list's capacity",
+       [](TStrings* s) {
+         for (int i = 0; i < 100; ++i) s->Add("a-new" + IntToStr(i));
+       },
+       "a0,a1,a2,a3,a4"},
+      {"clears", [](TStrings* s) { s->Clear(); }, ""},
+      {"moves the item matched last", [](TStrings* s) { s->Move(s->IndexOf("a2"), s->Count() - 1); }, "a0,a1,a2,a3,a4"},
+      {"renames a later item", [](TStrings* s) { s->SetStrings(s->IndexOf("a3"), "a9"); }, "a0,a1,a2,a4"},
+  };
+  // The two ways a match calls out: an editor's own rule, or the filter event after the
+  // list's own comparison.
+  for (bool editorRule : {true, false})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(editorRule ? "OnMatchItem " : "OnFilterItem ") + c.Name);
+      TMRUListEh mru(nullptr);
+      mru.SetStopWhenKeyQueued(false);
+      for (const char* s : {"a0", "a1", "b", "a2", "a3", "a4"}) mru.RememberText(s);
+      int calls = 0;
+      // The item matched, told by the filter event only through the order of the calls.
+      auto matched = [&](const AnsiString& AItem) {
+        if (calls++ == 3) c.Change(mru.Items());
+        return AItem.substr(0, 1) == "a";
+      };
+      if (editorRule) {
+        mru.OnMatchItem = [&](const AnsiString& item, bool& accept) { accept = matched(item); };
+      } else {
+        mru.OnFilterItem = [&](TObject*, bool& accept) {
+          const bool a = accept;
+          matched("");
+          accept = a;
+        };
+      }
+      TStringList found;
+      EXPECT_TRUE(mru.CollectMatches(&found, "a"));
+      EXPECT_EQ(found.CommaText(), c.Offered);
+    }
+}
+
+// Seeded random changes at every match, checked against what the walk promises: an item
+// offered was listed when the match began and still is, in that order, and accepted; no
+// item that stayed listed throughout and was accepted is left out; no item added meanwhile
+// is matched.
+TEST_F(PopupLists, TheMRUMatchKeepsItsPromisesWhateverTheMatchChanges) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(std::max(n, 1))); };
+    TMRUListEh mru(nullptr);
+    mru.SetStopWhenKeyQueued(false);
+    mru.SetLimit(1000);
+    const int count = below(2) ? below(4) : 95 + below(10);  // small, or around the queue's step of 100
+    std::vector<AnsiString> start;
+    for (int i = 0; i < count; ++i) start.push_back("t" + IntToStr(i));
+    mru.Items()->AddStrings(start);
+    std::set<AnsiString> everLeft, asked;
+    auto accepts = [](const AnsiString& s) { return s.back() % 2 == 0; };
+    int added = 0;
+    mru.OnMatchItem = [&](const AnsiString& item, bool& accept) {
+      asked.insert(item);
+      accept = accepts(item);
+      TStrings* s = mru.Items();
+      switch (below(8)) {
+        case 0:
+          if (s->Count() > 0) {
+            const int i = below(s->Count());
+            everLeft.insert(s->Strings(i));
+            s->Delete(i);
+          }
+          break;
+        case 1: s->Add("new" + IntToStr(added++)); break;
+        case 2:
+          if (s->Count() > 1) s->Move(below(s->Count()), below(s->Count()));
+          break;
+        case 3:
+          if (below(20) == 0) {
+            for (int i = 0; i < s->Count(); ++i) everLeft.insert(s->Strings(i));
+            s->Clear();
+          }
+          break;
+        default: break;
+      }
+    };
+    TStringList found;
+    ASSERT_TRUE(mru.CollectMatches(&found, ""));
+    const std::vector<AnsiString> offered = found.ToVector();
+    const std::vector<AnsiString> now = mru.Items()->ToVector();
+    size_t at = 0;
+    for (const AnsiString& o : offered) {
+      while (at < start.size() && start[at] != o) ++at;
+      ASSERT_LT(at, start.size()) << o << " offered out of the starting order";
+      EXPECT_TRUE(accepts(o));
+      EXPECT_NE(std::find(now.begin(), now.end(), o), now.end()) << o << " offered after it left";
+    }
+    for (const AnsiString& s : start) {
+      if (everLeft.count(s) || !accepts(s)) continue;
+      EXPECT_NE(std::find(offered.begin(), offered.end(), s), offered.end()) << s << " left out";
+    }
+    for (const AnsiString& a : asked) EXPECT_NE(a.substr(0, 3), "new") << a << " added meanwhile was matched";
+  }
 }
 
 TEST_F(PopupLists, TheFieldValueListKeepsTheCurrentRecord) {
