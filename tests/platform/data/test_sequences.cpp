@@ -1,0 +1,49 @@
+// Seeded random sequences of a caller's steps on a data set alone, in memory and on a
+// database table: open, close, append, insert, edit, post, cancel, delete, the moves,
+// bookmarks, Locate, the filter, the sort and held controls, every field type with Null
+// among the values; each step checked against a small model. The longer runs are
+// scripts/sequences.sh's; each sequence they found stands below as a test of its own.
+#include "tests/support/build_kind.h"
+#include "tests/support/sequences/datasetsubject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+std::unique_ptr<TSeqSubject> MakeDataSet(const TSeqStart& Start) {
+  return std::make_unique<TSeqDataSetSubject>(Start);
+}
+
+class DataSetSequences : public ::testing::Test {
+ protected:
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) {
+    const TSeqOutcome o = RunSeqSteps(MakeDataSet, Start, Steps);
+    EXPECT_FALSE(o.Failed) << "after step " << o.Step << ":\n" << o.What;
+  }
+};
+
+// Empty, one, two, three records and more than a link's rows, in memory and on a table.
+const TSeqStart kStarts[] = {{kInMemory, 0},  {kInMemory, 1},   {kInMemory, 2},  {kInMemory, 3},
+                             {kInMemory, 8},  {kOnDatabase, 0}, {kOnDatabase, 3}, {kOnDatabase, 8}};
+
+class DataSetSeeds : public DataSetSequences, public ::testing::WithParamInterface<TSeqStart> {};
+
+TEST_P(DataSetSeeds, StayWithTheModel) {
+  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, GetParam(), {1, 2, 3, 4, 5, 6, 7, 8}, RoundsForBuild(2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, DataSetSeeds, ::testing::ValuesIn(kStarts));
+
+// scripts/sequences.sh runs it for as long as it is asked to.
+TEST_F(DataSetSequences, DISABLED_LongRun) {
+  if (!RunLongSeqSeeds("DataSetSequences", MakeDataSet, {std::begin(kStarts), std::end(kStarts)}, 600))
+    GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
+}
+
+}  // namespace
