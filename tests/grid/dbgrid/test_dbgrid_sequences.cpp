@@ -84,9 +84,9 @@ class DBGridSequences : public DBGridTest {
         for (size_t f = 0; same && f < rows[r].size(); ++f)
           same = SameSeqValue(rows[r][f], shown[static_cast<size_t>(top) + r][f]);
       if (!same)
-        d.push_back("the grid's rows: expected " + std::to_string(want) + " rows of " + IdsText(shown) +
-                    " with row " + std::to_string(Model.Current()) + " current, found " + IdsText(rows) +
-                    " with row " + std::to_string(active) + " current");
+        d.push_back("the grid's rows: expected " + std::to_string(want) + " rows of " + IdsText(shown) + " with row " +
+                    std::to_string(Model.Current()) + " current, found " + IdsText(rows) + " with row " +
+                    std::to_string(active) + " current");
       if (Model.Active() && !shown.empty() && grid_->Row() - grid_->GetTopDataOffset() != active)
         d.push_back("the grid's current row: expected " + std::to_string(active) + ", found " +
                     std::to_string(grid_->Row() - grid_->GetTopDataOffset()));
@@ -209,14 +209,15 @@ class DBGridSequences : public DBGridTest {
 };
 
 // Empty, one to three records, a page and a page and one, in memory and on a table.
-const TSeqStart kStarts[] = {{kInMemory, 0},     {kInMemory, 1},         {kInMemory, 3},
-                             {kInMemory, kPage}, {kInMemory, kPage + 1}, {kOnDatabase, 2},
-                             {kOnDatabase, kPage + 1}};
+const TSeqStart kStarts[] = {{kInMemory, 0},         {kInMemory, 1},   {kInMemory, 3},          {kInMemory, kPage},
+                             {kInMemory, kPage + 1}, {kOnDatabase, 2}, {kOnDatabase, kPage + 1}};
 
 class DBGridSeeds : public DBGridSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
 TEST_P(DBGridSeeds, StayWithTheModel) {
-  RunFixedSeqSeeds("DBGridSequences", Make, GetParam(), {1, 2, 3}, RoundsForBuild(300));
+  // A step on the database's table writes through: those sequences are shorter.
+  RunFixedSeqSeeds("DBGridSequences", Make, GetParam(), {1, 2, 3},
+                   RoundsForBuild(GetParam().Data == kInMemory ? 300 : 100));
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, DBGridSeeds, ::testing::ValuesIn(kStarts));

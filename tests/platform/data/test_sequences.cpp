@@ -16,9 +16,7 @@ namespace {
 
 using namespace testsupport;
 
-std::unique_ptr<TSeqSubject> MakeDataSet(const TSeqStart& Start) {
-  return std::make_unique<TSeqDataSetSubject>(Start);
-}
+std::unique_ptr<TSeqSubject> MakeDataSet(const TSeqStart& Start) { return std::make_unique<TSeqDataSetSubject>(Start); }
 
 class DataSetSequences : public ::testing::Test {
  protected:
@@ -29,13 +27,16 @@ class DataSetSequences : public ::testing::Test {
 };
 
 // Empty, one, two, three records and more than a link's rows, in memory and on a table.
-const TSeqStart kStarts[] = {{kInMemory, 0},  {kInMemory, 1},   {kInMemory, 2},  {kInMemory, 3},
-                             {kInMemory, 8},  {kOnDatabase, 0}, {kOnDatabase, 3}, {kOnDatabase, 8}};
+const TSeqStart kStarts[] = {{kInMemory, 0}, {kInMemory, 1},   {kInMemory, 2},   {kInMemory, 3},
+                             {kInMemory, 8}, {kOnDatabase, 0}, {kOnDatabase, 3}, {kOnDatabase, 8}};
 
 class DataSetSeeds : public DataSetSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
+// A step writes through to the database's table: those sequences are shorter.
 TEST_P(DataSetSeeds, StayWithTheModel) {
-  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, GetParam(), {1, 2, 3, 4, 5, 6, 7, 8}, RoundsForBuild(2000));
+  const bool inMemory = GetParam().Data == kInMemory;
+  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, GetParam(), {1, 2, 3, 4, 5, 6, 7, 8},
+                   RoundsForBuild(inMemory ? 2000 : 120));
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, DataSetSeeds, ::testing::ValuesIn(kStarts));

@@ -57,7 +57,8 @@ TSeqDataSetSubject::TSeqDataSetSubject(const TSeqStart& Start, bool Alone, int L
   } else {
     dir_ = std::make_unique<TTempDir>();
     AnsiString schema = "CREATE TABLE t (";
-    for (size_t i = 0; i < fields.size(); ++i) schema += (i ? ", " : "") + fields[i].Name + " " + Declared(fields[i].Type);
+    for (size_t i = 0; i < fields.size(); ++i)
+      schema += (i ? ", " : "") + fields[i].Name + " " + Declared(fields[i].Type);
     schema += ");";
     const TOpenedQuery q = OpenScratchQuery(dir_->File("sequences.db"), schema, "SELECT * FROM t");
     connection_ = q.Connection;
@@ -92,8 +93,7 @@ TSeqDataSetSubject::~TSeqDataSetSubject() {
 }
 
 void TSeqDataSetSubject::ExpectError(const std::string& Step, const std::string& Want, const std::string& Got) {
-  if (Want != Got)
-    pending_.push_back("error of " + Step + ": expected \"" + Want + "\", found \"" + Got + "\"");
+  if (Want != Got) pending_.push_back("error of " + Step + ": expected \"" + Want + "\", found \"" + Got + "\"");
 }
 
 void TSeqDataSetSubject::PerformOnDataSet(const TSeqStep& Step, TSeqModel& Model) {
@@ -145,13 +145,11 @@ int TSeqDataSetSubject::Act(const TSeqStep& Step) {
       if (Step.C & 1) options.Include(loCaseInsensitive);
       if (Step.C & 2) options.Include(loPartialKey);
       return d->Locate(fields[static_cast<size_t>(Step.A)].Name, SeqValue(start_.Data, Step.A, Step.B), options) ? 1
-                                                                                                                : 0;
+                                                                                                                 : 0;
     }
     case kFilterOn: d->SetFiltered(true); break;
     case kFilterOff: d->SetFiltered(false); break;
-    case kFilterText:
-      d->SetFilter(SeqFilterTexts()[static_cast<size_t>(Step.A) % SeqFilterTexts().size()]);
-      break;
+    case kFilterText: d->SetFilter(SeqFilterTexts()[static_cast<size_t>(Step.A) % SeqFilterTexts().size()]); break;
     case kFilterCase: {
       TFilterOptions options = d->FilterOptions();
       if (options.Contains(foCaseInsensitive)) options.Exclude(foCaseInsensitive);
@@ -205,8 +203,8 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
     const std::vector<Variant> got = FieldValues();
     for (size_t f = 0; f < fields.size(); ++f)
       if (!SameSeqValue(got[f], (*want)[f]))
-        d.push_back(Expected(("current record's " + fields[f].Name).c_str(), SeqValueText((*want)[f]),
-                             SeqValueText(got[f])));
+        d.push_back(
+            Expected(("current record's " + fields[f].Name).c_str(), SeqValueText((*want)[f]), SeqValueText(got[f])));
   }
   if (Model.State() == dsBrowse && ds->CanReadRecords() && ds->RecordCount() == Model.Count()) {
     for (int i = 0; i < Model.Count(); ++i)
@@ -214,8 +212,8 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
         const Variant& got = ds->RecordValue(i, ds->Fields()->Fields(static_cast<int>(f)));
         const Variant& want = Model.Visible(i).Values[f];
         if (!SameSeqValue(got, want))
-          d.push_back(Expected(("record " + std::to_string(i + 1) + "'s " + fields[f].Name).c_str(),
-                               SeqValueText(want), SeqValueText(got)));
+          d.push_back(Expected(("record " + std::to_string(i + 1) + "'s " + fields[f].Name).c_str(), SeqValueText(want),
+                               SeqValueText(got)));
       }
   }
   // The link's rows: consecutive records with the current one on its active row, as many

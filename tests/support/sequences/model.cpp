@@ -76,7 +76,9 @@ bool IsText(const Variant& V) { return VarIsStr(V); }
 // The order a sort gives values: Null first, then by number, False before True.
 int CompareSorted(const Variant& A, const Variant& B) {
   if (A.IsNull() || B.IsNull()) return A.IsNull() == B.IsNull() ? 0 : (A.IsNull() ? -1 : 1);
-  const auto number = [](const Variant& v) { return VarType(v) == varBoolean ? (v.AsBoolean() ? 1.0 : 0.0) : v.AsDouble(); };
+  const auto number = [](const Variant& v) {
+    return VarType(v) == varBoolean ? (v.AsBoolean() ? 1.0 : 0.0) : v.AsDouble();
+  };
   const double a = number(A), b = number(B);
   return a < b ? -1 : (a > b ? 1 : 0);
 }
@@ -309,9 +311,11 @@ void TSeqModel::EndEdit() {
   else Cancel();
 }
 
-void TSeqModel::GoToRecord(int64_t Serial) {
+void TSeqModel::GoToRecord(int64_t Serial, bool FlagsKnown) {
   EndEdit();
-  if (IndexOf(Serial) >= 0) MoveTo(IndexOf(Serial));
+  if (IndexOf(Serial) < 0) return;
+  MoveTo(IndexOf(Serial));
+  if (!FlagsKnown) Unknown();
 }
 
 void TSeqModel::FindStale(int Slot) {
@@ -570,11 +574,11 @@ TSeqAnswer TSeqModel::Apply(const TSeqStep& Step) {
 
 TSeqMix DataSetMix(TSeqData Data) {
   TSeqMix mix;
-  mix.Weights = {{kOpen, 2},      {kClose, 1},     {kAppend, 6},       {kInsert, 6},       {kEdit, 6},
-                 {kSetValue, 20}, {kPost, 8},      {kCancel, 5},       {kDelete, 4},       {kFirst, 3},
-                 {kLast, 3},      {kNext, 6},      {kPrior, 5},        {kMoveBy, 3},       {kRecNo, 3},
-                 {kKeepBookmark, 3}, {kGotoBookmark, 3}, {kLocate, 3}, {kFilterOn, 2},     {kFilterOff, 2},
-                 {kFilterText, 2}, {kFilterCase, 1}, {kHold, 3},       {kRelease, 3},      {kRefresh, 2}};
+  mix.Weights = {{kOpen, 2},         {kClose, 1},        {kAppend, 6}, {kInsert, 6},   {kEdit, 6},
+                 {kSetValue, 20},    {kPost, 8},         {kCancel, 5}, {kDelete, 4},   {kFirst, 3},
+                 {kLast, 3},         {kNext, 6},         {kPrior, 5},  {kMoveBy, 3},   {kRecNo, 3},
+                 {kKeepBookmark, 3}, {kGotoBookmark, 3}, {kLocate, 3}, {kFilterOn, 2}, {kFilterOff, 2},
+                 {kFilterText, 2},   {kFilterCase, 1},   {kHold, 3},   {kRelease, 3},  {kRefresh, 2}};
   if (Data == kOnDatabase) mix.Weights.push_back({kSort, 3});
   return mix;
 }
@@ -618,7 +622,8 @@ TSeqStep NextSeqStep(std::mt19937& Rng, const TSeqModel& Model, const TSeqMix& M
       for (size_t f = 0; f < fields.size(); ++f)
         if (fields[f].Locatable) locatable.push_back(static_cast<int>(f));
       step.A = locatable[static_cast<size_t>(pick(static_cast<int>(locatable.size())))];
-      step.B = step.A == 0 ? pick(Model.FreshId() + 1) : pick(static_cast<int>(fields[static_cast<size_t>(step.A)].Values.size()));
+      step.B = step.A == 0 ? pick(Model.FreshId() + 1)
+                           : pick(static_cast<int>(fields[static_cast<size_t>(step.A)].Values.size()));
       step.C = pick(4);
       break;
     }

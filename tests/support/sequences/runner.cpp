@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -153,8 +153,8 @@ TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int
     }
     g_report = fds[1];
     const TSeqOutcome o = Run();
-    WriteAll(fds[1], "end " + std::to_string(o.Failed ? 1 : 0) + " " + std::to_string(o.Step) + " " +
-                         OneLine(o.What) + "\n");
+    WriteAll(fds[1],
+             "end " + std::to_string(o.Failed ? 1 : 0) + " " + std::to_string(o.Step) + " " + OneLine(o.What) + "\n");
     // Nothing of the parent's (its leak check, its tests' end) runs here.
     _exit(0);
   }
@@ -280,7 +280,8 @@ void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, co
     const TSeqSteps shortest = ShrinkSeqSteps(Maker, Start, steps, o);
     TSeqOutcome last = RunSeqIsolated([&] { return RunSeqSteps(Maker, Start, shortest); }, true);
     if (!last.Failed) last = o;
-    ADD_FAILURE() << "seed " << seed << " went wrong:\n" << o.What << "\nthe shortest sequence:\n"
+    ADD_FAILURE() << "seed " << seed << " went wrong:\n"
+                  << o.What << "\nthe shortest sequence:\n"
                   << SeqFindingText(Host, Start, seed, shortest, last);
   }
 }

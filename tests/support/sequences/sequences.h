@@ -136,8 +136,9 @@ class TSeqModel {
 
   // The steps a control's keys are made of, for the hosts: an open edit ended as a move
   // ends it, and a move to a record (its Serial) after that.
+  // A control that moves the data set in its own way leaves Bof and Eof unknown.
   void EndEdit();
-  void GoToRecord(int64_t Serial);
+  void GoToRecord(int64_t Serial, bool FlagsKnown = true);
   // The data set went to the record a bookmark of a closed slot names (see TSeqAnswer).
   void FindStale(int Slot);
 
