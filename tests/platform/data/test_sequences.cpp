@@ -41,6 +41,30 @@ TEST_P(DataSetSeeds, StayWithTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, DataSetSeeds, ::testing::ValuesIn(kStarts));
 
+// Before: a query's Refresh read its records anew under new bookmarks, and one kept before
+// it named no record ("Record not found").
+TEST_F(DataSetSequences, ABookmarkKeptOverARefreshNamesItsRecord) {
+  const std::vector<TSeqSteps> between = {
+      {},
+      {{kEdit}, {kSetValue, 2, 3}, {kPost}},
+      {{kAppend}, {kSetValue, 0, 50}, {kPost}},
+      {{kInsert}, {kPost}},
+      {{kLast}, {kDelete}},
+      {{kFirst}, {kDelete}},
+      {{kSort, 2}},
+      {{kFilterText, 0}, {kFilterOn}},
+  };
+  // (records, the record kept)
+  for (auto [records, at] : {std::pair{1, 1}, {3, 1}, {3, 3}, {8, 5}})
+    for (const TSeqSteps& steps : between) {
+      TSeqSteps all{{kRecNo, at}, {kKeepBookmark, 0}};
+      all.insert(all.end(), steps.begin(), steps.end());
+      all.insert(all.end(), {{kRefresh}, {kGotoBookmark, 0}, {kRefresh}, {kFirst}, {kGotoBookmark, 0}});
+      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+      Replay({kOnDatabase, records}, all);
+    }
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(DataSetSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("DataSetSequences", MakeDataSet, {std::begin(kStarts), std::end(kStarts)}, 600))
