@@ -1,0 +1,221 @@
+// Seeded random sequences on a table view whose data controller is bound to a data set:
+// the caller's steps on the data set with a user's keys and clicks on the view mixed in,
+// painted between them. After every step the data set is as the small model says, and
+// the view shows every record of its order, the new one of an insert in its place, with
+// its focus on the current record. Each sequence the longer runs of scripts/sequences.sh
+// found stands below as a test.
+#include "tests/cx/gridviews/dbtableview_fixture.h"
+#include "tests/support/build_kind.h"
+#include "tests/support/sequences/datasetsubject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tabletest {
+namespace {
+
+using namespace testsupport;
+
+constexpr int kViewWidth = 400, kViewHeight = 160;
+
+class ViewSequences : public TTableViewTest {
+ protected:
+  class TViewSubject : public TSeqDataSetSubject {
+   public:
+    explicit TViewSubject(const TSeqStart& Start) : TSeqDataSetSubject(Start, false) {
+      owner_ = new TComponent(nullptr);
+      view_ = new TDBTableView(owner_);
+      const std::vector<TSeqField>& fields = SeqFields(Start.Data);
+      for (const TSeqField& f : fields) {
+        TTestItem* item = view_->Add(f.Name);
+        view_->Data()->ChangeFieldName(item->Index(), f.Name);
+      }
+      // Clicks focus records; no editor opens on the data set.
+      view_->TableOptionsData()->SetEditing(false);
+      view_->Data()->SetDataSource(Source());
+      form_ = NewForm(100, 100, kViewWidth + 40, kViewHeight + 40);
+      grid_ = new TcxGrid(form_);
+      grid_->SetParent(form_);
+      grid_->SetBounds(10, 10, kViewWidth, kViewHeight);
+      auto* level = new TcxGridLevel(form_);
+      grid_->Levels()->AddLevel(level);
+      level->SetGridView(view_);
+      ShowActive(form_);
+      view_->GetSite()->SetFocus();
+      Application->OnException = [this](TObject*, Exception* e) {
+        pending_.push_back("the message loop met " + std::string(e->ClassName()) + ": " + e->Message());
+      };
+      Pump();
+    }
+    ~TViewSubject() override {
+      Application->OnException = nullptr;
+      form_->Free();
+      owner_->Free();
+    }
+
+    TSeqMix Mix() const override {
+      TSeqMix mix = DataSetMix(start_.Data);
+      for (TSeqOp op : {kKeyDown, kKeyUp, kClickRow}) mix.Weights.push_back({op, 6});
+      for (TSeqOp op : {kKeyCtrlHome, kKeyCtrlEnd}) mix.Weights.push_back({op, 2});
+      mix.Rows = 8;
+      return mix;
+    }
+
+    void Perform(const TSeqStep& Step, TSeqModel& Model) override {
+      if (Step.Op == kHold && Model.Holds() == 0) heldVersion_ = DataSet()->StoreVersion();
+      if (Step.Op < kKeyDown) PerformOnDataSet(Step, Model);
+      // While a caller holds the controls its code runs on: the user waits for it.
+      else if (Model.Holds() == 0) ByUser(Step, Model);
+      Pump();
+    }
+
+    std::vector<std::string> Differences(const TSeqModel& Model) override {
+      std::vector<std::string> d = DataSetDifferences(Model);
+      // Held controls are told nothing: the view shows what it showed.
+      if (!d.empty() || Model.Holds() > 0) return d;
+      // Records changed while the controls were held, and an edit the caller opened then:
+      // reading them again would end the caller's edit, so the view reads them once it
+      // ends and meanwhile shows them as they were.
+      if (Model.State() != dsEdit) editOverHeldChange_ = false;
+      else if (heldVersion_ != 0 && DataSet()->StoreVersion() != heldVersion_) editOverHeldChange_ = true;
+      heldVersion_ = 0;
+      if (editOverHeldChange_) return d;
+      const std::vector<std::vector<Variant>> shown = Model.Shown();
+      const std::vector<std::vector<Variant>> rows = Records();
+      bool same = rows.size() == shown.size();
+      for (size_t r = 0; same && r < rows.size(); ++r)
+        for (size_t f = 0; same && f < rows[r].size(); ++f) same = SameSeqValue(rows[r][f], shown[r][f]);
+      if (!same) d.push_back("the view's records: expected " + IdsText(shown) + ", found " + IdsText(rows));
+      const int focused = FocusedIndex();
+      if (same && focused != Model.Current())
+        d.push_back("the view's focused record: expected " + std::to_string(Model.Current()) + ", found " +
+                    std::to_string(focused));
+      // Painted as the user sees it, every step.
+      InvalidateRect(grid_->Handle(), nullptr, TRUE);
+      UpdateWindow(grid_->Handle());
+      return d;
+    }
+
+   private:
+    // The values of each record the view shows, in its order.
+    std::vector<std::vector<Variant>> Records() {
+      std::vector<std::vector<Variant>> rows;
+      TcxCustomGridTableViewData* data = view_->GetTableViewData();
+      for (int i = 0; i < data->GetRecordCount(); ++i) {
+        std::vector<Variant> values;
+        for (int item = 0; item < view_->GetItemCount(); ++item) values.push_back(data->GetRecord(i)->GetValue(item));
+        rows.push_back(std::move(values));
+      }
+      return rows;
+    }
+    int FocusedIndex() {
+      TcxCustomGridRecord* focused = view_->GetTableController()->GetFocusedRecord();
+      return focused ? focused->Index : -1;
+    }
+    // The record the view shows at AIndex, as the model knows it; 0 for the new one.
+    static int64_t SerialShownAt(const TSeqModel& Model, int AIndex) {
+      int index = AIndex;
+      if (Model.State() == dsInsert) {
+        if (AIndex == Model.Current()) return 0;
+        if (AIndex > Model.Current()) --index;
+      }
+      return index >= 0 && index < Model.Count() ? Model.Visible(index).Serial : 0;
+    }
+
+    // What a key or a click does, on the model as the user expects it, then on the view:
+    // the focus goes to the record the view shows there, ending an open edit as a move does.
+    void ByUser(const TSeqStep& Step, TSeqModel& Model) {
+      const int shownCount = static_cast<int>(Model.Shown().size());
+      const int current = Model.Current();
+      int target = -1;
+      switch (Step.Op) {
+        case kKeyDown: target = current + 1 < shownCount ? current + 1 : -1; break;
+        case kKeyUp: target = current > 0 ? current - 1 : -1; break;
+        case kKeyCtrlHome: target = shownCount > 0 ? 0 : -1; break;
+        case kKeyCtrlEnd: target = shownCount > 0 ? shownCount - 1 : -1; break;
+        case kClickRow: target = Step.A < shownCount ? Step.A : -1; break;
+        default: break;
+      }
+      TcxCustomGridRecord* record = nullptr;
+      if (Step.Op == kClickRow) {
+        // Only a record the view shows can be clicked.
+        record = target >= 0 ? view_->GetTableViewData()->GetRecord(target) : nullptr;
+        if (!record || !view_->GetTableController()->GetViewInfo()->RecordsViewInfo()->FindCell(
+                           record, view_->GetItem(0))) {
+          return;
+        }
+      }
+      if (Model.Active() && Step.Op != kClickRow) {
+        // A key posts a changed record first, wherever it then goes. An untouched new
+        // record is given up by a key that heads away from the end it is not at (Up on
+        // the last row, Down elsewhere): that ends the key, on the row the new record had
+        // (the last, when it was the last).
+        const bool forward = Step.Op == kKeyDown || Step.Op == kKeyCtrlHome;
+        if (Model.Modified()) {
+          Model.EndEdit();
+        } else if (Model.State() == dsInsert && (current == shownCount - 1) != forward) {
+          Model.Apply({kCancel});
+          if (Model.Count() > 0) Model.GoToRecord(Model.Visible(std::min(current, Model.Count() - 1)).Serial, false);
+          target = -1;
+        }
+      }
+      if (Model.Active() && target >= 0 && target != current) {
+        const int64_t serial = SerialShownAt(Model, target);
+        if (serial != 0) Model.GoToRecord(serial, false);
+      }
+      switch (Step.Op) {
+        case kKeyDown: Key(VK_DOWN); break;
+        case kKeyUp: Key(VK_UP); break;
+        case kKeyCtrlHome: KeyWith(VK_CONTROL, VK_HOME); break;
+        case kKeyCtrlEnd: KeyWith(VK_CONTROL, VK_END); break;
+        case kClickRow: {
+          const TRect r = view_->GetTableController()->GetViewInfo()->RecordsViewInfo()->FindCell(
+              record, view_->GetItem(0))->Bounds();
+          Wait(1000);
+          Click(view_->GetSite()->ClientToScreen(TPoint(r.Left + 6, (r.Top + r.Bottom) / 2)));
+          break;
+        }
+        default: break;
+      }
+    }
+
+    uint64_t heldVersion_ = 0;  // the records' version when the caller began to hold the controls
+    bool editOverHeldChange_ = false;
+    TComponent* owner_ = nullptr;
+    TDBTableView* view_ = nullptr;
+    TForm* form_ = nullptr;
+    TcxGrid* grid_ = nullptr;
+  };
+
+  static std::unique_ptr<TSeqSubject> Make(const TSeqStart& Start) { return std::make_unique<TViewSubject>(Start); }
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) {
+    const TSeqOutcome o = RunSeqSteps(Make, Start, Steps);
+    EXPECT_FALSE(o.Failed) << "after step " << o.Step << ":\n" << o.What;
+  }
+};
+
+// Empty, one to three records, more than the view shows, in memory and on a table.
+const TSeqStart kStarts[] = {{kInMemory, 0},  {kInMemory, 1},   {kInMemory, 3},
+                             {kInMemory, 12}, {kOnDatabase, 2}, {kOnDatabase, 12}};
+
+class ViewSeeds : public ViewSequences, public ::testing::WithParamInterface<TSeqStart> {};
+
+TEST_P(ViewSeeds, StayWithTheModel) {
+  // A step on the database's table writes through: those sequences are shorter.
+  RunFixedSeqSeeds("ViewSequences", Make, GetParam(), {1, 2, 3}, RoundsForBuild(GetParam().Data == kInMemory ? 300 : 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ViewSeeds, ::testing::ValuesIn(kStarts));
+
+// scripts/sequences.sh runs it for as long as it is asked to.
+TEST_F(ViewSequences, DISABLED_LongRun) {
+  if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
+    GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
+}
+
+}  // namespace
+}  // namespace tabletest
