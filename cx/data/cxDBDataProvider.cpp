@@ -959,11 +959,22 @@ void TcxDBDataProvider::ReloadAfterChange() {
 }
 
 void TcxDBDataProvider::FollowCursor() {
-  if (IsGridMode()) LinkDataSetChanged();
-  else SyncFocusedRecord(0);
+  TDataSet* ds = DataSet();
+  if (IsGridMode()) {
+    LinkDataSetChanged();
+  } else {
+    // Keys find the record the data set stands on again (ResetDataSetCurrent). Without
+    // them, the records as they were read (nothing changed since) lie in the data set's
+    // order, and its record number names the one: a move made while the controls were
+    // held left the focus where it was.
+    TcxDBDataController* c = DBDataController();
+    if (ds && ds->Active() && ds->State() != dsInsert && !c->IsKeyNavigation() && !c->IsDetailMode() &&
+        ds->IsSequenced() && ds->StoreVersion() == seenStoreVersion_ && ds->RecNo() > 0)
+      currentRecordIndex_ = ds->RecNo() - 1;
+    SyncFocusedRecord(0);
+  }
   // An edit begun while the controls were held is told before the cursor's moves: it
   // belongs to the record the data set now stands on, with the values set meanwhile.
-  TDataSet* ds = DataSet();
   if (!ds || !IsEditState(ds->State()) || !IsSyncMode() || !IsDataAvailable()) return;
   if (ds->State() == dsInsert) {
     TakeDataSetInsert();

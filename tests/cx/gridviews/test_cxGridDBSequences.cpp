@@ -211,6 +211,22 @@ TEST_P(ViewSeeds, StayWithTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, ViewSeeds, ::testing::ValuesIn(kStarts));
 
+// Before: a loaded controller without keys took the controls' return for a change of
+// nothing and kept its focus where the caller's held moves had left it behind.
+TEST_F(ViewSequences, AMoveMadeWhileTheControlsWereHeldIsFollowed) {
+  for (int records : {1, 2, 3, 12})
+    for (const TSeqSteps& moves : std::vector<TSeqSteps>{
+             {{kNext}}, {{kLast}}, {{kMoveBy, 2}}, {{kRecNo, records}}, {{kLast}, {kPrior}}, {{kLast}, {kFirst}}})
+      for (int holds : {1, 2}) {
+        TSeqSteps all(static_cast<size_t>(holds), TSeqStep{kHold});
+        all.insert(all.end(), moves.begin(), moves.end());
+        all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kRelease});
+        all.push_back({kKeyDown});
+        SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+        Replay({kInMemory, records}, all);
+      }
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
