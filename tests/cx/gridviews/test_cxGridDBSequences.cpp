@@ -227,6 +227,19 @@ TEST_F(ViewSequences, AMoveMadeWhileTheControlsWereHeldIsFollowed) {
       }
 }
 
+// Before: a press on a record below an untouched new record gave the new record up and then
+// focused the row pressed, which the record below it had moved up into: one record too far.
+TEST_F(ViewSequences, APressPastAnUntouchedNewRecordLandsOnTheRecordItsRowShowed) {
+  for (int records : {1, 2, 3, 12})
+    for (TSeqOp opened : {kInsert, kAppend})
+      for (int at : {1, 2, records})
+        for (int row = 0; row <= std::min(records, 6); ++row) {
+          const TSeqSteps all{{kRecNo, at}, {opened}, {kClickRow, row}, {kKeyUp}};
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+          Replay({kInMemory, records}, all);
+        }
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
