@@ -77,10 +77,10 @@ class ViewSequences : public TTableViewTest {
       std::vector<std::string> d = DataSetDifferences(Model);
       // Held controls are told nothing: the view shows what it showed.
       if (!d.empty() || Model.Holds() > 0) return d;
-      // Records changed while the controls were held, and an edit the caller opened then:
-      // reading them again would end the caller's edit, so the view reads them once it
-      // ends and meanwhile shows them as they were.
-      if (Model.State() != dsEdit) editOverHeldChange_ = false;
+      // Records changed while the controls were held, and an edit or insert the caller
+      // opened then: reading them again would end it, so the view reads them once it ends
+      // and meanwhile shows them as they were.
+      if (Model.State() != dsEdit && Model.State() != dsInsert) editOverHeldChange_ = false;
       else if (heldVersion_ != 0 && DataSet()->StoreVersion() != heldVersion_) editOverHeldChange_ = true;
       heldVersion_ = 0;
       if (editOverHeldChange_) return d;
@@ -144,8 +144,8 @@ class ViewSequences : public TTableViewTest {
       if (Step.Op == kClickRow) {
         // Only a record the view shows can be clicked.
         record = target >= 0 ? view_->GetTableViewData()->GetRecord(target) : nullptr;
-        if (!record || !view_->GetTableController()->GetViewInfo()->RecordsViewInfo()->FindCell(
-                           record, view_->GetItem(0))) {
+        if (!record ||
+            !view_->GetTableController()->GetViewInfo()->RecordsViewInfo()->FindCell(record, view_->GetItem(0))) {
           return;
         }
       }
@@ -173,8 +173,11 @@ class ViewSequences : public TTableViewTest {
         case kKeyCtrlHome: KeyWith(VK_CONTROL, VK_HOME); break;
         case kKeyCtrlEnd: KeyWith(VK_CONTROL, VK_END); break;
         case kClickRow: {
-          const TRect r = view_->GetTableController()->GetViewInfo()->RecordsViewInfo()->FindCell(
-              record, view_->GetItem(0))->Bounds();
+          const TRect r = view_->GetTableController()
+                              ->GetViewInfo()
+                              ->RecordsViewInfo()
+                              ->FindCell(record, view_->GetItem(0))
+                              ->Bounds();
           Wait(1000);
           Click(view_->GetSite()->ClientToScreen(TPoint(r.Left + 6, (r.Top + r.Bottom) / 2)));
           break;
@@ -194,7 +197,7 @@ class ViewSequences : public TTableViewTest {
   static std::unique_ptr<TSeqSubject> Make(const TSeqStart& Start) { return std::make_unique<TViewSubject>(Start); }
   static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) {
     const TSeqOutcome o = RunSeqSteps(Make, Start, Steps);
-    EXPECT_FALSE(o.Failed) << "after step " << o.Step << ":\n" << o.What;
+    EXPECT_FALSE(o.Failed) << SeqStepsText(Steps) << "\nafter step " << o.Step << ":\n" << o.What;
   }
 };
 
@@ -206,7 +209,8 @@ class ViewSeeds : public ViewSequences, public ::testing::WithParamInterface<TSe
 
 TEST_P(ViewSeeds, StayWithTheModel) {
   // A step on the database's table writes through: those sequences are shorter.
-  RunFixedSeqSeeds("ViewSequences", Make, GetParam(), {1, 2, 3}, RoundsForBuild(GetParam().Data == kInMemory ? 300 : 100));
+  RunFixedSeqSeeds("ViewSequences", Make, GetParam(), {1, 2, 3},
+                   RoundsForBuild(GetParam().Data == kInMemory ? 300 : 100));
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ViewSeeds, ::testing::ValuesIn(kStarts));

@@ -188,8 +188,9 @@ class DBGridSequences : public DBGridTest {
         int index = shownIndex;
         if (Model.State() == dsInsert && shownIndex > Model.Current()) --index;
         const bool onNew = Model.State() == dsInsert && shownIndex == Model.Current();
-        if (!onNew && index != Model.Current() && index >= 0 && index < Model.Count())
-          Model.GoToRecord(Model.Visible(index).Serial);
+        // (While inserting every other row shows another record than the current one.)
+        const bool other = Model.State() == dsInsert || index != Model.Current();
+        if (!onNew && other && index >= 0 && index < Model.Count()) Model.GoToRecord(Model.Visible(index).Serial);
       }
       TRect cell = grid_->CellRect(grid_->IndicatorOffset(), grid_->GetTopDataOffset() + Row);
       if (Row >= kPage) cell = grid_->CellRect(grid_->IndicatorOffset(), grid_->GetTopDataOffset() + kPage - 1);
@@ -204,7 +205,7 @@ class DBGridSequences : public DBGridTest {
   static std::unique_ptr<TSeqSubject> Make(const TSeqStart& Start) { return std::make_unique<TGridSubject>(Start); }
   static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) {
     const TSeqOutcome o = RunSeqSteps(Make, Start, Steps);
-    EXPECT_FALSE(o.Failed) << "after step " << o.Step << ":\n" << o.What;
+    EXPECT_FALSE(o.Failed) << SeqStepsText(Steps) << "\nafter step " << o.Step << ":\n" << o.What;
   }
 };
 

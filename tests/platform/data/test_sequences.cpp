@@ -22,7 +22,7 @@ class DataSetSequences : public ::testing::Test {
  protected:
   static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) {
     const TSeqOutcome o = RunSeqSteps(MakeDataSet, Start, Steps);
-    EXPECT_FALSE(o.Failed) << "after step " << o.Step << ":\n" << o.What;
+    EXPECT_FALSE(o.Failed) << SeqStepsText(Steps) << "\nafter step " << o.Step << ":\n" << o.What;
   }
 };
 
