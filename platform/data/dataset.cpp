@@ -1747,6 +1747,7 @@ void TDataSet::Refresh() {
   if (alive.Gone() || !ResumeAfterHandler()) return;
   TDataRow* cur = CurrentRow();
   const int64_t key = cur ? cur->Key : 0;
+  const int64_t serial = cur ? cur->Serial : 0;
   const int pos = cur ? cur->Pos : 0;
   // A bookmark names its record for as long as the data set stays open: the records read
   // again that carry a key keep the bookmarks they had.
@@ -1768,6 +1769,14 @@ void TDataSet::Refresh() {
   }
   int newPos = pos;
   auto find = [&] {
+    // The record itself, where the reading kept it (records without a key, as an
+    // in-memory data set's): found by its place, it was another once a filter that now
+    // refuses a record before it had taken that one out.
+    if (TDataRow* r = RowOfSerial(serial); serial != 0 && r && r->Pos >= 0) {
+      newPos = r->Pos;
+      return true;
+    }
+    if (key == 0) return false;
     for (TDataRow* r : order_)
       if (r->Key == key) {
         newPos = r->Pos;
@@ -1776,7 +1785,7 @@ void TDataSet::Refresh() {
     return false;
   };
   // The record may lie among those still to come.
-  if (key != 0 && !find() && rowsPending_) {
+  if (!find() && key != 0 && rowsPending_) {
     NeedPendingRows();
     find();
   }

@@ -65,6 +65,38 @@ TEST_F(DataSetSequences, ABookmarkKeptOverARefreshNamesItsRecord) {
     }
 }
 
+// Before: Refresh found an in-memory data set's record by its place, and stood on another
+// once the records before it that the filter now refused had dropped out.
+TEST_F(DataSetSequences, ARefreshStaysOnTheRecordItStoodOn) {
+  for (int records : {1, 2, 3, 8})
+    for (int filter : {0, 1, 3})
+      for (int at : {1, 2, 3}) {
+        const TSeqSteps steps{
+            {kFilterText, filter}, {kFilterOn}, {kInsert}, {kPost},   {kEdit}, {kSetValue, 2, 6}, {kPost},
+            {kRecNo, at},          {kRefresh},  {kNext},   {kRefresh}};
+        SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+        Replay({kInMemory, records}, steps);
+      }
+}
+
+TEST_F(DataSetSequences, Seed1788) {
+  Replay({kInMemory, 8}, {{kFilterText, 3}, {kFilterOn}, {kInsert}, {kPost}, {kRecNo, 3}, {kRefresh}});
+}
+
+TEST_F(DataSetSequences, Seed1216) {
+  Replay({kInMemory, 0}, {{kFilterText, 1},
+                          {kAppend},
+                          {kSetValue, 15, 0},
+                          {kFilterOn},
+                          {kInsert},
+                          {kSetValue, 2, 4},
+                          {kAppend},
+                          {kPost},
+                          {kMoveBy, -2},
+                          {kNext},
+                          {kRefresh}});
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(DataSetSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("DataSetSequences", MakeDataSet, {std::begin(kStarts), std::end(kStarts)}, 600))
