@@ -1243,7 +1243,12 @@ void TcxDBDataProvider::TakeDataSetInsert() {
 void TcxDBDataProvider::LinkEditingChanged() {
   TDataSet* ds = DataSet();
   auto clear = Finally([this] { inSetDataSource_ = false; });
-  if (!IsSyncMode()) return;
+  if (!IsSyncMode()) {
+    // A data set that closes takes its edit with it: an insert left open here kept the
+    // next one, once it opened again, from being taken.
+    if (!dataLink_->Active()) ResetEditing();
+    return;
+  }
   if (dataLink_->Active() && ds && IsEditState(ds->State())) {
     if (ds->State() == dsEdit) {
       BeginDataSetEdit();

@@ -244,6 +244,22 @@ TEST_F(ViewSequences, APressPastAnUntouchedNewRecordLandsOnTheRecordItsRowShowed
         }
 }
 
+// Before: the data set's close left the controller inserting, and the insert made once it
+// opened again was never taken: the view showed no new record.
+TEST_F(ViewSequences, AnInsertAfterACloseThatEndedAnotherShows) {
+  for (TSeqData data : {kInMemory, kOnDatabase})
+    for (int records : {0, 1, 3, 12})
+      for (const TSeqSteps& before : std::vector<TSeqSteps>{{{kInsert}}, {{kAppend}, {kSetValue, 0, 40}}, {{kEdit}}})
+        for (TSeqOp after : {kInsert, kAppend}) {
+          TSeqSteps all = before;
+          all.insert(all.end(), {{kClose}, {kOpen}, {after}, {kSetValue, 0, 41}, {kPost}});
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+          Replay({data, records}, all);
+        }
+}
+
+TEST_F(ViewSequences, Seed1017) { Replay({kInMemory, 12}, {{kInsert}, {kClose}, {kOpen}, {kInsert}}); }
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
