@@ -326,8 +326,10 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool telling_ = false;
   bool changedWhileTelling_ = false;
   uint64_t seenStoreVersion_ = 0;  // the data set's records as the controller last read them
-  // The storage holds a record of an insert, which the data set may since have dropped.
+  // The storage holds a record of an insert, which the data set may since have dropped,
+  // or values of an edit, which it may since have cancelled.
   bool insertCopied_ = false;
+  bool editCopied_ = false;
   // The records changed under an open edit: they are read again once it ends.
   bool reloadOwed_ = false;
   bool focusPending_ = false;

@@ -235,6 +235,9 @@ void TcxDBDataLink::LayoutChanged() {
   if (ds && ds->State() == dsInsert) {
     layoutChanged_ = false;
     provider_->LinkDataSetChanged();
+    // The values the caller gave the new record while the controls were held were told
+    // to nobody.
+    provider_->RecordChangedNotify(nullptr);
     return;
   }
   layoutChanged_ = false;
@@ -838,7 +841,7 @@ void TcxDBDataProvider::Unfreeze() {
   // The walk of a reload read the records as they stand.
   if (TDataSet* ds = DataSet(); ds && InStructureUpdate()) {
     seenStoreVersion_ = ds->StoreVersion();
-    insertCopied_ = false;
+    insertCopied_ = editCopied_ = false;
   }
   TcxCustomDataProvider::Unfreeze();
   EndWork();
@@ -933,7 +936,8 @@ void TcxDBDataProvider::EnableOwedControls() {
 bool TcxDBDataProvider::TakeChangeAfterDisable(bool AWasDisabled, bool ALayout) {
   TDataSet* ds = DataSet();
   if (!ds || (!AWasDisabled && !telling_)) return false;
-  if (!ALayout && ds->Active() && ds->StoreVersion() == seenStoreVersion_ && !insertCopied_ && !reloadOwed_) {
+  if (!ALayout && ds->Active() && ds->StoreVersion() == seenStoreVersion_ && !insertCopied_ && !editCopied_ &&
+      !reloadOwed_) {
     // No record changed since the controller read them (the controls were disabled for
     // a walk); only the cursor may have moved.
     FollowCursor();
@@ -1159,6 +1163,9 @@ void TcxDBDataProvider::UpdateEditingRecord() {
   if (!IsGridMode()) {
     TOwned<TcxValueDefReader> reader(GetValueDefReaderClass()());
     c->DataStorage()->ReadRecordFromReader(record, reader.get(), true);
+    // The record holds values the data set may yet drop (a cancel while the controls are
+    // held): the store's version no longer says that the records are as read.
+    editCopied_ = true;
   }
   c->DataChanged(dcRecord, -1, record);
 }

@@ -260,6 +260,33 @@ TEST_F(ViewSequences, AnInsertAfterACloseThatEndedAnotherShows) {
 
 TEST_F(ViewSequences, Seed1017) { Replay({kInMemory, 12}, {{kInsert}, {kClose}, {kOpen}, {kInsert}}); }
 
+// Before: an edit ended while the controls were held left its values in the view's copy of
+// the record (a cancel), and values set on a new record meanwhile never reached it.
+TEST_F(ViewSequences, WhatAnEditBecomesWhileTheControlsAreHeldShows) {
+  for (int records : {0, 1, 3, 12})
+    for (TSeqOp opened : {kEdit, kInsert, kAppend})
+      for (const TSeqSteps& held : std::vector<TSeqSteps>{{{kCancel}},
+                                                          {{kPost}},
+                                                          {{kSetValue, 2, 4}},
+                                                          {{kSetValue, 1, 6}, {kCancel}},
+                                                          {{kSetValue, 1, 6}, {kPost}}})
+        for (int holds : {1, 2}) {
+          TSeqSteps all{{opened}, {kSetValue, 7, 1}};
+          all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kHold});
+          all.insert(all.end(), held.begin(), held.end());
+          all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kRelease});
+          all.push_back({kCancel});
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+          Replay({kInMemory, records}, all);
+        }
+}
+
+TEST_F(ViewSequences, Seed1008) { Replay({kInMemory, 0}, {{kInsert}, {kHold}, {kSetValue, 2, 4}, {kRelease}}); }
+
+TEST_F(ViewSequences, Seed1011) {
+  Replay({kInMemory, 12}, {{kEdit}, {kSetValue, 10, 0}, {kHold}, {kCancel}, {kRelease}});
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
