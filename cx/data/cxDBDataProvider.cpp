@@ -972,9 +972,10 @@ void TcxDBDataProvider::FollowCursor() {
     // order, and its record number names the one: a move made while the controls were
     // held left the focus where it was.
     TcxDBDataController* c = DBDataController();
-    if (ds && ds->Active() && ds->State() != dsInsert && !c->IsKeyNavigation() && !c->IsDetailMode() &&
-        ds->IsSequenced() && ds->StoreVersion() == seenStoreVersion_ && ds->RecNo() > 0)
-      currentRecordIndex_ = ds->RecNo() - 1;
+    // (A new record's number is that of the record it goes before.)
+    if (ds && ds->Active() && !c->IsKeyNavigation() && !c->IsDetailMode() && ds->IsSequenced() &&
+        ds->StoreVersion() == seenStoreVersion_ && ds->RecNo() > 0)
+      currentRecordIndex_ = std::min(ds->RecNo() - 1, std::max(c->GetRecordCount() - 1, 0));
     SyncFocusedRecord(0);
   }
   // An edit begun while the controls were held is told before the cursor's moves: it

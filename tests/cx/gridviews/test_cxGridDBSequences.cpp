@@ -287,6 +287,22 @@ TEST_F(ViewSequences, Seed1011) {
   Replay({kInMemory, 12}, {{kEdit}, {kSetValue, 10, 0}, {kHold}, {kCancel}, {kRelease}});
 }
 
+// Before: a new record the caller opened while the controls were held, after a move, came
+// into the view where the focus had been left, not where the data set put it.
+TEST_F(ViewSequences, ARecordInsertedWhileTheControlsWereHeldShowsWhereItGoes) {
+  for (int records : {1, 3, 12})
+    for (const TSeqStep& move : {TSeqStep{kNext}, TSeqStep{kLast}, TSeqStep{kRecNo, 2}, TSeqStep{kPrior}})
+      for (TSeqOp opened : {kInsert, kAppend})
+        for (int holds : {1, 2}) {
+          TSeqSteps all(static_cast<size_t>(holds), TSeqStep{kHold});
+          all.insert(all.end(), {move, {opened}});
+          all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kRelease});
+          all.insert(all.end(), {{kSetValue, 0, 60}, {kPost}});
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+          Replay({kInMemory, records}, all);
+        }
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
