@@ -1183,6 +1183,9 @@ void TcxDBDataProvider::CopyInsertedRecord() {
   // A cancel while the controls are held leaves the store as it was, and the record with
   // the controller: only a reload takes it out.
   if (!IsGridMode()) insertCopied_ = true;
+  // The data set stands on the new record now: a move measured from the record it stood
+  // on before (a press on another row) went one record short after the post.
+  if (!IsGridMode() && EditingRecordIndex() >= 0) currentRecordIndex_ = EditingRecordIndex();
 }
 
 void TcxDBDataProvider::LinkDataSetChanged() {

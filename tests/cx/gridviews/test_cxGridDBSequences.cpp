@@ -303,6 +303,22 @@ TEST_F(ViewSequences, ARecordInsertedWhileTheControlsWereHeldShowsWhereItGoes) {
         }
 }
 
+// Before: while the data set appended, the controller kept measuring moves from the record
+// it had stood on before, and a press on another row, which posted the new record, landed
+// one record short of the row pressed.
+TEST_F(ViewSequences, APressThatPostsANewRecordLandsOnTheRecordItsRowShowed) {
+  for (int records : {0, 1, 3, 12})
+    for (int earlier : {0, 1, 2})
+      for (TSeqOp opened : {kInsert, kAppend})
+        for (int row = 0; row <= std::min(records + earlier + 1, 6); ++row) {
+          TSeqSteps all;
+          for (int i = 0; i < earlier; ++i) all.insert(all.end(), {{kAppend}, {kSetValue, 0, 50 + i}, {kPost}});
+          all.insert(all.end(), {{opened}, {kSetValue, 5, 2}, {kClickRow, row}});
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+          Replay({kInMemory, records}, all);
+        }
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
