@@ -5,7 +5,6 @@
 // its focus on the current record. Each sequence the longer runs of scripts/sequences.sh
 // found stands below as a test.
 #include "tests/cx/gridviews/dbtableview_fixture.h"
-#include "tests/support/build_kind.h"
 #include "tests/support/sequences/datasetsubject.h"
 
 #include <gtest/gtest.h>
@@ -57,20 +56,11 @@ class ViewSequences : public TTableViewTest {
       owner_->Free();
     }
 
-    TSeqMix Mix() const override {
-      TSeqMix mix = DataSetMix(start_.Data);
-      for (TSeqOp op : {kKeyDown, kKeyUp, kClickRow}) mix.Weights.push_back({op, 6});
-      for (TSeqOp op : {kKeyCtrlHome, kKeyCtrlEnd}) mix.Weights.push_back({op, 2});
-      mix.Rows = 8;
-      return mix;
-    }
+    TSeqMix Mix() const override { return ControlMix({kKeyDown, kKeyUp, kClickRow}, {kKeyCtrlHome, kKeyCtrlEnd}, 8); }
 
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
       if (Step.Op == kHold && Model.Holds() == 0) heldVersion_ = DataSet()->StoreVersion();
-      if (Step.Op < kKeyDown) PerformOnDataSet(Step, Model);
-      // While a caller holds the controls its code runs on: the user waits for it.
-      else if (Model.Holds() == 0) ByUser(Step, Model);
-      Pump();
+      TSeqDataSetSubject::Perform(Step, Model);
     }
 
     std::vector<std::string> Differences(const TSeqModel& Model) override {
@@ -126,9 +116,11 @@ class ViewSequences : public TTableViewTest {
       return index >= 0 && index < Model.Count() ? Model.Visible(index).Serial : 0;
     }
 
+    void Settle() override { Pump(); }
+
     // What a key or a click does, on the model as the user expects it, then on the view:
     // the focus goes to the record the view shows there, ending an open edit as a move does.
-    void ByUser(const TSeqStep& Step, TSeqModel& Model) {
+    void ByUser(const TSeqStep& Step, TSeqModel& Model) override {
       const int shownCount = static_cast<int>(Model.Shown().size());
       const int current = Model.Current();
       int target = -1;
@@ -195,10 +187,7 @@ class ViewSequences : public TTableViewTest {
   };
 
   static std::unique_ptr<TSeqSubject> Make(const TSeqStart& Start) { return std::make_unique<TViewSubject>(Start); }
-  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) {
-    const TSeqOutcome o = RunSeqSteps(Make, Start, Steps);
-    EXPECT_FALSE(o.Failed) << SeqStepsText(Steps) << "\nafter step " << o.Step << ":\n" << o.What;
-  }
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(Make, Start, Steps); }
 };
 
 // Empty, one to three records, more than the view shows, in memory and on a table.
@@ -207,11 +196,7 @@ const TSeqStart kStarts[] = {{kInMemory, 0},  {kInMemory, 1},   {kInMemory, 3},
 
 class ViewSeeds : public ViewSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
-TEST_P(ViewSeeds, StayWithTheModel) {
-  // A step on the database's table writes through: those sequences are shorter.
-  RunFixedSeqSeeds("ViewSequences", Make, GetParam(), {1, 2, 3},
-                   RoundsForBuild(GetParam().Data == kInMemory ? 300 : 100));
-}
+TEST_P(ViewSeeds, StayWithTheModel) { RunFixedSeqSeeds("ViewSequences", Make, GetParam(), {1, 2, 3}, 300, 100); }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ViewSeeds, ::testing::ValuesIn(kStarts));
 

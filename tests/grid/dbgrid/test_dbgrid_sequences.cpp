@@ -3,7 +3,6 @@
 // After every step the data set is as the small model says, and the grid's rows show
 // consecutive records of its order with its current row on the current record. Each
 // sequence the longer runs of scripts/sequences.sh found stands below as a test.
-#include "tests/support/build_kind.h"
 #include "tests/support/grid/dbgrid_fixture.h"
 #include "tests/support/grid/grid_access.h"
 #include "tests/support/sequences/datasetsubject.h"
@@ -54,19 +53,9 @@ class DBGridSequences : public DBGridTest {
     }
 
     TSeqMix Mix() const override {
-      TSeqMix mix = DataSetMix(start_.Data);
-      for (TSeqOp op : {kKeyDown, kKeyUp, kClickRow}) mix.Weights.push_back({op, 6});
-      for (TSeqOp op : {kKeyPageDown, kKeyPageUp, kKeyCtrlHome, kKeyCtrlEnd, kKeyInsert, kKeyEscape, kKeyCtrlDelete})
-        mix.Weights.push_back({op, 2});
-      mix.Rows = kPage;
-      return mix;
-    }
-
-    void Perform(const TSeqStep& Step, TSeqModel& Model) override {
-      if (Step.Op < kKeyDown) PerformOnDataSet(Step, Model);
-      // While a caller holds the controls its code runs on: the user waits for it.
-      else if (Model.Holds() == 0) ByUser(Step, Model);
-      Pump();
+      return ControlMix({kKeyDown, kKeyUp, kClickRow},
+                        {kKeyPageDown, kKeyPageUp, kKeyCtrlHome, kKeyCtrlEnd, kKeyInsert, kKeyEscape, kKeyCtrlDelete},
+                        kPage);
     }
 
     std::vector<std::string> Differences(const TSeqModel& Model) override {
@@ -116,8 +105,10 @@ class DBGridSequences : public DBGridTest {
       return -1;
     }
 
+    void Settle() override { Pump(); }
+
     // What a key or a click does, on the model as the user expects it, then on the grid.
-    void ByUser(const TSeqStep& Step, TSeqModel& Model) {
+    void ByUser(const TSeqStep& Step, TSeqModel& Model) override {
       const bool active = Model.Active();
       const bool untouchedNew = Model.State() == dsInsert && !Model.Modified();
       const bool appending = untouchedNew && Model.Eof().value_or(false);
@@ -203,10 +194,7 @@ class DBGridSequences : public DBGridTest {
   };
 
   static std::unique_ptr<TSeqSubject> Make(const TSeqStart& Start) { return std::make_unique<TGridSubject>(Start); }
-  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) {
-    const TSeqOutcome o = RunSeqSteps(Make, Start, Steps);
-    EXPECT_FALSE(o.Failed) << SeqStepsText(Steps) << "\nafter step " << o.Step << ":\n" << o.What;
-  }
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(Make, Start, Steps); }
 };
 
 // Empty, one to three records, a page and a page and one, in memory and on a table.
@@ -215,11 +203,7 @@ const TSeqStart kStarts[] = {{kInMemory, 0},         {kInMemory, 1},   {kInMemor
 
 class DBGridSeeds : public DBGridSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
-TEST_P(DBGridSeeds, StayWithTheModel) {
-  // A step on the database's table writes through: those sequences are shorter.
-  RunFixedSeqSeeds("DBGridSequences", Make, GetParam(), {1, 2, 3},
-                   RoundsForBuild(GetParam().Data == kInMemory ? 300 : 100));
-}
+TEST_P(DBGridSeeds, StayWithTheModel) { RunFixedSeqSeeds("DBGridSequences", Make, GetParam(), {1, 2, 3}, 300, 100); }
 
 INSTANTIATE_TEST_SUITE_P(Starts, DBGridSeeds, ::testing::ValuesIn(kStarts));
 

@@ -3,7 +3,6 @@
 // bookmarks, Locate, the filter, the sort and held controls, every field type with Null
 // among the values; each step checked against a small model. The longer runs are
 // scripts/sequences.sh's; each sequence they found stands below as a test of its own.
-#include "tests/support/build_kind.h"
 #include "tests/support/sequences/datasetsubject.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +19,7 @@ std::unique_ptr<TSeqSubject> MakeDataSet(const TSeqStart& Start) { return std::m
 
 class DataSetSequences : public ::testing::Test {
  protected:
-  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) {
-    const TSeqOutcome o = RunSeqSteps(MakeDataSet, Start, Steps);
-    EXPECT_FALSE(o.Failed) << SeqStepsText(Steps) << "\nafter step " << o.Step << ":\n" << o.What;
-  }
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(MakeDataSet, Start, Steps); }
 };
 
 // Empty, one, two, three records and more than a link's rows, in memory and on a table.
@@ -32,11 +28,8 @@ const TSeqStart kStarts[] = {{kInMemory, 0}, {kInMemory, 1},   {kInMemory, 2},  
 
 class DataSetSeeds : public DataSetSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
-// A step writes through to the database's table: those sequences are shorter.
 TEST_P(DataSetSeeds, StayWithTheModel) {
-  const bool inMemory = GetParam().Data == kInMemory;
-  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, GetParam(), {1, 2, 3, 4, 5, 6, 7, 8},
-                   RoundsForBuild(inMemory ? 2000 : 120));
+  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, GetParam(), {1, 2, 3, 4, 5, 6, 7, 8}, 2000, 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, DataSetSeeds, ::testing::ValuesIn(kStarts));

@@ -111,7 +111,20 @@ void TSeqDataSetSubject::PerformOnDataSet(const TSeqStep& Step, TSeqModel& Model
     pending_.push_back(Expected("Locate's answer", std::to_string(want.Found), std::to_string(found)));
 }
 
-void TSeqDataSetSubject::Perform(const TSeqStep& Step, TSeqModel& Model) { PerformOnDataSet(Step, Model); }
+void TSeqDataSetSubject::Perform(const TSeqStep& Step, TSeqModel& Model) {
+  if (Step.Op < kKeyDown) PerformOnDataSet(Step, Model);
+  else if (Model.Holds() == 0) ByUser(Step, Model);
+  Settle();
+}
+
+TSeqMix TSeqDataSetSubject::ControlMix(std::initializer_list<TSeqOp> Often, std::initializer_list<TSeqOp> Seldom,
+                                       int Rows) const {
+  TSeqMix mix = DataSetMix(start_.Data);
+  for (TSeqOp op : Often) mix.Weights.push_back({op, 6});
+  for (TSeqOp op : Seldom) mix.Weights.push_back({op, 2});
+  mix.Rows = Rows;
+  return mix;
+}
 
 int TSeqDataSetSubject::Act(const TSeqStep& Step) {
   TDataSet* d = dataSet_;

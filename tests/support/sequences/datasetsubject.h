@@ -6,6 +6,7 @@
 #include "tests/support/sequences/sequences.h"
 #include "tests/support/tempdir.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ class TSeqDataSetSubject : public TSeqSubject {
   explicit TSeqDataSetSubject(const TSeqStart& Start, bool Alone = true, int LinkRows = 3);
   ~TSeqDataSetSubject() override;
 
+  // A caller's step on the data set, or a user's at the host's control (ByUser), which
+  // waits while the caller holds the controls: the caller's code runs on meanwhile.
   void Perform(const TSeqStep& Step, TSeqModel& Model) override;
   std::vector<std::string> Differences(const TSeqModel& Model) override;
   TSeqMix Mix() const override { return DataSetMix(start_.Data); }
@@ -37,6 +40,14 @@ class TSeqDataSetSubject : public TSeqSubject {
   // The caller's step on the data set and the model; an error other than the model's
   // answer is kept as a difference.
   void PerformOnDataSet(const TSeqStep& Step, TSeqModel& Model);
+  // A user's step at the host's control: on the model as the user expects it, then on the
+  // control.
+  virtual void ByUser(const TSeqStep& /*Step*/, TSeqModel& /*Model*/) {}
+  // What follows every step: a host's control takes its messages.
+  virtual void Settle() {}
+  // The caller's steps with the user's at a control of Rows rows: those drawn Often and
+  // those drawn Seldom.
+  TSeqMix ControlMix(std::initializer_list<TSeqOp> Often, std::initializer_list<TSeqOp> Seldom, int Rows) const;
   // An error a control's own step raised where the model expects none (or another).
   void ExpectError(const std::string& Step, const std::string& Expected, const std::string& Got);
   std::vector<std::string> DataSetDifferences(const TSeqModel& Model);

@@ -2,6 +2,8 @@
 // processes; the fixed seeds of the test command and the longer runs of the script.
 #include "tests/support/sequences/sequences.h"
 
+#include "tests/support/build_kind.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -271,13 +273,19 @@ std::string SeqFindingText(const std::string& Host, const TSeqStart& Start, uint
   return s;
 }
 
+void ExpectSeqSteps(const TSeqSubjectMaker& Maker, const TSeqStart& Start, const TSeqSteps& Steps) {
+  const TSeqOutcome o = RunSeqSteps(Maker, Start, Steps);
+  EXPECT_FALSE(o.Failed) << SeqStepsText(Steps) << "\nafter step " << o.Step << ":\n" << o.What;
+}
+
 void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const TSeqStart& Start,
-                      const std::vector<uint32_t>& Seeds, int Steps) {
+                      const std::vector<uint32_t>& Seeds, int InMemory, int OnDatabase) {
+  const int steps = RoundsForBuild(Start.Data == kInMemory ? InMemory : OnDatabase);
   for (uint32_t seed : Seeds) {
-    TSeqSteps steps;
-    const TSeqOutcome o = RunSeqSeed(Maker, Start, seed, Steps, steps);
+    TSeqSteps drawn;
+    const TSeqOutcome o = RunSeqSeed(Maker, Start, seed, steps, drawn);
     if (!o.Failed) continue;
-    const TSeqSteps shortest = ShrinkSeqSteps(Maker, Start, steps, o);
+    const TSeqSteps shortest = ShrinkSeqSteps(Maker, Start, drawn, o);
     TSeqOutcome last = RunSeqIsolated([&] { return RunSeqSteps(Maker, Start, shortest); }, true);
     if (!last.Failed) last = o;
     ADD_FAILURE() << "seed " << seed << " went wrong:\n"

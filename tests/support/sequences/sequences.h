@@ -236,10 +236,14 @@ TSeqOutcome RunSeqIsolated(const std::function<TSeqOutcome()>& Run, bool Quiet);
 std::string SeqFindingText(const std::string& Host, const TSeqStart& Start, uint32_t Seed, const TSeqSteps& Steps,
                            const TSeqOutcome& Failure);
 
+// A test's own sequence: runs it, each step checked, and fails naming its steps and what
+// differed after which.
+void ExpectSeqSteps(const TSeqSubjectMaker& Maker, const TSeqStart& Start, const TSeqSteps& Steps);
 // The fixed seeds of the test command: runs them, and fails with the shortest sequence of
-// any that goes wrong.
+// any that goes wrong. A step on the database's table writes through, so those sequences
+// run OnDatabase steps rather than InMemory; both are cut for the sanitizer build.
 void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const TSeqStart& Start,
-                      const std::vector<uint32_t>& Seeds, int Steps);
+                      const std::vector<uint32_t>& Seeds, int InMemory, int OnDatabase);
 // The longer runs of scripts/sequences.sh: while BRISQUELL_SEQUENCES_SECONDS last, seeds from
 // BRISQUELL_SEQUENCES_SEED on, each in a process of its own over the starts given, every
 // failure shrunk, printed and written to BRISQUELL_SEQUENCES_FINDINGS. Answers false when
