@@ -9,6 +9,8 @@
 
 const char* const SNameEmpty = "姓名不能为空！";
 const char* const SCannotSave = "无法保存!姓名不能重复。";
+const char* const SCannotSaveTooLong = "无法保存!“%s”超过了它能容纳的 %d 个字符。";
+const char* const SCannotSaveDisk = "无法保存 (%s)。通讯录没有改动，可以稍后再保存。";
 
 void Tfrm_edit::Publish(TPublisher<Tfrm_edit>& p) {
   using C = Tfrm_edit;
@@ -88,6 +90,15 @@ void Tfrm_edit::FormCreate(TObject*) {
     qry1->Open();
     qry1->Append();
   }
+  // The group box and the remarks take no length from their fields by themselves, as
+  // the edit boxes do: held so, what is typed into them is what the book can keep.
+  auto hold = [&](auto* Control) {
+    TField* f = qry1->FindField(Control->DataField());
+    if (f && (f->DataType() == ftString || f->DataType() == ftWideString) && Control->MaxLength() == 0)
+      Control->SetMaxLength(f->Size());
+  };
+  hold(DBCBB_group);
+  hold(RzDBMemo1);
 }
 
 void Tfrm_edit::SetupEditLabels() {
@@ -110,8 +121,10 @@ void Tfrm_edit::SetupEditLabels() {
 
 void Tfrm_edit::qry1BeforePost(TDataSet* DataSet) {
   const AnsiString name = DataSet->FieldByName("姓名")->AsString();
-  DataSet->FieldByName("py")->SetAsString(GetPinyin(name, 4, 255));
-  DataSet->FieldByName("Fullpy")->SetAsString(GetPinyin(name, 1, 255));
+  TField* initials = DataSet->FieldByName("py");
+  initials->SetAsString(ColumnPinyin(initials, name, 4));
+  TField* full = DataSet->FieldByName("Fullpy");
+  full->SetAsString(ColumnPinyin(full, name, 1));
 }
 
 void Tfrm_edit::btn_okClick(TObject*) {
@@ -122,8 +135,14 @@ void Tfrm_edit::btn_okClick(TObject*) {
   try {
     if (qry1->State() == dsEdit || qry1->State() == dsInsert) qry1->Post();
     SetModalResult(mrOk);
-  } catch (Exception&) {
-    ShowMessage(SCannotSave);
+  } catch (EFieldTooLong& e) {
+    // Only a text stored before, longer than its column, and changed but still too long:
+    // the boxes take no more than the columns keep. Not a duplicate name.
+    ShowMessage(Format(SCannotSaveTooLong, {e.FieldName(), e.Size()}));
+  } catch (Exception& e) {
+    // A full or failing disk is told as such: taken for a duplicate name, the user would
+    // rename a contact the book never refused.
+    ShowMessage(IsDiskFailure(e) ? Format(SCannotSaveDisk, {DiskErrorReason(e)}) : AnsiString(SCannotSave));
   }
 }
 

@@ -11,6 +11,10 @@ class TRzButton;
 
 extern const char* const SNameEmpty;   // "姓名不能为空！"
 extern const char* const SCannotSave;  // "无法保存!姓名不能重复。"
+// A text stored before, longer than its column, changed but still too long (%s the
+// column, %d its size).
+extern const char* const SCannotSaveTooLong;
+extern const char* const SCannotSaveDisk;  // the disk refused the save (%s: its reason)
 
 class Tfrm_edit : public TForm {
   BRI_CLASS(Tfrm_edit, TForm)

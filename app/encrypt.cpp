@@ -593,7 +593,7 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   const int64_t size = in.Size();
   // The target appears whole and on disk, or not at all: neither an interrupted write
   // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
-  TDurableFileStream out(TargetPath);
+  TDurableFileStream out(TargetPath, true, Encipher);
   auto written = [&] {
     if (Written) Written(DurableTempName(TargetPath));
   };
@@ -607,29 +607,13 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   return true;
 }
 
-TDecipheredMatch CompareDeciphered(const AnsiString& SourcePath, const AnsiString& PlainPath, TFileKey Key,
-                                   size_t HeadBytes) {
+std::vector<Byte> DecipherHead(const AnsiString& SourcePath, TFileKey Key, size_t Count) {
   TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
-  TFileStream plain(PlainPath, fmOpenRead | fmShareDenyWrite);
-  const int64_t size = in.Size();
-  const int64_t common = std::min(size, plain.Size());
-  const size_t piece = static_cast<size_t>(std::min<int64_t>(common, kCipherPiece));
-  std::vector<Byte> source(piece), deciphered(piece), expected(piece);
-  uint32_t k = Key.K;
-  int64_t agreed = 0;
-  for (int64_t left = common; left > 0;) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(left, kCipherPiece));
-    in.ReadBuffer(source.data(), static_cast<LongInt>(n));
-    plain.ReadBuffer(expected.data(), static_cast<LongInt>(n));
-    k = TransformPiece<true>(source.data(), n, deciphered.data(), k, TCipherKey{Key.M, Key.A});
-    const auto end = deciphered.begin() + static_cast<std::ptrdiff_t>(n);
-    const auto differ = std::mismatch(deciphered.begin(), end, expected.begin()).first;
-    agreed += differ - deciphered.begin();
-    if (differ != end) break;
-    left -= static_cast<int64_t>(n);
-  }
-  if (agreed == size && size == plain.Size()) return dmSame;
-  return agreed >= static_cast<int64_t>(HeadBytes) ? dmSameHead : dmOther;
+  std::vector<Byte> source(static_cast<size_t>(std::min<int64_t>(in.Size(), static_cast<int64_t>(Count))));
+  in.ReadBuffer(source.data(), static_cast<LongInt>(source.size()));
+  std::vector<Byte> head(source.size());
+  RunSerial<true>(source.data(), head.data(), source.size(), Key.K, TCipherKey{Key.M, Key.A});
+  return head;
 }
 
 bool EncipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key) {

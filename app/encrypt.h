@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 // The key typed as three groups of four digits: multiplier, addend and initial state.
 struct TFileKey {
@@ -31,16 +32,15 @@ bool DecipherBuffer(const Byte* Source, size_t SourceLen, Byte* Target, TFileKey
 // target's bytes are under once they are all written, before they are synced and renamed:
 // the same file, unchanged, is the target afterwards, or is gone when a later step fails.
 using TWrittenEvent = std::function<void(const AnsiString& WrittenFile)>;
+// The deciphered target, a plain copy of the program's own, replaces a symbolic link in its
+// place rather than write through it; the enciphered one goes where its link leads.
 bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool Encipher,
                    bool SyncFolder = true, const TWrittenEvent& Written = nullptr);
 bool EncipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key);
 bool DecipherFile(const AnsiString& SourcePath, const AnsiString& TargetPath, TFileKey Key, bool SyncFolder = true,
                   const TWrittenEvent& Written = nullptr);
 
-// The source deciphered with Key beside a plain file, with nothing written: the same
-// bytes (dmSame); the same first HeadBytes at least, not all (dmSameHead: where no wrong
-// key gives that head, another state of the plain file); or not even those (dmOther). A
-// file that cannot be read raises the framework's file exception.
-enum TDecipheredMatch { dmSame, dmSameHead, dmOther };
-TDecipheredMatch CompareDeciphered(const AnsiString& SourcePath, const AnsiString& PlainPath, TFileKey Key,
-                                   size_t HeadBytes);
+// The first Count bytes of the source deciphered with Key (fewer when the file is shorter),
+// with nothing written: enough to tell whether the key fits. A file that cannot be read
+// raises the framework's file exception.
+std::vector<Byte> DecipherHead(const AnsiString& SourcePath, TFileKey Key, size_t Count);

@@ -80,6 +80,15 @@ const char* const SEncipherFailed =
     "无法写入加密的通讯录 %s (%s)。\r\n"
     "通讯录以明文完好地保存在 %s 中，下次启动并输入密码后将继续使用它，退出时再加密。";
 const char* const SDecipheredUndeleted = "无法删除解密时写下的文件 %s (%s)，其中的通讯录仍以明文留在磁盘上。";
+const char* const SBookInUse =
+    "这个文件夹中的通讯录已经由另一个正在运行的电话本打开，不能同时打开两次。请使用已经打开的那个窗口。"
+    "这次启动没有改动任何文件。";
+const char* const SDiskTooFullToEncipher =
+    "磁盘空间已满: 退出时把通讯录加密保存到 kvt.dat 需要 %s，磁盘上只剩 %s。"
+    "请在退出前腾出磁盘空间，否则通讯录仍将以明文保存在 Callmere.mdb 中。";
+const char* const SJournalUnsettled = "数据库的回滚日志 %s 无法回滚到通讯录中";
+const char* const kBookLockFile = "callmere.lock";
+const char* const SPlainFileUndeleted = "无法删除文件 %s (%s)，其中的通讯录仍以明文留在磁盘上。";
 const char* const SPlainCopyUndeleted =
     "通讯录已加密保存到 %s，但无法删除未加密的工作数据 %s (%s)，其中的通讯录仍以明文留在磁盘上。\r\n"
     "下次启动并输入密码后将继续使用它，退出时再加密并删除。";
@@ -116,24 +125,25 @@ class TBookCheckApart {
 
 AnsiString g_programFile;
 
+// Held for the run, so that a second run on the same book knows of it; the system lets go
+// of it when the run ends, however it ends.
+TFileLock g_bookLock;
+
+// The database header's bytes that tell whether a key fits (see KeyProblem).
+constexpr size_t kDatabaseHeaderBytes = 18;
+
 // The book's table read ahead on threads of its own with the columns the first search
 // shows and orders by and the group list reads, for the first search to take, and the
 // group list's rows found meanwhile. The pinyin columns every typed text searches come
 // with them in a book that is not large: read apart after the first paint, they cost a
 // second pass over the table on the thread that answers the keys. On one core, where
-// nothing reads beside the start, they come with the first reading whatever the book's
-// size: read after the first paint in slices, that second pass cost several times what
-// they add to the first reading, and a key typed as the list appeared had its whole
-// answer only once every slice was read (at a million contacts, a second later).
+// nothing reads beside the start, the copy's first reading takes them whatever the book's
+// size.
 void ReadBookAhead(const AnsiString& File) {
   std::vector<std::string> columns, pinyin = {"fullpy", "py"};
   // In UTF-8 as written: the first conversion of a text loads its tables, which the start
   // needs later, not here.
   for (const char8_t* name : {u8"id", u8"姓名", u8"分组"}) columns.emplace_back(reinterpret_cast<const char*>(name));
-  if (TTableCache::CoresActedOn() == 1) {
-    columns.insert(columns.end(), pinyin.begin(), pinyin.end());
-    pinyin.clear();
-  }
   TTableCache::ReadAhead(HostPath(File), "book", columns, "select Field_Name from FieldSet where iFDisp", {columns[1]},
                          {columns[2]}, pinyin);
 }
@@ -248,17 +258,83 @@ AnsiString DiskErrorReason(int Code) {
 // The copy of kvt.dat a start deciphers and checks before it takes it as the book.
 AnsiString CheckName(const AnsiString& DatFile) { return DatFile + ".check"; }
 
-// Deletes a file that holds the book in clear text; where it stays (a folder that refuses
-// deletes), which and why is told (after Told, when given; else in a message of its own),
-// never left unsaid. False when it stays.
+// A database file and the files the engine writes beside it while it changes it: the
+// rollback journal, which holds the pages a change replaces (in clear text, before the
+// engine ever syncs it), and the log and its index of the other journal mode. Each holds
+// the book as the file itself does.
+std::vector<AnsiString> WithEngineFiles(const AnsiString& File) {
+  return {File, File + "-journal", File + "-wal", File + "-shm"};
+}
+
+// Whether the engine would still take something from a file beside a database: a journal
+// whose header it has synced (a hot one, rolled back at the next opening; until its first
+// sync the header is zeros and the engine neither rolls it back nor deletes it), a log
+// with frames.
+bool EngineStillNeeds(const AnsiString& SideFile) {
+  const int64_t size = FileSizeOf(SideFile);
+  if (size <= 0) return false;
+  if (EndsWith(SideFile, "-shm")) return false;
+  if (EndsWith(SideFile, "-wal")) return true;
+  try {
+    TFileStream in(SideFile, fmOpenRead);
+    char head[8] = {};
+    in.ReadBuffer(head, static_cast<LongInt>(std::min<int64_t>(sizeof head, size)));
+    return std::any_of(std::begin(head), std::end(head), [](char c) { return c != 0; });
+  } catch (Exception&) {
+    return true;
+  }
+}
+
+// Deletes a file that holds the book in clear text, with the engine's files beside it;
+// where one stays (a folder that refuses deletes), which and why is told (after Told, when
+// given; else in a message of its own), never left unsaid. False when one stays.
 bool DeletePlainText(const AnsiString& File, AnsiString* Told = nullptr) {
-  if (DeleteFileDurably(File)) return true;
-  const int error = errno;
-  if (!FileExists(File)) return true;
-  const AnsiString note = Format(SDecipheredUndeleted, {File, DiskErrorReason(error)});
-  if (Told) *Told += "\r\n" + note;
-  else ShowMessage(note);
-  return false;
+  bool gone = true;
+  for (const AnsiString& f : WithEngineFiles(File)) {
+    if (DeleteFileDurably(f)) continue;
+    const int error = errno;
+    if (!FileExists(f)) continue;
+    const AnsiString note = Format(f == File ? SDecipheredUndeleted : SPlainFileUndeleted, {f, DiskErrorReason(error)});
+    if (Told) *Told += "\r\n" + note;
+    else ShowMessage(note);
+    gone = false;
+  }
+  return gone;
+}
+
+// The engine's files beside an open book that it no longer needs (see EngineStillNeeds):
+// a run killed before its journal's first sync left one, with pages of the book, which the
+// engine leaves there for good. Called only once the engine has opened the book and rolled
+// back what it needed. In clear text beside kvt.dat they are told as the plain copy is
+// where they stay (Tell).
+void DropSpentEngineFiles(const AnsiString& DbFile, bool Tell) {
+  const std::vector<AnsiString> files = WithEngineFiles(DbFile);
+  for (auto f = files.begin() + 1; f != files.end(); ++f) {
+    if (!FileExists(*f) || EngineStillNeeds(*f)) continue;
+    if (EndsWith(*f, "-shm") && EngineStillNeeds(DbFile + "-wal")) continue;
+    if (DeleteFileDurably(*f) || !FileExists(*f) || !Tell) continue;
+    ShowMessage(Format(SPlainFileUndeleted, {*f, DiskErrorReason(errno)}));
+  }
+}
+
+// The book made whole in its own file before it is enciphered: a journal the engine still
+// needs (left by a rollback that failed) is rolled back by an opening, which a read
+// makes. Raises when one is still needed after that: enciphered without it, the book in
+// kvt.dat would be a damaged one.
+void SettleBook(const AnsiString& DbFile) {
+  const std::vector<AnsiString> files = WithEngineFiles(DbFile);
+  auto needed = [&] { return std::any_of(files.begin() + 1, files.end(), EngineStillNeeds); };
+  if (!needed()) return;
+  {
+    TOwned<TADOConnection> con(new TADOConnection(nullptr));
+    con->SetConnectionString("Data Source=" + DbFile);
+    con->Open();
+    TOwned<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(con.get());
+    q->SQL()->SetText("select count(*) from sqlite_master");
+    q->Open();
+  }
+  if (needed()) throw Exception(Format(SJournalUnsettled, {DbFile + "-journal"}));
 }
 
 // The run's mark (RunMark), made by a start that takes the plain copy as the book: one
@@ -270,8 +346,7 @@ constexpr char kRunGoesOn = 'R', kRunUnwritten = 'U', kRunUndeleted = 'D';
 
 void MarkRun(const AnsiString& DbFile) {
   try {
-    TFileStream mark(RunMark(DbFile), fmCreate);
-    mark.WriteBuffer(&kRunGoesOn, 1);
+    WriteFileInPlace(RunMark(DbFile), &kRunGoesOn, 1);
   } catch (Exception&) {
     // Without it a close that can make no mark is told as a crash: the book is the same.
   }
@@ -295,14 +370,13 @@ char RunVerdict(const AnsiString& DbFile) {
 // made, Verdict goes into the run's mark.
 void MarkAtClose(const AnsiString& Mark, const AnsiString& DbFile, char Verdict) {
   try {
-    ReplaceFileDurably(Mark, nullptr, 0);
+    ReplaceFileDurably(Mark, nullptr, 0, true, false);
     return;
   } catch (Exception&) {}
   const AnsiString run = RunMark(DbFile);
   if (!FileExists(run) || IsNoPlainFile(run)) return;
   try {
-    TFileStream mark(run, fmOpenWrite);
-    mark.WriteBufferAt(&Verdict, 1, 0);
+    WriteFileInPlace(run, &Verdict, 1);
   } catch (Exception&) {
     // Without either the next start tells what the close left from the files where it
     // can, or takes the copy as a crashed run's: the book is the same.
@@ -313,31 +387,15 @@ void MarkAtClose(const AnsiString& Mark, const AnsiString& DbFile, char Verdict)
 // run ended without its close), kvt.dat unwritten, or the plain copy undeleted.
 enum TLeftAtClose { lcNothing, lcUnwritten, lcUndeleted };
 
-// Told from the mark that close left, or the verdict it wrote into the run's mark; where
-// neither could be written (FromFiles: the folder takes no writes now), from the files:
-// kvt.dat that deciphers to the plain copy's very bytes was written and the copy not
-// deleted; one that deciphers to an older state of the same book could not be written.
-// The database's own header text is what a wrong key never gives.
-constexpr size_t kDatabaseHeaderText = 16;  // "SQLite format 3" and its terminator
-TLeftAtClose WhatTheCloseLeft(const AnsiString& DbFile, const AnsiString& DatFile, bool FromFiles) {
+// Told from the mark that close left, or the verdict it wrote into the run's mark.
+TLeftAtClose WhatTheCloseLeft(const AnsiString& DbFile, const AnsiString& DatFile) {
   if (FileExists(KeptAtCloseMark(DatFile))) return lcUnwritten;
   if (FileExists(UndeletedAtCloseMark(DbFile))) return lcUndeleted;
   switch (RunVerdict(DbFile)) {
     case kRunUnwritten: return lcUnwritten;
     case kRunUndeleted: return lcUndeleted;
-    default: break;
+    default: return lcNothing;
   }
-  if (!FromFiles) return lcNothing;
-  try {
-    switch (CompareDeciphered(DatFile, DbFile, FileKey, kDatabaseHeaderText)) {
-      case dmSame: return lcUndeleted;
-      case dmSameHead: return lcUnwritten;
-      case dmOther: break;
-    }
-  } catch (Exception&) {
-    // A file that does not read tells nothing of the close.
-  }
-  return lcNothing;
 }
 
 // The words for a book that does not open, then the file, why, and what was kept.
@@ -387,13 +445,11 @@ AnsiString BookProblem(const AnsiString& File) {
 
 // Deciphers kvt.dat into its check file and answers what to tell when that is not the
 // book (empty: it is, and the check file stays for the caller). A check file that is no
-// book goes at once: no plain copy that did not open ever stays on disk. Without Whole
-// only the database's header is checked here (a wrong key shows there); the caller then
-// checks the rest before the book is used. With Apart the book's table is read ahead,
-// and its whole check started in Apart, on the deciphered bytes while they are synced and
-// renamed. WriteRefused, when given, says whether the check file could not be written.
-AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole, std::optional<TBookCheckApart>* Apart,
-                            bool* WriteRefused = nullptr) {
+// book goes at once: no plain copy that did not open ever stays on disk. Only the
+// database's header is checked here (a wrong key shows there); the caller then checks the
+// rest before the book is used. The book's table is read ahead, and its whole check
+// started in Apart, on the deciphered bytes while they are synced and renamed.
+AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, std::optional<TBookCheckApart>* Apart) {
   const AnsiString check = CheckName(DatFile);
   AnsiString told;
   // The rows are taken only from the same file unchanged, under whatever name; those of
@@ -407,24 +463,41 @@ AnsiString DecipherAndCheck(const AnsiString& DatFile, TFileKey Key, bool Whole,
     // The check file's name is never taken as the book (a start deletes it) and the book's
     // name comes with a folder sync of its own: its bytes must be on disk before that
     // rename, its own name need not be.
-    DecipherFile(DatFile, check, Key, false, Apart ? readAhead : nullptr);
+    DecipherFile(DatFile, check, Key, false, readAhead);
     switch (DatabaseFileState(check)) {
       // The right key on a cut kvt.dat: the database's own header says it is cut.
       case dfCut: told = SEncipheredBookCut; break;
-      case dfWhole: {
-        const AnsiString why = Whole ? BookProblem(check) : AnsiString();
-        if (!why.empty()) told = CannotOpen(DatFile, why, SDatUnchanged);
-        break;
-      }
+      case dfWhole: break;
       default: told = CannotOpen(DatFile, SWrongKey, SDatUnchanged); break;
     }
   } catch (Exception& e) {
     // kvt.dat unreadable or the directory not writable.
-    if (WriteRefused) *WriteRefused = Is<EFCreateError>(&e) || Is<EWriteError>(&e);
     told = CannotOpen(DatFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
   }
   if (!told.empty()) DeletePlainText(check, &told);
   return told;
+}
+
+// A file's size as a user reads it: KB below a megabyte, MB above, rounded up.
+AnsiString SizeText(int64_t Bytes) {
+  constexpr int64_t kKB = 1024, kMB = 1024 * kKB;
+  return Bytes < kMB ? IntToStr((Bytes + kKB - 1) / kKB) + " KB" : IntToStr((Bytes + kMB - 1) / kMB) + " MB";
+}
+
+// Whether the key fits kvt.dat, told as DecipherAndCheck tells it, with nothing written:
+// beside a copy a run kept, whose every contact the close enciphers under this key, the
+// key is all kvt.dat is asked. A second whole copy of the book for it asked the disk for
+// room that a close which found the disk full had not had, and a start on that disk
+// refused the copy it had promised to go on with. The database's own header text and
+// page size are what a wrong key never gives.
+AnsiString KeyProblem(const AnsiString& DatFile, TFileKey Key) {
+  try {
+    const std::vector<Byte> head = DecipherHead(DatFile, Key, kDatabaseHeaderBytes);
+    if (!IsDatabaseHeader(head.data(), head.size())) return CannotOpen(DatFile, SWrongKey, SDatUnchanged);
+  } catch (Exception& e) {
+    return CannotOpen(DatFile, Format(SDecipherFailed, {DiskErrorReason(e)}), SDatUnchanged);
+  }
+  return AnsiString();
 }
 
 // What an interrupted run or a power cut can leave beside the book, told plainly. No
@@ -445,7 +518,7 @@ bool CheckBookFiles(const AnsiString& DbFile, const AnsiString& DatFile) {
   // checks nor an older version's unfinished plain book is ever taken as the book.
   bool unfinished = false;
   for (const AnsiString& f : {DurableTempName(DbFile), CheckName(DatFile), DurableTempName(CheckName(DatFile))}) {
-    if (!FileExists(f)) continue;
+    if (!FileExists(f) && !FileExists(f + "-journal")) continue;
     unfinished = true;
     DeletePlainText(f);
   }
@@ -453,6 +526,11 @@ bool CheckBookFiles(const AnsiString& DbFile, const AnsiString& DatFile) {
   for (const AnsiString& mark : {KeptAtCloseMark(DatFile), UndeletedAtCloseMark(DbFile)})
     DeleteFile(DurableTempName(mark));
   if (unfinished && datSize > 0 && plain == dfMissing) ShowMessage(SUnfinishedDecipher);
+  // The engine's files of a book that is gone belong to no book; a journal among them
+  // would be rolled back into the next copy deciphered under the book's name.
+  if (plain == dfMissing)
+    for (const AnsiString& f : WithEngineFiles(DbFile))
+      if (FileExists(f)) DeletePlainText(f);
   if (plain == dfEmpty || plain == dfCut) {
     if (datSize <= 0) {
       ShowMessage(SPlainBookDamaged);
@@ -480,6 +558,7 @@ void ResetState() {
   StorageMode = 9;
   AppDir.clear();
   FreeAndNil(SettingsIni);
+  g_bookLock.Release();
   FileKey = TFileKey{};
   ShowAllWhenEmpty = false;
   AutoFitColumns = false;
@@ -492,15 +571,27 @@ void ResetState() {
 // The platform ends the message of a file it could not write with the system's text of
 // the error (": No space left on device"); the database gives its own words, which may end
 // with a full stop.
-AnsiString DiskErrorReason(const Exception& E) {
+namespace {
+
+// Empty for a failure that is none of the disk's (a row the database refused).
+AnsiString KnownDiskErrorReason(const Exception& E) {
   const AnsiString& message = E.Message();
   for (const TDiskErrorText& reason : kDiskErrorTexts)
     if (EndsWith(message, ": " + FromHostPath(std::strerror(reason.Code)))) return reason.Text;
   const AnsiString words = EndsWith(message, ".") ? message.substr(0, message.size() - 1) : message;
   for (const TDatabaseError& error : kDatabaseErrors)
     if (EndsWith(words, error.Words)) return DiskErrorReason(error.Code);
-  return message;
+  return AnsiString();
 }
+
+}  // namespace
+
+AnsiString DiskErrorReason(const Exception& E) {
+  const AnsiString reason = KnownDiskErrorReason(E);
+  return reason.empty() ? E.Message() : reason;
+}
+
+bool IsDiskFailure(const Exception& E) { return !KnownDiskErrorReason(E).empty(); }
 
 AnsiString KeptAtCloseMark(const AnsiString& DatFile) { return DatFile + ".unwritten"; }
 
@@ -594,6 +685,7 @@ bool StartProgram() {
 }
 
 void FinishProgram() {
+  g_bookLock.Release();
   FinishRegisteredUnits();
   DoneDBLookupGridsEhUnit();
   DoneDBGridEhUnit();
@@ -724,7 +816,9 @@ void Tfrm_main::SaveWindowBounds() {
 void Tfrm_main::FormCreate(TObject*) {
   gridWndProc_ = DBgrid->WindowProc;
   DBgrid->WindowProc = TWndMethod(this, &Tfrm_main::DBgridWndProc);
-  if (!StartUp()) Application->Terminate();
+  if (StartUp()) return;
+  g_bookLock.Release();
+  Application->Terminate();
 }
 
 bool Tfrm_main::StartUp() {
@@ -734,6 +828,14 @@ bool Tfrm_main::StartUp() {
   // Bare names would depend on the working directory; the program directory is meant.
   const AnsiString dbFile = AppDir + "Callmere.mdb";
   const AnsiString datFile = AppDir + "kvt.dat";
+  // Before anything of the book is looked at: a second run on it takes a working copy the
+  // first one uses for a crash's, and writes beside it.
+  if (g_bookLock.Take(AppDir + kBookLockFile) == TFileLock::lrHeldElsewhere) {
+    ShowMessage(SBookInUse);
+    return false;
+  }
+  // The export's default folder is the program's.
+  RemoveExportLeftovers(AppDir);
   if (!CheckBookFiles(dbFile, datFile)) return false;
   if (FileExists(datFile)) StorageMode = 0;
   // Beside kvt.dat a plain copy is what an enciphered run left when it ended without its
@@ -758,12 +860,10 @@ bool Tfrm_main::StartUp() {
     }
     if (result != mrOk) return false;
     // kvt.dat is deciphered into a copy that becomes the book only once it opens as one.
-    bool writeRefused = false;
-    AnsiString told = DecipherAndCheck(datFile, FileKey, leftover, leftover ? nullptr : &checkApart, &writeRefused);
+    // Beside a left-over copy the key is checked on kvt.dat even so: a wrong one would
+    // encipher the book at the close under a key nobody knows.
+    AnsiString told = leftover ? KeyProblem(datFile, FileKey) : DecipherAndCheck(datFile, FileKey, &checkApart);
     if (leftover) {
-      // The key is checked on kvt.dat even so: a wrong one would encipher the book at the
-      // close under a key nobody knows.
-      if (told.empty()) DeletePlainText(CheckName(datFile));
       if (told.empty()) {
         // A left-over copy that does not open is no run's work: it is kept aside, and
         // kvt.dat opened as at any start.
@@ -776,22 +876,18 @@ bool Tfrm_main::StartUp() {
           }
           ShowMessage(Format(SLeftoverUnopened, {why, ExtractFileName(aside)}));
           leftover = false;
-          told = DecipherAndCheck(datFile, FileKey, false, &checkApart);
+          told = DecipherAndCheck(datFile, FileKey, &checkApart);
         }
       }
     }
     if (!told.empty()) {
-      // A folder that takes no writes took none from the last close either, which is
-      // told before why this start cannot go on there.
-      const TLeftAtClose left = leftover && writeRefused ? WhatTheCloseLeft(dbFile, datFile, true) : lcNothing;
-      if (left != lcNothing) ShowMessage(left == lcUnwritten ? SUnwrittenAtClose : SUndeletedAtClose);
       ShowMessage(told);
       return false;
     }
     // The marks belong to the copy the close kept: they go before that copy is used, or
     // before kvt.dat is deciphered into a new one, so that a crash from here on is told
     // as a crash.
-    const TLeftAtClose left = leftover ? WhatTheCloseLeft(dbFile, datFile, false) : lcNothing;
+    const TLeftAtClose left = leftover ? WhatTheCloseLeft(dbFile, datFile) : lcNothing;
     for (const AnsiString& mark : {KeptAtCloseMark(datFile), UndeletedAtCloseMark(dbFile)}) DeleteFileDurably(mark);
     MarkRun(dbFile);
     if (leftover)
@@ -808,6 +904,10 @@ bool Tfrm_main::StartUp() {
         return false;
       }
     }
+    // The close writes kvt.dat anew beside the old one: a disk without room for it is
+    // told now, while the user can still make room, not only once the close has failed.
+    const int64_t room = DiskFreeSpace(AppDir), need = FileSizeOf(dbFile);
+    if (room >= 0 && room < need) ShowMessage(Format(SDiskTooFullToEncipher, {SizeText(need), SizeText(room)}));
   }
 
   con1->Close();
@@ -829,6 +929,7 @@ bool Tfrm_main::StartUp() {
     // tells which.
     if (!why.empty()) why = BookProblemOf(con1, true);
   }
+  if (why.empty()) DropSpentEngineFiles(dbFile, StorageMode == 0);
   const bool deciphered = StorageMode == 0 && !leftover;
   // A deciphered book is refused in kvt.dat's name; no copy that does not serve stays
   // beside it, not even while the message shows. A left-over copy is the user's work.
@@ -856,6 +957,8 @@ bool Tfrm_main::StartUp() {
   try {
     SetDoubleBuffered(true);
     SettingsIni = new TIniFile(AppDir + "callmere.ini");
+    // Replaced whole where a link lies in its place, never written through it.
+    SettingsIni->SetFollowLinks(false);
     // A folder or a pipe under the settings file's name is neither read nor written: the
     // start takes the defaults and says so, once (the close does not say it again).
     settingsRefused_ = IsNoPlainFile(SettingsIni->FileName());
@@ -974,24 +1077,26 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     // Marked before the messages: the next start tells what this close said.
     bool enciphered = false;
     try {
+      SettleBook(dbFile);
       enciphered = EncipherFile(dbFile, datFile, FileKey);
     } catch (Exception& e) {
       MarkAtClose(KeptAtCloseMark(datFile), dbFile, kRunUnwritten);
       ShowMessage(Format(SEncipherFailed, {datFile, DiskErrorReason(e), dbFile}));
     }
-    // A plain copy that stays holds every contact in clear text: the user is told which
-    // and why.
-    if (enciphered && !DeleteFileDurably(dbFile)) {
+    // A plain copy that stays, or a file of the engine's beside it, holds contacts in
+    // clear text: the user is told which and why.
+    for (const AnsiString& plain : enciphered ? WithEngineFiles(dbFile) : std::vector<AnsiString>{}) {
+      if (DeleteFileDurably(plain)) continue;
       const int error = errno;
-      if (FileExists(dbFile)) {
-        MarkAtClose(UndeletedAtCloseMark(dbFile), dbFile, kRunUndeleted);
-        ShowMessage(Format(SPlainCopyUndeleted, {datFile, dbFile, DiskErrorReason(error)}));
-      }
+      if (!FileExists(plain)) continue;
+      MarkAtClose(UndeletedAtCloseMark(dbFile), dbFile, kRunUndeleted);
+      ShowMessage(Format(SPlainCopyUndeleted, {datFile, plain, DiskErrorReason(error)}));
     }
     // The run's mark goes with the copy it marked.
     if (!FileExists(dbFile)) DeleteFile(RunMark(dbFile));
   }
   started_ = false;
+  g_bookLock.Release();
 }
 
 // ---------------------------------------------------------------------------------

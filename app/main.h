@@ -83,8 +83,21 @@ extern const char* const SEncipherFailed;
 // A file the start deciphered (%s) could not be deleted (%s why): the book stays on disk in
 // clear text.
 extern const char* const SDecipheredUndeleted;
-// The close wrote kvt.dat (%s) but could not delete the plain copy (%s, %s why).
+// The close wrote kvt.dat (%s) but could not delete the plain copy, or a file of the
+// database engine's beside it (%s, %s why).
 extern const char* const SPlainCopyUndeleted;
+// A file of the database engine's beside the plain copy (%s) that could not be deleted (%s
+// why): contacts stay on disk in clear text.
+extern const char* const SPlainFileUndeleted;
+// The engine's journal (%s) that the close could not roll back into the book: told as why
+// kvt.dat was not written.
+extern const char* const SJournalUnsettled;
+// Another run holds the book: this one ends and changes nothing.
+extern const char* const SBookInUse;
+// The disk has no room for the close's kvt.dat (%s needed, %s free, each with its unit).
+extern const char* const SDiskTooFullToEncipher;
+// The lock file a run holds beside the book.
+extern const char* const kBookLockFile;
 
 // The mark a close leaves beside kvt.dat (DatFile) when it could not write it: the plain
 // copy beside kvt.dat is then that close's, not a crashed run's.
@@ -95,6 +108,10 @@ AnsiString UndeletedAtCloseMark(const AnsiString& DbFile);
 // The mark of the run that uses the plain copy (DbFile) of an enciphered book: a close that
 // can leave neither mark above writes into it which it could not.
 AnsiString RunMark(const AnsiString& DbFile);
+
+// Deletes in Dir what a killed export left of a workbook it was writing (a name only the
+// export gives), unless another run writes it right now.
+void RemoveExportLeftovers(const AnsiString& Dir);
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
@@ -143,8 +160,10 @@ extern const char* const SImportOutOfMemory;    // the memory ran out
 extern const char* const SImportOtherHeadings;  // row 1 is not the template's (column, wanted, found)
 extern const char* const SImportNothing;        // nothing to import, and the book was to be emptied
 extern const char* const SImportRowRefused;     // the database refused the row (%s: its words)
+extern const char* const SImportRowTooLong;     // a text longer than its column (%s the column, %d its size)
 extern const char* const SImportKeptAll;        // the book is as it was
 extern const char* const SImportKeptRows;       // the rows before the failing one are stored (%d)
+extern const char* const SImportCommitFailed;   // the import could not be written (%s: the disk's reason)
 // The software homepage the menu opens.
 extern const char* const kHomepageAddress;
 // The announcer program in the program directory and its key.
@@ -152,6 +171,11 @@ extern const char* const kAnnouncer;     // "playno"
 extern const char* const kAnnouncerKey;  // "PXN"
 // The rows the pinyin conversion reads and writes at once.
 extern const int kConvertPiece;
+// A name's pinyin (GetPinyin's Flags, at most 255 characters) as the column Column keeps
+// it: cut to the column's size, so that a name whose pinyin is longer than its column
+// (fifty numbered symbols, two digits each) is saved with the pinyin that fits rather
+// than refused for a column nobody typed.
+AnsiString ColumnPinyin(const TField* Column, const AnsiString& Name, int Flags);
 
 // An address with exactly one at sign, neither first nor last, and after it at least
 // three characters whose first dot is neither their first nor their last character.
@@ -178,6 +202,8 @@ extern const char* const kExchangeColumns[16];
 // disk that does not read, no permission, a file in use...) as the system or the database
 // gave them, in Chinese; any other in the words given.
 AnsiString DiskErrorReason(const Exception& E);
+// The failure is the disk's or the engine's storage, not a refusal of what was written.
+bool IsDiskFailure(const Exception& E);
 
 // A query on the book's connection that lives for one lookup.
 using TShortQuery = TOwned<TADOQuery>;

@@ -10,6 +10,7 @@
 #include "platform/shell/shellapi.h"
 #include "platform/vcl/clipbrd.h"
 
+#include <algorithm>
 #include <random>
 
 const char* const SConfirmDelete = "确认删除？";
@@ -65,6 +66,15 @@ bool IsValidEmail(const AnsiString& Text) {
   if (domain.size() < 3) return false;
   const size_t dot = domain.find('.');
   return dot != AnsiString::npos && dot != 0 && dot != domain.size() - 1;
+}
+
+AnsiString ColumnPinyin(const TField* Column, const AnsiString& Name, int Flags) {
+  int size = 255;
+  if ((Column->DataType() == ftString || Column->DataType() == ftWideString) && Column->Size() > 0)
+    size = std::min(size, Column->Size());
+  // A pinyin is of single-byte characters: its bytes are its characters, as the database
+  // counts a size.
+  return GetPinyin(Name, Flags, size);
 }
 
 AnsiString LeftPart(const AnsiString& Text, int N) {
@@ -218,8 +228,10 @@ void Tfrm_main::N_ConvertClick(TObject*) {
           const AnsiString name = q->FieldByName("姓名")->AsString();
           SetCaption(name);
           q->Edit();
-          q->FieldByName("fullpy")->SetAsString(GetPinyin(name, 1, 255));
-          q->FieldByName("py")->SetAsString(GetPinyin(name, 4, 255));
+          TField* full = q->FieldByName("fullpy");
+          full->SetAsString(ColumnPinyin(full, name, 1));
+          TField* initials = q->FieldByName("py");
+          initials->SetAsString(ColumnPinyin(initials, name, 4));
           q->Post();
           ++converted;
           after = q->FieldByName("id")->AsString();

@@ -25,8 +25,10 @@ const char* const SImportOtherHeadings =
     "第一行不是导入模板的标题: 第 %d 列应为“%s”，却是“%s”。请先生成空白导入模板，把信息复制到模板中再导入。";
 const char* const SImportNothing = "第 2 行没有姓名，文件中没有可导入的记录。";
 const char* const SImportRowRefused = "数据库不接受这一行 (%s)，姓名可能重复。";
+const char* const SImportRowTooLong = "这一行的“%s”超过了它能容纳的 %d 个字符。";
 const char* const SImportKeptAll = "通讯录没有任何改动。";
 const char* const SImportKeptRows = "此前的 %d 条记录已经导入，其余没有导入。";
+const char* const SImportCommitFailed = "导入的记录无法写入通讯录 (%s)。";
 
 const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2",    "号码3", "号码4", "号码5", "号码6", "号码7",
                                           "号码8", "Email", "homepage", "备注",  "单位",  "部门",  "职务",  "分组"};
@@ -34,7 +36,13 @@ const char* const kExchangeColumns[16] = {"姓名",  "号码1", "号码2",    "�
 namespace {
 
 const char* const kSheet = "塔维智能电话本";
+// The texts of the rows an import's data set may hold before it is made anew.
+constexpr size_t kImportHeldBytes = size_t(8) << 20;
 const char* const kTemplateSheet = "塔维智能电话本导入模板";
+
+// What a workbook's writing leaves under its own name when the program is killed: the
+// fresh workbook's temporary file, which no user's file is named like.
+const char* const kExportLeftovers = "*.new.xls.partial";
 
 AnsiString ExchangeSelect(const AnsiString& FileName, const char* Sheet) {
   AnsiString list;
@@ -49,6 +57,7 @@ AnsiString ExchangeSelect(const AnsiString& FileName, const char* Sheet) {
 // file was deleted first, and an export refused or failed lost it.
 void WriteWorkbook(TADOConnection* Connection, const AnsiString& FileName, const char* Sheet, const char* Where = "") {
   if (FileName.find_first_of("];") != AnsiString::npos) throw Exception("Invalid workbook file name");
+  RemoveExportLeftovers(ExtractFilePath(FileName));
   const AnsiString fresh = FileName + ".new.xls";
   if (FileExists(fresh) && !DeleteFile(fresh)) throw Exception("The workbook file cannot be replaced");
   auto drop = OnFailure([&] { DeleteFile(fresh); });
@@ -57,6 +66,10 @@ void WriteWorkbook(TADOConnection* Connection, const AnsiString& FileName, const
 }
 
 }  // namespace
+
+void RemoveExportLeftovers(const AnsiString& Dir) {
+  for (const AnsiString& name : ListDirectory(Dir, kExportLeftovers, false)) DeleteUnwrittenFile(Dir + name);
+}
 
 void Tfrm_main::CopyGridToClipboard() {
   TDataSet* data = DBgrid->DataSource()->DataSet();
@@ -68,28 +81,42 @@ void Tfrm_main::CopyGridToClipboard() {
   std::vector<const TField*> shown;
   for (int i = 0; i < count; ++i)
     if (i < columns->Count() && columns->GetColumn(i)->Visible()) shown.push_back(DBgrid->GetFields(i));
-  auto line = [&](AnsiString& To, auto&& Text) {
-    for (size_t k = 0; k < shown.size(); ++k) (To += Text(k)) += '\t';
-    To += "\r\n";
-  };
-  AnsiString text;
-  line(text, [&](size_t k) { return shown[k]->DisplayLabel(); });
+  // The headings' line, then the records'.
+  AnsiString lines;
+  AppendRecordLine(lines, shown.size(), [&](size_t k) { return shown[k]->DisplayLabel(); });
   // A string field's text is its stored text: read by the data set's walk over its
   // records, which makes none of them and keeps no value. Other fields, or a data set
   // whose walk with First and Next runs handlers, go record by record.
   const bool strings = std::all_of(shown.begin(), shown.end(), [](const TField* f) {
     return f->ClassType() == TStringField::StaticClass() || f->ClassType() == TWideStringField::StaticClass();
   });
-  if (strings && data->CanReadRecords()) {
-    data->AppendRecordLines(text, shown);
-    data->Last();
-  } else {
+  if (!strings || !data->CanReadRecords()) {
     for (int n = data->RecordCount(); n > 0; --n) {
-      line(text, [&](size_t k) { return shown[k]->AsString(); });
+      AppendRecordLine(lines, shown.size(), [&](size_t k) { return shown[k]->AsString(); });
       data->Next();
     }
+    Clipboard()->SetAsText(lines);
+    return;
   }
-  Clipboard()->SetAsText(text);
+  // The lines go straight into the clipboard's block: made as a text first and copied
+  // there, the text stood twice beside the grid's records (56 MB each at a million).
+  HGLOBAL block = nullptr;
+  auto refused = Finally([&] { GlobalFree(block); });
+  char* text = nullptr;
+  size_t size = 0;
+  data->WriteRecordLines(shown, [&](size_t Bytes) {
+    size = lines.size() + Bytes;
+    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size + 1);
+    text = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (!text) throw EOutOfMemory("Out of memory");
+    std::memcpy(text, lines.data(), lines.size());
+    return text + lines.size();
+  });
+  text[size] = '\0';
+  GlobalUnlock(block);
+  data->Last();
+  Clipboard()->SetAsHandle(CF_TEXT, block);
+  refused.Dismiss();
 }
 
 void Tfrm_main::Excel1Click(TObject*) {
@@ -135,6 +162,14 @@ void Tfrm_main::N3Click(TObject*) {
 }
 
 namespace {
+
+// Why the database refused a row: a text longer than its column is named with the
+// column; anything else in the database's words, most often a name already stored.
+AnsiString RowRefusal(const Exception& E) {
+  if (auto* tooLong = dynamic_cast<const EFieldTooLong*>(&E))
+    return Format(SImportRowTooLong, {tooLong->FieldName(), tooLong->Size()});
+  return Format(SImportRowRefused, {E.Message()});
+}
 
 bool IsTemplateHeadings(const std::vector<TCell>& row, int& k, AnsiString& heading) {
   for (k = 1; k <= 16; ++k) {
@@ -280,7 +315,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     qry->Open();
   });
   AnsiString n, done;
-  size_t stored = 0;
+  size_t stored = 0, held = 0;
   bool refused = false;
   // One transaction for the import (a sync of the disk per import, not per contact);
   // each row within its own savepoint, so that a row the database refuses leaves the
@@ -310,21 +345,38 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
         con1->Execute("release importrow");
       } catch (Exception& e) {
         if (q->State() == dsInsert) q->Cancel();
-        why = Format(SImportRowRefused, {e.Message()});
+        why = RowRefusal(e);
         refused = true;
         return false;
       }
       // The rows stored go from the data set, which holds the values of what it
-      // appended since it was opened: a million of them took gigabytes.
-      if (++stored % 1024 == 0) {
-        q->Close();
+      // appended since it was opened: a million of them took gigabytes, and so did two
+      // thousand rows of remarks as long as a cell holds. A data set closed keeps its
+      // records until the program falls idle, which an import never lets it: it is freed.
+      for (const AnsiString& v : values) held += v.size();
+      if (++stored % 1024 == 0 || held > kImportHeldBytes) {
+        held = 0;
+        q.reset(new TADOQuery(nullptr));
+        q->SetConnection(con1);
+        q->SQL()->SetText("select * from book where 1=2");
         q->Open();
       }
       return true;
     });
     if (!refused) {
       done = "已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。";
-      con1->CommitTrans();
+      // A commit that fails leaves none of the import, nor the deletion before it: the
+      // engine undoes the transaction whole, or its journal does at the next opening. It
+      // was told as a row the database refused, with the rows before it kept.
+      try {
+        con1->CommitTrans();
+      } catch (Exception& e) {
+        try {
+          if (con1->InTransaction()) con1->RollbackTrans();
+        } catch (Exception&) {}
+        tell(failure("", Format(SImportCommitFailed, {DiskErrorReason(e)}), SImportKeptAll));
+        return;
+      }
     }
   } catch (EWorkbookTooLarge& e) {
     tell(failure("", Format(SImportTooLarge, {e.Message()}), SImportKeptAll));
@@ -334,7 +386,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     return;
   } catch (Exception& e) {
     if (q->State() == dsInsert) q->Cancel();
-    why = Format(SImportRowRefused, {e.Message()});
+    why = RowRefusal(e);
     refused = true;
   }
   if (!refused) {

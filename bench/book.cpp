@@ -12,6 +12,8 @@
 #include "tools/mkdb/starterdb.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -184,10 +187,12 @@ void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows) {
   sqlite3_close(db);
 }
 
-bool StartHeadlessBook(const std::string& Dir) {
+namespace {
+
+bool StartBook(const std::string& Dir, bool Desktop) {
   SetProgramFileName(Dir + "callmere");
-  if (!UseDisplayBackend("headless")) return false;
-  UseManualClock(true);
+  if (!UseDisplayBackend(Desktop ? "sdl" : "headless")) return false;
+  UseManualClock(!Desktop);
   ResetWindowManager();
   RegisterStandardControlClasses();
   if (!StartProgram()) return false;
@@ -196,6 +201,61 @@ bool StartHeadlessBook(const std::string& Dir) {
   Application->ProcessMessages();
   return true;
 }
+
+class TXServer {
+ public:
+  TXServer() {
+    if (std::getenv("BRISQUELL_BENCH_DISPLAY")) return;
+    // The server chooses a free display and names it on the pipe once it listens.
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(ready[1]);
+      // A desktop's server never resets when a program leaves (its window manager stays):
+      // without -noreset every start measured would first wait for that reset.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (char c = 0; pid_ > 0 && c != '\n';) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{ready[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 || read(ready[0], &c, 1) != 1) break;
+      if (c >= '0' && c <= '9') number += c;
+    }
+    close(ready[0]);
+    if (number.empty()) {
+      std::fprintf(stderr, "Xvfb did not start\n");
+      return;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+  ~TXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+}  // namespace
+
+bool StartHeadlessBook(const std::string& Dir) { return StartBook(Dir, false); }
+
+bool StartDesktopBook(const std::string& Dir) { return StartBook(Dir, true); }
+
+void UseBenchXServer() { static TXServer server; }
 
 void StopHeadlessBook() {
   frm_main->Close();

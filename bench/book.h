@@ -50,6 +50,12 @@ void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows);
 // benchmarks' own clock runs by hand. StopHeadlessBook closes it as the user does.
 bool StartHeadlessBook(const std::string& Dir);
 void StopHeadlessBook();
+// The same on the desktop back end (the X server DISPLAY names), on the program's own
+// clock; StopHeadlessBook closes it.
+bool StartDesktopBook(const std::string& Dir);
+// An Xvfb of 3840x2160 for this run of the benchmark, DISPLAY naming it, ended with the
+// run; the server DISPLAY names already when BRISQUELL_BENCH_DISPLAY is set.
+void UseBenchXServer();
 
 // From copied over To and written to the disk, its pages still cached: a copy left for the
 // kernel to write made the first commit after it (a timed save, the conversion's end) wait

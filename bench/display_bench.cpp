@@ -52,59 +52,6 @@ namespace {
 constexpr int kContacts = 100000;
 const TFileKey kKey{1234, 5678, 9012};  // typed as "123456789012"
 
-// An Xvfb of 3840x2160 for this run, ended with it.
-class TXServer {
- public:
-  TXServer() {
-    if (std::getenv("BRISQUELL_BENCH_DISPLAY")) return;
-    // The server chooses a free display and names it on the pipe once it listens.
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(ready[1]);
-      // A desktop's server never resets when a program leaves (its window manager stays):
-      // without -noreset every start measured would first wait for that reset.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (char c = 0; pid_ > 0 && c != '\n';) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd p{ready[0], POLLIN, 0};
-      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 || read(ready[0], &c, 1) != 1) break;
-      if (c >= '0' && c <= '9') number += c;
-    }
-    close(ready[0]);
-    if (number.empty()) {
-      std::fprintf(stderr, "Xvfb did not start\n");
-      return;
-    }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-  }
-  ~TXServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-TXServer& XServer() {
-  static TXServer server;
-  return server;
-}
-
 // The books: the grid's (its window left at the screen's size in its settings) apart from
 // the start-up's, which opens at the size the bare window is given.
 enum TBookKind { bkGrid, bkPlain, bkEnciphered };
@@ -159,7 +106,7 @@ struct TBareWindow {
 void BM_GridRepaintAndPresent4K(benchmark::State& state) {
   const bool changing = state.range(0) != 0;
   const bool shared = state.range(1) != 0;
-  XServer();
+  UseBenchXServer();
   MakeBook(bkGrid);
   SetProgramFileName(BookDir(bkGrid) + "callmere");
   ResetWindowManager();
@@ -281,7 +228,7 @@ void BM_CaptionProgress(benchmark::State& state) {
   const bool window = state.range(1) != 0;
   const bool wide = state.range(2) != 0;
   const bool empty = state.range(3) != 0;
-  XServer();
+  UseBenchXServer();
   std::string master;
   if (work == pwConvert && empty) {
     master = BookWithoutPinyin();
@@ -430,7 +377,7 @@ BENCHMARK(BM_CaptionProgress)
 // Counters by the median of the rounds: wall and processor time (all threads, to the
 // paint) of the program and of the bare window, each as a multiple of the bare window's.
 void BM_StartUpOnX(benchmark::State& state) {
-  XServer();
+  UseBenchXServer();
   const bool enciphered = state.range(0) != 0;
   const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
   const TBookKind kind = enciphered ? bkEnciphered : bkPlain;
@@ -486,7 +433,7 @@ BENCHMARK(BM_StartUpOnX)
 // the bare window's as a multiple; the keys' wall and processor time; the most memory the
 // program held through the start-up and the keys (its VmHWM), the largest of the rounds.
 void BM_StartUpOnXEveryFieldFilled(benchmark::State& state) {
-  XServer();
+  UseBenchXServer();
   const int contacts = static_cast<int>(state.range(0));
   const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-xbook-every").string() + "-" +
                           std::to_string(contacts) + "/";
@@ -668,7 +615,7 @@ TKeyToPixels KeyAfter(TProgramOnX& Program, TXKeyboard& Keys, std::chrono::milli
 // the median of the rounds; the worst round's key; and how long the program went on
 // working after the key (above 0: the key came while the idle work lasted).
 void BM_KeyWhileIdleWorkOnX(benchmark::State& state) {
-  XServer();
+  UseBenchXServer();
   const std::string dir = (std::filesystem::temp_directory_path() / "brisquell-xbook-million").string() + "/";
   static bool made = false;
   if (!made) MakeBenchBook(dir, {1000000, 7, true, false});
@@ -733,7 +680,7 @@ BENCHMARK(BM_KeyWhileIdleWorkOnX)->UseManualTime()->Iterations(3)->Unit(benchmar
 // to the server); beside it the same look on the headless back end, in the same run,
 // which has nothing to ask.
 void BM_LookAtTheQueueOnX(benchmark::State& state) {
-  XServer();
+  UseBenchXServer();
   // A plain window of the back end, shown, and what the desktop says of it taken.
   auto show = [](const char* backend) {
     ResetWindowManager();

@@ -1,23 +1,31 @@
 // The contact book exported to an Excel 97-2003 workbook at 1,000,000 contacts (every
 // field filled), each round in a fresh process: the whole table (导出全部到Excel, the
 // driver's statement the command runs) and the grid with every contact shown
-// (导出当前表格到Excel); the most memory held through the export, what stays held after
-// it, processor and wall time; each beside a reference in a fresh process of its own:
-// the same rows read through SQLite alone and written as the same cell records (a LABEL
-// a text, the headings atop every sheet of 65,536 rows) into a compound file, with no
-// workbook layer, no data set and no clipboard. And the whole table's workbook imported
-// back, beside the same rows stored through SQLite alone.
+// (导出当前表格到Excel, the menu's own routine on the desktop back end, its clipboard the
+// X server's); the most memory held through the export, what stays held after it,
+// processor time of the whole process and wall time; each beside a reference in a fresh
+// process of its own: the same rows read through SQLite alone and written as the same cell
+// records (a LABEL a text, the headings atop every sheet of 65,536 rows) into a compound
+// file, with no workbook layer, no data set and no clipboard. The grid's copy is then read
+// whole from the desktop's clipboard by another program, beside that program reading the
+// same text from xclip. And the whole table's workbook imported back, beside the same rows
+// stored through SQLite alone.
 #include "app/main.h"
 #include "bench/book.h"
+#include "bench/xowner.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
 #include "platform/core/sysutils.h"
+#include "platform/host/x11_clipboard.h"
 #include "platform/vcl/forms.h"
+#include "platform/win/winuser.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +38,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -308,13 +317,25 @@ std::vector<std::string> Headings(TExportCase Case) {
 // ---------------------------------------------------------------------------------
 // The fresh processes.
 
-// In a fresh process (--export CASE CONTACTS DIR FD): the book of DIR started headless with every
-// contact shown, left until the start's work is done, then exported. Back on FD: the most
-// memory the start held, what was held as the export began, the most held through it
-// (the mark of the most set back first), what is held after it (kB), and its processor
-// and wall time (ns).
+// The bytes another program read of the desktop's clipboard (xclip, counted by wc), or -1.
+long ReadDesktopClipboard() {
+  FILE* p = popen("xclip -o -selection clipboard 2>/dev/null | wc -c", "r");
+  if (!p) return -1;
+  long bytes = -1;
+  if (std::fscanf(p, "%ld", &bytes) != 1) bytes = -1;
+  return pclose(p) == 0 ? bytes : -1;
+}
+
+// In a fresh process (--export CASE CONTACTS DIR FD): the book of DIR started with every
+// contact shown (the grid's on the desktop back end, the others headless), left until the
+// start's work is done, then exported. Back on FD: the most memory the start held, what was
+// held as the export began, the most held through it (the mark of the most set back
+// first), what is held after it (kB), and its processor and wall time (ns). After the
+// grid's, its copy read whole from the desktop's clipboard by another program: our
+// processor and wall time meanwhile (ns), the most we held (kB), the bytes read and those
+// of our text as the desktop takes it.
 int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) {
-  if (!StartHeadlessBook(dir)) return 3;
+  if (!(Case == ecGrid ? StartDesktopBook(dir) : StartHeadlessBook(dir))) return 3;
   frm_main->edt->SetText("");
   Application->ProcessMessages();
   while (frm_main->con1->TableCopy() && frm_main->con1->TableCopy()->ReadingApart(100)) RunAllIdleWork();
@@ -340,14 +361,70 @@ int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) 
   if (Case == ecImport && told.find(" " + IntToStr(contacts) + " ") == AnsiString::npos) return 6;
   figures.insert(figures.begin() + 2, static_cast<double>(HighWaterKB()));
   figures.insert(figures.begin() + 3, static_cast<double>(ResidentKB()));
+  if (Case == ecGrid) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const TStopwatch reading;
+    const long bytes = ReadDesktopClipboard();
+    reading.Tell(figures);
+    figures.push_back(static_cast<double>(HighWaterKB()));
+    figures.push_back(static_cast<double>(bytes));
+    if (!OpenClipboard(nullptr)) return 7;
+    const TGlobalBytes text = ShareGlobalMemory(GetClipboardData(CF_TEXT));
+    CloseClipboard();
+    figures.push_back(static_cast<double>(TDesktopText({text.Hold, text.Data, text.Size, false}).Size()));
+  }
   SetMessageBoxHandler(nullptr);
   if (!TellFigures(fd, figures)) return 5;
   StopHeadlessBook();
   return 0;
 }
 
+// The grid's lines as the desktop takes them (UTF-8, each text followed by a TAB, each
+// line by a line feed), read through SQLite alone into File.
+void WriteDesktopLines(const std::string& Book, const std::string& File) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(Book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_stmt* read = nullptr;
+  sqlite3_prepare_v2(db, AnsiToUtf8(AnsiString("select ") + kGridColumns + " from book").c_str(), -1, &read, nullptr);
+  std::ofstream out(File, std::ios::binary);
+  for (const std::string& h : Headings(ecGrid)) out << h << '\t';
+  out << '\n';
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(read); ++c) {
+      out.write(reinterpret_cast<const char*>(sqlite3_column_text(read, c)), sqlite3_column_bytes(read, c));
+      out << '\t';
+    }
+    out << '\n';
+  }
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+}
+
+// The reference of the desktop's reading: xclip holding the same text (read from a file
+// beforehand) serves it once, read by the same program as ours. Its processor time (all of
+// xclip's) and the reading's wall time (ns), and the bytes read; none when it could not
+// or read less than the file.
+std::vector<double> ReadFromXclip(const std::string& File) {
+  const unsigned long before = ClipboardOwner();
+  const pid_t pid = SpawnChild(
+      "/bin/sh", {"sh", "-c", "exec xclip -i -quiet -loops 1 -selection clipboard \"$0\" >/dev/null", File}, {}, -1);
+  if (pid < 0) return {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ClipboardOwner() == before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const TStopwatch reading;
+  const long bytes = ReadDesktopClipboard();
+  std::vector<double> wall;
+  reading.Tell(wall);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || bytes != static_cast<long>(std::filesystem::file_size(File))) return {};
+  return {CpuSecondsOf(usage) * 1e9, wall[1], static_cast<double>(bytes)};
+}
+
 // In a fresh process (--reference CASE CONTACTS DIR FD): the reference's export. Back on
-// FD: the most memory held (kB), processor and wall time (ns).
+// FD: the most memory held (kB), processor and wall time (ns); for the grid the reference
+// of the desktop's reading after them (ReadFromXclip).
 int ReferenceChild(TExportCase Case, const std::string& dir, int fd) {
   std::vector<double> figures;
   if (Case == ecImport) {
@@ -363,6 +440,12 @@ int ReferenceChild(TExportCase Case, const std::string& dir, int fd) {
     timer.Tell(figures);
   }
   figures.insert(figures.begin(), static_cast<double>(HighWaterKB()));
+  if (Case == ecGrid) {
+    WriteDesktopLines(dir + "Callmere.mdb", dir + "lines.txt");
+    const std::vector<double> read = ReadFromXclip(dir + "lines.txt");
+    if (read.size() != 3) return 6;
+    figures.insert(figures.end(), read.begin(), read.end());
+  }
   return TellFigures(fd, figures) ? 0 : 5;
 }
 
@@ -386,10 +469,12 @@ std::vector<double> RunChild(int contacts, std::vector<std::string> Args) {
 void BM_Export(benchmark::State& state) {
   const auto Case = static_cast<TExportCase>(state.range(0));
   const int contacts = static_cast<int>(state.range(1));
+  if (Case == ecGrid) UseBenchXServer();
   const std::string pristine = PristineBook(contacts);
   const std::string dir = BookDir(contacts);
-  long started = 0, before = 0, held = 0, after = 0, refHeld = 0;
-  std::vector<double> cpu, wall, refCpu, refWall;
+  long started = 0, before = 0, held = 0, after = 0, refHeld = 0, readHeld = 0;
+  std::vector<double> cpu, wall, refCpu, refWall, readCpu, readWall, refReadCpu, refReadWall;
+  const size_t told = Case == ecGrid ? 11 : 6, refTold = Case == ecGrid ? 6 : 3;
   // The workbook the import reads: the whole table's export, made once.
   if (Case == ecImport && !std::filesystem::exists(dir + "exported.xls")) {
     CopyBookFile(pristine, dir + "Callmere.mdb");
@@ -408,9 +493,20 @@ void BM_Export(benchmark::State& state) {
     const std::vector<double> f = RunChild(contacts, {"--export", std::to_string(Case), std::to_string(contacts)});
     if (Case == ecImport) CopyBookFile(pristine, dir + "Callmere.mdb");
     const std::vector<double> r = RunChild(contacts, {"--reference", std::to_string(Case), std::to_string(contacts)});
-    if (f.size() != 6 || r.size() != 3) {
+    if (f.size() != told || r.size() != refTold) {
       state.SkipWithError("a fresh process did not come to its end");
       return;
+    }
+    if (Case == ecGrid) {
+      if (f[9] != f[10]) {
+        state.SkipWithError("the desktop did not read the clipboard whole");
+        return;
+      }
+      readCpu.push_back(f[6] / 1e6);
+      readWall.push_back(f[7] / 1e6);
+      readHeld = std::max(readHeld, static_cast<long>(f[8]));
+      refReadCpu.push_back(r[3] / 1e6);
+      refReadWall.push_back(r[4] / 1e6);
     }
     started = std::max(started, static_cast<long>(f[0]));
     before = std::max(before, static_cast<long>(f[1]));
@@ -429,6 +525,12 @@ void BM_Export(benchmark::State& state) {
   state.counters["after_mb"] = static_cast<double>(after) / 1024.0;
   state.counters["ref_hwm_mb"] = static_cast<double>(refHeld) / 1024.0;
   CountTimesBesideReference(state, cpu, wall, refCpu, refWall);
+  if (Case == ecGrid) {
+    state.counters["read_hwm_mb"] = static_cast<double>(readHeld) / 1024.0;
+    CountTimesBesideReference(state, readCpu, readWall, refReadCpu, refReadWall, "read_");
+  }
+  cpu_set_t cores;
+  state.counters["cores"] = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
 }
 BENCHMARK(BM_Export)
     ->ArgNames({"case", "contacts"})

@@ -103,14 +103,16 @@ struct TStopwatch {
 };
 
 // The rounds' processor and wall times (medians, in ms) as cpu_ms and wall_ms beside the
-// reference's as ref_cpu_ms and ref_wall_ms, and their ratios x_ref_cpu and x_ref_wall.
+// reference's as ref_cpu_ms and ref_wall_ms, and their ratios x_ref_cpu and x_ref_wall;
+// of a part Of of the work, Of before each name's own part (ref_Ofcpu_ms, x_ref_Ofcpu).
 template <class TState>
 void CountTimesBesideReference(TState& State, const std::vector<double>& Cpu, const std::vector<double>& Wall,
-                               const std::vector<double>& RefCpu, const std::vector<double>& RefWall) {
-  State.counters["cpu_ms"] = Median(Cpu);
-  State.counters["wall_ms"] = Median(Wall);
-  State.counters["ref_cpu_ms"] = Median(RefCpu);
-  State.counters["ref_wall_ms"] = Median(RefWall);
-  State.counters["x_ref_cpu"] = Median(Cpu) / Median(RefCpu);
-  State.counters["x_ref_wall"] = Median(Wall) / Median(RefWall);
+                               const std::vector<double>& RefCpu, const std::vector<double>& RefWall,
+                               const std::string& Of = std::string()) {
+  State.counters[Of + "cpu_ms"] = Median(Cpu);
+  State.counters[Of + "wall_ms"] = Median(Wall);
+  State.counters["ref_" + Of + "cpu_ms"] = Median(RefCpu);
+  State.counters["ref_" + Of + "wall_ms"] = Median(RefWall);
+  State.counters["x_ref_" + Of + "cpu"] = Median(Cpu) / Median(RefCpu);
+  State.counters["x_ref_" + Of + "wall"] = Median(Wall) / Median(RefWall);
 }

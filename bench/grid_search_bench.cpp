@@ -46,7 +46,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,13 +107,14 @@ const TKeystroke kCases[] = {
     {"", "1", true},  // 5: every contact found right after the full list sorted by its title
 };
 
-// The middle of the 姓名 title, on the screen.
-TPoint NameTitle() {
+// The middle of a column's title, on the screen.
+TPoint TitleOf(const char* Field) {
   TDBGridEh* grid = frm_main->DBgrid;
-  TColumnEh* name = grid->ColumnByFieldName("姓名");
-  const TRect r = grid->CellRect(name->Index() + grid->IndicatorOffset(), 0);
+  TColumnEh* column = grid->ColumnByFieldName(Field);
+  const TRect r = grid->CellRect(column->Index() + grid->IndicatorOffset(), 0);
   return grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
 }
+TPoint NameTitle() { return TitleOf("姓名"); }
 
 // A click on the 姓名 title, as the one before was long ago: the list sorted by the name.
 void ClickNameTitle() {
@@ -917,10 +920,10 @@ std::vector<AnsiString> ListedNames(int contacts) {
 // (peak_extra_mb, the largest of the rounds after the first: the mark of the most is set
 // back first); for the second click its processor time beside the first click's in the
 // same round (x_first_cpu); and for the first click, the process's first, which also
-// makes the records of the rows not shown yet and reads every name for the first time:
-// its processor time and the memory it added (session_first_cpu_ms,
-// session_first_extra_mb). The first click's goal is x_ref_cpu at most 2, the second's
-// x_first_cpu at most 0.1.
+// makes the records of the rows not shown yet: its processor time and the memory it added
+// (session_first_cpu_ms, session_first_extra_mb; BM_FirstTitleClick times it as a user
+// meets it). The first click's goal is x_ref_cpu at most 2, the second's x_first_cpu at
+// most 0.1.
 void BM_TitleClickSort(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const bool second = state.range(1) == 2;
@@ -1011,12 +1014,361 @@ BENCHMARK(BM_TitleClickSort)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
+// The first click on a title of a fresh process, on the name (column 0), a number
+// (column 1: the mobile number, digits) and a text of few values (column 2: the unit).
+const char* const kClickedColumns[] = {"姓名", "号码1", "单位"};
+
+// The ids of the records in an order, hashed into three pieces of 16 bits (which a
+// figure line carries exactly): the product's order and the reference's are compared so.
+std::vector<double> OrderHash(size_t Count, const std::function<int64_t(size_t)>& IdAt) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < Count; ++i) {
+    h ^= static_cast<uint64_t>(IdAt(i));
+    h *= 1099511628211ull;
+  }
+  return {static_cast<double>(h & 0xFFFF), static_cast<double>((h >> 16) & 0xFFFF),
+          static_cast<double>((h >> 32) & 0xFFFF)};
+}
+
+// The click's figures, told back by its child: processor time of the whole process and
+// wall time (ns), the most memory held through the click beyond what was held as it
+// began and the process's most through it (MB), the rows, then the order's hash.
+// Run as --first-click CONTACTS COLUMN FD: the book started as a user starts it, its idle
+// work all run (a user's first click comes after the list was shown), then one click on
+// the column's title, through the grid as the mouse gives it, and the list painted.
+int FirstClickChild(int contacts, int column, int fd) {
+  if (!StartBook(contacts, false)) return 3;
+  PaintPending();
+  RunAllIdleWork();
+  const char* field = kClickedColumns[column];
+  const TPoint title = TitleOf(field);
+  InjectMouseMove(title.X, title.Y);
+  AdvanceClock(1000);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = ResidentKB();
+  std::vector<double> figures;
+  const TStopwatch watch;
+  InjectMouseButton(VK_LBUTTON, true);
+  InjectMouseButton(VK_LBUTTON, false);
+  Application->ProcessMessages();
+  PaintPending();
+  watch.Tell(figures);
+  const long peak = HighWaterKB();
+  figures.push_back(static_cast<double>(peak - before) / 1024);
+  figures.push_back(static_cast<double>(peak) / 1024);
+  TADOQuery* q = frm_main->qry;
+  if (WideToAnsi(q->Sort()) != "[" + AnsiString(field) + "]") return 4;
+  const TField* id = q->FieldByName("id");
+  const auto rows = static_cast<size_t>(q->RecordCount());
+  figures.push_back(static_cast<double>(rows));
+  const std::vector<double> hash =
+      OrderHash(rows, [&](size_t i) { return q->RecordValue(static_cast<int>(i), id).AsInt64(); });
+  figures.insert(figures.end(), hash.begin(), hash.end());
+  if (!TellFigures(fd, figures)) return 5;
+  StopBook();
+  return 0;
+}
+
+// The first click's reference: the column's values as the program holds them after its
+// start (the table's texts in UTF-8 in the table's row order, each followed by a NUL, and
+// the list's rows in the list's order), each read once and decorated with its place in
+// the order by which the program sorts texts (Null first, then by the characters'
+// weights: an ASCII letter without case, single bytes first, then double-byte characters
+// without a pinyin rank by code, then ranked ones by rank; texts of equal weights by
+// their codes), and the list's places sorted stably by those keys. Keys are bytes that
+// compare as the texts do, as short as the order allows: a tag, each character's weight
+// as a token whose first byte tells its length (one byte for ASCII, two for another
+// single byte and for a rank, three for an unranked double-byte character's code), a
+// zero, and the codes of the ranked characters (the only ones whose weight another
+// character shares); their first sixteen bytes in two words beside the place, the rest
+// kept apart. Each character's token and code come from one table by code point, made
+// beforehand; a text with a character outside it is converted whole first (none in the
+// books). Written apart from the product's own sort, so that the reference shares no
+// code with what it is held against.
+class TValuesOnceSort {
+ public:
+  TValuesOnceSort(const std::string& File, const char* Column) : ranks_(PinyinSortRanks()) {
+    // The list's order is the statement's, by the book's collation, as the program sets it.
+    SetTextSortRanks(ranks_);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RegisterPinyinCollation(db);
+    std::vector<uint32_t> rowOfId;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, GbkToUtf8("select id," + AnsiString(Column) + " from book").c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const auto id = static_cast<size_t>(sqlite3_column_int64(st, 0));
+      if (id >= rowOfId.size()) rowOfId.resize(2 * id + 1, 0);
+      rowOfId[id] = static_cast<uint32_t>(ids_.size());
+      ids_.push_back(static_cast<int64_t>(id));
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      off_.push_back(t ? static_cast<uint32_t>(bytes_.size()) : kNull);
+      if (t) {
+        bytes_ += t;
+        bytes_ += '\0';
+      }
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db,
+                       GbkToUtf8("select id from book order by 姓名 collate " + AnsiString(PinyinCollation)).c_str(),
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) list_.push_back(rowOfId[static_cast<size_t>(sqlite3_column_int64(st, 0))]);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    // Each code point of the code page: its token and code.
+    chars_.assign(0x10000, 0);
+    for (uint32_t c = 0; c < 0x80; ++c) chars_[c] = CharOf(c);
+    for (uint32_t lead = 0x81; lead <= 0xFE; ++lead)
+      for (uint32_t trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const char gbk[] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const std::string utf8 = GbkToUtf8(AnsiString(gbk, 2));
+        const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+        if (utf8.size() != 3) continue;
+        const uint32_t cp = (u[0] & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
+        if (!chars_[cp]) chars_[cp] = CharOf(lead << 8 | trail);
+      }
+  }
+  size_t Rows() const { return list_.size(); }
+  int64_t IdAt(size_t Place) const { return ids_[list_[Place]]; }
+  // The list's places in ascending order of the column.
+  void Sort(std::vector<uint32_t>& Order) {
+    // Made for each sort, as a click's own sort makes them.
+    const size_t n = list_.size();
+    // Not zeroed first: each is written whole below.
+    std::unique_ptr<TElement[]> elements(new TElement[n]);
+    std::string rests;
+    unsigned char key[5 * kLongest + 2 + 16];
+    // The values lie about their storage as the list's order has them: each text's place
+    // asked for some rows ahead, and the text, once its place is known, nearer.
+    constexpr size_t kNear = 8, kAhead = 2 * kNear;
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) __builtin_prefetch(&off_[list_[i + kAhead]]);
+      if (i + kNear < n) __builtin_prefetch(bytes_.data() + off_[list_[i + kNear]]);
+      const uint32_t off = off_[list_[i]];
+      size_t bytes = 0;
+      if (off != kNull) {
+        const auto* s = reinterpret_cast<const unsigned char*>(bytes_.data()) + off;
+        if (!KeyUtf8(s, key, bytes)) KeyConverted(reinterpret_cast<const char*>(s), key, bytes);
+      }
+      std::memset(key + bytes, 0, 16);
+      TElement& e = elements[i];
+      e.head[0] = BigEndianWord(key);
+      e.head[1] = BigEndianWord(key + 8);
+      e.index = static_cast<uint32_t>(i);
+      e.rest = e.restSize = 0;
+      if (bytes > 16) {
+        e.rest = static_cast<uint32_t>(rests.size());
+        e.restSize = static_cast<uint32_t>(bytes - 16);
+        rests.append(reinterpret_cast<const char*>(key) + 16, bytes - 16);
+      }
+    }
+    std::stable_sort(elements.get(), elements.get() + n, [&rests](const TElement& a, const TElement& b) {
+      if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+      if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+      const int c = std::memcmp(rests.data() + a.rest, rests.data() + b.rest, std::min(a.restSize, b.restSize));
+      return c ? c < 0 : a.restSize < b.restSize;
+    });
+    Order.resize(n);
+    for (size_t i = 0; i < n; ++i) Order[i] = elements[i].index;
+  }
+
+ private:
+  static constexpr uint32_t kNull = UINT32_MAX;
+  // Longer texts than the book's columns hold are cut.
+  static constexpr size_t kLongest = 255;
+  struct TElement {
+    uint64_t head[2];
+    uint32_t index, rest, restSize;
+  };
+  // A character by its code: its token's bytes (the first highest) and their count, and
+  // for a ranked character its code, else 0.
+  uint64_t CharOf(uint32_t code) const {
+    uint64_t token = 0, size = 0, ranked = 0;
+    if (code < 0x80) {
+      token = 1 + (code >= 'a' && code <= 'z' ? code - 32 : code);
+      size = 1;
+    } else if (code < 0x100) {
+      token = 0x8100 | code;
+      size = 2;
+    } else {
+      const uint32_t trail = code & 0xFF;
+      const uint16_t rank = trail >= 0x40 && trail <= 0xFE ? ranks_[((code >> 8) - 0x81) * 191 + trail - 0x40] : 0;
+      if (rank) {
+        token = (0x83 + (rank >> 8)) << 8 | (rank & 0xFF);
+        size = 2;
+        ranked = code;
+      } else {
+        token = 0x820000 | code;
+        size = 3;
+      }
+    }
+    return ranked << 32 | size << 24 | token;
+  }
+  // A character's token at O, its code kept in Codes when it is ranked.
+  static void Put(uint64_t Char, unsigned char*& O, uint16_t*& Codes) {
+    const auto size = static_cast<unsigned>(Char >> 24 & 0xFF);
+    if (size == 1) {
+      *O++ = static_cast<unsigned char>(Char);
+    } else {
+      if (size == 3) *O++ = static_cast<unsigned char>(Char >> 16);
+      *O++ = static_cast<unsigned char>(Char >> 8);
+      *O++ = static_cast<unsigned char>(Char);
+    }
+    if (const auto code = static_cast<uint16_t>(Char >> 32)) *Codes++ = code;
+  }
+  // The key's end after its tokens (up to O): a zero, the ranked characters' codes, and
+  // no last zero (bytes past a key compare as zeros).
+  static size_t End(unsigned char* Key, unsigned char* O, const uint16_t* Codes, const uint16_t* CodesEnd) {
+    *O++ = 0;
+    for (; Codes < CodesEnd; ++Codes) {
+      *O++ = static_cast<unsigned char>(*Codes >> 8);
+      *O++ = static_cast<unsigned char>(*Codes);
+    }
+    while (O[-1] == 0) --O;
+    return static_cast<size_t>(O - Key);
+  }
+  // The key of a NUL-ended UTF-8 text into Key; false where a character lies outside the
+  // table.
+  bool KeyUtf8(const unsigned char* s, unsigned char* Key, size_t& Bytes) const {
+    uint16_t codes[kLongest];
+    uint16_t* c = codes;
+    unsigned char* o = Key;
+    *o++ = 1;
+    for (size_t n = 0; *s && n < kLongest; ++n) {
+      uint32_t cp = *s++;
+      if (cp < 0x80) {
+        *o++ = static_cast<unsigned char>(1 + (cp >= 'a' && cp <= 'z' ? cp - 32 : cp));
+        continue;
+      }
+      {
+        if (cp >= 0xE0 && cp < 0xF0 && s[0] && s[1]) {
+          cp = (cp & 0x0Fu) << 12 | (s[0] & 0x3Fu) << 6 | (s[1] & 0x3Fu);
+          s += 2;
+        } else {
+          return false;
+        }
+      }
+      const uint64_t ch = chars_[cp];
+      if (!ch) return false;
+      Put(ch, o, c);
+    }
+    Bytes = End(Key, o, codes, c);
+    return true;
+  }
+  void KeyConverted(const char* s, unsigned char* Key, size_t& Bytes) const {
+    const AnsiString text = Utf8ToGbk(s, std::strlen(s));
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    uint16_t codes[kLongest];
+    uint16_t* c = codes;
+    unsigned char* o = Key;
+    *o++ = 1;
+    for (size_t j = 0, n = 0; j < text.size() && n < kLongest; ++n) {
+      uint32_t ch = p[j++];
+      if (ch >= 0x81 && ch <= 0xFE && j < text.size()) ch = ch << 8 | p[j++];
+      Put(CharOf(ch), o, c);
+    }
+    Bytes = End(Key, o, codes, c);
+  }
+  static uint64_t BigEndianWord(const unsigned char* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
+  }
+  std::vector<uint16_t> ranks_;
+  std::vector<uint64_t> chars_;
+  std::string bytes_;
+  std::vector<uint32_t> off_;   // by table row, kNull for a Null
+  std::vector<int64_t> ids_;    // by table row
+  std::vector<uint32_t> list_;  // the list's table rows, in its order
+};
+
+// The reference in a fresh process of its own, as --first-click-reference CONTACTS COLUMN
+// FD: the values read (untimed, as the program's start reads them), then sorted; told as
+// the click is (ns, ns, MB, MB, rows, hash).
+int FirstClickReferenceChild(int contacts, int column, int fd) {
+  TValuesOnceSort sorter(BookDir(contacts) + "Callmere.mdb", kClickedColumns[column]);
+  std::vector<uint32_t> order;
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = ResidentKB();
+  std::vector<double> figures;
+  const TStopwatch watch;
+  sorter.Sort(order);
+  watch.Tell(figures);
+  const long peak = HighWaterKB();
+  figures.push_back(static_cast<double>(peak - before) / 1024);
+  figures.push_back(static_cast<double>(peak) / 1024);
+  figures.push_back(static_cast<double>(order.size()));
+  const std::vector<double> hash = OrderHash(order.size(), [&](size_t i) { return sorter.IdAt(order[i]); });
+  figures.insert(figures.end(), hash.begin(), hash.end());
+  return TellFigures(fd, figures) ? 0 : 5;
+}
+
+// The first click on a title (the name, a number, a text of few values) of a fresh
+// process at 1,000,000 contacts, after the start and its idle work, beside the values-once
+// sort of the same column (TValuesOnceSort) in a fresh process of its own, the two in
+// turn each round (which goes first alternates). Counters by the median of the rounds:
+// the click's processor time of the whole process and wall time (cpu_ms, ms), the
+// reference's (ref_cpu_ms, ref_ms), the ratios of the rounds (x_ref_cpu, x_ref: the goal
+// is x_ref_cpu at most 2), the most memory the click held beyond what was held as it
+// began (extra_mb) and the process's most through it (hwm_mb), the reference's most
+// beyond its values (ref_extra_mb). Pinned by taskset, the children run on the same
+// processors.
+void BM_FirstTitleClick(benchmark::State& state) {
+  const int contacts = static_cast<int>(state.range(0));
+  const int column = static_cast<int>(state.range(1));
+  MakeBook(contacts);
+  const std::vector<std::string> args = {std::to_string(contacts), std::to_string(column)};
+  // Each counter's figures, a round each.
+  std::map<std::string, std::vector<double>> rounds;
+  for (auto _ : state) {
+    std::vector<double> click, ref;
+    const bool refFirst = rounds["cpu_ms"].size() % 2;
+    if (refFirst) ref = RunFiguresChild("grid_search_bench", {"--first-click-reference", args[0], args[1]});
+    click = RunFiguresChild("grid_search_bench", {"--first-click", args[0], args[1]});
+    if (!refFirst) ref = RunFiguresChild("grid_search_bench", {"--first-click-reference", args[0], args[1]});
+    if (click.size() != 8 || ref.size() != 8) {
+      state.SkipWithError("a fresh process did not come to its sort");
+      return;
+    }
+    if (!std::equal(click.begin() + 4, click.end(), ref.begin() + 4)) {
+      state.SkipWithError("the click's order is not the reference's");
+      return;
+    }
+    state.SetIterationTime(click[1] / 1e9);
+    for (const auto& [name, figure] :
+         std::initializer_list<std::pair<const char*, double>>{{"cpu_ms", click[0] / 1e6},
+                                                               {"ms", click[1] / 1e6},
+                                                               {"extra_mb", click[2]},
+                                                               {"hwm_mb", click[3]},
+                                                               {"ref_cpu_ms", ref[0] / 1e6},
+                                                               {"ref_ms", ref[1] / 1e6},
+                                                               {"ref_extra_mb", ref[2]},
+                                                               {"x_ref_cpu", click[0] / ref[0]},
+                                                               {"x_ref", click[1] / ref[1]},
+                                                               {"rows", click[4]}})
+      rounds[name].push_back(figure);
+  }
+  for (const auto& [name, figures] : rounds) state.counters[name] = Median(figures);
+}
+// A child of a million starts for seconds: few rounds.
+BENCHMARK(BM_FirstTitleClick)
+    ->ArgNames({"contacts", "column"})
+    ->ArgsProduct({{1000000}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--first-key")
     return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]), argv[6],
                          argc == 8 && std::atoi(argv[7]) != 0);
+  if (argc == 5 && std::string(argv[1]) == "--first-click")
+    return FirstClickChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[1]) == "--first-click-reference")
+    return FirstClickReferenceChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -308,6 +308,7 @@ void TRzCustomRadioGroup::ArrangeButtons() {
   }
   bool rtl = UseRightToLeftAlignment();
   int bw = BorderWidth();
+  // plain loop: the group's own buttons, which only the group frees, never while it lays them out.
   for (int k = 0; k < v; ++k) {
     int col = k / rows, row = k % rows;
     int top = row * (itemHeight_ + verticalSpacing_) + top0;

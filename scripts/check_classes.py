@@ -21,6 +21,17 @@ its depth in a member by hand (++level_ in one, --level_ in the other) goes belo
 an end without its begin and never holds again; TUpdateCounter (platform/core/assigned.h)
 ignores such an end.
 
+Walks over what is told: a loop over a list whose body calls out to each entry (Perform,
+SendMessage, SetBounds, ChangeScale, Broadcast, Notification, a Do* or On* routine, called
+on the entry or on what is drawn from it) lets what the entry does free or take out a later
+entry, or the list's owner, under the loop's feet: the loop then reads what was freed or
+skips an entry. Such a list is walked with WalkNotified or a TListWalk (platform/core/
+walks.h), never a loop over the list or a copy of it; a loop over a TListWalk's entries is
+the idiom. A loop that is safe all the same (the entries are made in the loop and have no
+handlers yet, the loop ends at its one call out) says why in a comment right above it
+that begins "plain loop:". Checked in the libraries (not the tests and tools, whose loops
+run over what they made themselves).
+
 Usage: check_classes.py [ROOT]. Prints one line per fault and exits 1 when there is any.
 """
 import os
@@ -335,16 +346,204 @@ def hand_counted_brackets(path, toks):
     return found
 
 
+# The walks and the routines a walk's entry is told through.
+WALK_TOPS = ("platform", "grid", "framed", "auxlibs", "cx", "app")
+WALK_MARK = "plain loop:"
+CALL_OUT = re.compile(r"^(?:Perform|SendMessage[AW]?|SetBounds|ChangeScale|Broadcast|Notification|(?:Do|On)[A-Z]\w*)$")
+# Called with the entry as the first argument, not on it.
+CALL_OUT_TO = re.compile(r"^SendMessage[AW]?$")
+IDENTIFIER = re.compile(r"^[A-Za-z_]\w*$")
+
+
+def statement_end(toks, i):
+    """Index after the statement that starts at i."""
+    n = len(toks)
+    if i >= n:
+        return i
+    t = toks[i][0]
+    if t == "{":
+        return skip_balanced(toks, i, "{", "}")
+    if t in ("for", "while", "switch"):
+        return statement_end(toks, skip_balanced(toks, i + 1, "(", ")"))
+    if t == "if":
+        j = i + 2 if i + 1 < n and toks[i + 1][0] == "constexpr" else i + 1
+        j = statement_end(toks, skip_balanced(toks, j, "(", ")"))
+        if j < n and toks[j][0] == "else":
+            j = statement_end(toks, j + 1)
+        return j
+    depth = 0
+    while i < n:
+        t = toks[i][0]
+        if t in ("(", "[", "{"):
+            depth += 1
+        elif t in (")", "]", "}"):
+            depth -= 1
+        elif t == ";" and depth == 0:
+            return i + 1
+        i += 1
+    return i
+
+
+def receiver(body, k):
+    """The tokens of what the call named at body[k] is made on (none for a call on this)."""
+    j = k - 1
+    if j < 0 or body[j][0] not in ("->", "."):
+        return []
+    out = []
+    while j >= 0:
+        t = body[j][0]
+        if t in ("->", ".", "::"):
+            out.append(t)
+            j -= 1
+            continue
+        if t in (")", "]"):
+            opener, depth = {")": "(", "]": "["}[t], 0
+            while j >= 0:
+                w = body[j][0]
+                out.append(w)
+                if w == t:
+                    depth += 1
+                elif w == opener:
+                    depth -= 1
+                    if depth == 0:
+                        break
+                j -= 1
+            j -= 1
+            continue
+        if IDENTIFIER.match(t) or t in ("*", ">"):
+            out.append(t)
+            j -= 1
+            if j >= 0 and body[j][0] in ("->", ".", "::", "<", "*", ">", ","):
+                continue
+        break
+    return out
+
+
+def expression_at(body, j):
+    """The tokens of the expression that starts at body[j], up to a comma or semicolon of
+    its own or the bracket that closes around it."""
+    out, depth = [], 0
+    while j < len(body):
+        w = body[j][0]
+        if w in ("(", "[", "{"):
+            depth += 1
+        elif w in (")", "]", "}"):
+            depth -= 1
+        if depth < 0 or (w in (";", ",") and depth == 0):
+            break
+        out.append(w)
+        j += 1
+    return out
+
+
+def walk_types(files):
+    """TListWalk and the names it is given (using X = TListWalk<...>)."""
+    names = {"TListWalk"}
+    for toks in files:
+        for i in range(len(toks) - 3):
+            if toks[i][0] == "using" and toks[i + 2][0] == "=" and toks[i + 3][0] == "TListWalk":
+                names.add(toks[i + 1][0])
+    return names
+
+
+def unguarded_walks(path, text, toks, walk_type_names):
+    """Loops that call out to each entry of a list without the walk idiom."""
+    # Variables and parameters that are walks.
+    walks = set()
+    for i, (t, _) in enumerate(toks):
+        if t not in walk_type_names:
+            continue
+        j = i + 1
+        if j < len(toks) and toks[j][0] == "<":
+            j = skip_balanced(toks, j, "<", ">")
+        while j < len(toks) and toks[j][0] in ("&", "*", "const"):
+            j += 1
+        if j < len(toks) and IDENTIFIER.match(toks[j][0]):
+            walks.add(toks[j][0])
+    lines = text.split("\n")
+    found = []
+    for i, (t, line) in enumerate(toks):
+        if t != "for" or i + 1 >= len(toks) or toks[i + 1][0] != "(":
+            continue
+        close = skip_balanced(toks, i + 1, "(", ")")
+        head = [w for w, _ in toks[i + 2:close - 1]]
+        depth, colon, semis = 0, None, []
+        for k, w in enumerate(head):
+            if w in ("(", "[", "{"):
+                depth += 1
+            elif w in (")", "]", "}"):
+                depth -= 1
+            elif depth == 0 and w == ":":
+                colon = colon if colon is not None else k
+            elif depth == 0 and w == ";":
+                semis.append(k)
+        entries = set()
+        if colon is not None and not semis:
+            before = head[:colon]
+            if "[" in before:
+                entries |= {w for w in before[before.index("["):] if IDENTIFIER.match(w)}
+            elif before:
+                entries.add(before[-1])
+        elif len(semis) == 2:
+            init = head[:semis[0]]
+            entries |= {init[k - 1] for k in range(1, len(init)) if init[k] in ("=", "{") and IDENTIFIER.match(init[k - 1])}
+            # What the loop steps (++it, k--): its tokens come one character each.
+            for k in range(len(head) - 1):
+                if head[k] in ("+", "-") and head[k + 1] == head[k]:
+                    entries |= {w for w in head[max(k - 1, 0):k] + head[k + 2:k + 3] if IDENTIFIER.match(w)}
+        else:
+            continue
+        if walks & set(head):
+            continue
+        body = toks[close:statement_end(toks, close)]
+        # What is drawn from an entry is one too (TControl* c = list_[i]).
+        idiom = False
+        for k in range(1, len(body)):
+            if body[k][0] != "=" or not IDENTIFIER.match(body[k - 1][0]) or body[k - 2][0] in ("->", "."):
+                continue
+            rhs = expression_at(body, k + 1)
+            if entries & set(rhs):
+                entries.add(body[k - 1][0])
+                idiom = idiom or bool(walks & set(rhs))
+        if idiom or not entries:
+            continue
+        calls = []
+        for k, (w, _) in enumerate(body):
+            if not CALL_OUT.match(w) or k + 1 >= len(body) or body[k + 1][0] != "(":
+                continue
+            on = expression_at(body, k + 2) if CALL_OUT_TO.match(w) else receiver(body, k)
+            if entries & set(on):
+                calls.append(w)
+        if not calls:
+            continue
+        above = line - 2
+        marked = False
+        while above >= 0 and lines[above].strip().startswith("//"):
+            marked = marked or WALK_MARK in lines[above]
+            above -= 1
+        if not marked:
+            found.append(f"{path}:{line}: a loop tells each entry ({', '.join(sorted(set(calls)))}) without the walk "
+                         f"idiom; walk it with WalkNotified or a TListWalk, or say why it is safe (// {WALK_MARK} ...)")
+    return found
+
+
 def check(root):
     root = os.path.abspath(root)
     classes, outside = [], []
     problems = []
+    walk_files = []
     for path in library_files(root):
         rel = os.path.relpath(path, root)
         with open(path, encoding="utf-8", errors="replace") as f:
-            toks = tokens(f.read())
+            text = f.read()
+        toks = tokens(text)
         scan(rel, toks, classes, outside)
         problems += hand_counted_brackets(rel, toks)
+        if rel.split(os.sep)[0] in WALK_TOPS:
+            walk_files.append((rel, text, toks))
+    walk_type_names = walk_types(toks for _, _, toks in walk_files)
+    for rel, text, toks in walk_files:
+        problems += unguarded_walks(rel, text, toks, walk_type_names)
 
     # One definition per name.
     by_name = {}

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks in a second that every file includes only what its
 # library links (scripts/check_includes.py), in a few more that no two classes of the
-# libraries share a name and that destructors run BeforeDestruction first
-# (scripts/check_classes.py), and that every source is laid out as
-# .clang-format says (scripts/check_format.sh), builds everything (tests included, whatever
-# build/ was configured with before; warnings are errors in both builds) and runs every
-# test; fails when no test ran. Then builds it all again with AddressSanitizer,
+# libraries share a name, that destructors run BeforeDestruction first and that no loop
+# tells a list's entries without the walk idiom (scripts/check_classes.py), and that
+# every source is laid out as .clang-format says (scripts/check_format.sh), builds
+# everything (tests included, whatever build/ was configured with before; warnings are
+# errors in both builds) and runs every test; fails when no test ran. Then builds it all again with AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/, or $SANITIZE_BUILD_DIR)
 # and runs every test program there too, with each fuzz target for a few seconds and the
 # targets whose code changed since the main branch for three minutes between them

@@ -305,17 +305,18 @@ void TellChildren(TWinControl* Parent) {
 
 void TVxApplication::BroadcastThemeChange() {
   if (!Screen) return;
-  for (int i = 0; i < Screen->CustomFormCount(); ++i) {
-    TCustomForm* form = Screen->CustomForms(i);
-    if (!form->Visible()) continue;
+  // What a form does on the news may free another form.
+  WalkNotified(Screen->WalkGuard(), Screen->CustomFormList(), [this](TCustomForm* form) {
+    if (!form->Visible()) return;
+    TGoneWatch alive(form->WalkGuard());
     TMessage broadcast = MakeMessage(VXM_THEMECHANGED);
     form->Broadcast(broadcast);
+    if (alive.Gone()) return;
     TellChildren(form);
-    if (!libraryThemesOnly_) {
-      TMessage m = MakeMessage(WM_THEMECHANGED);
-      form->Dispatch(m);
-    }
-  }
+    if (alive.Gone() || libraryThemesOnly_) return;
+    TMessage m = MakeMessage(WM_THEMECHANGED);
+    form->Dispatch(m);
+  });
 }
 
 void TVxApplication::SetLogFileName(const AnsiString& Name) {

@@ -512,6 +512,7 @@ int GetPopupMenuHeight(TPopupMenu* APopupMenu) {
   const int defaultHeight = canvas.GetTextHeight("Qg") + 4;
   int height = 0;
   TMenuItem* items = APopupMenu->Items();
+  // plain loop: the items are read afresh at each step and none is read after it is measured.
   for (int i = 0; i < items->Count(); ++i) {
     TMenuItem* item = items->Items(i);
     if (!item->Visible()) continue;

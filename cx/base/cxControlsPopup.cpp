@@ -91,6 +91,7 @@ TcxPopupWindow::~TcxPopupWindow() {
 void TcxPopupWindow::SetPopupBorderStyle(int Value) {
   if (popupBorderStyle_ == Value) return;
   // The children were moved in by the old frame: they go back before it changes.
+  // plain loop: the children are read afresh at each step and none is read after it is moved.
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     c->SetBounds(c->Left() - GetFrameSpace(0), c->Top() - GetFrameSpace(1), c->Width(), c->Height());
@@ -127,6 +128,7 @@ void TcxPopupWindow::ShowPopup() {
 void TcxPopupWindow::FitToControls() {
   if (!adjustable_) return;
   int right = 0, bottom = 0;
+  // plain loop: the children are read afresh at each step and none is read after it is moved.
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     const TRect b = c->BoundsRect();

@@ -138,6 +138,7 @@ void TcxCustomGrid::LayoutChanged() { RecalculateLayout(); }
 void TcxCustomGrid::RecalculateLayout() {
   if (IsDestroying() || IsLoading() || !rootLevel_) return;
   TcxCustomGridView* active = ActiveView();
+  // plain loop: the levels are read afresh at each step and no view is read after its site is hidden.
   for (int i = 0; i < rootLevel_->Count(); ++i) {
     TcxCustomGridView* view = rootLevel_->Items(i)->GridView();
     if (view && view != active && view->ViewInfo()) view->ViewInfo()->DoUpdateSiteVisibility(false);

@@ -207,6 +207,7 @@ void TcxCustomGridView::AddOptions(TcxCustomGridOptions* AOptions) { options_.Ad
 void TcxCustomGridView::RemoveOptions(TcxCustomGridOptions* AOptions) { options_.Remove(AOptions); }
 
 void TcxCustomGridView::NotifyOptions(TComponent* AComponent, TOperation AOperation) {
+  // plain loop: the view's own options, which only drop their references to the component.
   for (int i = 0; i < options_.Count(); ++i)
     static_cast<TcxCustomGridOptions*>(options_.Items(i))->Notification(AComponent, AOperation);
 }

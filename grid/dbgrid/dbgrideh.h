@@ -1242,6 +1242,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IDBGridEhHost, public IInpl
   void WMChar(TWMKey& Message);
   // mouse
   void DataRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
+  int StepPastNewRecord(int DataRow);
   bool PointBelowParentTitles(int X, int Y, TGridCoord Cell);
   // window messages
   bool DispatchOwnMessage(TMessage& Message);

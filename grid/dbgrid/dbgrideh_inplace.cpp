@@ -622,6 +622,7 @@ void TDBGridInplaceEdit::EditButtonPressed(TObject* Sender, bool TopButton, bool
     if (!Handled) DefaultButtonPressed(!TopButton);
     return;
   }
+  // plain loop: it tells the one button pressed and ends.
   for (int i = 1; i < ButtonControlCount(); ++i) {
     if (ButtonControl(i) != Sender || i - 1 >= c->EditButtons()->Count()) continue;
     TEditButtonEh* eb = c->EditButtons()->Items(i - 1);

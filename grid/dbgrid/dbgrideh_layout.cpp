@@ -63,6 +63,11 @@ void TCustomDBGridEh::LinkActive(bool Value) {
     UpdateRowCount();
   }
   if (IsDestroying()) return;
+  // A local sort is the data set's order of the records it read, and the data set opens
+  // again in its statement's order: the titles give their markers up with it, as columns
+  // made from the fields go with them.
+  if (!Value && sortLocal_)
+    for (int i = 0; i < columns_->Count(); ++i) columns_->GetColumn(i)->Title()->SetSortMarker(smNoneEh);
   LayoutChanged();
   if (Value && ShouldAlwaysShowEditor()) ShowEditor();
   // A data set closed to be opened again, as a new search does, keeps its bar meanwhile:

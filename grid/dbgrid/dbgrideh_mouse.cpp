@@ -244,6 +244,30 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   TControl::MouseDown(Button, Shift, X, Y);
 }
 
+// A new record given up takes its row from under the others (an appended one its whole
+// window): the step to the pressed row is measured once the record is gone, to the record
+// the row showed.
+int TCustomDBGridEh::StepPastNewRecord(int DataRow) {
+  TDataSet* ds = dataLink_->DataSet();
+  if (DataRow < 0 || DataRow >= dataLink_->RecordCount()) return DataRow - dataLink_->ActiveRecord();
+  auto bookmarkOf = [&](int row) {
+    SelectRecordForRow(row);
+    const AnsiString b = ds->Bookmark();
+    RestoreActiveRecord();
+    return b;
+  };
+  const AnsiString aimed = bookmarkOf(DataRow);
+  const int step = DataRow - dataLink_->ActiveRecord();
+  ds->CheckBrowseMode();
+  if (!dataLink_->Active() || dataLink_->DataSet() != ds || aimed.empty()) return 0;
+  if (ds->State() == dsInsert) return step;
+  const int here = dataLink_->ActiveRecord();
+  for (int i = 0; i < dataLink_->RecordCount(); ++i)
+    if (bookmarkOf(i) == aimed) return i - here;
+  if (ds->BookmarkValid(aimed)) ds->GotoBookmark(aimed);
+  return 0;
+}
+
 void TCustomDBGridEh::DataRowMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell) {
   if (!dataLink_->Active()) {
     TControl::MouseDown(Button, Shift, X, Y);
@@ -268,7 +292,9 @@ void TCustomDBGridEh::DataRowMouseDown(TMouseButton Button, TShiftState Shift, i
       auto moved = Finally([this] { recordMoveByGrid_ = false; });
       const bool selectionMoves = Shift.Contains(ssShift) && multi && (rowSelect || onIndicator);
       // Measured from the record, so that a row out of step cannot pick another contact.
-      const int distance = memTable_ ? Cell.Y - Row() : Cell.Y - top - dataLink_->ActiveRecord();
+      int distance = memTable_ ? Cell.Y - Row() : Cell.Y - top - dataLink_->ActiveRecord();
+      if (distance != 0 && !selectionMoves && !memTable_ && !GroupingActive() && ds->State() == dsInsert)
+        distance = StepPastNewRecord(Cell.Y - top);
       if (distance != 0 && !selectionMoves) MoveRecordBy(distance);
     }
     if (onData) MoveToColumn(dataCol, 0, false);

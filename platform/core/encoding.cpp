@@ -101,6 +101,53 @@ AnsiString WideToAnsi(const WideString& s) {
   return out;
 }
 
+namespace {
+
+// What the conversion makes of each byte alone and of each lead byte with each next one:
+// the one character they are, or 0. Made through the conversion itself, so that a text
+// read a character at a time reads as it does.
+class TAnsiChars {
+ public:
+  TAnsiChars() {
+    for (unsigned b = 0x80; b <= 0xFF; ++b) single_[b - 0x80] = Alone(AnsiString(1, static_cast<char>(b)));
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+      for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        pairs_[lead - 0x81][trail] = Alone(AnsiString(pair, 2));
+      }
+  }
+  char32_t At(const unsigned char* p, const unsigned char* end, size_t& Bytes) const {
+    if (p[0] >= 0x81 && p[0] <= 0xFE && end - p >= 2)
+      if (const char32_t c = pairs_[p[0] - 0x81][p[1]]) {
+        Bytes = 2;
+        return c;
+      }
+    Bytes = 1;
+    const char32_t c = single_[p[0] - 0x80];
+    return c ? c : 0xFFFD;
+  }
+
+ private:
+  static char32_t Alone(const AnsiString& Bytes) {
+    const WideString w = AnsiToWide(Bytes);
+    return w.size() == 1 && w[0] != u'\xFFFD' ? w[0] : 0;
+  }
+  char32_t single_[0x80];
+  char32_t pairs_[0xFE - 0x81 + 1][0x100];
+};
+
+}  // namespace
+
+char32_t AnsiCharAt(const unsigned char* p, const unsigned char* end, size_t& Bytes) {
+  if (p[0] < 0x80) {
+    Bytes = 1;
+    return p[0];
+  }
+  // Made on first use and kept: a thread reading at exit finds it whole.
+  static const auto* chars = new TAnsiChars;
+  return chars->At(p, end, Bytes);
+}
+
 std::string WideToUtf8(const WideString& s) {
   std::string out;
   out.reserve(s.size() * 3);

@@ -10,6 +10,12 @@
 WideString AnsiToWide(const AnsiString& s);
 AnsiString WideToAnsi(const WideString& s);
 
+// The CP936 character at p (before end) as AnsiToWide reads it within a whole text, and
+// Bytes its bytes: a lead byte takes the next where the two are a character; a byte that
+// is no character is U+FFFD. From tables made once, for texts read a character at a time
+// (a large copy for the desktop, a workbook's cells).
+char32_t AnsiCharAt(const unsigned char* p, const unsigned char* end, size_t& Bytes);
+
 // CP936 <-> UTF-8, used only at the host boundary (files names, fonts, SQLite, SDL).
 std::string AnsiToUtf8(const AnsiString& s);
 AnsiString Utf8ToAnsi(const std::string& s);

@@ -8,7 +8,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -118,6 +120,47 @@ bool ForceDirectories(const AnsiString& dir) {
 bool IsNoPlainFile(const AnsiString& name) {
   struct stat st;
   return StatOf(name, st) && !S_ISREG(st.st_mode);
+}
+
+int64_t DiskFreeSpace(const AnsiString& dir) {
+  struct statvfs st;
+  if (dir.empty() || ::statvfs(HostPath(dir).c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+TFileLock::TResult TFileLock::Take(const AnsiString& FileName) {
+  Release();
+  const std::string host = HostPath(FileName);
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  // A lock file another user made, on a folder that takes no writes: a reading handle
+  // locks as well.
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    const size_t slash = host.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return lrFailed;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return error == EWOULDBLOCK ? lrHeldElsewhere : lrFailed;
+  }
+  handle_ = fd;
+  return lrTaken;
+}
+
+void TFileLock::Release() {
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
 }
 
 int64_t FileSizeOf(const AnsiString& name) {

@@ -418,12 +418,51 @@ std::string QuoteString(const std::string& utf8) {
   return out;
 }
 
+std::string FormFloatText(long double V) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.17Lg", V);
+  return buf;
+}
+
+// A long double's text that reads back as the same number: 17 digits where they do (as
+// for any double), else the 21 its mantissa needs; a float still where it is whole.
+std::string ExactFloatText(long double V) {
+  std::string t = FormFloatText(V);
+  if (std::strtold(t.c_str(), nullptr) != V) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.21Lg", V);
+    t = buf;
+  }
+  if (t.find_first_of(".eE") == std::string::npos) t += ".0";
+  return t;
+}
+
+// Below T's largest finite value and half its last step, beyond which T rounds to an
+// infinity.
+template <class T>
+bool FloatFits(long double V) {
+  const T max = std::numeric_limits<T>::max();
+  const long double halfStep = (static_cast<long double>(max) - std::nextafter(max, T(0))) / 2;
+  return std::fabs(V) < static_cast<long double>(max) + halfStep;
+}
+
+// V as a float of Size bytes is a finite number.
+bool FloatHolds(long double V, unsigned Size) {
+  if (Size == sizeof(float)) return FloatFits<float>(V);
+  if (Size == sizeof(double)) return FloatFits<double>(V);
+  return std::isfinite(V);
+}
+
 void FormatValue(std::ostringstream& os, const TResValue& v, const std::string& indent);
 
 void FormatProps(std::ostringstream& os, const std::vector<TResProperty>& props, const std::string& indent) {
   for (const TResProperty& p : props) {
     os << indent << p.Name << " = ";
-    FormatValue(os, p.Value, indent);
+    try {
+      FormatValue(os, p.Value, indent);
+    } catch (const EWriteError& e) {
+      throw EWriteError("Property " + p.Name + ": " + e.Message());
+    }
     os << "\n";
   }
 }
@@ -436,6 +475,8 @@ void FormatValue(std::ostringstream& os, const TResValue& v, const std::string& 
       break;
     case TResValue::rvFloat: {
       std::string t = v.Text;
+      // No text reads back as an infinity or a NaN: such a value is not written at all.
+      if (!std::isfinite(v.Float)) throw EWriteError("Unsupported float value: " + FormFloatText(v.Float));
       if (t.empty()) {
         char buf[64];
         snprintf(buf, sizeof buf, "%.17Lg", v.Float);
@@ -1061,6 +1102,9 @@ class FormReader {
       case tkChar:
       case tkWChar:
         if (v.kind == TResValue::rvInteger) {
+          // A code the character does not hold would come out another character (256 as #0).
+          if (v.Int < pi->MinOrd || v.Int > pi->MaxOrd)
+            Fail(line, whole, "Invalid property value " + std::to_string(v.Int));
           pv.Ord = v.Int;
         } else if (v.kind == TResValue::rvString) {
           WideString w = Utf8ToWide(v.Text);
@@ -1098,6 +1142,9 @@ class FormReader {
         if (v.kind == TResValue::rvInteger) pv.Float = static_cast<long double>(v.Int);
         else if (v.kind == TResValue::rvFloat) pv.Float = v.Float;
         else Fail(line, whole, "Invalid property value");
+        // A number its type would turn into an infinity (1E309 for a double) is none it holds.
+        if (!FloatHolds(pv.Float, pi->FloatSize))
+          Fail(line, whole, "Invalid property value " + FormFloatText(pv.Float));
         break;
       case tkString:
       case tkLString:
@@ -1281,6 +1328,7 @@ class FormWriter {
           if (!pi->Set || (!ruled && pv.Float == 0)) continue;
           v.kind = TResValue::rvFloat;
           v.Float = pv.Float;
+          if (pi->FloatSize > sizeof(double) && std::isfinite(pv.Float)) v.Text = ExactFloatText(pv.Float);
           break;
         case tkString:
         case tkLString:

@@ -95,9 +95,9 @@ TReadResult ReadHostFile(const AnsiString& name, AnsiString& text) {
 
 // The file is replaced whole: a power cut while saving leaves the old settings or the
 // new ones, never a cut file. A failure says why, after the settings' own words.
-void WriteHostFile(const AnsiString& name, const AnsiString& text) {
+void WriteHostFile(const AnsiString& name, const AnsiString& text, bool FollowLink = true) {
   try {
-    ReplaceFileDurably(name, text.data(), text.size());
+    ReplaceFileDurably(name, text.data(), text.size(), true, FollowLink);
   } catch (const EStreamError& e) {
     throw EIniFileException(WithSystemReason(Format(SIniFileWriteError, {name}), e.ErrorCode));
   } catch (const Exception&) {
@@ -356,7 +356,7 @@ void TIniFile::Save(const TIniText& text) {
     dirty_ = true;
     return;
   }
-  WriteHostFile(fileName_, text.Text());
+  WriteHostFile(fileName_, text.Text(), followLinks_);
 }
 
 void TIniFile::EndUpdate() {

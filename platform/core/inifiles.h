@@ -110,6 +110,9 @@ class TIniFile : public TCustomIniFile {
   // before). EndUpdate raises EIniFileException when the file cannot be written.
   void BeginUpdate() { updating_.Begin(); }
   void EndUpdate();
+  // Off: a symbolic link in the file's place is replaced by the file, never written
+  // through (a program's own settings, whose link only an intruder makes).
+  void SetFollowLinks(bool Follow) { followLinks_ = Follow; }
 
  private:
   TIniText Load(bool ForWrite = false) const;
@@ -120,6 +123,7 @@ class TIniFile : public TCustomIniFile {
   mutable std::optional<TIniText> pending_;
   mutable bool readFailed_ = false;
   bool dirty_ = false;
+  bool followLinks_ = true;
 };
 
 class TMemIniFile : public TCustomIniFile {

@@ -10,6 +10,7 @@
 
 #include "platform/core/types.h"
 
+#include <algorithm>
 #include <any>
 #include <array>
 #include <cstdlib>
@@ -183,9 +184,13 @@ struct TPropInfo {
   std::function<TPropValue(TObject*)> Get;
   std::function<void(TObject*, const TPropValue&)> Set;  // empty: read-only
   std::optional<int64_t> Default;                        // ordinal default; empty means "nodefault"
-  // The values an integer property's type holds: a form value outside them is refused.
+  // The values an integer or character property holds (its type's, or fewer where the
+  // class bounds them): a form value outside them is refused.
   int64_t MinOrd = std::numeric_limits<int64_t>::min();
   int64_t MaxOrd = std::numeric_limits<int64_t>::max();
+  // A float property's size in bytes: a form value its type turns into an infinity is
+  // refused.
+  uint8_t FloatSize = 0;
   std::function<bool(TObject*)> Stored;
   // Object and method of an assigned event (method properties), to write its name.
   std::function<std::pair<const void*, std::array<unsigned char, 16>>(TObject*)> MethodIdentity;
@@ -428,6 +433,13 @@ class TPropBuilder {
     ComposeUnlessDefault();
     return *this;
   }
+  // The values a form may give an integer property, within its type's: one outside is
+  // refused as a number its type does not hold is.
+  TPropBuilder& Range(int64_t Min, int64_t Max) {
+    p_.MinOrd = std::max(p_.MinOrd, Min);
+    p_.MaxOrd = std::min(p_.MaxOrd, Max);
+    return *this;
+  }
 
  private:
   void ComposeUnlessDefault() {
@@ -598,9 +610,14 @@ class TPublisher {
       p.Kind = tkSet;
       p.Enum = EnumInfo<typename TIsSet<T>::Element>();
     } else if constexpr (std::is_same_v<T, char>) {
+      // A code page byte, whatever the sign of char.
       p.Kind = tkChar;
+      p.MinOrd = 0;
+      p.MaxOrd = 255;
     } else if constexpr (std::is_same_v<T, char16_t>) {
       p.Kind = tkWChar;
+      p.MinOrd = 0;
+      p.MaxOrd = 0xFFFF;
     } else if constexpr (std::is_integral_v<T>) {
       p.Kind = sizeof(T) > 4 ? tkInt64 : tkInteger;
       p.MinOrd = static_cast<int64_t>(std::numeric_limits<T>::min());
@@ -608,6 +625,7 @@ class TPublisher {
         p.MaxOrd = static_cast<int64_t>(std::numeric_limits<T>::max());
     } else if constexpr (std::is_floating_point_v<T>) {
       p.Kind = tkFloat;
+      p.FloatSize = sizeof(T);
     } else if constexpr (std::is_same_v<T, AnsiString>) {
       p.Kind = tkLString;
     } else if constexpr (std::is_same_v<T, WideString>) {
@@ -624,6 +642,8 @@ class TPublisher {
     TPropValue r;
     if constexpr (TIsSet<T>::value) {
       r.Ord = static_cast<int64_t>(v.Mask());
+    } else if constexpr (std::is_same_v<T, char>) {
+      r.Ord = static_cast<unsigned char>(v);
     } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
       r.Ord = static_cast<int64_t>(v);
     } else if constexpr (std::is_floating_point_v<T>) {

@@ -3,6 +3,7 @@
 #include "platform/core/sysutils.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -268,21 +269,25 @@ void SetDurableStepHook(TDurableStepHook Hook) { DurableStepHook() = std::move(H
 
 AnsiString DurableTempName(const AnsiString& FileName) { return FileName + ".partial"; }
 
-TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace)
+TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace, bool FollowLink)
     : THandleStream(-1), fileName_(AFileName), replace_(Replace) {
-  target_ = ReplacedPath(HostPath(AFileName));
+  target_ = FollowLink ? ReplacedPath(HostPath(AFileName)) : HostPath(AFileName);
   temp_ = target_ + ".partial";
   // A temporary file left by an earlier, interrupted replacement is replaced, never
   // written through: it may be a second name of the target itself, when a replacement
-  // by a hard link could not take the temporary name away.
+  // by a hard link could not take the temporary name away, or a link put in its place.
   ::unlink(temp_.c_str());
-  handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (handle_ < 0) {
     const int error = errno;
     RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), error);
   }
+  // Held while it is written: one left by a killed writer is told from one being written
+  // (DeleteUnwrittenFile).
+  ::flock(handle_, LOCK_EX | LOCK_NB);
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(handle_, st.st_mode & 07777);
+  if ((FollowLink ? ::stat : ::lstat)(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::fchmod(handle_, st.st_mode & 07777);
 }
 
 TDurableFileStream::~TDurableFileStream() {
@@ -323,8 +328,8 @@ void TDurableFileStream::StartWriteBack() {
   writeBackFrom_ = end;
 }
 
-void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace) {
-  TDurableFileStream out(FileName, Replace);
+void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace, bool FollowLink) {
+  TDurableFileStream out(FileName, Replace, FollowLink);
   const char* p = static_cast<const char*>(Data);
   // Chunked so that blocks beyond 2 GB still go through the 32-bit Write.
   for (size_t left = Size; left > 0;) {
@@ -334,6 +339,33 @@ void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Siz
     left -= static_cast<size_t>(n);
   }
   out.Commit();
+}
+
+void WriteFileInPlace(const AnsiString& FileName, const void* Data, size_t Size) {
+  const std::string host = HostPath(FileName);
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(host.c_str(), flags, 0666);
+  if (fd < 0 && errno == ELOOP && ::unlink(host.c_str()) == 0) fd = ::open(host.c_str(), flags | O_EXCL, 0666);
+  struct stat st;
+  int error = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
+  size_t written = 0;
+  if (!error) error = WriteAll(fd, Data, Size, written);
+  if (fd >= 0 && ::close(fd) != 0 && !error) error = errno;
+  if (error) RaiseFileError<EFCreateError>(Format(SFCreateError, {FileName}), error);
+}
+
+bool DeleteUnwrittenFile(const AnsiString& FileName) {
+  const std::string host = HostPath(FileName);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return ::unlink(host.c_str()) == 0;
+  if (!S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool deleted = unheld && ::unlink(host.c_str()) == 0;
+  ::close(fd);
+  return deleted;
 }
 
 bool DeleteFileDurably(const AnsiString& FileName) {

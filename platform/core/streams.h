@@ -112,14 +112,15 @@ class TFileStream : public THandleStream {
 // folder, so that after a power cut at any moment the target is either the old file or
 // the new one, never a cut one. Freed without Commit (an error on the way), the stream
 // removes the temporary file and the target stays as it was. A target that is a
-// symbolic link has the file it names replaced; the new file keeps the old one's mode.
-// Raises EFCreateError naming the target when the temporary file cannot be made or any
-// step of Commit fails.
+// symbolic link has the file it names replaced, or, without FollowLink, the link itself
+// (a file of the program's own, whose link nobody but an intruder makes); the new file
+// keeps the old one's mode. Raises EFCreateError naming the target when the temporary
+// file cannot be made or any step of Commit fails.
 class TDurableFileStream : public THandleStream {
   BRI_CLASS(TDurableFileStream, THandleStream)
  public:
   // Without Replace, Commit fails when the target exists by then, and leaves it alone.
-  explicit TDurableFileStream(const AnsiString& AFileName, bool Replace = true);
+  explicit TDurableFileStream(const AnsiString& AFileName, bool Replace = true, bool FollowLink = true);
   ~TDurableFileStream() override;
   // Without SyncFolder the rename may be lost to a power cut (the file's bytes are synced
   // all the same): for a file whose name nothing trusts, renamed again durably next.
@@ -140,7 +141,17 @@ class TDurableFileStream : public THandleStream {
 // The temporary file a durable replacement of FileName writes first.
 AnsiString DurableTempName(const AnsiString& FileName);
 // Size bytes of Data as the new content of FileName, through TDurableFileStream.
-void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace = true);
+void ReplaceFileDurably(const AnsiString& FileName, const void* Data, size_t Size, bool Replace = true,
+                        bool FollowLink = true);
+
+// Size bytes of Data as the whole content of FileName, written in place without a sync (a
+// small mark a power cut may cost): a symbolic link in its place is replaced by the file,
+// never written through. Raises EFCreateError naming the file when it cannot be written.
+void WriteFileInPlace(const AnsiString& FileName, const void* Data, size_t Size);
+// Deletes a file unless a durable replacement is writing it right now (in any process):
+// for the temporary file of one a killed writer left. A symbolic link is deleted, never
+// followed. False when nothing was deleted.
+bool DeleteUnwrittenFile(const AnsiString& FileName);
 
 // Deletes a file and syncs its folder, so that the deletion outlasts a power cut; false
 // when there was no file to delete or it could not be deleted, errno saying why.

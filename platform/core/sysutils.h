@@ -315,6 +315,30 @@ bool RemoveDir(const AnsiString& dir);
 int64_t FileSizeOf(const AnsiString& name);  // -1 when absent
 // Whether something that is no plain file holds the name: a folder, a pipe, a device.
 bool IsNoPlainFile(const AnsiString& name);
+// The bytes a folder's file system still takes from this process; -1 when it does not say.
+int64_t DiskFreeSpace(const AnsiString& dir);
+
+// A lock held by one process at a time on a file, kept for as long as the object holds
+// it; the system lets go of it when the process ends, however it ends. The file is made
+// empty where it is missing, never followed through a symbolic link nor written; where no
+// such file can be opened (a folder that takes no new file, a link in its place) the
+// folder it lies in is locked instead. A forked child shares its parent's hold: Release
+// closes without unlocking, so that the child's end never frees the parent's lock.
+class TFileLock {
+ public:
+  enum TResult { lrTaken, lrHeldElsewhere, lrFailed };
+  TFileLock() = default;
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  ~TFileLock() { Release(); }
+  // lrFailed leaves errno saying why.
+  TResult Take(const AnsiString& FileName);
+  void Release();
+  bool Held() const { return handle_ >= 0; }
+
+ private:
+  int handle_ = -1;
+};
 AnsiString GetCurrentDir();
 bool SetCurrentDir(const AnsiString& dir);
 AnsiString ExpandFileName(const AnsiString& name);

@@ -25,6 +25,7 @@ const char* const SNotADatabase = "Unrecognized database format '%s'.";
 const char* const SRowNotLocated =
     "Row cannot be located for updating. Some values may have been changed since it was last read.";
 const char* const STrailingCharacters = "Characters found after end of SQL statement.";
+const char* const SFieldTooLong = "Field '%s' cannot hold more than %d characters";
 
 namespace {
 
@@ -68,10 +69,16 @@ bool DateFromDb(const char* p, TDateTime& d) {
   return true;
 }
 
-void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
+// The characters of a UTF-8 text, as SQLite's length() counts them.
+int64_t Utf8Characters(const std::string& s) {
+  return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// Answers the characters of a value bound as text, -1 for any other.
+int64_t BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
   if (v.IsNull() || v.IsEmpty()) {
     sqlite3_bind_null(st, idx);
-    return;
+    return -1;
   }
   if (type == ftUnknown) {
     switch (VarType(v)) {
@@ -108,7 +115,7 @@ void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
     case ftWideString: {
       std::string s = WideToUtf8(VarToWideStr(v));
       sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-      break;
+      return Utf8Characters(s);
     }
     case ftSmallint:
     case ftInteger:
@@ -122,8 +129,10 @@ void BindValue(sqlite3_stmt* st, int idx, const Variant& v, TFieldType type) {
     default: {
       std::string s = GbkToUtf8(VarToStr(v));
       sqlite3_bind_text(st, idx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      return Utf8Characters(s);
     }
   }
+  return -1;
 }
 
 // A value as the statement's row holds it.
@@ -251,6 +260,16 @@ unsigned ExactClasses(TFieldType type) {
     case ftTimeStamp: return i | f | t;
     default: return i | f | t | b;
   }
+}
+
+// A statement that may write rows' values: an insert, an update, a replace, or one that
+// begins with a WITH clause.
+bool WritesRows(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n(");
+  std::string word;
+  for (; i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])); ++i) word += sql[i];
+  word = UpperAscii(word);
+  return word == "INSERT" || word == "UPDATE" || word == "REPLACE" || word == "WITH";
 }
 
 // SELECT DISTINCT: its rows are not the FROM clause's.
@@ -693,6 +712,11 @@ void TADOConnection::Close() {
   FinalizeKeptStatements();
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  // The checks ended with the connection.
+  sizedTables_.clear();
+  sizeRefusals_.clear();
+  sizeChecks_ = scAbsent;
+  sizeTriggersMade_ = false;
   if (AfterDisconnect && !ComponentState().Contains(csDestroying)) AfterDisconnect(this);
 }
 
@@ -772,6 +796,11 @@ sqlite3_stmt* TADOConnection::KeptStatement(const std::string& Sql) {
 }
 
 void TADOConnection::RaiseError(const char* context) const {
+  if (db_ && sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_TRIGGER) {
+    const char* text = sqlite3_errmsg(db_);
+    for (const TSizeRefusal& r : sizeRefusals_)
+      if (r.Message == text) throw EFieldTooLong(FromUtf8(text), r.Field, r.Size);
+  }
   AnsiString msg = db_ ? FromUtf8(sqlite3_errmsg(db_)) : AnsiString("not connected");
   if (context) msg = AnsiString(context) + ": " + msg;
   throw EADOError(msg);
@@ -792,27 +821,86 @@ void TADOConnection::LoadTextColumns() {
   if (version == schemaVersion_) return;
   schemaVersion_ = version;
   textColumns_.clear();
-  std::vector<std::string> tables;
+  sizedTables_.clear();
+  if (sizeChecks_ == scPresent) sizeChecks_ = scUnknown;
+  std::vector<std::pair<std::string, bool>> tables;  // the name, and whether a table
   {
     TStmt s;
-    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &s.st, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT name, type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' FROM sqlite_master"
+                           " WHERE type IN ('table','view')",
+                           -1, &s.st, nullptr) != SQLITE_OK)
       return;
     while (sqlite3_step(s.st) == SQLITE_ROW)
-      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
+      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)), sqlite3_column_int(s.st, 1));
   }
-  for (const std::string& t : tables) {
+  for (const auto& [t, table] : tables) {
     TStmt s;
     std::string q = "PRAGMA table_info(" + QuoteName(t) + ")";
     if (sqlite3_prepare_v2(db_, q.c_str(), -1, &s.st, nullptr) != SQLITE_OK) continue;
+    std::vector<TSizedColumn> sized;
     while (sqlite3_step(s.st) == SQLITE_ROW) {
+      const char* declared = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2));
+      const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
       TFieldType type;
       int size;
-      TypeOfDecl(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2)), false, type, size);
-      if (IsTextType(type))
-        textColumns_.push_back(LowerAscii(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1))));
+      TypeOfDecl(declared, false, type, size);
+      if (IsTextType(type)) textColumns_.push_back(LowerAscii(name));
+      if (const int held = HeldTextSize(declared); table && held > 0) sized.push_back({name, held});
     }
+    if (!sized.empty()) sizedTables_.emplace_back(t, std::move(sized));
   }
+}
+
+void TADOConnection::DropSizeTriggers() {
+  // Found by name, whoever made them: an undoing may have brought back ones dropped.
+  const char* const ours =
+      "FROM temp.sqlite_master WHERE type='trigger' AND name LIKE 'brisquell\\_size\\_%' ESCAPE '\\'";
+  auto names = [&] {
+    std::vector<std::string> r;
+    TStmt st;
+    if (sqlite3_prepare_v2(db_, ("SELECT name " + std::string(ours)).c_str(), -1, &st.st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st.st) == SQLITE_ROW)
+        r.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
+    return r;
+  };
+  for (const std::string& name : names())
+    sqlite3_exec(db_, ("DROP TRIGGER IF EXISTS temp." + QuoteName(name)).c_str(), nullptr, nullptr, nullptr);
+  // A table another connection dropped leaves its triggers here without a table, which no
+  // DROP TRIGGER finds once the schema was read again; made anew under the same name,
+  // the schema would hold the name twice and could no longer be read.
+  if (!names().empty()) {
+    sqlite3_exec(db_, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, ("DELETE " + std::string(ours)).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
+  }
+}
+
+void TADOConnection::HoldStatementSizes() {
+  if (sizeChecks_ == scPresent || !db_ || mode_ == cmRead) return;
+  DropSizeTriggers();
+  sizeRefusals_.clear();
+  sizeChecks_ = scPresent;
+  sizeTriggersMade_ = true;
+  for (const auto& [table, columns] : sizedTables_) {
+    std::vector<std::string> messages;
+    for (const TSizedColumn& c : columns) {
+      const AnsiString field = FromUtf8(c.Name.c_str());
+      messages.push_back(GbkToUtf8(Format(SFieldTooLong, {field, c.Size})));
+      sizeRefusals_.push_back({messages.back(), field, c.Size});
+    }
+    // A table that takes no trigger (a virtual one) is written as it always was.
+    std::vector<std::string> names;
+    const int rc =
+        sqlite3_exec(db_, SizeCheckTriggers(table, columns, messages, names).c_str(), nullptr, nullptr, nullptr) & 0xff;
+    if (rc == SQLITE_LOCKED || rc == SQLITE_BUSY) sizeChecks_ = scUnknown;
+  }
+}
+
+void TADOConnection::DropStatementSizes() {
+  if (sizeChecks_ == scAbsent || !db_) return;
+  DropSizeTriggers();
+  sizeChecks_ = scAbsent;
 }
 
 bool TADOConnection::IsTextColumn(const std::string& lowerUtf8Name) { return TextColumnTest()(lowerUtf8Name); }
@@ -907,6 +995,7 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   auto dropStamp = Finally([this] { stampHeld_ = false; });
   FinishReadingDataSets();
   TJetStatement js = TranslateJetSql(Sql, TextColumnTest(), true);
+  if (WritesRows(js.Sql)) HoldStatementSizes();
   if (js.IntoWorkbook) {
     // Parameters of the select part are bound by WriteWorkbook's statement only when
     // there are none: the Excel form is written without them.
@@ -938,6 +1027,7 @@ void TADOConnection::StatementRan(sqlite3_stmt* st) {
   word = UpperAscii(word);
   // (A rollback to a savepoint undoes writes without SQLite's rollback hook.)
   if (word == "ROLLBACK" && copy_) copy_->RolledBack();
+  if (word == "ROLLBACK" && sizeTriggersMade_) sizeChecks_ = scUnknown;
   for (const char* w : {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "BEGIN", "COMMIT", "END", "ROLLBACK",
                         "SAVEPOINT", "RELEASE", "WITH", "VALUES"})
     if (word == w) return;
@@ -960,6 +1050,8 @@ void TADOConnection::CommitTrans() {
 
 void TADOConnection::RollbackTrans() {
   CheckConnected();
+  // What it undoes may make or drop the size triggers again.
+  if (sizeTriggersMade_) sizeChecks_ = scUnknown;
   if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
 }
 
@@ -1299,6 +1391,8 @@ void TCustomADODataSet::DescribeResult(TQueryRun& run) {
       counter = pkCount == 1;
     }
     TypeOfDecl(decl, counter, c.Type, c.Size);
+    // As the statements' checks hold the column (HeldTextSize of its declared type).
+    c.Held = c.Origin.empty() || counter ? 0 : HeldTextSize(decl);
     c.Required = notNull && !counter;
     c.ReadOnly = c.Origin.empty() || c.Type == ftAutoInc;
   }
@@ -1579,6 +1673,15 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   FinishReadingDataSets();
   sqlite3* db = connection_->Handle();
   if (!db) DatabaseError(SDataSetClosed, this);
+  connection_->DropStatementSizes();
+  // Refused as the statements' triggers refuse a text, naming the column.
+  auto held = [&](int i, int64_t characters) {
+    const TColumn& c = columns_[i];
+    if (c.Held > 0 && characters > c.Held) {
+      const AnsiString field = FromUtf8(c.Origin.c_str());
+      throw EFieldTooLong(Format(SFieldTooLong, {field, c.Held}), field, c.Held);
+    }
+  };
   const int n = static_cast<int>(columns_.size());
   if (Inserting) {
     std::vector<int> cols;
@@ -1600,7 +1703,7 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
       sqlite3_stmt* st = connection_->KeptStatement(sql);
       auto reset = Finally([st] { sqlite3_reset(st); });
       for (size_t k = 0; k < cols.size(); ++k)
-        BindValue(st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type);
+        held(cols[k], BindValue(st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type));
       TTableCache::TWrite write(connection_->TableCopy());
       if (sqlite3_step(st) != SQLITE_DONE) connection_->RaiseError();
       write.Done();
@@ -1636,7 +1739,7 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
   // Reset whatever the step ends with: a kept statement left mid-way would hold the file.
   auto reset = Finally([st] { sqlite3_reset(st); });
   for (size_t k = 0; k < changed.size(); ++k)
-    BindValue(st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type);
+    held(changed[k], BindValue(st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type));
   sqlite3_bind_int64(st, static_cast<int>(changed.size()) + 1, Row->Key);
   TTableCache::TWrite write(connection_->TableCopy());
   if (sqlite3_step(st) != SQLITE_DONE) connection_->RaiseError();

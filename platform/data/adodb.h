@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/data/db.h"
+#include "platform/data/sqlitetypes.h"
 #include "platform/data/tablecache.h"
 
 #include <array>
@@ -22,6 +23,21 @@ class TTableCache;
 class TStatementRows;
 
 BRI_EXCEPTION(EADOError, EDatabaseError)
+
+// A text longer than its column's declared size, which the database refuses.
+class EFieldTooLong : public EADOError {
+  BRI_CLASS(EFieldTooLong, EADOError)
+ public:
+  EFieldTooLong(const AnsiString& Message, const AnsiString& FieldName, int Size)
+      : EADOError(Message), fieldName_(FieldName), size_(Size) {}
+  const AnsiString& FieldName() const { return fieldName_; }
+  // The characters the column holds.
+  int Size() const { return size_; }
+
+ private:
+  AnsiString fieldName_;
+  int size_;
+};
 
 BRI_ENUM(TConnectMode, cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite, cmShareExclusive,
          cmShareDenyNone)
@@ -38,6 +54,7 @@ extern const char* const SFileNotFound;        // "Could not find file '%s'."
 extern const char* const SNotADatabase;        // "Unrecognized database format '%s'."
 extern const char* const SRowNotLocated;       // "Row cannot be located for updating. ..."
 extern const char* const STrailingCharacters;  // "Characters found after end of SQL statement."
+extern const char* const SFieldTooLong;        // "Field '%s' cannot hold more than %d characters"
 
 // Reads out the rows that the statements of data sets of any connection have not read
 // yet (see TCustomADODataSet::FinishReading); everything that writes calls it first.
@@ -174,6 +191,15 @@ class TADOConnection : public TComponent {
   std::function<bool(const std::string&)> TextColumnTest();
   // Runs a statement with parameters, for commands and queries.
   int ExecuteStatement(const AnsiString& Sql, TParameters* Params);
+  // A text longer than its column's declared size is refused (EFieldTooLong), however
+  // this connection writes it; what is stored already is read whole. A data set's post
+  // checks the values it writes itself; a statement's values are checked by TEMP triggers
+  // of the connection (nothing is written into the file), made before a statement that
+  // writes rows: HoldStatementSizes makes them where they may be missing or out of date,
+  // DropStatementSizes takes them away before a post, whose rows they would each cost a
+  // run of the triggers (an import a seventh of its time).
+  void HoldStatementSizes();
+  void DropStatementSizes();
   [[noreturn]] void RaiseError(const char* context = nullptr) const;
   void RegisterDataSet(TDataSet* DataSet);
   void UnRegisterDataSet(TDataSet* DataSet);
@@ -218,6 +244,19 @@ class TADOConnection : public TComponent {
   // Lower-case UTF-8 names of the text columns, for the meaning of '+'.
   std::vector<std::string> textColumns_;
   int schemaVersion_ = -1;
+  // The tables' columns held to a size, as LoadTextColumns found them; whether the
+  // triggers for them are there (unknown once a rollback may have undone a making or a
+  // dropping of them, or the schema changed), and what each refusal's text stands for.
+  void DropSizeTriggers();
+  std::vector<std::pair<std::string, std::vector<TSizedColumn>>> sizedTables_;
+  enum TSizeChecks { scAbsent, scPresent, scUnknown } sizeChecks_ = scAbsent;
+  bool sizeTriggersMade_ = false;
+  struct TSizeRefusal {
+    std::string Message;  // UTF-8, as the database gives it
+    AnsiString Field;
+    int Size;
+  };
+  std::vector<TSizeRefusal> sizeRefusals_;
 };
 
 // ---------------------------------------------------------------------------------
@@ -299,6 +338,7 @@ class TCustomADODataSet : public TDataSet {
     std::string Origin;  // UTF-8 column of the base table; "" for expressions
     TFieldType Type = ftUnknown;
     int Size = 0;
+    int Held = 0;  // the characters its text is held to, 0 for none
     bool Required = false;
     bool ReadOnly = false;
   };

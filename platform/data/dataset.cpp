@@ -1112,8 +1112,13 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
 }
 
 bool TDataSet::WindowNext() {
-  if (window_.empty() || !window_.back().Row) return false;
-  const int next = window_.back().Row->Pos + 1;
+  if (window_.empty()) return false;
+  int next = 0;
+  if (window_.back().Row) next = window_.back().Row->Pos + 1;
+  // A new record at the bottom is followed by the one it was inserted at, which a full
+  // window let go of.
+  else if (state_ == dsInsert && insertBefore_ && insertBefore_->Pos >= 0) next = insertBefore_->Pos;
+  else return false;
   NeedPendingRows(static_cast<size_t>(next) + 1);
   if (next >= static_cast<int>(order_.size())) return false;
   TSlot s;
@@ -1477,9 +1482,9 @@ int TDataSet::RecNo() const {
   TDataRow* r = CurrentRow();
   if (r) return r->Pos + 1;
   if (state_ == dsInsert && editSlot_ >= 0) {
-    // The new record takes the place of the one it was inserted before.
-    for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()); ++i)
-      if (window_[i].Row) return window_[i].Row->Pos + 1;
+    // The new record takes the place of the one it was inserted before, which a full
+    // window may have let go of.
+    if (insertBefore_ && insertBefore_->Pos >= 0) return insertBefore_->Pos + 1;
     return static_cast<int>(order_.size()) + 1;
   }
   return 0;
@@ -1570,12 +1575,24 @@ void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(c
 }
 
 void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*>& Fields) const {
+  WriteRecordLines(Fields, [&To](size_t Bytes) {
+    const size_t base = To.size();
+    To.resize(base + Bytes);
+    return To.data() + base;
+  });
+}
+
+void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
+                                const std::function<char*(size_t Bytes)>& Room) const {
   const size_t width = Fields.size();
   auto stored = [](const TField* f) { return f->valueIndex_ >= 0 && f->fieldNo_ != 0; };
   auto column = [&](size_t k) { return sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)]; };
-  // Every record made first (a handful of bytes each), its values where they lie.
-  NeedPendingRows();
   const std::vector<uint32_t>& rows = VisibleSharedRows();
+  // Records still to come follow those made in the plain order: their lines are their
+  // shared rows', without the records (made first, a million of them stood beside the
+  // lines' places).
+  const uint32_t* toCome = PendingRowsKnown() ? pendingShared_.data() + pendingMade_ : nullptr;
+  const size_t comeCount = toCome ? pendingShared_.size() - pendingMade_ : 0;
   const size_t span = rows.empty() ? 0 : size_t(*std::max_element(rows.begin(), rows.end())) + 1;
   // Each shared row's bytes, then where its line's next text goes: the texts are read a
   // column at a time, the storage's own way, and put straight into their lines.
@@ -1592,16 +1609,16 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
     converted = VarToStr(v);
     return converted;
   };
+  const size_t lineEnd = kRecordLineEnd.size();
   size_t total = 0;
   for (const TDataRow* r : order_) {
-    total += width + 2;
+    total += width + lineEnd;
     if (r->Shared >= 0) total += at[static_cast<size_t>(r->Shared)];
     else
       for (size_t k = 0; k < width; ++k) total += own(*r, k).size();
   }
-  const size_t base = To.size();
-  To.resize(base + total);
-  char* out = To.data();
+  for (size_t i = 0; i < comeCount; ++i) total += width + lineEnd + at[toCome[i]];
+  char* const out = Room(total);
   // The lines placed in order; a record's own values written at once. A shared row that
   // two records showed would be one line copied.
   constexpr size_t kUnplaced = SIZE_MAX;
@@ -1610,24 +1627,33 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
     size_t To, From, Bytes;
   };
   std::vector<TAgain> again;
-  size_t pos = base;
+  size_t pos = 0;
+  auto sharedLine = [&](uint32_t s) {
+    const size_t bytes = at[s] + width;
+    if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
+    else placed[s] = pos;
+    pos += bytes;
+  };
+  auto endLine = [&] {
+    std::memcpy(out + pos, kRecordLineEnd.data(), lineEnd);
+    pos += lineEnd;
+  };
   for (const TDataRow* r : order_) {
     if (r->Shared < 0) {
       for (size_t k = 0; k < width; ++k) {
         const std::string_view t = own(*r, k);
         if (!t.empty()) std::memcpy(out + pos, t.data(), t.size());
         pos += t.size();
-        out[pos++] = '\t';
+        out[pos++] = kRecordTextEnd;
       }
     } else {
-      const auto s = static_cast<uint32_t>(r->Shared);
-      const size_t bytes = at[s] + width;
-      if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
-      else placed[s] = pos;
-      pos += bytes;
+      sharedLine(static_cast<uint32_t>(r->Shared));
     }
-    out[pos++] = '\r';
-    out[pos++] = '\n';
+    endLine();
+  }
+  for (size_t i = 0; i < comeCount; ++i) {
+    sharedLine(toCome[i]);
+    endLine();
   }
   // From here at[row] is where the row's next text goes (none for a row no record shows).
   for (const uint32_t row : rows) at[row] = placed[row];
@@ -1635,7 +1661,7 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
   for (size_t k = 0; k < width && span; ++k) {
     if (!stored(Fields[k])) {
       for (const uint32_t row : rows)
-        if (at[row] != kUnplaced) out[at[row]++] = '\t';
+        if (at[row] != kUnplaced) out[at[row]++] = kRecordTextEnd;
       continue;
     }
     column(k)->VisitTexts(rows, [&](uint32_t Row, const char* Text, size_t Size) {
@@ -1643,7 +1669,7 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
       if (to == kUnplaced) return;
       if (Size) std::memcpy(out + to, Text, Size);
       to += Size;
-      out[to++] = '\t';
+      out[to++] = kRecordTextEnd;
     });
   }
   for (const TAgain& a : again) std::memcpy(out + a.To, out + a.From, a.Bytes);
@@ -1971,6 +1997,8 @@ void TDataSet::Insert() {
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
   insertBefore_ = CurrentRow();
+  insertFrom_ = insertBefore_;
+  insertFromSlot_ = activeRecord_;
   TSlot s;
   s.Calc.assign(calcFieldCount_, Null());
   if (window_.empty()) {
@@ -1990,10 +2018,10 @@ void TDataSet::Insert() {
   {
     auto undo = OnFailure([&] {
       if (alive.Gone() || state_ != dsInsert) return;
-      editSlot_ = -1;
-      window_.erase(window_.begin() + activeRecord_);
+      int pos = 0;
+      const int64_t serial = DropInsertSlot(pos);
       SetState(dsBrowse);
-      if (!alive.Gone()) Resync({});
+      if (!alive.Gone() && Active()) ShowAfterInsert(serial, pos);
     });
     if (OnNewRecord) OnNewRecord(this);
   }
@@ -2018,6 +2046,8 @@ void TDataSet::Append() {
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
   insertBefore_ = nullptr;
+  insertFrom_ = CurrentRow();
+  insertFromSlot_ = activeRecord_;
   const int n = static_cast<int>(order_.size());
   // The records before the new one, calculated before the window changes: a handler that
   // raises leaves it as it was.
@@ -2042,11 +2072,10 @@ void TDataSet::Append() {
   {
     auto undo = OnFailure([&] {
       if (alive.Gone() || state_ != dsInsert) return;
-      editSlot_ = -1;
-      window_.pop_back();
-      activeRecord_ = std::max(0, static_cast<int>(window_.size()) - 1);
+      int pos = 0;
+      const int64_t serial = DropInsertSlot(pos);
       SetState(dsBrowse);
-      if (!alive.Gone()) Resync({});
+      if (!alive.Gone() && Active()) ShowAfterInsert(serial, pos);
     });
     if (OnNewRecord) OnNewRecord(this);
   }
@@ -2056,6 +2085,30 @@ void TDataSet::Append() {
   if (alive.Gone()) return;
   DoEvent(AfterInsert);
   if (!alive.Gone()) DoAfterScroll();
+}
+
+int64_t TDataSet::DropInsertSlot(int& Pos) {
+  TDataRow* back = insertFrom_ && insertFrom_->Pos >= 0 ? insertFrom_ : nullptr;
+  if (editSlot_ >= 0 && editSlot_ < static_cast<int>(window_.size())) {
+    // The record begun on no longer shows (a filter or an order took it): a neighbour stands in.
+    for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !back; ++i) back = window_[i].Row;
+    for (int i = editSlot_ - 1; i >= 0 && !back; --i) back = window_[i].Row;
+    window_.erase(window_.begin() + editSlot_);
+  }
+  if (!back && !order_.empty()) back = order_.back();
+  editSlot_ = -1;
+  insertFrom_ = nullptr;
+  Pos = back ? back->Pos : 0;
+  return back ? back->Serial : 0;
+}
+
+void TDataSet::ShowAfterInsert(int64_t Serial, int Pos) {
+  // Handlers of the state ran since the record was chosen: it is found again by its serial.
+  if (TDataRow* r = RowOfSerial(Serial); r && r->Pos >= 0) Pos = r->Pos;
+  // On the row it had: a grid's rows stand still around an insert that came to nothing.
+  FillWindow(Pos, insertFromSlot_);
+  bof_ = eof_ = order_.empty();
+  DataEvent(deDataSetChange, 0);
 }
 
 void TDataSet::Edit() {
@@ -2174,24 +2227,16 @@ void TDataSet::Cancel() {
   if (alive.Gone()) return;
   // A handler that posted, cancelled or closed has ended the edit.
   if (state_ != (inserting ? dsInsert : dsEdit)) return;
-  TDataRow* next = nullptr;
-  if (inserting && editSlot_ >= 0) {
-    for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !next; ++i) next = window_[i].Row;
-    for (int i = editSlot_ - 1; i >= 0 && !next; --i) next = window_[i].Row;
-    window_.erase(window_.begin() + editSlot_);
-    if (!next && !order_.empty()) next = order_.back();
-  }
+  int pos = 0;
+  const int64_t serial = inserting ? DropInsertSlot(pos) : 0;
   editSlot_ = -1;
   editValues_.clear();
-  const int nextPos = next ? next->Pos : 0;
   SetState(dsBrowse);
   if (alive.Gone()) return;
   if (!Active()) {
     // Closed by a handler of the state: its records are gone.
   } else if (inserting) {
-    FillWindow(nextPos, activeRecord_);
-    bof_ = eof_ = order_.empty();
-    DataEvent(deDataSetChange, 0);
+    ShowAfterInsert(serial, pos);
   } else {
     Resync({});
   }

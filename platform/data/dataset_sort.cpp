@@ -3,6 +3,7 @@
 #include "platform/data/db.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -35,14 +36,15 @@ struct TKeyBytes {
     for (size_t b = From; b < Size; ++b) Bytes[b] = static_cast<char>(~Bytes[b]);
   }
   // The first sixteen bytes in two words, the first byte highest, zeros past the end.
-  // Read a byte at a time (a word read of bytes just written one by one waits for them),
-  // and each word stored once (where it goes is mostly memory not yet read).
-  void Heads(uint64_t* Head) const {
-    const auto* b = reinterpret_cast<const unsigned char*>(Bytes.data());
+  // Each word read whole, zeros laid past the key first: its bytes just written one by
+  // one make the read wait for them, yet a loop over them a byte at a time cost a large
+  // book's first sort more.
+  void Heads(uint64_t* Head) {
+    std::memset(Room(16), 0, 16);
     for (size_t w = 0; w < 2; ++w) {
       uint64_t h = 0;
-      for (size_t i = 8 * w; i < 8 * w + 8; ++i) h = h << 8 | (i < Size ? b[i] : 0);
-      Head[w] = h;
+      std::memcpy(&h, Bytes.data() + 8 * w, sizeof h);
+      Head[w] = std::endian::native == std::endian::little ? __builtin_bswap64(h) : h;
     }
   }
 };
@@ -72,11 +74,15 @@ void PutNumberKey(TKeyBytes& Key, long double x) {
 
 // Open: the key's last value, ascending, needs no end (a text that runs out first comes
 // first as the key's end does, the bytes past it compared as zeros); a name then keys in
-// sixteen bytes.
-void PutTextKey(TKeyBytes& Key, const char* s, size_t n, bool Open) {
-  char* at = Key.Room(1 + 4 * n + 4);
+// sixteen bytes. Utf8: the text as stored, keyed as its code page 936 form.
+void PutTextKey(TKeyBytes& Key, const char* s, size_t n, bool Open, bool Utf8 = false) {
+  const size_t from = Key.Size;
+  char* at = Key.Room(1 + 2 * n + 2);
   *at = static_cast<char>(kKeyText);
-  Key.Size = static_cast<size_t>(PutCollatedTextKey(at + 1, s, n) - Key.Bytes.data()) - (Open ? 2 : 0);
+  const char* end = Utf8 ? PutCollatedUtf8Key(at + 1, s, n) : PutCollatedTextKey(at + 1, s, n);
+  Key.Size = static_cast<size_t>(end - Key.Bytes.data());
+  if (Open)
+    while (Key.Size > from + 1 && Key.Bytes[Key.Size - 1] == 0) --Key.Size;
 }
 
 // Appends the key of a value; false for a value of a kind keyed by no bytes (money, an
@@ -213,9 +219,21 @@ void TDataSet::SortRows() {
   std::string rests;
   TKeyBytes key;
   bool keyedAll = true;
+  // A text stored as UTF-8 is keyed from there, its value neither made nor kept: made for
+  // every record, the values of a large book cost its first sort most of its time and a
+  // fifth of a gigabyte. Such texts are asked for a piece of records at a time.
+  std::vector<char> stored(width);
+  for (size_t k = 0; k < width; ++k)
+    stored[k] = !sharedColumns_.empty() &&
+                sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->StoredUtf8(nullptr, 0, nullptr);
+  constexpr size_t kPiece = 256;
+  std::vector<uint32_t> pieceRows(kPiece);
+  std::vector<char> pieceOwn(kPiece);
+  std::vector<TSharedColumn::TStoredText> texts(kPiece * width);
   // The values lie about their storage as the records' order has them: each is brought
   // near some records ahead of its reading, and the text it holds nearer, the value kept
-  // at hand (Near, by record modulo kNearRing) until its record's turn.
+  // at hand (Near, by record modulo kNearRing) until its record's turn; a stored text is
+  // brought near too.
   constexpr size_t kNear = 12, kAhead = 2 * kNear, kNearRing = 16;
   struct TNear {
     const Variant* Value;
@@ -223,7 +241,9 @@ void TDataSet::SortRows() {
   };
   std::vector<TNear> near(kNearRing * width);
   auto bringNear = [&](size_t i) {
+    const bool own = sharedRow(i) < 0;
     for (size_t k = 0; k < width; ++k) {
+      if (stored[k] && !own) continue;
       const Variant* v = &value(i, SortKeys[k]);
       const AnsiString* text = v->StrData();
       near[i % kNearRing * width + k] = {v, text};
@@ -232,17 +252,42 @@ void TDataSet::SortRows() {
   };
   for (size_t i = 0; i < std::min(n, kNear); ++i) bringNear(i);
   for (size_t i = 0; i < n && keyedAll; ++i) {
+    const size_t j = i % kPiece;
+    if (j == 0) {
+      const size_t count = std::min(kPiece, n - i);
+      for (size_t p = 0; p < count; ++p) {
+        const int row = sharedRow(i + p);
+        pieceOwn[p] = row < 0;
+        pieceRows[p] = row < 0 ? 0 : static_cast<uint32_t>(row);
+      }
+      for (size_t k = 0; k < width; ++k)
+        if (stored[k]) {
+          TSharedColumn::TStoredText* piece = texts.data() + k * kPiece;
+          sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->StoredUtf8(pieceRows.data(), count, piece);
+          for (size_t p = 0; p < std::min(count, kNear); ++p) __builtin_prefetch(piece[p].Data);
+        }
+    }
     if (i + kAhead < n)
       if (const int row = sharedRow(i + kAhead); row >= 0)
-        for (const TSortKey& k : SortKeys)
-          sharedColumns_[static_cast<size_t>(k.Index)]->Prefetch(static_cast<size_t>(row));
+        for (size_t k = 0; k < width; ++k)
+          if (!stored[k]) sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->Prefetch(static_cast<size_t>(row));
     if (i + kNear < n) bringNear(i + kNear);
+    if (j + kNear < kPiece && i + kNear < n)
+      for (size_t k = 0; k < width; ++k)
+        if (stored[k]) __builtin_prefetch(texts[k * kPiece + j + kNear].Data);
     key.Size = 0;
     for (size_t k = 0; k < width && keyedAll; ++k) {
       const size_t from = key.Size;
       const bool descending = SortKeys[k].Descending;
-      const TNear& at = near[i % kNearRing * width + k];
-      keyedAll = PutValueKey(key, *at.Value, at.Text, !descending && k + 1 == width);
+      const bool open = !descending && k + 1 == width;
+      if (stored[k] && !pieceOwn[j]) {
+        const TSharedColumn::TStoredText& text = texts[k * kPiece + j];
+        if (text.Data) PutTextKey(key, text.Data, text.Size, open, true);
+        else key.Put(kKeyNull);
+      } else {
+        const TNear& at = near[i % kNearRing * width + k];
+        keyedAll = PutValueKey(key, *at.Value, at.Text, open);
+      }
       if (descending) key.Turn(from);
     }
     TKeyedRow& row = keyed[i];
@@ -263,8 +308,12 @@ void TDataSet::SortRows() {
   }
   if (keyedAll) {
     // Equal keys keep the records' order as given.
-    std::stable_sort(keyed.get(), keyed.get() + n,
-                     [&rests](const TKeyedRow& a, const TKeyedRow& b) { return CompareKeys(rests, a, b) < 0; });
+    std::stable_sort(keyed.get(), keyed.get() + n, [&rests](const TKeyedRow& a, const TKeyedRow& b) {
+      // The heads mostly decide, compared here rather than in a call.
+      if (a.Head[0] != b.Head[0]) return a.Head[0] < b.Head[0];
+      if (a.Head[1] != b.Head[1]) return a.Head[1] < b.Head[1];
+      return CompareKeyRests(rests, a.Rest, b.Rest) < 0;
+    });
     for (size_t i = 0; i < n; ++i) {
       order_[i] = memo->Input[keyed[i].Index];
       if (i > 0 && CompareKeys(rests, keyed[i - 1], keyed[i]) == 0) SetTie(memo->Ties, i);

@@ -97,10 +97,13 @@ extern const char* const SInFilterRecord;      // "Cannot perform this operation
 // code page's double-byte characters, by the ranks of the characters first (characters
 // without a rank before ranked ones, in code order) and texts of equal ranks by code.
 int CompareCollatedText(const AnsiString& a, const AnsiString& b);
-// The bytes of the text's place in that order, written at Out (at most 4 * n + 4 of
+// The bytes of the text's place in that order, written at Out (at most 2 * n + 2 of
 // them); answers where they end. Keys compare bytewise as their texts do, and no key
 // begins another.
 char* PutCollatedTextKey(char* Out, const char* s, size_t n);
+// The same key of a UTF-8 text as converted to code page 936 (Utf8ToGbk), with no
+// conversion made.
+char* PutCollatedUtf8Key(char* Out, const char* s, size_t n);
 // Ranks by double-byte cell (lead 0x81..0xFE, trail 0x40..0xFE; cell (lead - 0x81) * 191 +
 // trail - 0x40), 0 for none, each below 0x0F00; empty: code order alone. Set before any
 // connection opens (a connection's copy of a table keeps the order it sorted with).
@@ -873,6 +876,15 @@ class TSharedColumn {
   // Has the row's value, when it is made, brought near ahead of its reading; nothing is
   // read or made.
   virtual void Prefetch(size_t /*Row*/) const {}
+  // Rows' values as they are stored, for a reader that keys each once without making it
+  // (a sort): Texts[k] the UTF-8 text stored for Rows[k] (which the value holds converted
+  // to code page 936), a null Data for Null. False, with nothing read, where the column's
+  // values must be made (whatever the rows; Count may be 0 to ask).
+  struct TStoredText {
+    const char* Data;
+    size_t Size;
+  };
+  virtual bool StoredUtf8(const uint32_t* /*Rows*/, size_t /*Count*/, TStoredText* /*Texts*/) const { return false; }
 };
 
 // One record of the store. Values are indexed by FieldNo - 1. A record whose values lie
@@ -885,6 +897,17 @@ struct TDataRow {
   int Shared = -1;     // row of the shared values, -1 when Values hold them
   int64_t Key = 0;     // the descendant's key of the record (a row id)
 };
+
+// The text lines of records, as the grid's export puts them on the clipboard: each text
+// followed by a TAB (so that a line ends with one), each line ended by CR LF.
+constexpr char kRecordTextEnd = '\t';
+constexpr std::string_view kRecordLineEnd = "\r\n";
+// Appends a line of Count texts to To, Text(k) giving the k-th.
+template <class FText>
+void AppendRecordLine(AnsiString& To, size_t Count, FText&& Text) {
+  for (size_t k = 0; k < Count; ++k) (To += Text(k)) += kRecordTextEnd;
+  To += kRecordLineEnd;
+}
 
 class TDataSet : public TComponent {
   BRI_CLASS(TDataSet, TComponent)
@@ -948,14 +971,17 @@ class TDataSet : public TComponent {
   // Calls Visit with the stored value of a data field in every visible record, once
   // each, in the order the values lie in memory (which need not be the records').
   void VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const;
-  // Appends to To a line for every visible record, in the data set's order: the text of
-  // each of Fields as a string field gives its value (a text as it is, Null as "",
-  // another value through VarToStr, "" for a field of no stored value), each followed by
-  // a TAB, then CR LF. Storage shared with other data sets makes and keeps no value for
-  // this, and no text but in To: its texts are read twice, once to place each line and
-  // once into it (a walk with First and Next kept half a gigabyte of values at a
-  // million). Records still to come are made, a few bytes each. Possible where
+  // A line for every visible record, in the data set's order, as AppendRecordLine lays
+  // it out: the text of each of Fields as a string field gives its value (a text as it
+  // is, Null as "", another value through VarToStr, "" for a field of no stored value).
+  // The lines are measured first; Room(Bytes) answers where their Bytes bytes go, and
+  // exactly those are written there. Storage shared with other data sets makes and keeps
+  // no value for this, and no text but the lines: its texts are read twice, once to place
+  // each line and once into it (a walk with First and Next kept half a gigabyte of values
+  // at a million). Records still to come are not made for it. Possible where
   // CanReadRecords.
+  void WriteRecordLines(const std::vector<const TField*>& Fields, const std::function<char*(size_t Bytes)>& Room) const;
+  // The same lines appended to To.
   void AppendRecordLines(AnsiString& To, const std::vector<const TField*>& Fields) const;
   // A data field's stored values in every visible record, for a walk over the whole
   // column that keeps what it learns with the storage (see TSharedColumn::TextWidths):
@@ -1201,6 +1227,10 @@ class TDataSet : public TComponent {
   void FillWindow(int pos, int activeIndex);
   bool WindowNext();
   bool WindowPrior();
+  // An insert that ends without a post: its slot leaves the window, which then shows the
+  // record it began on again.
+  int64_t DropInsertSlot(int& Pos);
+  void ShowAfterInsert(int64_t Serial, int Pos);
   void CalculateFields(TSlot& slot);
   void CheckRequiredFields();
   void DoEvent(const TDataSetNotifyEvent& e) {
@@ -1295,6 +1325,8 @@ class TDataSet : public TComponent {
   int editSlot_ = -1;
   std::vector<Variant> editValues_;   // the record being edited or inserted
   TDataRow* insertBefore_ = nullptr;  // where an inserted record goes (null: the end)
+  TDataRow* insertFrom_ = nullptr;    // the record an insert or append began on
+  int insertFromSlot_ = 0;            // and its row in the window then
   TSlot* calcSlot_ = nullptr;         // while OnCalcFields runs
   TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
   TDataRow* instantReadRow_ = nullptr;

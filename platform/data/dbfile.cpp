@@ -24,7 +24,18 @@ uint32_t BigEndian(const unsigned char* p, int n) {
   return v;
 }
 
+uint32_t PageSizeOf(const unsigned char* h) {
+  const uint32_t pageSize = BigEndian(h + kPageSizeField, 2);
+  return pageSize == 1 ? kMaxPageSize : pageSize;
+}
+
 }  // namespace
+
+bool IsDatabaseHeader(const Byte* Header, size_t Size) {
+  if (Size < kPageSizeField + 2 || std::memcmp(Header, kMagic, sizeof kMagic) != 0) return false;
+  const uint32_t pageSize = PageSizeOf(Header);
+  return pageSize >= kMinPageSize && pageSize <= kMaxPageSize && (pageSize & (pageSize - 1)) == 0;
+}
 
 TDatabaseFileState DatabaseFileState(const AnsiString& FileName) {
   const int64_t size = FileSizeOf(FileName);
@@ -36,9 +47,8 @@ TDatabaseFileState DatabaseFileState(const AnsiString& FileName) {
   const size_t got = static_cast<size_t>(in.gcount());
   if (std::memcmp(h, kMagic, std::min(got, sizeof kMagic)) != 0) return dfForeign;
   if (got < sizeof h) return dfCut;
-  uint32_t pageSize = BigEndian(h + kPageSizeField, 2);
-  if (pageSize == 1) pageSize = kMaxPageSize;
-  if (pageSize < kMinPageSize || (pageSize & (pageSize - 1)) != 0) return dfForeign;
+  if (!IsDatabaseHeader(h, got)) return dfForeign;
+  uint32_t pageSize = PageSizeOf(h);
   // SQLite puts a database right from its journal or log; what the file alone lacks
   // may be there.
   if (FileExists(FileName + "-journal") || FileExists(FileName + "-wal")) return dfWhole;

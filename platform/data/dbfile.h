@@ -6,6 +6,8 @@
 
 #include "platform/core/types.h"
 
+#include <cstddef>
+
 enum TDatabaseFileState {
   dfMissing,  // no such file
   dfEmpty,    // no byte at all
@@ -16,3 +18,7 @@ enum TDatabaseFileState {
 };
 
 TDatabaseFileState DatabaseFileState(const AnsiString& FileName);
+
+// Whether Size bytes from a database file's start begin as this layer's databases do:
+// the format's text and a page size it knows (at least the first 18 bytes are needed).
+bool IsDatabaseHeader(const Byte* Header, size_t Size);

@@ -64,6 +64,18 @@ uint32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
   return cp;
 }
 
+// The code point of a character that is no ASCII (*p >= 0x80), as NextCodePoint reads it:
+// the three bytes of a Chinese character inline, where each painted cell's or sorted
+// record's text comes through.
+inline uint32_t NextWideCodePoint(const unsigned char*& p, const unsigned char* end) {
+  const uint32_t c = *p;
+  if ((c & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    p += 3;
+    return (c & 0x0F) << 12 | (p[-2] & 0x3Fu) << 6 | (p[-1] & 0x3Fu);
+  }
+  return NextCodePoint(p, end);
+}
+
 bool IsAscii(const char* s, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
@@ -140,20 +152,12 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   const unsigned char* end = p + n;
   while (p < end) {
-    // Each painted cell's text comes through here: ASCII and the three bytes of a Chinese
-    // character are read inline, as NextCodePoint reads them.
-    uint32_t cp = *p;
-    if (cp < 0x80) {
-      *o++ = static_cast<char>(cp);
-      ++p;
+    // Each painted cell's text comes through here: ASCII is read inline.
+    if (*p < 0x80) {
+      *o++ = static_cast<char>(*p++);
       continue;
     }
-    if ((cp & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      cp = (cp & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-      p += 3;
-    } else {
-      cp = NextCodePoint(p, end);
-    }
+    const uint32_t cp = NextWideCodePoint(p, end);
     if (cp < 0x80) {
       *o++ = static_cast<char>(cp);
       continue;
@@ -201,13 +205,7 @@ int Utf8WidthAsGbk(const char* s, size_t n, const int16_t* Advance, int Extra, u
       if (code < 0x20) return -1;
       ++p;
     } else {
-      uint32_t cp;
-      if ((code & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-        cp = (code & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        p += 3;
-      } else {
-        cp = NextCodePoint(p, end);
-      }
+      const uint32_t cp = NextWideCodePoint(p, end);
       // An over-long form may hide a control character.
       if (cp < 0x20) return -1;
       if (cp >= 0x80) {
@@ -371,33 +369,116 @@ int CompareCollatedText(const AnsiString& a, const AnsiString& b) {
   return CompareChars(TGbkChars{pa + i, pa + a.size(), g_ranks}, TGbkChars{pb + i, pb + b.size(), g_ranks}, g_ranks);
 }
 
-char* PutCollatedTextKey(char* Out, const char* s, size_t n) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  // Every value one above its own, so that 0 ends the key below any character and 1
-  // parts the weights from the codes below any weight: a text that runs out first
-  // comes first, and no key begins another.
-  auto put = [](char*& o, uint32_t v) {
-    *o++ = static_cast<char>((v + 1) >> 8);
-    *o++ = static_cast<char>((v + 1) & 0xFF);
-  };
-  TOrderChar c;
-  if (const uint16_t* ranks = g_ranks) {
-    // The characters counted first, the codes go straight after the weights.
-    size_t chars = 0;
-    for (size_t i = 0; i < n; ++chars) i += IsDBCSLeadByte(p[i]) && i + 1 < n ? 2 : 1;
-    char* code = Out + 2 * chars + 2;
-    for (TGbkChars all{p, p + n, ranks}; all.Next(c);) {
-      put(Out, c.Weight);
-      put(code, c.Code);
+namespace {
+
+// The characters of a UTF-8 text as AppendUtf8AsGbk converts it, read again as code page
+// 936 text; false at the end, or at a character whose conversion would join the byte
+// after it (a single byte in the lead bytes' range), which only the converted text tells.
+struct TUtf8AsGbkChars {
+  const unsigned char *p, *end;
+  const std::vector<uint16_t>& toGbk;
+  const uint16_t* ranks;
+  bool odd = false;
+  bool Next(TOrderChar& c) {
+    if (p >= end) return false;
+    if (*p < 0x80) {
+      c = SingleByte(*p++);
+      return true;
     }
-    put(Out, 0);
-    Out = code;
-  } else {
-    for (TGbkChars all{p, p + n, nullptr}; all.Next(c);) put(Out, c.Code);
+    const uint32_t cp = NextWideCodePoint(p, end);
+    // A broken or overlong sequence may decode to ASCII, which stays itself.
+    if (cp < 0x80) {
+      c = SingleByte(static_cast<unsigned char>(cp));
+      return true;
+    }
+    const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
+    if (!g) {
+      c = SingleByte('?');
+    } else if (g < 0x100) {
+      if (IsDBCSLeadByte(static_cast<unsigned char>(g))) return !(odd = true);
+      c = SingleByte(static_cast<unsigned char>(g));
+    } else {
+      c = DoubleByte(g, ranks);
+    }
+    return true;
+  }
+};
+
+// A key in as few bytes as the order allows, each character's weight a token whose first
+// byte tells its length: an ASCII character one byte (1 + its code, case folded), another
+// single byte 0x81 and itself, a double-byte character without a rank 0x82 and its code,
+// a ranked one 0x83 + its rank's high byte and its low byte; then a zero, the codes of the
+// ranked characters, and a zero. Only ranked characters share a weight with another
+// character: where all weights are equal, their codes alone can differ. A phone number
+// keys in a byte a digit, where two bytes a weight and two a code left a sort comparing
+// the bytes past its first sixteen for most pairs.
+template <class TChars>
+char* PutRankedKey(char* Out, TChars& All) {
+  constexpr size_t kShort = 32;
+  uint16_t shortCodes[kShort];
+  std::vector<uint16_t> longCodes;
+  size_t ranked = 0;
+  TOrderChar c;
+  while (All.Next(c)) {
+    if (c.Weight <= 0x80) {
+      *Out++ = static_cast<char>(c.Weight);
+    } else if (c.Weight <= 0x100) {
+      *Out++ = '\x81';
+      *Out++ = static_cast<char>(c.Weight - 1);
+    } else if (c.Weight < kRanked) {
+      *Out++ = '\x82';
+      *Out++ = static_cast<char>(c.Code >> 8);
+      *Out++ = static_cast<char>(c.Code & 0xFF);
+    } else {
+      const uint32_t rank = c.Weight - kRanked;
+      *Out++ = static_cast<char>(0x83 + (rank >> 8));
+      *Out++ = static_cast<char>(rank & 0xFF);
+      if (ranked == kShort) longCodes.assign(shortCodes, shortCodes + kShort);
+      if (ranked < kShort) shortCodes[ranked] = static_cast<uint16_t>(c.Code);
+      else longCodes.push_back(static_cast<uint16_t>(c.Code));
+      ++ranked;
+    }
+  }
+  *Out++ = 0;
+  const uint16_t* codes = ranked > kShort ? longCodes.data() : shortCodes;
+  for (size_t i = 0; i < ranked; ++i) {
+    *Out++ = static_cast<char>(codes[i] >> 8);
+    *Out++ = static_cast<char>(codes[i] & 0xFF);
+  }
+  *Out++ = 0;
+  return Out;
+}
+
+// Without ranks the codes alone order: each one above its own, two bytes, so that 0 0
+// ends the key below any character.
+template <class TChars>
+char* PutCodeKey(char* Out, TChars& All) {
+  TOrderChar c;
+  while (All.Next(c)) {
+    *Out++ = static_cast<char>((c.Code + 1) >> 8);
+    *Out++ = static_cast<char>((c.Code + 1) & 0xFF);
   }
   *Out++ = 0;
   *Out++ = 0;
   return Out;
+}
+
+}  // namespace
+
+char* PutCollatedTextKey(char* Out, const char* s, size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  TGbkChars all{p, p + n, g_ranks};
+  return g_ranks ? PutRankedKey(Out, all) : PutCodeKey(Out, all);
+}
+
+char* PutCollatedUtf8Key(char* Out, const char* s, size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  TUtf8AsGbkChars all{p, p + n, Tables().toGbk, g_ranks};
+  char* const start = Out;
+  Out = g_ranks ? PutRankedKey(start, all) : PutCodeKey(start, all);
+  if (!all.odd) return Out;
+  const AnsiString text = Utf8ToGbk(s, n);
+  return PutCollatedTextKey(start, text.data(), text.size());
 }
 
 int CompareUtf8AsGbk(const char* a, size_t an, const char* b, size_t bn) {

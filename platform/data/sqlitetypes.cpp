@@ -12,14 +12,21 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
-std::string QuoteName(const std::string& utf8) {
-  std::string r = "\"";
-  for (char c : utf8) {
-    if (c == '"') r += '"';
+namespace {
+
+// The text between two quote characters, each one inside doubled.
+std::string Quoted(const std::string& s, char quote) {
+  std::string r(1, quote);
+  for (char c : s) {
+    if (c == quote) r += quote;
     r += c;
   }
-  return r + "\"";
+  return r + quote;
 }
+
+}  // namespace
+
+std::string QuoteName(const std::string& utf8) { return Quoted(utf8, '"'); }
 
 namespace {
 
@@ -207,6 +214,43 @@ void TypeOfDecl(const char* declared, bool autoinc, TFieldType& type, int& size)
   else if (has("BLOB") || has("BINARY") || has("IMAGE") || has("OLE") || has("GENERAL")) type = ftBlob;
   if (type != ftString && type != ftGuid && type != ftBCD) size = 0;
   if (type == ftBCD) size = 4;
+}
+
+int HeldTextSize(const char* declared) {
+  TFieldType type;
+  int size;
+  TypeOfDecl(declared, false, type, size);
+  return type == ftString ? size : 0;
+}
+
+std::string SizeCheckTriggers(const std::string& table, const std::vector<TSizedColumn>& columns,
+                              const std::vector<std::string>& messages, std::vector<std::string>& names) {
+  if (columns.empty()) return std::string();
+  // A size counts characters, as the database the book was written for counts them (a
+  // VARCHAR(50) of it holds fifty characters whatever their bytes): books and workbooks
+  // made there hold names of fifty Chinese characters, which still import and save here.
+  // SQLite's length() counts a text's characters. The editors' MaxLength counts code page
+  // 936 bytes, two for a Chinese character, so what can be typed always fits.
+  auto longer = [](const TSizedColumn& c) { return "length(new." + QuoteName(c.Name) + ")>" + std::to_string(c.Size); };
+  auto changed = [](const TSizedColumn& c) {
+    return "new." + QuoteName(c.Name) + " IS NOT old." + QuoteName(c.Name) + " COLLATE BINARY";
+  };
+  std::string sql;
+  for (const bool update : {false, true}) {
+    const std::string name = "brisquell_size_" + table + (update ? "_update" : "_insert");
+    names.push_back(name);
+    std::string when, body, of;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const std::string test =
+          update ? "(" + longer(columns[i]) + " AND " + changed(columns[i]) + ")" : longer(columns[i]);
+      when += (i ? " OR " : "") + test;
+      body += "SELECT RAISE(ABORT," + Quoted(messages[i], '\'') + ") WHERE " + test + ";";
+      of += (i ? "," : "") + QuoteName(columns[i].Name);
+    }
+    sql += "CREATE TEMP TRIGGER " + QuoteName(name) + " BEFORE " + (update ? "UPDATE OF " + of : "INSERT") +
+           " ON main." + QuoteName(table) + " WHEN " + when + " BEGIN " + body + " END;";
+  }
+  return sql;
 }
 
 bool IsTextType(TFieldType t) {

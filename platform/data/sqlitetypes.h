@@ -34,6 +34,25 @@ bool KeepsText(const char* declared);
 // keeps the field class and gives text affinity. Empty when a column is not found.
 std::string WithTextAffinity(const std::string& createSql, const std::vector<std::string>& columns);
 
+// A text column held to its declared size: its name (UTF-8) and the size.
+struct TSizedColumn {
+  std::string Name;
+  int Size = 0;
+};
+
+// The column of a declared type that is held to a size (a VARCHAR(n), a bare TEXT, as the
+// field the data sets make for it): that size, else 0 (a long text, a number...).
+int HeldTextSize(const char* declared);
+
+// The statements (UTF-8) that make a connection refuse a text longer than its column, on
+// every insert and update of the table, whoever writes it: TEMP triggers, which live with
+// the connection that runs them and write nothing into the file. Messages[i] (UTF-8) is
+// the refusal of Columns[i]; an update refuses only a value it changes, so that a row
+// already holding a longer text is still written in its other columns. Names gives the
+// triggers' names, for dropping them.
+std::string SizeCheckTriggers(const std::string& table, const std::vector<TSizedColumn>& columns,
+                              const std::vector<std::string>& messages, std::vector<std::string>& names);
+
 // Rebuilds every table that has a text column SQLite would store as a number, with text
 // affinity for those columns: rows, numbering, indexes and triggers stay, and numbers
 // stored meanwhile become their text. One transaction per table; a table that cannot be

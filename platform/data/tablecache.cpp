@@ -460,8 +460,7 @@ void TTableCache::FollowWrites(const std::string& Table) {
   // it takes the writes in.
   if (disabled_ || !sqlite3_get_autocommit(db_)) return;
   try {
-    if (CheckVersions())
-      if (TTable* t = TableOf(Table)) QueueSlices(*t);
+    if (CheckVersions()) TableOf(Table);
   } catch (...) {
     // The copy was let go: the next search reads the table again, and tells what fails.
   }
@@ -778,7 +777,6 @@ bool TTableCache::Serve(const std::string& Sql, const std::vector<TOutColumn>& C
     }
   }
   if (!Need(*t, need)) return false;
-  QueueSlices(*t);
   const TData& d = *t->Data;
   const bool inPart = InPart && std::any_of(tested.begin(), tested.end(),
                                             [&](int c) { return !d.Cols[static_cast<size_t>(c)].Loaded; });

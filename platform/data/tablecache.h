@@ -13,7 +13,6 @@
 #include "platform/core/assigned.h"
 #include "platform/core/variant.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,26 +106,20 @@ class TTableCache {
   // of SmallTableColumns are read too when the table's row ids span at most
   // kSmallTableRows: a larger table's first search would wait for a pass over them, and
   // they are read apart (see ReadingApart). On one core nothing is read ahead: that copy's
-  // own first reading takes those columns, and a large table's columns of
-  // SmallTableColumns are read after it in slices of a few milliseconds between messages.
+  // own first reading takes those columns, those of SmallTableColumns whatever the size.
   static constexpr int64_t kSmallTableRows = 262144;
   static void ReadAhead(const std::string& File, const std::string& Table, const std::vector<std::string>& Columns,
                         const std::string& NamesSql, const std::vector<std::string>& OrderBy = {},
                         const std::vector<std::string>& Distinct = {},
                         const std::vector<std::string>& SmallTableColumns = {});
   // Whether columns of a large table are still being read apart from its reading ahead,
-  // waiting up to WaitMilliseconds for them (reading them meanwhile, when they are read in
-  // slices): a search that needs them waits for them.
+  // waiting up to WaitMilliseconds for them: a search that needs them waits for them.
   bool ReadingApart(int WaitMilliseconds = 0);
   // For tests: the copies act as on a machine of that many cores (0: the machine's own),
-  // and a slice reads (or a piece of idle work places in an order) that many rows (0: as
-  // many as a few milliseconds allow).
+  // and a piece of idle work places that many rows in an order (0: kPlacedAPiece).
   static void AssumeCores(unsigned Cores);
-  static void SetSliceRows(size_t Rows);
-  // The cores the copies act on: those the program may use, or those a test assumes.
-  static unsigned CoresActedOn();
-  // For tests: while held, the readings apart do not end (they read, then wait; those in
-  // slices wait before they read).
+  static void SetPieceRows(size_t Rows);
+  // For tests: while held, the readings apart do not end (they read, then wait).
   static void HoldReadingApart(bool Hold);
   // A reading ahead not taken is dropped (once it ended).
   static void DropReadAhead();
@@ -141,8 +134,6 @@ class TTableCache {
   int Served() const { return served_; }
   // How many times this connection read a table, or columns of it, whole so far.
   int Readings() const { return readings_; }
-  // How many slices this connection's readings in slices read so far.
-  int SlicesRead() const { return slices_; }
   // A write statement of this connection begins: the rows it updates are kept for the
   // copy as SQLite writes them, and when it ended well (WriteEnded(true)) the copy takes
   // them in without reading them back. Writes may be nested; one not told of reads its
@@ -206,18 +197,6 @@ class TTableCache {
   // tells it; TakeApart waits for them and takes them when they are the copy's rows.
   static void ReadApart(TTable& Table, const char* Path, const std::string& Mark, const std::vector<int>& Columns);
   bool TakeApart(TTable& Table);
-  // The reading in slices of the table's columns read apart (see TTable::TApart): up to
-  // MostRows rows and none begun after Until, on this connection, once the copy took in
-  // its writes. kWaits: it cannot read now.
-  enum class TSlices { kEnded, kMore, kWaits };
-  TSlices ReadSlices(TTable& Table, size_t MostRows, std::chrono::steady_clock::time_point Until);
-  // The same with the copy first brought up to date as a search would, outside a
-  // transaction only; slices until Until, or one slice, the next then queued.
-  TSlices ReadSlicesOf(const std::string& Table, std::chrono::steady_clock::time_point Until, bool OneSlice);
-  void ReadSliceWhenIdle(const std::string& Table);
-  // Queues the next slice as idle work, once: each slice queues the one after it, and a
-  // write taken in or a search queues them again after a slice that could not read.
-  void QueueSlices(TTable& Table);
   // Whether a search that takes an answer in part leaves the column to its reading apart
   // (see Serve): the statement needs it (Need) for its condition (Tested) alone.
   static bool LeftToTheReading(const TTable& Table, int Column, const std::vector<int>& Need,
@@ -231,7 +210,6 @@ class TTableCache {
   bool disabled_ = false;
   int served_ = 0;
   int readings_ = 0;
-  int slices_ = 0;
   // The writes under way (see WriteBegins), and the tables whose rows they staged.
   TUpdateCounter writing_;
   bool writeFailed_ = false;

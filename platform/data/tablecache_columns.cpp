@@ -1,7 +1,6 @@
 // The readings of a table into its copy's columns on the connection that searches it.
 #include "platform/data/tablecache_internal.h"
 
-#include "platform/core/owned.h"
 #include "platform/data/sqlitetypes.h"
 
 using namespace tablecache;
@@ -161,14 +160,14 @@ std::shared_ptr<TData> tablecache::Load(sqlite3* db, TTableCache::TTable& t, con
 }
 
 TReadingMore::TReadingMore(TTableCache::TTable& t, std::vector<int> Cols)
-    : Of(t.Data.get()), Writes(t.Writes), cols_(std::move(Cols)), told_(cols_.size()), inOrder_(t.Data->Sorted) {
+    : cols_(std::move(Cols)), told_(cols_.size()), inOrder_(t.Data->Sorted) {
   TData& d = *t.Data;
   for (const int c : cols_) {
     // (Anything a reading begun before left is gone.)
     TColumnData& col = d.Cols[static_cast<size_t>(c)];
     col = t.Described[static_cast<size_t>(c)];
     if (inOrder_) {
-      // Appended as the rows come, a piece at a time: memory touched as it is filled.
+      // Appended as the rows come: memory touched as it is filled.
       col.Reserve(WithRoom(d.Rows()));
       continue;
     }
@@ -207,38 +206,25 @@ bool TReadingMore::DeadUpTo(TData& d, const int64_t* Id) {
   return true;
 }
 
-TReadingMore::TStep TReadingMore::Read(sqlite3* Db, TTableCache::TTable& t, size_t MostRows,
-                                       std::chrono::steady_clock::time_point Until) {
+bool TReadingMore::Read(sqlite3* Db, TTableCache::TTable& t) {
   TData& d = *t.Data;
-  if (!rows_) {
-    const std::string q = "SELECT " + t.RowIdName + ColumnList(d, cols_) + " FROM main." + QuoteName(t.Name) +
-                          " WHERE " + t.RowIdName + " >= ?1 ORDER BY " + t.RowIdName;
-    if (sqlite3_prepare_v2(Db, q.c_str(), -1, &rows_, nullptr) != SQLITE_OK) return kFailed;
+  const std::string q =
+      "SELECT " + t.RowIdName + ColumnList(d, cols_) + " FROM main." + QuoteName(t.Name) + " ORDER BY " + t.RowIdName;
+  if (sqlite3_prepare_v2(Db, q.c_str(), -1, &rows_, nullptr) != SQLITE_OK) return false;
+  int rc;
+  while ((rc = sqlite3_step(rows_)) == SQLITE_ROW) {
+    if (!Take(d, sqlite3_column_int64(rows_, 0))) return false;
+    ++seen_;
+    // Room for the texts of the rows to come as those so far tell it, with a sixteenth
+    // to spare: a text list outgrown is copied whole, in one piece.
+    if (inOrder_ && seen_ == 1024)
+      for (const int c : cols_) {
+        TColumnData& col = d.Cols[static_cast<size_t>(c)];
+        col.Bytes.reserve(col.Bytes.size() * (d.Rows() - d.Dead) / 1024 * 17 / 16);
+      }
   }
-  if (!last_) {
-    // Each piece a read transaction of its own, ended as the piece ends.
-    sqlite3_bind_int64(rows_, 1, from_);
-    auto reset = Finally([this] { sqlite3_reset(rows_); });
-    int rc = SQLITE_DONE;
-    for (size_t n = 0; n < MostRows && (rc = sqlite3_step(rows_)) == SQLITE_ROW;) {
-      const int64_t id = sqlite3_column_int64(rows_, 0);
-      if (!Take(d, id)) return kFailed;
-      ++seen_;
-      // Room for the texts of the rows to come as those so far tell it, with a sixteenth
-      // to spare: a text list outgrown is copied whole, in one piece.
-      if (inOrder_ && seen_ == 1024)
-        for (const int c : cols_) {
-          TColumnData& col = d.Cols[static_cast<size_t>(c)];
-          col.Bytes.reserve(col.Bytes.size() * (d.Rows() - d.Dead) / 1024 * 17 / 16);
-        }
-      last_ = id == INT64_MAX;
-      from_ = last_ ? id : id + 1;
-      if (++n % 256 == 0 && std::chrono::steady_clock::now() >= Until) break;
-    }
-    if (rc == SQLITE_ROW && !last_) return kMore;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return kFailed;
-  }
-  if (inOrder_ ? !DeadUpTo(d, nullptr) : seen_ != d.Rows() - d.Dead) return kFailed;
+  if (rc != SQLITE_DONE) return false;
+  if (inOrder_ ? !DeadUpTo(d, nullptr) : seen_ != d.Rows() - d.Dead) return false;
   for (size_t k = 0; k < cols_.size(); ++k) {
     TColumnData& col = d.Cols[static_cast<size_t>(cols_[k])];
     col.Loaded = true;
@@ -251,7 +237,7 @@ TReadingMore::TStep TReadingMore::Read(sqlite3* Db, TTableCache::TTable& t, size
     ReleaseRoom(col.Bytes);
   }
   t.Wanted.insert(t.Wanted.end(), cols_.begin(), cols_.end());
-  return kRead;
+  return true;
 }
 
 TFewPages::TFewPages(sqlite3* Db) : db_(Db) {
@@ -285,13 +271,13 @@ bool TTableCache::Need(TTable& t, std::vector<int> Columns) {
       if (!t.Data->Cols[static_cast<size_t>(c)].Loaded) missing.push_back(c);
     if (missing.empty()) return true;
     ++readings_;
-    TReadingMore::TStep read;
+    bool read;
     {
       TFewPages few(db_);
-      read = TReadingMore(t, missing).Read(db_, t, SIZE_MAX, std::chrono::steady_clock::time_point::max());
+      read = TReadingMore(t, missing).Read(db_, t);
     }
     ReleasePages();
-    if (read == TReadingMore::kRead) return true;
+    if (read) return true;
     DropCopy(t);
   }
   // The first reading takes every column that was asked for before, as the next

@@ -149,7 +149,7 @@ class TFirstOfEachValue {
   std::deque<std::string> made_;       // the values the collation changed, which seen_ points into
 };
 
-// The rows an idle piece places (see TData::Place): kPlacedAPiece, or a test's slice.
+// The rows an idle piece places (see TData::Place): kPlacedAPiece, or a test's number.
 uint32_t RowsPlacedAPiece();
 
 struct TData {

@@ -107,6 +107,33 @@ struct TColumnForm final : TSharedColumn {
     Size = text->size();
     return true;
   }
+  bool StoredUtf8(const uint32_t* Rows, size_t Count, TStoredText* Texts) const override {
+    if (!TextForm) return false;
+    if (Frozen) {
+      for (size_t k = 0; k < Count; ++k) {
+        Texts[k] = {nullptr, 0};
+        if (ClassAt(Rows[k]) == SQLITE_NULL) continue;
+        const std::string_view stored = TextAt(Rows[k]);
+        Texts[k] = {stored.data(), stored.size()};
+      }
+      return true;
+    }
+    // Rows of a sort lie apart: each one's place asked for some rows ahead.
+    constexpr size_t kAhead = 16;
+    const uint8_t* cls = Col->Class.data();
+    const uint32_t* off = Col->Off.data();
+    const TColumnData::TLens lens = Col->Lens();
+    const char* bytes = Col->Bytes.data();
+    for (size_t k = 0; k < Count; ++k) {
+      if (k + kAhead < Count) {
+        __builtin_prefetch(cls + Rows[k + kAhead]);
+        if (off) __builtin_prefetch(off + Rows[k + kAhead]);
+      }
+      const uint32_t r = Rows[k];
+      Texts[k] = cls[r] == SQLITE_NULL ? TStoredText{nullptr, 0} : TStoredText{bytes + off[r], lens[r]};
+    }
+    return true;
+  }
   bool IsNull(size_t r) const override { return ClassAt(r) == SQLITE_NULL; }
   int32_t* TextWidths(const std::pair<const void*, int64_t>& Key) const override;
   const std::vector<uint32_t>* WidestRows(const std::pair<const void*, int64_t>& Key) const override;

@@ -32,9 +32,8 @@ class TLatch {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return set_; });
   }
-  // Whether it is set, waiting up to Wait for it. Asked without a wait (as the readings in
-  // slices ask at every slice and search), it waits for nothing: the wait of no time was a
-  // call into the system each time, several percent of the slices.
+  // Whether it is set, waiting up to Wait for it. Asked without a wait (as every search
+  // asks), it waits for nothing: the wait of no time was a call into the system each time.
   bool WaitFor(std::chrono::milliseconds Wait) {
     std::unique_lock<std::mutex> hold(lock_);
     if (set_ || Wait.count() <= 0) return set_;
@@ -127,10 +126,9 @@ struct TStaging {
 };
 
 // Further columns of the rows a copy holds, read after its first reading in the order of
-// the row ids, all at once or a piece at a time between messages (see TTableCache::Need
-// and ReadSlices): filled where they lie, they count as read once every row is. The data
-// sets read none of them meanwhile (no form is handed out of a column not read), so the
-// copy is not copied for them while results hold it.
+// the row ids (see TTableCache::Need): filled where they lie, they count as read once
+// every row is. The data sets read none of them meanwhile (no form is handed out of a
+// column not read), so the copy is not copied for them while results hold it.
 class TReadingMore {
  public:
   // Columns of the table's copy, none read: emptied for the reading.
@@ -138,15 +136,9 @@ class TReadingMore {
   ~TReadingMore();
   TReadingMore(const TReadingMore&) = delete;
   TReadingMore& operator=(const TReadingMore&) = delete;
-  enum TStep { kMore, kRead, kFailed };
-  // Reads up to MostRows rows, none begun after Until once a few were read: kRead when
-  // every row is (the columns are read, and wanted), kFailed when the rows are not the
-  // copy's or cannot be read (the columns stay unread).
-  TStep Read(sqlite3* Db, TTableCache::TTable& Table, size_t MostRows, std::chrono::steady_clock::time_point Until);
-  // The copy read into, and the table's writes by then (see TTable::Writes): another copy,
-  // or a write since, and the rows read are no longer the copy's.
-  const TData* const Of;
-  const uint64_t Writes;
+  // Reads every row: true when the columns are read (and wanted), false when the rows are
+  // not the copy's or cannot be read (the columns stay unread).
+  bool Read(sqlite3* Db, TTableCache::TTable& Table);
 
  private:
   // Takes the statement's row of Id into the columns; false when the copy has no such
@@ -162,10 +154,8 @@ class TReadingMore {
   // row, laid out as a first reading lays them; otherwise each row is put where it lies.
   const bool inOrder_;
   sqlite3_stmt* rows_ = nullptr;
-  int64_t from_ = INT64_MIN;  // the row id the next piece reads from
-  bool last_ = false;         // the highest row id a table can hold was read
-  size_t seen_ = 0;           // the rows read
-  size_t at_ = 0;             // read in order: the copy's next row
+  size_t seen_ = 0;  // the rows read
+  size_t at_ = 0;    // read in order: the copy's next row
 };
 
 // The connection reads a table whole, or columns of it, through a few pages used again
@@ -222,13 +212,6 @@ struct TTableCache::TTable {
     std::vector<int> Cols;                    // the columns read
     std::shared_ptr<tablecache::TData> Read;  // written by the reader, null when it failed
     tablecache::TLatch Ended;                 // set by the reader once Read is written
-    // Read instead in slices between messages on the copy's own connection, into the
-    // copy's columns where they lie (a machine of one core, where a reader beside the
-    // program only takes its time: see TTableCache::ReadSlices); no thread, no Read. The
-    // reading under way, null before its first slice and after the copy changed.
-    bool InSlices = false;
-    bool SliceQueued = false;
-    std::unique_ptr<tablecache::TReadingMore> Slices;
     ~TApart() {
       if (Reader.joinable()) Join(Reader, Process);
     }

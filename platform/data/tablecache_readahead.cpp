@@ -22,10 +22,10 @@ namespace {
 // Fewer rows are told of on the searching thread, when first asked.
 constexpr size_t kPreparedApart = 16384;
 
-// The cores a test has the copies act on (0: the machine's own), and the rows of a slice
-// it has them read or place (0: as many as kSlice allows, or kPlacedAPiece).
+// The cores a test has the copies act on (0: the machine's own), and the rows of an idle
+// piece it has them place (0: kPlacedAPiece).
 std::atomic<unsigned> g_assumedCores{0};
-std::atomic<size_t> g_sliceRows{0};
+std::atomic<size_t> g_pieceRows{0};
 
 unsigned Cores() {
   const unsigned assumed = g_assumedCores;
@@ -36,12 +36,10 @@ unsigned Cores() {
 
 void TTableCache::AssumeCores(unsigned Cores) { g_assumedCores = Cores; }
 
-void TTableCache::SetSliceRows(size_t Rows) { g_sliceRows = Rows; }
-
-unsigned TTableCache::CoresActedOn() { return Cores(); }
+void TTableCache::SetPieceRows(size_t Rows) { g_pieceRows = Rows; }
 
 uint32_t tablecache::RowsPlacedAPiece() {
-  const size_t rows = g_sliceRows;
+  const size_t rows = g_pieceRows;
   return rows ? static_cast<uint32_t>(std::min<size_t>(rows, UINT32_MAX)) : TData::kPlacedAPiece;
 }
 
@@ -254,14 +252,6 @@ class THold {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return !held_; });
   }
-  bool Held() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return held_;
-  }
-  void PassBefore(std::chrono::steady_clock::time_point Until) {
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait_until(hold, Until, [this] { return !held_; });
-  }
 
  private:
   std::mutex lock_;
@@ -462,28 +452,19 @@ void Install(std::unique_ptr<TReadAheadState> State) {
 
 // The columns a plan names are read with the copy's first reading of the table, on the
 // connection that searches it, when it is the file the plan was made for; those of
-// SmallTableColumns that a large table leaves out are read in slices once its rows are.
+// SmallTableColumns too, whatever the table's size: read after the first search, a pass
+// of their own cost several times what they add to the first reading, and a search that
+// needed them waited for all of it.
 void TakePlan(sqlite3* Db, TTableCache::TTable& t, const TReadAheadState& Plan) {
   struct stat st {};
   const char* path = sqlite3_db_filename(Db, "main");
   if (!path || stat(path, &st) != 0 || st.st_dev != Plan.Dev || st.st_ino != Plan.Ino) return;
   std::vector<int> cols = ColumnsNamed(t, NamesWithThoseOf(Db, Plan.Columns, Plan.NamesSql));
-  for (const std::vector<std::string>* names : {&Plan.OrderBy, &Plan.Distinct}) {
+  for (const std::vector<std::string>* names : {&Plan.OrderBy, &Plan.Distinct, &Plan.SmallTableColumns}) {
     const std::vector<int> more = ColumnsNamed(t, *names);
     cols.insert(cols.end(), more.begin(), more.end());
   }
-  std::vector<int> left;
-  if (SmallTable(Db, t)) {
-    const std::vector<int> more = ColumnsNamed(t, Plan.SmallTableColumns);
-    cols.insert(cols.end(), more.begin(), more.end());
-  } else {
-    left = ColumnsLeftOut(t, cols, Plan.SmallTableColumns);
-  }
   t.Wanted.insert(t.Wanted.end(), cols.begin(), cols.end());
-  if (left.empty()) return;
-  t.Apart = std::make_unique<TTableCache::TTable::TApart>();
-  t.Apart->InSlices = true;
-  t.Apart->Cols = std::move(left);
 }
 
 }  // namespace
@@ -594,137 +575,14 @@ void TTableCache::HoldReadingApart(bool Hold) { g_apartHold.Set(Hold); }
 
 bool TTableCache::ReadingApart(int WaitMilliseconds) {
   const auto wait = std::chrono::milliseconds(std::max(WaitMilliseconds, 0));
-  std::vector<std::string> inSlices;
   for (auto& named : tables_) {
     TTable::TApart* a = named.second->Apart.get();
-    if (!a || a->Ended.WaitFor(std::chrono::milliseconds(0))) continue;
-    if (a->InSlices) inSlices.push_back(named.first);
-    else if (!a->Ended.WaitFor(wait)) return true;
-  }
-  // On this thread, waiting for a reading in slices is reading it.
-  const auto until = std::chrono::steady_clock::now() + wait;
-  for (const std::string& name : inSlices) {
-    if (wait.count() == 0) return true;
-    g_apartHold.PassBefore(until);
-    const TSlices read = ReadSlicesOf(name, until, false);
-    if (read == TSlices::kEnded) continue;
-    // One that cannot read now waits out the time, as a reading beside would.
-    if (read == TSlices::kWaits) std::this_thread::sleep_until(until);
-    return true;
+    if (a && !a->Ended.WaitFor(wait)) return true;
   }
   return false;
 }
 
-// ---------------------------------------------------------------------------------
-// Reading in slices
-
-namespace {
-
-// The longest slice: a key typed meanwhile waits for no more.
-constexpr auto kSlice = std::chrono::milliseconds(8);
-
-size_t SliceRows() {
-  const size_t rows = g_sliceRows;
-  return rows ? rows : SIZE_MAX;
-}
-
-std::chrono::steady_clock::time_point SliceEnd() {
-  return g_sliceRows ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + kSlice;
-}
-
-}  // namespace
-
-TTableCache::TSlices TTableCache::ReadSlices(TTable& t, size_t MostRows, std::chrono::steady_clock::time_point Until) {
-  TTable::TApart& a = *t.Apart;
-  if (a.Ended.WaitFor(std::chrono::milliseconds(0))) return TSlices::kEnded;
-  if (!t.Data) {
-    // The copy was let go: its next reading reads what the search needs.
-    a.Slices.reset();
-    a.Ended.Set();
-    return TSlices::kEnded;
-  }
-  // Not before the copy took in this connection's writes (whose taking in queues the
-  // slices again), nor while a test holds the readings.
-  if (!t.Dirty.empty() || !t.Staging.Empty() || g_apartHold.Held()) return TSlices::kWaits;
-  // Another copy, or rows written since: the rows read are not the copy's, read again.
-  if (a.Slices && (a.Slices->Of != t.Data.get() || a.Slices->Writes != t.Writes)) a.Slices.reset();
-  // The columns' memory is filled a slice at a time: no slice waits for a large page.
-  TSmallPagesHere smallPages;
-  if (!a.Slices) {
-    std::vector<int> cols;
-    for (const int c : a.Cols)
-      if (!t.Data->Cols[static_cast<size_t>(c)].Loaded) cols.push_back(c);
-    if (cols.empty()) {
-      a.Ended.Set();
-      return TSlices::kEnded;
-    }
-    ++readings_;
-    a.Slices = std::make_unique<TReadingMore>(t, std::move(cols));
-  }
-  TReadingMore::TStep step;
-  {
-    TFewPages few(db_);
-    step = a.Slices->Read(db_, t, MostRows, Until);
-  }
-  ++slices_;
-  if (step == TReadingMore::kMore) return TSlices::kMore;
-  // Read, or not to be had here: a search that needs the columns reads them then.
-  a.Slices.reset();
-  a.Ended.Set();
-  ReleasePages();
-  return TSlices::kEnded;
-}
-
-TTableCache::TSlices TTableCache::ReadSlicesOf(const std::string& Table, std::chrono::steady_clock::time_point Until,
-                                               bool OneSlice) {
-  // Inside a transaction a rollback would undo what the copy took in: the slices wait
-  // for its end.
-  if (disabled_ || !sqlite3_get_autocommit(db_)) return TSlices::kWaits;
-  TTable* t = nullptr;
-  try {
-    // The copy as a search would find it: let go after another connection's writes, this
-    // one's taken in.
-    if (CheckVersions()) t = TableOf(Table);
-  } catch (...) {
-    // The copy was let go: the next search reads the table again, and tells what fails.
-  }
-  if (!t || !t->Apart || !t->Apart->InSlices) return TSlices::kEnded;
-  TSlices read;
-  do {
-    read = ReadSlices(*t, SliceRows(), Until);
-  } while (!OneSlice && read == TSlices::kMore && std::chrono::steady_clock::now() < Until);
-  if (OneSlice && read == TSlices::kMore) QueueSlices(*t);
-  return read;
-}
-
-void TTableCache::ReadSliceWhenIdle(const std::string& Table) {
-  auto it = tables_.find(Table);
-  if (it == tables_.end() || !it->second->Apart) return;
-  it->second->Apart->SliceQueued = false;
-  ReadSlicesOf(Table, SliceEnd(), true);
-}
-
-void TTableCache::QueueSlices(TTable& t) {
-  TTable::TApart* a = t.Apart.get();
-  if (!a || !a->InSlices || a->SliceQueued || !t.Data || a->Ended.WaitFor(std::chrono::milliseconds(0))) return;
-  // Queued without running other work: this runs inside a search.
-  DeferIdleWork(
-      [alive = std::weak_ptr<TTableCache*>(self_), name = t.Name] {
-        if (const std::shared_ptr<TTableCache*> cache = alive.lock()) (*cache)->ReadSliceWhenIdle(name);
-      },
-      false);
-  a->SliceQueued = true;
-}
-
 bool TTableCache::TakeApart(TTable& t) {
-  if (t.Apart && t.Apart->InSlices) {
-    // A search needs the columns now: the rest is read at once (once a test lets it, as
-    // a reading beside ends).
-    g_apartHold.Pass();
-    ReadSlices(t, SIZE_MAX, std::chrono::steady_clock::time_point::max());
-    t.Apart.reset();
-    return true;
-  }
   std::unique_ptr<TTable::TApart> a = std::move(t.Apart);
   if (!a || !TTable::Join(a->Reader, a->Process) || !a->Read || !t.Data) return false;
   // The rows are the copy's only while the file is as it was when they were read ahead:

@@ -127,7 +127,7 @@ void TWorksheet::ClearCell(int row, int col) {
   cells_.erase({row, col});
 }
 
-void TWorksheet::PasteText(const AnsiString& text, int row, int col) {
+void TWorksheet::PasteText(std::string_view text, int row, int col) {
   CheckCell(row, col);
   int r = row, c = col;
   size_t i = 0, n = text.size();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,7 @@ class TWorksheet {
   // Pastes tab-separated lines from (row, col) on: one cell per TAB-separated item,
   // one row per line (CR LF, LF or CR). Items are kept as text; empty items leave
   // their cells empty. A final line break adds no row.
-  void PasteText(const AnsiString& text, int row = 1, int col = 1);
+  void PasteText(std::string_view text, int row = 1, int col = 1);
 
   // The last row and column holding a cell (0 on an empty sheet).
   int RowCount() const;

@@ -53,9 +53,9 @@ struct TUnits {
   bool High = false;
 };
 
-// UTF-8 texts this short fit a LABEL record whatever they hold: no more units than bytes,
-// two bytes a unit at most.
-constexpr size_t ShortUtf8 = (MaxRecordData - LabelHead) / 2;
+// UTF-8 and code page 936 texts this short fit a LABEL record whatever they hold: no more
+// units than bytes, two bytes a unit at most.
+constexpr size_t ShortText = (MaxRecordData - LabelHead) / 2;
 
 // The code point at p (before end), p moved past it; bytes that are no UTF-8 give
 // U+FFFD, one byte each.
@@ -159,16 +159,36 @@ Byte* EmitUtf16(Byte* d, const char* text, size_t length, TUnits& Units) {
   return d;
 }
 
+// A code page 936 text as UTF-16 at d, a character at a time (converted whole, each
+// cell's text cost an allocation and a call of the converter, twice); answers the end,
+// Units its units.
+Byte* EmitAnsiUtf16(Byte* d, const char* text, size_t length, TUnits& Units) {
+  auto p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + length;
+  Byte* const from = d;
+  bool high = false;
+  while (p < end) {
+    size_t bytes = 1;
+    const char32_t c = AnsiCharAt(p, end, bytes);
+    p += bytes;
+    high = high || c > 0xFF;
+    Unit(d, c);  // code page 936 has no character beyond one UTF-16 unit
+  }
+  Units = {static_cast<size_t>(d - from) / 2, high};
+  return d;
+}
+
 // The text's characters as a cell record stores them at d: ASCII as it is, else decoded
 // to UTF-16 and narrowed to a byte a unit when none needs two. Room for two bytes a byte
 // of the text. Answers the end, Units its units.
-Byte* WriteUtf8Chars(Byte* d, const char* text, size_t length, TUnits& Units) {
-  if (IsAscii(text, length)) {
-    std::memcpy(d, text, length);
-    Units = {length, false};
-    return d + length;
+Byte* WriteChars(Byte* d, const TTableValue& v, TUnits& Units) {
+  if (IsAscii(v.Text, v.Length)) {
+    std::memcpy(d, v.Text, v.Length);
+    Units = {v.Length, false};
+    return d + v.Length;
   }
-  Byte* end = EmitUtf16(d, text, length, Units);
+  Byte* end =
+      v.Kind == TTableValue::tvUtf8 ? EmitUtf16(d, v.Text, v.Length, Units) : EmitAnsiUtf16(d, v.Text, v.Length, Units);
   if (Units.High) return end;
   for (size_t i = 0; i < Units.Count; ++i) d[i] = d[2 * i];
   return d + Units.Count;
@@ -188,8 +208,8 @@ bool AnyHigh(const WideString& w) {
 }
 
 // A value as the record that holds it: none, a NUMBER, a LABEL, or a LABELSST of a text
-// too long for a LABEL record. A short UTF-8 text is not measured before it is written
-// unless asked: its record's size is then at most Size.
+// too long for a LABEL record. A short text is not measured before it is written unless
+// asked: its record's size is then at most Size.
 struct TPlacedValue {
   enum TKind { pvNone, pvNumber, pvLabel, pvLong } Kind = pvNone;
   bool Measured = true;
@@ -207,19 +227,20 @@ TPlacedValue Place(const TTableValue& v, WideString& wide, bool exact = false) {
       p.Size = NumberRecord;
       return p;
     case TTableValue::tvText:
-      if (v.Length == 0) return p;
-      wide = AnsiToWide(AnsiString(v.Text, v.Length));
-      p.Units = {wide.size(), AnyHigh(wide)};
-      break;
     case TTableValue::tvUtf8:
       if (v.Length == 0) return p;
-      if (v.Length <= ShortUtf8 && !exact) {
+      if (v.Length <= ShortText && !exact) {
         p.Kind = TPlacedValue::pvLabel;
         p.Measured = false;
         p.Size = 4 + LabelHead + 2 * v.Length;
         return p;
       }
-      p.Units = MeasureUtf8(v.Text, v.Length);
+      if (v.Kind == TTableValue::tvUtf8) {
+        p.Units = MeasureUtf8(v.Text, v.Length);
+      } else {
+        wide = AnsiToWide(AnsiString(v.Text, v.Length));
+        p.Units = {wide.size(), AnyHigh(wide)};
+      }
       break;
     default: return p;
   }
@@ -501,8 +522,10 @@ class TXlsStreamWriter {
           const TPlacedValue p = Place(v, wide);
           if (p.Kind == TPlacedValue::pvNone) return;
           cellBytes += p.Size;
-          // A UTF-8 text is decoded in place: two bytes a byte of it at most.
-          Byte* d = out.Room(v.Kind == TTableValue::tvUtf8 ? std::max(p.Size, 4 + LabelHead + 2 * v.Length) : p.Size);
+          // A UTF-8 text, or one not measured, is decoded in place: two bytes a byte of it at
+          // most.
+          const bool decoded = v.Kind == TTableValue::tvUtf8 || !p.Measured;
+          Byte* d = out.Room(decoded ? std::max(p.Size, 4 + LabelHead + 2 * v.Length) : p.Size);
           Le16(d + 4, static_cast<unsigned>(row - 1));
           Le16(d + 6, static_cast<unsigned>(col - 1));
           Le16(d + 8, CellXf);
@@ -522,8 +545,8 @@ class TXlsStreamWriter {
             Le16(d, rtLABEL);
             TUnits units = p.Units;
             Byte* c = d + 13;
-            if (v.Kind == TTableValue::tvUtf8) {
-              c = WriteUtf8Chars(c, v.Text, v.Length, units);
+            if (decoded) {
+              c = WriteChars(c, v, units);
             } else {
               for (char16_t u : wide) {
                 *c++ = static_cast<Byte>(u & 0xFF);

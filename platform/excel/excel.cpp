@@ -13,16 +13,10 @@ void TExcelWorksheet::SetName(const AnsiString& v) { Sheet().SetName(v); }
 TWorksheet& TExcelWorksheet::Sheet() const { return book_->Book().Sheet(index_); }
 
 void TExcelWorksheet::Paste() {
-  AnsiString text;
   if (!OpenClipboard(nullptr)) throw EOleError("The clipboard cannot be opened");
-  if (HANDLE h = GetClipboardData(CF_TEXT)) {
-    auto* hg = static_cast<HGLOBAL>(h);
-    if (const char* p = static_cast<const char*>(GlobalLock(hg))) {
-      text.assign(p, strnlen(p, GlobalSize(hg)));
-      GlobalUnlock(hg);
-    }
-  }
+  TGlobalBytes text = ShareGlobalMemory(GetClipboardData(CF_TEXT));
   CloseClipboard();
+  if (text.Data) text.Size = strnlen(text.Data, text.Size);
   book_->Paste(index_, std::move(text));
 }
 
@@ -40,17 +34,17 @@ TWorksheet& TExcelWorkbook::Cells(int Index) {
   TWorksheet& sheet = book_.Sheet(Index);
   auto it = pasted_.find(&sheet);
   if (it != pasted_.end()) {
-    const AnsiString text = std::move(it->second);
+    const TGlobalBytes text = std::move(it->second);
     pasted_.erase(it);
-    sheet.PasteText(text, 1, 1);
+    sheet.PasteText(std::string_view(text.Data, text.Size), 1, 1);
   }
   return sheet;
 }
 
-void TExcelWorkbook::Paste(int Index, AnsiString Text) {
+void TExcelWorkbook::Paste(int Index, TGlobalBytes Text) {
   TWorksheet& sheet = Cells(Index);
   if (sheet.IsEmpty()) pasted_[&sheet] = std::move(Text);
-  else sheet.PasteText(Text, 1, 1);
+  else sheet.PasteText(std::string_view(Text.Data, Text.Size), 1, 1);
 }
 
 namespace {
@@ -60,7 +54,7 @@ namespace {
 // reads them. TAB, CR and LF are never trail bytes of code page 936.
 class TPastedRows : public TTableSource {
  public:
-  explicit TPastedRows(const AnsiString& Text) : text_(Text) {}
+  explicit TPastedRows(std::string_view Text) : text_(Text) {}
   // The first line's items.
   std::vector<AnsiString> Headings() {
     std::vector<TTableValue> row;
@@ -85,7 +79,7 @@ class TPastedRows : public TTableSource {
     size_t from = at_;
     for (;;) {
       const size_t end = at_ < n ? text_.find_first_of("\t\r\n", at_) : n;
-      const size_t stop = end == AnsiString::npos ? n : end;
+      const size_t stop = end == std::string_view::npos ? n : end;
       Row.push_back({TTableValue::tvText, text_.data() + from, stop - from, 0});
       at_ = stop;
       if (at_ < n && text_[at_] == '\t') {
@@ -97,7 +91,7 @@ class TPastedRows : public TTableSource {
     }
   }
 
-  const AnsiString& text_;
+  const std::string_view text_;
   size_t at_ = 0;
 };
 
@@ -113,7 +107,7 @@ void TExcelWorkbook::SaveAs(const AnsiString& File) {
       sheets.push_back({&sheet, AnsiString(), {}, nullptr});
       continue;
     }
-    pastes.push_back(std::make_unique<TPastedRows>(it->second));
+    pastes.push_back(std::make_unique<TPastedRows>(std::string_view(it->second.Data, it->second.Size)));
     sheets.push_back({nullptr, sheet.Name(), pastes.back()->Headings(), pastes.back().get()});
   }
   WriteXlsFile(File, sheets);

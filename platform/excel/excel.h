@@ -5,6 +5,7 @@
 
 #include "platform/core/classes.h"
 #include "platform/data/workbook.h"
+#include "platform/win/winuser.h"
 
 #include <map>
 #include <memory>
@@ -40,8 +41,9 @@ class TExcelWorkbook {
   const AnsiString& FileName() const { return fileName_; }
   // Tab-separated lines pasted into the sheet from cell (1, 1). Into an empty sheet the
   // text is kept as it came and written from it when the workbook is saved: a million
-  // rows as cells took gigabytes.
-  void Paste(int Index, AnsiString Text);
+  // rows as cells took gigabytes. The text is the clipboard's, held as it stands: a copy
+  // took as much again as the clipboard (56 MB at a million rows).
+  void Paste(int Index, TGlobalBytes Text);
   // Writes the workbook as an .xls file. A paste of more rows than an .xls sheet holds
   // goes on on further sheets, its first line (the grid's headings) at the top of each,
   // as the whole table's export writes a book too large for one sheet.
@@ -53,7 +55,7 @@ class TExcelWorkbook {
   TWorksheet& Cells(int Index);
   TWorkbook book_;
   AnsiString fileName_;
-  std::map<const TWorksheet*, AnsiString> pasted_;
+  std::map<const TWorksheet*, TGlobalBytes> pasted_;
 };
 
 BRI_EXCEPTION(EOleError, Exception)

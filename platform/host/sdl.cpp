@@ -330,6 +330,7 @@ bool StartVideo(TDisplaysNamed d) {
 
 TSdlBackend::~TSdlBackend() {
   if (starter_.joinable()) starter_.join();
+  x11Clipboard_.reset();
   RestoreCallerLocale();
   if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
   if (started_ || prepared_) SDL_Quit();
@@ -1064,6 +1065,7 @@ void TSdlBackend::CaptureChanged(HWND hwnd) {
 void TSdlBackend::ClipboardChanged() {
   AwaitStart();
   if (!started_) return;
+  if (onX11_ && OfferToX11()) return;
   WideString text;
   if (OpenClipboard(nullptr)) {
     if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
@@ -1079,20 +1081,56 @@ void TSdlBackend::ClipboardChanged() {
     CloseClipboard();
   }
   lastClipboard_ = ToDesktopLines(WideToUtf8(text));
-  SDL_SetClipboardText(lastClipboard_.c_str());
+  SDL_SetClipboardText(lastClipboard_->c_str());
   // The desktop learns the new owner only when the request leaves the connection, which
   // reading events does; a program asked to paste at once must not find the old one.
   SDL_PumpEvents();
 }
 
 void TSdlBackend::PullClipboard() {
+  // Ours on the desktop: nothing new (and a text of ours past a request's size would come
+  // back through SDL, which takes no incremental transfer, as a few bytes of its size).
+  if (x11Clipboard_ && x11Clipboard_->Owns()) return;
   if (!SDL_HasClipboardText()) return;
   char* t = SDL_GetClipboardText();
   std::string text = t ? t : "";
   SDL_free(t);
-  if (text == lastClipboard_) return;  // ours, or seen already
+  if (lastClipboard_ && text == *lastClipboard_) return;  // ours, or seen already
   lastClipboard_ = text;
   HostClipboardChanged(Utf8ToWide(FromDesktopLines(text)));
+}
+
+// SDL keeps a copy of the text in a property of the server, refused past a request's size
+// (the clipboard then kept the copy before, and nobody was told), and answers with one
+// property each. Our owner holds the clipboard's text as it stands and hands it out by
+// the desktop's incremental transfer where it is larger. False where it cannot connect.
+bool TSdlBackend::OfferToX11() {
+  if (!x11Clipboard_) x11Clipboard_ = std::make_unique<TX11Clipboard>([this] { X11ClipboardLost(); });
+  if (!x11Clipboard_->Ready()) return false;
+  TClipboardSource text;
+  if (OpenClipboard(nullptr)) {
+    // The text format that was put, not one made from it (a copy of it in UTF-16 kept twice
+    // its bytes for as long as the clipboard held it).
+    for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
+      if (f != CF_TEXT && f != CF_OEMTEXT && f != CF_UNICODETEXT) continue;
+      const TGlobalBytes bytes = ShareGlobalMemory(GetClipboardData(f));
+      text = TClipboardSource{bytes.Hold, bytes.Data, bytes.Size, f == CF_UNICODETEXT};
+      break;
+    }
+    CloseClipboard();
+  }
+  lastClipboard_.reset();
+  x11Clipboard_->Offer(std::move(text));
+  return true;
+}
+
+// On the clipboard's own thread: another program took the desktop's clipboard, whose text
+// the message loop takes.
+void TSdlBackend::X11ClipboardLost() {
+  SDL_Event e{};
+  e.type = SDL_CLIPBOARDUPDATE;
+  SDL_PushEvent(&e);
+  Wake();
 }
 
 void TSdlBackend::UpdateMonitors() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/host/sdl_x11.h"
+#include "platform/host/x11_clipboard.h"
 #include "platform/win/display.h"
 
 #include <SDL.h>
@@ -16,7 +17,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +191,8 @@ class TSdlBackend : public TDisplayBackend {
   POINT ToScreen(Uint32 windowId, int x, int y);
   void UpdateMonitors();
   void PullClipboard();
+  bool OfferToX11();
+  void X11ClipboardLost();
   void CheckDeactivation();
   void Composition(const char* utf8, int start, int length);
   void TellCompositionPlace();
@@ -226,7 +231,10 @@ class TSdlBackend : public TDisplayBackend {
   RECT compositionPlace_;
   HWND lastRaised_ = nullptr;
   uint64_t lastRaiseTick_ = 0;
-  std::string lastClipboard_;
+  // The desktop's text last taken or given (none: ours went to the desktop as it stands).
+  std::optional<std::string> lastClipboard_;
+  // On X, the desktop's clipboard is served by our own owner.
+  std::unique_ptr<TX11Clipboard> x11Clipboard_;
   SDL_Cursor* systemCursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   SDL_Cursor* imageCursor_ = nullptr;
 };

@@ -607,6 +607,7 @@ TStrings* TScreen::Fonts() {
 void TScreen::AddForm(TCustomForm* f) { forms_.push_back(f); }
 
 void TScreen::RemoveForm(TCustomForm* f) {
+  WalkGuard().Left(forms_, f);
   forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
   savedFocus_.erase(std::remove(savedFocus_.begin(), savedFocus_.end(), f), savedFocus_.end());
   if (activeCustomForm_ == f) activeCustomForm_ = nullptr;

@@ -106,10 +106,10 @@ void TSizeConstraints::Change() {
 // TControl
 
 void TControl::Publish(TPublisher<TControl>& p) {
-  p.Prop("Left", &TControl::Left, &TControl::SetLeft);
-  p.Prop("Top", &TControl::Top, &TControl::SetTop);
-  p.Prop("Width", &TControl::Width, &TControl::SetWidth);
-  p.Prop("Height", &TControl::Height, &TControl::SetHeight);
+  p.Prop("Left", &TControl::Left, &TControl::SetLeft).Range(-kMaxControlExtent, kMaxControlExtent);
+  p.Prop("Top", &TControl::Top, &TControl::SetTop).Range(-kMaxControlExtent, kMaxControlExtent);
+  p.Prop("Width", &TControl::Width, &TControl::SetWidth).Range(-kMaxControlExtent, kMaxControlExtent);
+  p.Prop("Height", &TControl::Height, &TControl::SetHeight).Range(-kMaxControlExtent, kMaxControlExtent);
   p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
   p.Prop("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}.Mask());
   p.Object("Constraints", &TControl::Constraints);
@@ -307,6 +307,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AHeight = height_;
   }
   DoConstrainedResize(AWidth, AHeight);
+  ALeft = ControlExtent(ALeft), ATop = ControlExtent(ATop);
+  AWidth = ControlExtent(AWidth), AHeight = ControlExtent(AHeight);
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   InvalidateControl(visible_, false);
   left_ = ALeft;
@@ -330,7 +332,7 @@ TPoint TControl::GetClientOrigin() {
 
 void TControl::SetClientSize(int w, int h) {
   TRect r = GetClientRect();
-  SetBounds(left_, top_, width_ - r.Right + w, height_ - r.Bottom + h);
+  SetBounds(left_, top_, ControlExtent(int64_t{width_} - r.Right + w), ControlExtent(int64_t{height_} - r.Bottom + h));
 }
 void TControl::SetClientWidth(int v) { SetClientSize(v, ClientHeight()); }
 void TControl::SetClientHeight(int v) { SetClientSize(ClientWidth(), v); }
@@ -471,8 +473,10 @@ void TControl::ScaleBy(int M, int D) { ChangeScale(M, D); }
 
 void TControl::ChangeScale(int M, int D) {
   if (M == D || D <= 0) return;
+  // Its OnResize may free it.
+  TGoneWatch alive(WalkGuard());
   SetBounds(MulDiv(left_, M, D), MulDiv(top_, M, D), MulDiv(width_, M, D), MulDiv(height_, M, D));
-  if (!parentFont_) font_->SetSize(MulDiv(font_->Size(), M, D));
+  if (!alive.Gone() && !parentFont_) font_->SetSize(MulDiv(font_->Size(), M, D));
 }
 
 // ---------------------------------------------------------------------------------
@@ -776,25 +780,34 @@ void TControl::SendCancelMode(TControl* Sender) {
 
 void TControl::WMLButtonDown(TWMMouse& M) {
   SendCancelMode(this);
+  // The focus the click gives runs the OnExit of the control left, which may free this one.
+  TGoneWatch alive(WalkGuard());
   DefaultHandler(M);
+  if (alive.Gone()) return;
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (controlStyle_.Contains(csClickEvents)) controlState_.Include(csClicked);
   DoMouseDown(M, mbLeft, {});
 }
 
 void TControl::WMRButtonDown(TWMMouse& M) {
+  TGoneWatch alive(WalkGuard());
   DefaultHandler(M);
+  if (alive.Gone()) return;
   DoMouseDown(M, mbRight, {});
 }
 
 void TControl::WMMButtonDown(TWMMouse& M) {
+  TGoneWatch alive(WalkGuard());
   DefaultHandler(M);
+  if (alive.Gone()) return;
   DoMouseDown(M, mbMiddle, {});
 }
 
 void TControl::WMLButtonDblClk(TWMMouse& M) {
   SendCancelMode(this);
+  TGoneWatch alive(WalkGuard());
   DefaultHandler(M);
+  if (alive.Gone()) return;
   if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (controlStyle_.Contains(csClickEvents)) DblClick();
   DoMouseDown(M, mbLeft, {ssDouble});

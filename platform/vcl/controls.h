@@ -8,6 +8,8 @@
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/vclmsg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 class TWinControl;
@@ -136,6 +138,15 @@ class TSizeConstraints : public TPersistent {
 };
 
 // ---------------------------------------------------------------------------------
+
+// The farthest a control's position and the largest its size go either way, in pixels: a
+// form value beyond is refused and one set in code becomes this one, so that the sums the
+// layout makes of positions, sizes and a parent's client area (anchors, alignment, client
+// sizes) stay far within an int.
+constexpr int kMaxControlExtent = 1 << 24;
+inline int ControlExtent(int64_t V) {
+  return static_cast<int>(std::clamp<int64_t>(V, -kMaxControlExtent, kMaxControlExtent));
+}
 
 class TControl : public TComponent {
   BRI_CLASS(TControl, TComponent)
@@ -389,10 +400,10 @@ class TControl : public TComponent {
   void SendDockNotification(UINT Msg, WPARAM WParam, LPARAM LParam);
   void SendCancelMode(TControl* Sender);
   void SetBoundsQuiet(int l, int t, int w, int h) {
-    left_ = l;
-    top_ = t;
-    width_ = w;
-    height_ = h;
+    left_ = ControlExtent(l);
+    top_ = ControlExtent(t);
+    width_ = ControlExtent(w);
+    height_ = ControlExtent(h);
   }
   virtual bool IsColorStored() { return !parentColor_; }
   virtual bool IsFontStored() { return !parentFont_; }
@@ -527,7 +538,8 @@ class TWinControl : public TControl {
   // Mirrors the children left to right inside the client area (left and right alignment
   // and anchors swapped); with AllLevels their children too.
   virtual void FlipChildren(bool AllLevels);
-  void ScaleControls(int M, int D);
+  // False once the control is gone (a child's handler freed it).
+  bool ScaleControls(int M, int D);
   void PaintTo(HDC DC, int X, int Y);
 
   // Focus and keyboard
@@ -657,6 +669,8 @@ class TWinControl : public TControl {
   // WM_PAINT with csCustomPaint set, so the window paints through PaintWindow.
   void CustomPaintHandler(TWMPaint& Message);
   void PaintControls(HDC DC, TControl* First);
+  // Sends Msg to each child; false once the control is gone.
+  bool NotifyControls(UINT Msg);
   virtual bool DoKeyDown(TWMKey& Message);
   virtual bool DoKeyPress(TWMKey& Message);
   virtual bool DoKeyUp(TWMKey& Message);
@@ -752,10 +766,12 @@ class TWinControl : public TControl {
   void KeepFocusFromGoingParents();
   void FormLetsGo();
   void UpdateBounds();
-  void DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done);
+  using TChildWalk = TListWalk<std::vector<TControl*>>;
+  // False once the control is gone.
+  bool DoAlign(TAlign AAlign, TRect& Rect, TChildWalk& Children);
   int BevelEdgeSize() const;
   void BorderChanged();
-  void AnchorChildren();
+  bool AnchorChildren(TChildWalk& Children);
   void InsertChild(TControl* C);
   void RemoveChild(TControl* C);
   void ShowingChanged();
@@ -921,8 +937,9 @@ extern bool NewStyleControls;
 // Registers the control classes with the class registry for form resources.
 void RegisterControlClasses();
 
-// Lends a DC to a canvas, locked, for one paint, and takes it back whatever happens.
-void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint);
+// Lends a DC to a canvas, locked, for one paint, and takes it back whatever happens, unless
+// the paint freed Owner, the canvas's control, and the canvas with it.
+void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint, TComponent* Owner = nullptr);
 
 // A hidden window that hands its messages to a method (for components without windows).
 HWND AllocateHWnd(TWndMethod Method);

@@ -8,6 +8,7 @@
 #include "platform/win/winuser.h"
 
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -75,18 +76,16 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) { canva
 
 TCustomControl::~TCustomControl() { BeforeDestructionOnce(); }
 
-void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint) {
-  struct Lend {
-    TCanvas* c;
-    Lend(TCanvas* canvas, HDC dc) : c(canvas) {
-      c->Lock();
-      c->SetHandle(dc);
-    }
-    ~Lend() {
-      c->SetHandle(nullptr);
-      c->Unlock();
-    }
-  } lend(Canvas, DC);
+void PaintOnCanvas(TCanvas* Canvas, HDC DC, const std::function<void()>& Paint, TComponent* Owner) {
+  std::optional<TGoneWatch> alive;
+  if (Owner) alive.emplace(Owner->WalkGuard());
+  Canvas->Lock();
+  Canvas->SetHandle(DC);
+  auto done = Finally([&] {
+    if (alive && alive->Gone()) return;
+    Canvas->SetHandle(nullptr);
+    Canvas->Unlock();
+  });
   Paint();
 }
 
@@ -127,7 +126,10 @@ void TGraphicControl::Dispatch(TMessage& M) {
 }
 
 void TGraphicControl::WMPaint(TWMPaint& M) {
-  if (M.DC()) PaintOnCanvas(canvas_.get(), M.DC(), [this] { Paint(); });
+  // Its OnPaint may free it, canvas and all.
+  if (M.DC())
+    PaintOnCanvas(
+        canvas_.get(), M.DC(), [this] { Paint(); }, this);
 }
 
 // ---------------------------------------------------------------------------------

@@ -179,6 +179,7 @@ TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconK
   clientW = std::max(clientW, MeasureText(form->Font(), Caption, 0, DT_SINGLELINE).cx + 150);
   int buttonTop = top + bodyH + gap + 4;
   int x = (clientW - rowW) / 2;
+  // plain loop: each button is made here and has no handler yet.
   for (size_t i = 0; i < Buttons.size(); ++i) {
     TButton* b = AddButton(form, Buttons[i].name, Buttons[i].caption, Buttons[i].result);
     b->SetBounds(x, buttonTop, widths[i], buttonH);

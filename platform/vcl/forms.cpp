@@ -19,8 +19,10 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p) {
       .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}.Mask());
   p.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
   p.Prop("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption);
-  p.Prop("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight);
-  p.Prop("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth);
+  p.Prop("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight)
+      .Range(-kMaxControlExtent, kMaxControlExtent);
+  p.Prop("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth)
+      .Range(-kMaxControlExtent, kMaxControlExtent);
   p.Prop("Color", &TCustomForm::Color, &TCustomForm::SetColor).Default(clBtnFace);
   p.Object("Font", &TCustomForm::Font);
   p.Prop("ParentFont", &TCustomForm::ParentFont, &TCustomForm::SetParentFont).Default(0);
@@ -73,12 +75,12 @@ void TCustomForm::BeginDestruction() {
 void TCustomForm::BeforeDestruction() {
   Destroying();
   if (HandleAllocated() && formStyle_ != fsMDIChild) Hide();
-  if (createCalled_) {
-    try {
-      DoDestroy();
-    } catch (Exception& e) {
-      Application->HandleException(this, &e);
-    }
+  // Whether or not its resource was read and OnCreate ran: a form made in code hears its
+  // end as well.
+  try {
+    DoDestroy();
+  } catch (Exception& e) {
+    Application->HandleException(this, &e);
   }
   Screen->RemoveForm(this);
   if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
@@ -91,7 +93,6 @@ void TCustomForm::InitializeForm() {
     auto done = Finally([&] { formState_.Exclude(fsCreating); });
     InitInheritedComponent(this, TForm::StaticClass());
   }
-  createCalled_ = true;
   DoCreate();
   if (formState_.Contains(fsVisible)) SetVisible(true);
 }
@@ -243,7 +244,7 @@ void TCustomForm::SetFormClientWidth(int v) {
   if (ComponentState().Contains(csReading) && !HandleAllocated()) {
     // Stored client sizes come before the frame exists: add the frame the window will have.
     TRect cr = GetClientRect();
-    SetBoundsQuiet(Left(), Top(), Width() - cr.Right + v, Height());
+    SetBoundsQuiet(Left(), Top(), ControlExtent(int64_t{Width()} - cr.Right + v), Height());
     return;
   }
   SetClientWidth(v);
@@ -252,7 +253,7 @@ void TCustomForm::SetFormClientWidth(int v) {
 void TCustomForm::SetFormClientHeight(int v) {
   if (ComponentState().Contains(csReading) && !HandleAllocated()) {
     TRect cr = GetClientRect();
-    SetBoundsQuiet(Left(), Top(), Width(), Height() - cr.Bottom + v);
+    SetBoundsQuiet(Left(), Top(), Width(), ControlExtent(int64_t{Height()} - cr.Bottom + v));
     return;
   }
   SetClientHeight(v);
@@ -568,18 +569,23 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   if (oldForm != this && Screen->OnActiveFormChange) Screen->OnActiveFormChange(Screen);
   if (Control->ControlState().Contains(csFocusing)) return false;
   Control->controlState_.Include(csFocusing);
+  // A control's OnExit or OnEnter may free the control the focus moves to: the move ends
+  // there, and nothing of it is touched again.
+  TGoneWatch target(Control->WalkGuard());
   bool ok = false;
   {
-    auto done = Finally([&] { Control->controlState_.Exclude(csFocusing); });
+    auto done = Finally([&] {
+      if (!target.Gone()) Control->controlState_.Exclude(csFocusing);
+    });
     do {
       if (Screen->focusedForm_ != this) {
         if (TCustomForm* prev = Screen->focusedForm_) {
           HWND h = prev->Handle();
           Screen->focusedForm_ = nullptr;
-          if (!SendFocusMessage(h, CM_DEACTIVATE)) break;
+          if (!SendFocusMessage(h, CM_DEACTIVATE) || target.Gone()) break;
         }
         Screen->focusedForm_ = this;
-        if (!SendFocusMessage(Handle(), CM_ACTIVATE)) break;
+        if (!SendFocusMessage(Handle(), CM_ACTIVATE) || target.Gone()) break;
       }
       if (!focusedControl_) focusedControl_ = this;
       if (focusedControl_ != Control) {
@@ -587,7 +593,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
         while (focusedControl_ && !focusedControl_->ContainsControl(Control)) {
           HWND h = focusedControl_->Handle();
           focusedControl_ = focusedControl_->Parent();
-          if (!SendFocusMessage(h, CM_EXIT)) {
+          if (!SendFocusMessage(h, CM_EXIT) || target.Gone()) {
             aborted = true;
             break;
           }
@@ -597,7 +603,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
           TWinControl* t = Control;
           while (t->Parent() != focusedControl_) t = t->Parent();
           focusedControl_ = t;
-          if (!SendFocusMessage(t->Handle(), CM_ENTER)) {
+          if (!SendFocusMessage(t->Handle(), CM_ENTER) || target.Gone()) {
             aborted = true;
             break;
           }
@@ -609,7 +615,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     } while (false);
   }
   if (oldActive != Control && Screen->OnActiveControlChange) Screen->OnActiveControlChange(Screen);
-  return ok;
+  return ok && !target.Gone();
 }
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {

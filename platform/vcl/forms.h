@@ -217,7 +217,6 @@ class TCustomForm : public TWinControl {
   TMainMenu* menu_ = nullptr;
   TOwned<TCanvas> canvas_;
   bool placed_ = false;
-  bool createCalled_ = false;
   bool releaseAfterModal_ = false;
 };
 
@@ -446,6 +445,8 @@ class TScreen : public TComponent {
   TForm* Forms(int i) const { return dynamic_cast<TForm*>(forms_.at(i)); }
   int CustomFormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* CustomForms(int i) const { return forms_.at(i); }
+  // The forms as a walk takes them (walks.h): a form leaves through WalkGuard().
+  const std::vector<TCustomForm*>& CustomFormList() const { return forms_; }
   TFont* HintFont() const { return hintFont_.get(); }
   TFont* MenuFont() const { return menuFont_.get(); }
   TFont* IconFont() const { return iconFont_.get(); }

@@ -238,6 +238,8 @@ bool TMenuTracker::BuildLevel(TMenuItem* parent, TLevel& lv) {
   c->Font()->SetStyle(TFontStyles());
   int innerW = lv.gutter + captionW + (shortcutW > 0 ? kShortcutGap + shortcutW : 0) + kArrowWidth;
   std::vector<int> heights;
+  // plain loop: the tracker holds a menu's items from here until it closes, so they stay while it
+  // lays them out (a handler hides an item, never frees it, while its menu is shown).
   for (TMenuItem* item : shown) {
     int h = item->IsLine() ? kSeparatorHeight : itemH;
     if (menu_->OwnerDraw() && item->OnMeasureItem) {

@@ -452,8 +452,10 @@ bool TWinControl::ContainsControl(TControl* Control) {
 
 TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls) {
   // The topmost control under the point: the end of the list is on top.
-  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-    TControl* c = *it;
+  TListWalk<std::vector<TControl*>> children(WalkGuard(), controls_, woLastToFirst);
+  for (size_t i = 0; i < children.Count(); ++i) {
+    TControl* c = children[i];
+    if (!c) continue;
     bool win = Is<TWinControl>(c);
     if (win && !AllowWinControls) continue;
     if (!c->Visible() && !(c->ComponentState().Contains(csDesigning) && !c->ControlStyle().Contains(csNoDesignVisible)))
@@ -462,7 +464,10 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
     TRect r = c->BoundsRect();
     if (!::PtInRect(r, Pos)) continue;
     TPoint local(Pos.X - c->Left(), Pos.Y - c->Top());
-    if (c->Perform(CM_HITTEST, 0, MAKELPARAM(local.X, local.Y)) != 0) return c;
+    const bool hit = c->Perform(CM_HITTEST, 0, MAKELPARAM(local.X, local.Y)) != 0;
+    if (children.Gone()) return nullptr;
+    // One that left while it answered is no longer there to be found.
+    if (hit && children[i]) return c;
   }
   return nullptr;
 }
@@ -498,6 +503,8 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AHeight = Height();
   }
   DoConstrainedResize(AWidth, AHeight);
+  ALeft = ControlExtent(ALeft), ATop = ControlExtent(ATop);
+  AWidth = ControlExtent(AWidth), AHeight = ControlExtent(AHeight);
   if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
   if (handle_ && !IsIconic(handle_)) {
     SetWindowPos(handle_, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -570,21 +577,27 @@ void TWinControl::Realign() {
   TRect r = GetClientRect();
   AdjustClientRect(r);
   alignLock_.Begin();
-  auto done = Finally([&] { alignLock_.End(); });
+  TGoneWatch alive(WalkGuard());
+  auto done = Finally([&] {
+    if (!alive.Gone()) alignLock_.End();
+  });
   AlignControls(nullptr, r);
+  if (alive.Gone()) return;
   if (dockManager_ && useDockManager_) dockManager_->ResetBounds(false);
 }
 
 void TWinControl::AdjustClientRect(TRect& Rect) { InflateRect(Rect, -borderWidth_, -borderWidth_); }
 
-void TWinControl::DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Done) {
-  std::vector<TControl*> list;
-  for (TControl* c : controls_)
-    if (c->Align() == AAlign &&
+bool TWinControl::DoAlign(TAlign AAlign, TRect& Rect, TChildWalk& Children) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < Children.Count(); ++i)
+    if (TControl* c = Children[i];
+        c && c->Align() == AAlign &&
         (c->Visible() || (c->ComponentState().Contains(csDesigning) && !c->ControlStyle().Contains(csNoDesignVisible))))
-      list.push_back(c);
+      order.push_back(i);
   // Keep the order of their positions: top ones from the top, bottom ones from the bottom.
-  std::stable_sort(list.begin(), list.end(), [AAlign](TControl* a, TControl* b) {
+  std::stable_sort(order.begin(), order.end(), [&Children, AAlign](size_t i, size_t j) {
+    TControl *a = Children[i], *b = Children[j];
     switch (AAlign) {
       case alTop: return a->Top() < b->Top();
       case alBottom: return a->Top() + a->Height() > b->Top() + b->Height();
@@ -593,7 +606,9 @@ void TWinControl::DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Do
       default: return false;
     }
   });
-  for (TControl* c : list) {
+  for (size_t i : order) {
+    TControl* c = Children[i];
+    if (!c) continue;
     int w = c->Width(), h = c->Height();
     TRect nr;
     switch (AAlign) {
@@ -605,6 +620,9 @@ void TWinControl::DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Do
       default: continue;
     }
     c->SetBounds(nr.Left, nr.Top, std::max(0, nr.Width()), std::max(0, nr.Height()));
+    if (Children.Gone()) return false;
+    // One that left while it was placed takes no room.
+    if (!Children[i]) continue;
     // The control may have refused part of the size (constraints): take what it kept.
     switch (AAlign) {
       case alTop: Rect.Top += c->Height(); break;
@@ -613,24 +631,24 @@ void TWinControl::DoAlign(TAlign AAlign, TRect& Rect, std::vector<TControl*>& Do
       case alRight: Rect.Right -= c->Width(); break;
       default: break;
     }
-    Done.push_back(c);
   }
+  return true;
 }
 
 void TWinControl::AlignControls(TControl*, TRect& Rect) {
-  std::vector<TControl*> done;
-  AnchorChildren();
-  DoAlign(alTop, Rect, done);
-  DoAlign(alBottom, Rect, done);
-  DoAlign(alLeft, Rect, done);
-  DoAlign(alRight, Rect, done);
-  DoAlign(alClient, Rect, done);
+  // One walk for the anchored children and each alignment in turn: a child's new bounds
+  // may free or take out a sibling, which no later step then places.
+  TChildWalk children(WalkGuard(), controls_);
+  if (!AnchorChildren(children)) return;
+  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient})
+    if (!DoAlign(a, Rect, children)) return;
 }
 
-void TWinControl::AnchorChildren() {
+bool TWinControl::AnchorChildren(TChildWalk& Children) {
   TRect cr = GetClientRect();
-  for (TControl* c : controls_) {
-    if (c->Align() != alNone || !c->anchorsValid_) continue;
+  for (size_t i = 0; i < Children.Count(); ++i) {
+    TControl* c = Children[i];
+    if (!c || c->Align() != alNone || !c->anchorsValid_) continue;
     TAnchors a = c->Anchors();
     int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
     if (a.Contains(akRight)) {
@@ -644,11 +662,14 @@ void TWinControl::AnchorChildren() {
     if (l != c->Left() || t != c->Top() || w != c->Width() || h != c->Height()) {
       int keepR = c->anchorRight_, keepB = c->anchorBottom_;
       c->SetBounds(l, t, std::max(0, w), std::max(0, h));
+      if (Children.Gone()) return false;
+      if (!Children[i]) continue;
       c->anchorRight_ = keepR;
       c->anchorBottom_ = keepB;
       c->anchorsValid_ = true;
     }
   }
+  return true;
 }
 
 void TWinControl::AdjustSize() {
@@ -662,13 +683,16 @@ void TWinControl::DoAutoSize() {}
 
 void TWinControl::ChangeScale(int M, int D) {
   DisableAlign();
-  auto done = Finally([&] { EnableAlign(); });
-  ScaleControls(M, D);
+  TGoneWatch alive(WalkGuard());
+  auto done = Finally([&] {
+    if (!alive.Gone()) EnableAlign();
+  });
+  if (!ScaleControls(M, D)) return;
   TControl::ChangeScale(M, D);
 }
 
-void TWinControl::ScaleControls(int M, int D) {
-  for (TControl* c : controls_) c->ChangeScale(M, D);
+bool TWinControl::ScaleControls(int M, int D) {
+  return WalkNotified(WalkGuard(), controls_, [M, D](TControl* c) { c->ChangeScale(M, D); });
 }
 
 void TWinControl::Loaded() {
@@ -1146,6 +1170,7 @@ void TWinControl::WMMeasureItem(TWMMeasureItem& M) {
   MEASUREITEMSTRUCT* mi = M.MeasureItemStruct();
   if (mi && mi->CtlType != ODT_MENU) {
     // Items are measured by the control whose window has that id.
+    // plain loop: it ends at the one child it asks.
     for (TControl* c : controls_)
       if (auto* w = dynamic_cast<TWinControl*>(c);
           w && w->handle_ && GetDlgCtrlID(w->handle_) == static_cast<int>(mi->CtlID)) {
@@ -1463,14 +1488,13 @@ void TWinControl::CMEnabledChanged(TMessage&) {
 void TWinControl::CMColorChanged(TMessage& M) {
   brush_->SetColor(Color());
   TControl::CMColorChanged(M);
-  TMessage child = MakeMessage(CM_PARENTCOLORCHANGED, 0, 0);
-  WalkNotified(WalkGuard(), controls_, [&](TControl* c) { c->Perform(child.Msg, 0, 0); });
+  NotifyControls(CM_PARENTCOLORCHANGED);
 }
 
 void TWinControl::CMFontChanged(TMessage& M) {
   if (handle_) Perform(WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 0);
   TControl::CMFontChanged(M);
-  if (!WalkNotified(WalkGuard(), controls_, [](TControl* c) { c->Perform(CM_PARENTFONTCHANGED, 0, 0); })) return;
+  if (!NotifyControls(CM_PARENTFONTCHANGED)) return;
   if (AutoSize()) AdjustSize();
 }
 
@@ -1478,7 +1502,7 @@ void TWinControl::CMParentFontChanged(TMessage& M) { TControl::CMParentFontChang
 
 void TWinControl::CMCtl3DChanged(TMessage&) {
   if (NewStyleControls) RecreateWnd();
-  for (TControl* c : controls_) c->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+  NotifyControls(CM_PARENTCTL3DCHANGED);
 }
 
 void TWinControl::CMParentCtl3DChanged(TMessage&) {
@@ -1488,8 +1512,10 @@ void TWinControl::CMParentCtl3DChanged(TMessage&) {
   }
 }
 
-void TWinControl::CMShowHintChanged(TMessage&) {
-  for (TControl* c : controls_) c->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+void TWinControl::CMShowHintChanged(TMessage&) { NotifyControls(CM_PARENTSHOWHINTCHANGED); }
+
+bool TWinControl::NotifyControls(UINT Msg) {
+  return WalkNotified(WalkGuard(), controls_, [Msg](TControl* c) { c->Perform(Msg, 0, 0); });
 }
 
 void TWinControl::CMSysColorChange(TMessage& M) { Broadcast(M); }
@@ -1509,9 +1535,7 @@ void TWinControl::CMCursorChanged(TMessage&) {
   }
 }
 
-void TWinControl::CMBiDiModeChanged(TMessage&) {
-  for (TControl* c : controls_) c->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
-}
+void TWinControl::CMBiDiModeChanged(TMessage&) { NotifyControls(CM_PARENTBIDIMODECHANGED); }
 
 void TWinControl::CMMouseWheel(TCMMouseWheel& M) { TControl::CMMouseWheel(M); }
 
@@ -1576,14 +1600,16 @@ void TWinControl::PaintWindow(HDC DC) {
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
-  auto it = controls_.begin();
+  // A child's OnPaint may free a sibling.
+  TChildWalk children(WalkGuard(), controls_);
+  size_t i = 0;
   if (First) {
-    it = std::find(controls_.begin(), controls_.end(), First);
-    if (it == controls_.end()) it = controls_.begin();
+    while (i < children.Count() && children[i] != First) ++i;
+    if (i == children.Count()) i = 0;
   }
-  for (; it != controls_.end(); ++it) {
-    TControl* c = *it;
-    if (dynamic_cast<TWinControl*>(c)) continue;
+  for (; i < children.Count(); ++i) {
+    TControl* c = children[i];
+    if (!c || dynamic_cast<TWinControl*>(c)) continue;
     if (!(c->Visible() ||
           (c->ComponentState().Contains(csDesigning) && !c->ControlStyle().Contains(csNoDesignVisible))))
       continue;
@@ -1596,8 +1622,9 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     SetViewportOrgEx(DC, org.X + c->Left(), org.Y + c->Top(), nullptr);
     IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
     c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    if (children.Gone()) return;
     RestoreDC(DC, saved);
-    c->controlState_.Exclude(csCustomPaint);
+    if (children[i]) c->controlState_.Exclude(csCustomPaint);
   }
 }
 

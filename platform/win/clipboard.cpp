@@ -8,21 +8,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 // ---------------------------------------------------------------------------------
 // Global memory. A fixed block's handle is its address; a moveable block's handle is a
-// separate token, so a stale or foreign pointer is told apart from a live block.
+// separate token, so a stale or foreign pointer is told apart from a live block. A block's
+// bytes may be held beyond the block (ShareGlobalMemory): growing a block so held moves it.
 
 namespace {
 
+struct TBytes {
+  explicit TBytes(void* P) : p(P) {}
+  TBytes(const TBytes&) = delete;
+  TBytes& operator=(const TBytes&) = delete;
+  ~TBytes() { std::free(p); }
+  void* p;
+};
+
 struct TBlock {
-  void* data = nullptr;
+  std::shared_ptr<TBytes> bytes;
   size_t size = 0;
   size_t capacity = 0;
   UINT flags = 0;
   int locks = 0;
   bool fixed = false;
+  void* Data() const { return bytes->p; }
 };
 
 std::mutex& MemLock() {
@@ -40,10 +51,11 @@ TBlock* BlockOf(HGLOBAL h) {
   return it == Blocks().end() ? nullptr : it->second.get();
 }
 
-void* Allocate(size_t bytes, bool zero) {
+std::shared_ptr<TBytes> Allocate(size_t bytes, bool zero) {
   void* p = std::malloc(bytes ? bytes : 1);
-  if (p && zero) std::memset(p, 0, bytes ? bytes : 1);
-  return p;
+  if (!p) return nullptr;
+  if (zero) std::memset(p, 0, bytes ? bytes : 1);
+  return std::make_shared<TBytes>(p);
 }
 
 }  // namespace
@@ -51,15 +63,15 @@ void* Allocate(size_t bytes, bool zero) {
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
   std::lock_guard<std::mutex> lock(MemLock());
   auto b = std::make_unique<TBlock>();
-  b->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
-  if (!b->data) {
+  b->bytes = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
+  if (!b->bytes) {
     wm::SetError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   b->size = b->capacity = bytes;
   b->flags = flags;
   b->fixed = !(flags & GMEM_MOVEABLE);
-  void* handle = b->fixed ? b->data : reinterpret_cast<void*>(g_nextToken += 8);
+  void* handle = b->fixed ? b->Data() : reinterpret_cast<void*>(g_nextToken += 8);
   Blocks()[handle] = std::move(b);
   return static_cast<HGLOBAL>(handle);
 }
@@ -85,19 +97,30 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, size_t bytes, UINT flags) {
       wm::SetError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
-    void* p = std::realloc(b->data, bytes);
-    if (!p) {
-      wm::SetError(ERROR_NOT_ENOUGH_MEMORY);
-      return nullptr;
+    if (b->bytes.use_count() > 1) {
+      // Held beyond the block: the holders keep the bytes as they were.
+      std::shared_ptr<TBytes> grown = Allocate(bytes, false);
+      if (!grown) {
+        wm::SetError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      std::memcpy(grown->p, b->Data(), old);
+      b->bytes = std::move(grown);
+    } else {
+      void* p = std::realloc(b->Data(), bytes);
+      if (!p) {
+        wm::SetError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      b->bytes->p = p;
     }
-    b->data = p;
     b->size = b->capacity = bytes;
   }
-  if ((flags & GMEM_ZEROINIT) && bytes > old) std::memset(static_cast<char*>(b->data) + old, 0, bytes - old);
-  if (b->fixed && b->data != mem) {
+  if ((flags & GMEM_ZEROINIT) && bytes > old) std::memset(static_cast<char*>(b->Data()) + old, 0, bytes - old);
+  if (b->fixed && b->Data() != mem) {
     auto node = std::move(Blocks()[mem]);
     Blocks().erase(mem);
-    void* h = node->data;
+    void* h = node->Data();
     Blocks()[h] = std::move(node);
     return static_cast<HGLOBAL>(h);
   }
@@ -112,7 +135,6 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
     wm::SetError(ERROR_INVALID_HANDLE);
     return mem;
   }
-  std::free(b->data);
   Blocks().erase(mem);
   return nullptr;
 }
@@ -125,7 +147,7 @@ LPVOID GlobalLock(HGLOBAL mem) {
     return nullptr;
   }
   if (!b->fixed && b->locks < 0xFF) ++b->locks;
-  return b->data;
+  return b->Data();
 }
 
 BOOL GlobalUnlock(HGLOBAL mem) {
@@ -152,8 +174,19 @@ UINT GlobalFlags(HGLOBAL mem) {
 HGLOBAL GlobalHandle(LPCVOID p) {
   std::lock_guard<std::mutex> lock(MemLock());
   for (auto& kv : Blocks())
-    if (kv.second->data == p) return static_cast<HGLOBAL>(kv.first);
+    if (kv.second->Data() == p) return static_cast<HGLOBAL>(kv.first);
   return nullptr;
+}
+
+TGlobalBytes ShareGlobalMemory(HANDLE mem) {
+  std::lock_guard<std::mutex> lock(MemLock());
+  TGlobalBytes shared;
+  if (TBlock* b = mem ? BlockOf(static_cast<HGLOBAL>(mem)) : nullptr) {
+    shared.Data = static_cast<const char*>(b->Data());
+    shared.Size = b->size;
+    shared.Hold = b->bytes;
+  }
+  return shared;
 }
 
 // ---------------------------------------------------------------------------------

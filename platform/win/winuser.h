@@ -6,6 +6,8 @@
 #include "platform/win/clock.h"
 #include "platform/win/messages.h"
 
+#include <memory>
+
 // ---------------------------------------------------------------------------------
 // Rectangles and points (pointer forms; the reference forms are in core/types.h)
 
@@ -319,6 +321,17 @@ BOOL GlobalUnlock(HGLOBAL mem);
 size_t GlobalSize(HGLOBAL mem);
 UINT GlobalFlags(HGLOBAL mem);
 HGLOBAL GlobalHandle(LPCVOID p);
+// Ours, not the system's: the bytes of a global memory block as they stand, held for a
+// reader that may outlive the block (a transfer to the desktop, a workbook's paste)
+// without a copy of them. The block goes on as before: freed, the bytes stay while held;
+// grown while held, it moves. Written into while held, the holders see it: taken of
+// clipboard data, which nobody writes. Nothing for no block.
+struct TGlobalBytes {
+  std::shared_ptr<const void> Hold;
+  const char* Data = nullptr;
+  size_t Size = 0;
+};
+TGlobalBytes ShareGlobalMemory(HANDLE mem);
 // Clipboard data comes back as HANDLE; these take it as it is.
 inline HGLOBAL GlobalReAlloc(HANDLE mem, size_t bytes, UINT flags) {
   return GlobalReAlloc(static_cast<HGLOBAL>(mem), bytes, flags);

@@ -291,6 +291,7 @@ void UncheckGroup(HWND self) {
     if (h != start && (Style(h) & WS_GROUP)) break;
     group.push_back(h);
   }
+  // plain loop: window handles, each looked up (IsWindow) before it is told.
   for (HWND h : group)
     if (h != self && IsWindow(h) && (SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
       SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);

@@ -88,7 +88,8 @@ class AppTest : public testsupport::THeadlessTest {
   AnsiString DatFile() const { return dir_ + "kvt.dat"; }
   AnsiString IniFile() const { return dir_ + "callmere.ini"; }
 
-  // The starter database with the contacts, plus any statements of the test.
+  // The starter database with the contacts (their pinyin held to the starter's columns),
+  // plus any statements of the test.
   void MakeDatabase(const std::vector<TContact>& contacts = kContacts, const std::vector<AnsiString>& extra = {},
                     const std::string& schema = StarterDatabaseSchema()) {
     testsupport::CreateDatabase(DbFile(), schema);
@@ -96,7 +97,7 @@ class AppTest : public testsupport::THeadlessTest {
     for (const TContact& c : contacts)
       sql.push_back("insert into book (姓名, 号码1, 号码4, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
                     c.Phone1 + "', '" + c.Phone4 + "', '" + SqlText(c.Group) + "', '" +
-                    SqlText(GetPinyin(c.Name, 4, 255)) + "', '" + SqlText(GetPinyin(c.Name, 1, 255)) + "')");
+                    SqlText(GetPinyin(c.Name, 4, 50)) + "', '" + SqlText(GetPinyin(c.Name, 1, 255)) + "')");
     sql.insert(sql.end(), extra.begin(), extra.end());
     Execute(sql);
   }

@@ -12,7 +12,15 @@ namespace {
 
 std::mutex g_lock;
 std::string g_namePart;
+bool g_nameEnds = false;
 std::atomic<int> g_code{0};
+std::string g_watchedEnd;
+std::function<void(int)> g_watcher;
+int g_watched = 0;
+
+bool NameEndsWith(const std::string& name, const std::string& end) {
+  return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
 
 sqlite3_vfs* g_system = nullptr;
 sqlite3_vfs g_failing;
@@ -32,10 +40,26 @@ int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return Real(f)->pM
 bool Chosen(sqlite3_file* f) {
   const char* name = Of(f)->Name;
   std::lock_guard<std::mutex> hold(g_lock);
-  return name && !g_namePart.empty() && std::string(name).find(g_namePart) != std::string::npos;
+  if (!name || g_namePart.empty()) return false;
+  return g_nameEnds ? NameEndsWith(name, g_namePart) : std::string(name).find(g_namePart) != std::string::npos;
+}
+
+// The watcher is called without the lock held: it may stop the process, or watch anew.
+void Watch(sqlite3_file* f) {
+  const char* name = Of(f)->Name;
+  std::function<void(int)> watcher;
+  int nth = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!name || !g_watcher || !NameEndsWith(name, g_watchedEnd)) return;
+    watcher = g_watcher;
+    nth = ++g_watched;
+  }
+  watcher(nth);
 }
 
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+  Watch(f);
   const int code = g_code;
   if (code && Chosen(f)) return code;
   return Real(f)->pMethods->xWrite(Real(f), p, n, at);
@@ -135,14 +159,34 @@ const bool g_installed = [] {
 
 namespace apptest {
 
-void FailDatabaseWrites(const std::string& NamePart, int Code) {
+void FailDatabaseWrites(const std::string& NamePart, int Code, bool NameEnds) {
   {
     std::lock_guard<std::mutex> hold(g_lock);
     g_namePart = NamePart;
+    g_nameEnds = NameEnds;
   }
   g_code = Code;
 }
 
+void WatchDatabaseWrites(const std::string& NameEnd, std::function<void(int Nth)> Watcher) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_watchedEnd = NameEnd;
+  g_watcher = std::move(Watcher);
+  g_watched = 0;
+}
+
 void StopFailingDatabaseWrites() { g_code = 0; }
+
+const TDiskFault kDiskFaults[2] = {
+    {"the disk fails", SQLITE_IOERR_WRITE, "磁盘读写出错，磁盘可能已损坏或已拔出"},
+    {"the disk is full", SQLITE_FULL, "磁盘空间已满"},
+};
+
+void FailNextDatabaseWrite(const std::string& NameEnd, int Code) {
+  FailDatabaseWrites(NameEnd, Code, true);
+  WatchDatabaseWrites(NameEnd, [](int nth) {
+    if (nth == 2) StopFailingDatabaseWrites();
+  });
+}
 
 }  // namespace apptest

@@ -294,6 +294,25 @@ TEST_F(CommandTest, PinyinForAllConvertsEveryContactWhateverPiecesTheBookTakes) 
   }
 }
 
+// Names the book keeps whose pinyin is longer than its column: fifty numbered symbols
+// have initials of a hundred digits, fifty syllables of six letters a full pinyin of 300.
+// The conversion stopped at the first, refused; each is kept cut to its column.
+TEST_F(CommandTest, PinyinForAllKeepsAPinyinLongerThanItsColumnCut) {
+  auto repeated = [](const char* piece, int n) {
+    AnsiString s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  const AnsiString symbols = repeated("⑩", 50), syllables = repeated("庄", 50), fits = repeated("⑩", 25);
+  MakeDatabase({{symbols.c_str()}, {syllables.c_str()}, {fits.c_str()}}, {"update book set py=null, fullpy=null"});
+  ASSERT_TRUE(StartBook());
+  Choose({frm_main->N_Convert});
+  EXPECT_EQ(messages.back(), SConverted);
+  EXPECT_EQ(Row(symbols, "py,fullpy"), (TNames{repeated("10", 25), repeated("10", 50)}));
+  EXPECT_EQ(Row(syllables, "py,fullpy"), (TNames{repeated("Z", 50), (repeated("ZHUANG", 43)).substr(0, 255)}));
+  EXPECT_EQ(Row(fits, "py,fullpy"), (TNames{repeated("10", 25), repeated("10", 25)}));
+}
+
 // A conversion that cannot write: the database refusing a row midway, the disk failing or
 // full when the rows are stored. Before, a failure said only the database's words ("disk
 // I/O error."). It now says in the user's words that the conversion did not finish, why,
@@ -338,6 +357,30 @@ TEST_F(CommandTest, PinyinForAllThatCannotWriteSaysWhyAndWhatItKept) {
     EXPECT_EQ(Count("py<>''"), 4);
     Search(u8"ww");
     EXPECT_EQ(Names(), TNames{"王五"});
+  }
+}
+
+// The conversion's commit failing once, the disk failing or full: what the message says
+// was kept is what the book holds, and the contacts are all there.
+TEST_F(CommandTest, PinyinForAllWhoseCommitFailsSaysWhatTheBookHolds) {
+  for (const TDiskFault& c : kDiskFaults) {
+    SCOPED_TRACE(c.What);
+    Restart();
+    ClearDir();
+    MakeDatabase(kContacts, {"update book set py='', fullpy=''"});
+    ASSERT_TRUE(StartBook());
+    // The book's own file, whose pages the commit writes.
+    FailNextDatabaseWrite("Callmere.mdb", c.Code);
+    Choose({frm_main->N_Convert});
+    WatchDatabaseWrites("", nullptr);
+    StopFailingDatabaseWrites();
+    const int kept = Count("py<>''");
+    EXPECT_TRUE(kept == 0 || kept == 4) << "the conversion stands or falls whole";
+    EXPECT_EQ(messages.back(), AnsiString(SConvertFailed) +
+                                   Format(SConvertFailedWhy, {AnsiString(c.Why), kept ? Format(SConvertKeptRows, {kept})
+                                                                                      : AnsiString(SConvertKeptNone)}));
+    EXPECT_FALSE(frm_main->con1->InTransaction());
+    EXPECT_EQ(Count("1=1"), 4);
   }
 }
 

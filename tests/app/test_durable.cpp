@@ -2,9 +2,13 @@
 // step of their file replacements, what a power cut leaves found and told at the next
 // start, and the order of syncs, renames and deletions at shutdown as the system sees it.
 #include "app_fixture.h"
+#include "failing_writes.h"
 
 #include "platform/core/streams.h"
+#include "platform/data/workbook.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,9 +231,6 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
   const AnsiString settingsLost = Format(SSettingsNotSaved, {IniFile()});
   auto unwritten = [&](const AnsiString& why) { return Format(SEncipherFailed, {dat, why, db}); };
   auto undeleted = [&](const AnsiString& why) { return Format(SPlainCopyUndeleted, {dat, db, why}); };
-  auto cannotStart = [&](const AnsiString& why) {
-    return AnsiString(SCannotConnect) + Format(SCannotOpenWhy, {dat, Format(SDecipherFailed, {why}), SDatUnchanged});
-  };
   struct Case {
     const char* what;
     bool closes;                        // false: the run ends without its close
@@ -252,8 +253,10 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        false,
        {SKeptAtClose},
        true},
-      // The folder takes writes again at the start after: that close, which could make no
-      // mark, was told as a crash.
+      // That close could make no mark: it wrote its verdict into the run's mark. The start
+      // in the same folder goes on with the copy, as the close said: the key is checked on
+      // kvt.dat with nothing written (it refused the copy the close had kept, for want of
+      // room for a second one).
       {"kvt.dat: the folder is read-only",
        true,
        true,
@@ -261,10 +264,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        Refuse({dsWritten, dsDeleting}, inFolder, EACCES),
        {settingsLost, unwritten(denied)},
        false,
-       {SUnwrittenAtClose, cannotStart(denied)},
-       false,
-       {},
-       {SKeptAtClose}},
+       {SKeptAtClose},
+       true},
       {"kvt.dat: the file is held",
        true,
        true,
@@ -275,8 +276,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        false,
        {SKeptAtClose},
        true},
-      // The start finds the key on a copy of kvt.dat, which cannot be deleted either: it was
-      // left in clear text without a word. The start after finds it and deletes it.
+      // The start checks the key on kvt.dat with no copy of it (one it could not delete
+      // stayed in clear text).
       {"the plain copy: the folder refuses deletes",
        true,
        true,
@@ -284,9 +285,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        Refuse({dsDeleting}, inFolder, EACCES),
        {undeleted(denied)},
        true,
-       {Format(SDecipheredUndeleted, {dat + ".check", denied}), SLeftAtClose},
-       true,
-       {SUnfinishedDecipher}},
+       {SLeftAtClose},
+       true},
       {"the plain copy: the file is held",
        true,
        true,
@@ -304,10 +304,8 @@ TEST_F(DurableTest, EachWayACloseCanFailIsToldAtTheCloseAndAtTheNextStart) {
        Refuse({dsWritten, dsDeleting}, inFolder, EROFS),
        {undeleted(readOnly)},
        true,
-       {SUndeletedAtClose, cannotStart(readOnly)},
-       false,
-       {},
-       {SLeftAtClose}},
+       {SLeftAtClose},
+       true},
       {"no close: the run crashed", false, true, nullptr, nullptr, {}, false, {SRecovered}, true},
       // kvt.dat deciphers to the plain copy's very bytes here too.
       {"no close: a run that changed nothing crashed", false, false, nullptr, nullptr, {}, false, {SRecovered}, true},
@@ -500,6 +498,7 @@ TEST_F(DurableTest, ADecipheredCopyThatCannotBeDeletedIsNeverLeftUnsaid) {
        false,
        check,
        {SDatUnchanged + AnsiString("\r\n") + undeleted(check)}},
+      // None is written: the key is checked on kvt.dat's head.
       {"beside a left-over copy",
        [this] {
          MakeEncipheredBook();
@@ -507,8 +506,8 @@ TEST_F(DurableTest, ADecipheredCopyThatCannotBeDeletedIsNeverLeftUnsaid) {
        },
        true,
        true,
-       check,
-       {undeleted(check), SRecovered}},
+       AnsiString(),
+       {SRecovered}},
       {"a deciphered book refused",
        [this] {
          MakeDatabase(kContacts, {"drop table fieldset"});
@@ -734,6 +733,258 @@ TEST_F(DurableTest, ADecipheredBookIsCheckedWholeBeforeItIsTaken) {
   EXPECT_NE(messages[0].find(SDatUnchanged), AnsiString::npos);
   EXPECT_FALSE(FileExists(DbFile()));
   EXPECT_EQ(Bytes(DatFile()), dat);
+}
+
+// A run of the book killed (SIGKILL) at a moment the child finds as its writing reaches
+// it: Moment() tells the parent and waits to be killed. False when the work ended first.
+bool KilledAt(const std::function<void(const std::function<void()>& Moment)>& Work) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::close(fds[0]);
+    const int told = fds[1];
+    Work([told] {
+      const char b = 'k';
+      if (::write(told, &b, 1) != 1) _exit(5);
+      for (;;) ::pause();
+    });
+    _exit(0);
+  }
+  ::close(fds[1]);
+  pollfd in{fds[0], POLLIN, 0};
+  char b = 0;
+  // A deadline for a child that hangs, far beyond any build's pace.
+  const bool reached = ::poll(&in, 1, 120000) == 1 && ::read(fds[0], &b, 1) == 1;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ::close(fds[0]);
+  return reached;
+}
+
+// What a file holds of Text's bytes, anywhere in it.
+bool Holds(const AnsiString& File, const std::string& Text) {
+  std::ifstream in(HostPath(File), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.find(Text) != std::string::npos;
+}
+
+// Killed at several moments of each writing, an enciphered and a plain book, then started
+// and closed as usual: every contact is kept, and no file of the folder but the book's own
+// holds a contact in clear text. Before, the engine's rollback journal beside the working
+// copy, killed before its first sync, held the pages of the book in clear text: the engine
+// neither rolls such a journal back nor deletes it, and the close deleted the copy alone.
+TEST_F(DurableTest, AKillAtAnyMomentOfAWriteLeavesNoContactInClearTextAndLosesNone) {
+  constexpr int kBook = 1000;
+  std::vector<std::string> texts;
+  texts.reserve(2 * kBook);
+  std::vector<TContact> contacts;
+  for (int i = 0; i < kBook; ++i) {
+    texts.push_back(std::string("联系人") + std::to_string(10000 + i));
+    texts.push_back("1390000" + std::to_string(1000 + i));
+    contacts.push_back({texts[2 * i].c_str(), texts[2 * i + 1].c_str(), "", "同事"});
+  }
+  // Each number begins so; the import's file lies outside the folder.
+  const std::string inClear = "1390000";
+  const testsupport::TTempDir elsewhere;
+  const AnsiString importFile = FromHostPath(elsewhere.HostDir() + "/import.xls");
+  {
+    TWorkbook book;
+    TWorksheet& sheet = book.AddSheet("Sheet1");
+    for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+    for (int r = 2; r < 300; ++r) {
+      sheet.SetText(r, 1, "导入" + IntToStr(r));
+      sheet.SetText(r, 2, "1770000" + IntToStr(r));
+    }
+    book.SaveToFile(importFile);
+  }
+  enum TWriting { wImport, wImportAfterDeleting, wConvert, wSave, wClose };
+  const struct {
+    const char* What;
+    TWriting Writing;
+    std::vector<int> JournalWrites;  // the moments: the journal's nth write
+    bool AtCommit;                   // the book's own first write, its journal synced
+  } writings[] = {
+      {"an import", wImport, {4}, true},
+      {"an import after deleting every contact", wImportAfterDeleting, {4, 40}, true},
+      {"the pinyin of every contact", wConvert, {4, 40}, true},
+      {"a contact saved", wSave, {4}, true},
+      {"the close", wClose, {}, false},
+  };
+  for (bool enciphered : {true, false}) {
+    for (const auto& w : writings) {
+      std::vector<std::pair<std::string, std::function<void(const std::function<void()>&)>>> moments;
+      for (int n : w.JournalWrites)
+        moments.emplace_back("journal write " + std::to_string(n), [n](const std::function<void()>& Moment) {
+          WatchDatabaseWrites("Callmere.mdb-journal", [n, Moment](int nth) {
+            if (nth == n) Moment();
+          });
+        });
+      if (w.AtCommit)
+        moments.emplace_back("the book's first write", [](const std::function<void()>& Moment) {
+          WatchDatabaseWrites("Callmere.mdb", [Moment](int) { Moment(); });
+        });
+      if (w.Writing == wClose) {
+        const AnsiString first = enciphered ? DatFile() : IniFile();
+        moments.emplace_back("the first file written", [first](const std::function<void()>& Moment) {
+          SetDurableStepHook([first, Moment](TDurableStep step, const AnsiString& file) {
+            if (step == dsWritten && file == first) Moment();
+          });
+        });
+        if (enciphered)
+          moments.emplace_back("the plain copy deleted", [this](const std::function<void()>& Moment) {
+            const AnsiString db = DbFile();
+            SetDurableStepHook([db, Moment](TDurableStep step, const AnsiString& file) {
+              if (step == dsDeleting && file == db) Moment();
+            });
+          });
+      }
+      for (const auto& [when, arm] : moments) {
+        SCOPED_TRACE(::testing::Message()
+                     << (enciphered ? "enciphered, " : "plain, ") << w.What << ", killed at " << when);
+        ClearDir();
+        Restart();
+        // (A conversion writes only the pinyin that changes.)
+        MakeDatabase(contacts, w.Writing == wConvert ? std::vector<AnsiString>{"update book set py='', fullpy=''"}
+                                                     : std::vector<AnsiString>{});
+        if (enciphered) EncipherBook(BookKey());
+        const auto& armAt = arm;
+        const TWriting writing = w.Writing;
+        ASSERT_TRUE(KilledAt([&](const std::function<void()>& Moment) {
+          if (!StartAsUser()) _exit(3);
+          armAt(Moment);
+          switch (writing) {
+            case wImport: frm_main->ImportFile(importFile, false); break;
+            case wImportAfterDeleting: frm_main->ImportFile(importFile, true); break;
+            case wConvert: frm_main->N_ConvertClick(nullptr); break;
+            case wSave: frm_main->con1->Execute("update book set 号码2='1' where 姓名='联系人10500'"); break;
+            case wClose: frm_main->Close(); break;
+          }
+        })) << "the moment never came";
+        Restart();
+        ASSERT_TRUE(StartAsUser());
+        Search(u8"");
+        EXPECT_EQ(Names().size(), static_cast<size_t>(kBook)) << "every contact kept";
+        frm_main->Close();
+        const std::vector<AnsiString> own = enciphered ? std::vector<AnsiString>{"kvt.dat", "callmere.ini"}
+                                                       : std::vector<AnsiString>{"Callmere.mdb", "callmere.ini"};
+        for (const AnsiString& name : ListDirectory(Dir(), "*", false))
+          if (std::find(own.begin(), own.end(), name) == own.end()) {
+            EXPECT_FALSE(Holds(Dir() + name, inClear)) << AnsiToUtf8(name) << " holds contacts in clear text";
+          }
+        EXPECT_FALSE(Holds(DatFile(), inClear));
+        EXPECT_EQ(NamesAfterRestart().size(), static_cast<size_t>(kBook));
+      }
+    }
+  }
+}
+
+// A disk that is really full (a small memory file system of the test's own, where the
+// machine lets the test mount one): the close cannot write kvt.dat and says the book goes
+// on in the plain copy; the next start on the still full disk keeps that promise, with
+// the key checked and no second copy written, and says the disk is full; once room is
+// made the close enciphers the book. Before, that start refused the book with "无法解密
+// (磁盘空间已满)", for it deciphered all of kvt.dat into a second copy to check the key.
+TEST_F(DurableTest, ADiskFullAtTheCloseIsToldAndTheNextStartKeepsItsPromise) {
+  const AnsiString disk = Dir() + "disk/";
+  fs::create_directories(HostPath(disk));
+  MakeEncipheredBook();
+  const int64_t datSize = FileSizeOf(DatFile());
+  // Room for kvt.dat, its deciphered copy and a little more, not for a second kvt.dat.
+  const std::string mount = "mount -t tmpfs -o size=" + std::to_string((2 * datSize + 65536) / 1024) + "k tmpfs '" +
+                            HostPath(disk) + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no file system can be mounted here";
+  struct TUnmount {
+    std::string Dir;
+    // Lazily: a run still open on it when a check fails lets go of it later.
+    ~TUnmount() { std::system(("umount -l '" + Dir + "'").c_str()); }
+  } unmount{HostPath(disk)};
+  ASSERT_TRUE(CopyFile(DatFile(), disk + "kvt.dat", false));
+  SetProgramFileName(disk + "callmere");
+  ASSERT_TRUE(StartWithKey());
+  frm_main->con1->Execute("insert into book (姓名) values ('赵六')");
+  // What is left is filled.
+  {
+    std::ofstream filler(HostPath(disk + "filler"), std::ios::binary);
+    const std::vector<char> block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+  }
+  messages.clear();
+  frm_main->Close();
+  const AnsiString full = "磁盘空间已满";
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), Format(SEncipherFailed, {disk + "kvt.dat", full, disk + "Callmere.mdb"}));
+  ASSERT_TRUE(FileExists(disk + "Callmere.mdb"));
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start ? "the second start on the full disk" : "the first start on the full disk");
+    Restart();
+    ASSERT_TRUE(StartWithKey());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], start ? AnsiString(SRecovered) : SKeptAtClose);
+    EXPECT_EQ(messages[1].substr(0, 12), AnsiString(SDiskTooFullToEncipher).substr(0, 12));
+    EXPECT_EQ(ListDirectory(disk, "*.check*", false), std::vector<AnsiString>{}) << "no second copy";
+    Search(u8"");
+    EXPECT_EQ(Names(), kAllNamesAndNew);
+    if (start == 0) Restart();  // a run that ends without its close, still on the full disk
+  }
+  DeleteFile(disk + "filler");
+  messages.clear();
+  frm_main->Close();
+  EXPECT_EQ(messages, std::vector<AnsiString>{});
+  EXPECT_FALSE(FileExists(disk + "Callmere.mdb"));
+  Restart();
+  ASSERT_TRUE(StartWithKey());
+  EXPECT_EQ(messages, std::vector<AnsiString>{});
+  Search(u8"");
+  EXPECT_EQ(Names(), kAllNamesAndNew);
+  frm_main->Close();
+  Restart();
+}
+
+// Files the program writes beside the book, each a symbolic link put in its place, to a
+// file of someone else's or to a name where none is: none is written through. Before, the
+// start's mark of the run was written through its link and cut the file it named to one
+// byte; the settings, the close's marks and the deciphered copy went where a link led.
+TEST_F(DurableTest, NoFileOfTheProgramsOwnIsWrittenThroughALink) {
+  const testsupport::TTempDir elsewhere;
+  const AnsiString victims = FromHostPath(elsewhere.HostDir() + "/");
+  const char* const names[] = {"Callmere.mdb.run",      "callmere.ini",      "kvt.dat.check",
+                               "kvt.dat.check.partial", "kvt.dat.unwritten", "callmere.lock"};
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "links to no file" : "links to files");
+    ClearDir();
+    Restart();
+    MakeEncipheredBook();
+    for (const char* name : names) {
+      const AnsiString victim = victims + name + (dangling ? ".none" : ".kept");
+      if (!dangling) std::ofstream(HostPath(victim)) << "someone else's file";
+      fs::create_symlink(HostPath(victim), HostPath(Dir() + name));
+    }
+    ASSERT_TRUE(StartWithKey());
+    SetDurableStepHook(FailAt(dsSynced, DatFile()));
+    frm_main->Close();
+    SetDurableStepHook(nullptr);
+    EXPECT_EQ(messages.back(), Format(SEncipherFailed, {DatFile(), AnsiString("the disk failed"), DbFile()}));
+    for (const char* name : names) {
+      SCOPED_TRACE(name);
+      const AnsiString victim = victims + name + (dangling ? ".none" : ".kept");
+      if (dangling) {
+        EXPECT_FALSE(fs::exists(HostPath(victim))) << "made through the link";
+      } else {
+        std::ifstream in(HostPath(victim));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's file");
+      }
+    }
+    EXPECT_FALSE(fs::is_symlink(HostPath(Dir() + "callmere.ini"))) << "the settings replaced the link";
+    EXPECT_FALSE(fs::is_symlink(HostPath(KeptAtCloseMark(DatFile()))));
+    EXPECT_EQ(NamesAfterRestart(), kAllNames);
+    EXPECT_EQ(messages, std::vector<AnsiString>{SKeptAtClose});
+    frm_main->Close();
+  }
 }
 
 // strace of a commit and a shutdown: the commit's journal is deleted and the folder

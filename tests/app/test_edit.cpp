@@ -1,5 +1,8 @@
 // Saving a typed number through the selection and edit dialogs, and the edit dialog itself.
 #include "app_fixture.h"
+#include "failing_writes.h"
+
+#include "platform/vcl/clipbrd.h"
 
 namespace apptest {
 namespace {
@@ -218,6 +221,182 @@ TEST_F(AppTest, RemarksOfDigitsAreStoredAsTyped) {
     }
     EXPECT_TRUE(messages.empty());
   }
+}
+
+AnsiString Repeated(const char* piece, int n) {
+  AnsiString s;
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// Each box takes no more than its column keeps (a double-byte character two bytes of its
+// length), however the text comes: the group box took any length, and the save it made
+// was refused as a duplicate name.
+TEST_F(EditTest, TheBoxesTakeWhatTheirColumnsKeepHoweverTheTextComes) {
+  ASSERT_TRUE(Start());
+  EditTarget = kNewContact;
+  Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);
+  struct TBox {
+    const char* Column;
+    TWinControl* Box;
+    TLabel* Label;  // pastes into the box on a double click; null: typed
+    int Bytes;      // the most it takes; 0: no limit
+  };
+  const TBox boxes[] = {
+      {"姓名", e->DBEdt_name, e->lbl_name, 50},
+      {"单位", e->RzDBEdt_dw, e->lbl_dw, 100},
+      {"号码8", e->RzDBEdt_8, e->lbl_8, 50},
+      {"Email", e->RzDBEdt_email, e->lbl_Email, 100},
+      {"Homepage", e->RzDBEdit_Homepage, e->Label1, 255},
+      {"分组", e->DBCBB_group, nullptr, 50},
+      {"备注", e->RzDBMemo1, e->lbl_note, 0},
+  };
+  EXPECT_EQ(e->DBCBB_group->MaxLength(), 50);
+  EXPECT_EQ(e->RzDBMemo1->MaxLength(), 0) << "a long text";
+  std::vector<std::function<void()>> steps;
+  for (const TBox& b : boxes) {
+    // One character more than fits (and a byte before them where the length is odd).
+    const int chars = b.Bytes ? b.Bytes / 2 + 1 : 3000;
+    const AnsiString text = (b.Bytes % 2 ? "a" : "") + Repeated("张", chars);
+    steps.push_back([&, b, text] {
+      b.Box->SetFocus();
+      if (b.Label) {
+        Clipboard()->SetAsText(text);
+        DoubleClick(b.Label);
+      } else {
+        InjectText(AnsiToWide(text));
+      }
+    });
+    steps.push_back([&, b, text] {
+      const AnsiString shown = b.Box->Text();
+      EXPECT_EQ(shown, b.Bytes ? text.substr(0, text.size() - 2) : text) << b.Column;
+    });
+  }
+  steps.push_back([&] { Click(CentreOf(e->btn_ok)); });
+  Script(std::move(steps));
+  EXPECT_EQ(e->ShowModal(), mrOk);
+  e->Free();
+  EXPECT_TRUE(messages.empty());
+  const AnsiString name = Repeated("张", 25);
+  EXPECT_EQ(Row(name, "单位,号码8,Email,Homepage,分组"),
+            (TNames{Repeated("张", 50), Repeated("张", 25), Repeated("张", 50), "a" + Repeated("张", 127),
+                    Repeated("张", 25)}));
+  EXPECT_EQ(Row(name, "备注"), (TNames{Repeated("张", 3000)}));
+}
+
+// A name of fifty numbered symbols, which the book keeps, has initials of a hundred
+// digits, twice what their column keeps: its save was refused, as a duplicate name,
+// although nobody typed the initials. They are kept cut to their column.
+TEST_F(EditTest, ANameWhosePinyinIsLongerThanItsColumnSavesWithThePinyinCut) {
+  const AnsiString name = Repeated("⑩", 50);
+  Execute({"insert into book (姓名) values ('" + name + "')"});
+  ASSERT_TRUE(Start());
+  EditTarget = name;
+  Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);
+  Script({
+      [&] {
+        e->RzDBEdt_1->SetFocus();
+        InjectText(u"123");
+      },
+      [&] { Click(CentreOf(e->btn_ok)); },
+  });
+  EXPECT_EQ(e->ShowModal(), mrOk);
+  e->Free();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Row(name, "号码1,py,fullpy"), (TNames{"123", Repeated("10", 25), Repeated("10", 50)}));
+}
+
+// A number stored before, longer than its column: the contact opens with it whole, saves
+// its other fields, and a change that leaves the number too long is refused naming it.
+TEST_F(EditTest, ATextStoredLongerThanItsColumnIsKeptWholeAndAChangeOfItIsRefusedByName) {
+  const AnsiString number = Repeated("8", 80);
+  // Written past the book's connection, as another program did.
+  testsupport::InsertRows(DbFile(), "insert into book (姓名, 号码1) values (?, ?)", 1,
+                          [&](int, std::vector<Variant>& values) {
+                            values = {Variant("老友"), Variant(number)};
+                          });
+  ASSERT_TRUE(Start());
+  EditTarget = "老友";
+  Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);
+  EXPECT_EQ(e->RzDBEdt_1->Text(), number);
+  Script({
+      [&] {
+        e->RzDBEdt_2->SetFocus();
+        InjectText(u"222");
+      },
+      [&] { Click(CentreOf(e->btn_ok)); },
+  });
+  EXPECT_EQ(e->ShowModal(), mrOk);
+  e->Free();
+  EXPECT_EQ(Row("老友", "号码1,号码2"), (TNames{number, "222"}));
+
+  e = TCustomForm::Create<Tfrm_edit>(nullptr);
+  Script({
+      [&] {
+        e->RzDBEdt_1->SetFocus();
+        Key(VK_END);
+        Key(VK_BACK);
+      },
+      [&] { Click(CentreOf(e->btn_ok)); },
+      [&] {
+        EXPECT_EQ(messages, (TNames{Format(SCannotSaveTooLong, {AnsiString("号码1"), 50})}));
+        EXPECT_TRUE(e->Visible()) << "the dialog stays open";
+        Click(CentreOf(e->btn_cancel));
+      },
+  });
+  EXPECT_EQ(e->ShowModal(), mrCancel);
+  e->Free();
+  EXPECT_EQ(Row("老友", "号码1"), (TNames{number}));
+}
+
+// A full or failing disk under the dialog's save was told as a duplicate name, and the user
+// renamed a contact the book had never refused.
+TEST_F(EditTest, ASaveTheDiskRefusesSaysWhyAndIsKeptForTheNextTry) {
+  for (const bool enciphered : {false, true})
+    for (const TDiskFault& fault : kDiskFaults)
+      for (const bool existing : {false, true}) {
+        SCOPED_TRACE(std::string(enciphered ? "enciphered, " : "plain, ") + fault.What +
+                     (existing ? ", a contact changed" : ", a new contact"));
+        Restart();
+        ClearDir();
+        MakeDatabase({kContacts[1], kContacts[2], kContacts[3]});
+        if (enciphered) {
+          EncipherBook(Key1234());
+          ASSERT_TRUE(StartWithPassword(u"1234", u"5678", u"0012"));
+        } else {
+          ASSERT_TRUE(Start());
+        }
+        EditTarget = existing ? AnsiString("李四") : AnsiString(kNewContact);
+        Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);
+        Script({
+            [&] {
+              e->DBEdt_name->SetFocus();
+              if (!existing) Type(u8"张三");
+            },
+            [&] {
+              e->RzDBEdt_2->SetFocus();
+              InjectText(u"222");
+            },
+            [&] {
+              FailDatabaseWrites("Callmere.mdb", fault.Code);
+              Click(CentreOf(e->btn_ok));
+            },
+            [&] {
+              StopFailingDatabaseWrites();
+              EXPECT_EQ(messages, (TNames{Format(SCannotSaveDisk, {AnsiString(fault.Why)})}));
+              ASSERT_TRUE(e->Visible()) << "the dialog stays open";
+              EXPECT_EQ(e->qry1->State(), existing ? dsEdit : dsInsert) << "with what was typed";
+              EXPECT_EQ(Row(existing ? "李四" : "张三", "号码2"), existing ? TNames{""} : TNames{})
+                  << "the book holds what it held";
+              Click(CentreOf(e->btn_ok));
+            },
+        });
+        EXPECT_EQ(e->ShowModal(), mrOk) << "the next try, with the disk back, saves";
+        e->Free();
+        EXPECT_EQ(Row(existing ? "李四" : "张三", "号码2"), (TNames{"222"}));
+        EXPECT_EQ(Count("1=1"), existing ? 3 : 4);
+        messages.clear();
+      }
 }
 
 }  // namespace

@@ -196,42 +196,25 @@ TEST(FileCipher, FilesDecipheredInPartsGiveTheBytesOfTheSerialMachine) {
   }
 }
 
-// kvt.dat told beside a plain copy without deciphering it to disk: the state carries from
-// piece to piece, so a change past the first megabyte is found as one at the start is.
-TEST(FileCipher, AnEncipheredFileIsComparedWithAPlainOneWithoutWritingAnything) {
+// A key checked on kvt.dat's head without deciphering it to disk: the head is the plain
+// file's, of any length asked up to the whole file, for the key it was enciphered with
+// alone, and nothing is written.
+TEST(FileCipher, AHeadIsDecipheredWithoutWritingAnything) {
   std::mt19937 rng(5);
   testsupport::TTempDir scratch;
   const AnsiString dir = IncludeTrailingPathDelimiter(scratch.Dir());
   const TFileKey key{4321, 8765, 1098};
-  std::vector<Byte> plain((size_t(1) << 20) + 5000);
+  std::vector<Byte> plain(5000);
   for (Byte& b : plain) b = static_cast<Byte>(rng());
   WriteFileBytes(dir + "kvt.dat", Encipher(plain, key));
-  auto changedAt = [&](size_t at) {
-    std::vector<Byte> other = plain;
-    other[at] ^= 1;
-    return other;
-  };
-  std::vector<Byte> longer = plain;
-  longer.push_back(0);
-  struct Case {
-    const char* what;
-    std::vector<Byte> beside;
-    TFileKey key;
-    TDecipheredMatch match;
-  } cases[] = {
-      {"the same bytes", plain, key, dmSame},
-      {"changed in the second piece", changedAt(plain.size() - 10), key, dmSameHead},
-      {"changed in the first piece after the head", changedAt(16), key, dmSameHead},
-      {"changed in the head", changedAt(15), key, dmOther},
-      {"longer", longer, key, dmSameHead},
-      {"another key", plain, TFileKey{4321, 8765, 1099}, dmOther},
-  };
-  for (const Case& c : cases) {
-    WriteFileBytes(dir + "Callmere.mdb", c.beside);
-    EXPECT_EQ(CompareDeciphered(dir + "kvt.dat", dir + "Callmere.mdb", c.key, 16), c.match) << c.what;
+  for (size_t count : {size_t(0), size_t(1), size_t(18), size_t(100), plain.size(), plain.size() + 1}) {
+    const size_t n = std::min(count, plain.size());
+    EXPECT_EQ(DecipherHead(dir + "kvt.dat", key, count), std::vector<Byte>(plain.begin(), plain.begin() + n)) << count;
   }
-  EXPECT_EQ(ListDirectory(scratch.Dir(), "*", false), (std::vector<AnsiString>{"Callmere.mdb", "kvt.dat"}));
-  EXPECT_THROW(CompareDeciphered(dir + "absent.dat", dir + "Callmere.mdb", key, 16), EFOpenError);
+  EXPECT_NE(DecipherHead(dir + "kvt.dat", TFileKey{4321, 8765, 1099}, 18),
+            std::vector<Byte>(plain.begin(), plain.begin() + 18));
+  EXPECT_EQ(ListDirectory(scratch.Dir(), "*", false), (std::vector<AnsiString>{"kvt.dat"}));
+  EXPECT_THROW(DecipherHead(dir + "absent.dat", key, 18), EFOpenError);
 }
 
 }  // namespace

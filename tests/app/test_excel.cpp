@@ -3,6 +3,7 @@
 // independent reader (Debian's python3-xlwt, python3-openpyxl and python3-xlrd) and by a
 // spreadsheet program (Debian's libreoffice-calc-nogui).
 #include "failing_allocation.h"
+#include "failing_writes.h"
 #include "menu_fixture.h"
 
 #include "platform/core/owned.h"
@@ -11,6 +12,7 @@
 #include "platform/vcl/clipbrd.h"
 #include "tests/support/grid/grid_access.h"
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,14 @@ class ExcelTest : public MenuTest {
   void Import(const char* name, std::deque<int> Answers) {
     answers = std::move(Answers);
     Choose({frm_main->n_imp, frm_main->Excel3}, {[&] { AnswerFileDialog(Dir() + name); }});
+  }
+  // A workbook under the template's headings whose rows hold these names alone.
+  void WriteNames(const char* name, const std::vector<const char*>& names) {
+    TWorkbook book;
+    TWorksheet& s = book.AddSheet("Sheet1");
+    for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
+    for (size_t r = 0; r < names.size(); ++r) s.SetText(static_cast<int>(r) + 2, 1, names[r]);
+    book.SaveToFile(Dir() + name);
   }
   // Work run in a child process, a copy of this one: how far its most resident size grew
   // and how much more it held after than before (kB), and what Work answered.
@@ -179,6 +189,83 @@ TEST_F(ExcelTest, ADuplicateNameKeepsTheRowsBeforeItAndIsNamed) {
   EXPECT_EQ(Count("1=1"), 14);
 }
 
+// A text longer than its column (a VARCHAR(50) holds fifty characters, Chinese or not)
+// stops the import at its row, naming the column: every cell of a workbook of 32,767
+// characters was stored, the book grew by gigabytes and the import said it succeeded.
+// The rows before it are kept whole; a remark, a long text, takes a whole cell.
+TEST_F(ExcelTest, ATextLongerThanItsColumnStopsTheImportAtItsRowNamingTheColumn) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  auto repeated = [](const char* piece, int n) {
+    AnsiString s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  struct TKind {
+    int Cell;  // in the template's columns, from 1
+    const char* Column;
+    int Size;
+  } kinds[] = {{1, "姓名", 50},       {2, "号码1", 50},  {10, "Email", 100},
+               {11, "Homepage", 255}, {13, "单位", 100}, {16, "分组", 50}};
+  const AnsiString remark = repeated("长", MaxCellTextLength);
+  int stored = 4;
+  for (const TKind& kind : kinds) {
+    SCOPED_TRACE(kind.Column);
+    TWorkbook book;
+    TWorksheet& sheet = book.AddSheet("塔维智能电话本导入模板");
+    for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+    const int sizes[] = {kind.Size - 1, kind.Size, kind.Size + 1};
+    AnsiString names[3];
+    for (int r = 0; r < 3; ++r) {
+      const AnsiString text = repeated("字", sizes[r]);
+      names[r] = kind.Cell == 1 ? text : AnsiString(kind.Column) + IntToStr(r);
+      sheet.SetText(r + 2, 1, names[r]);
+      sheet.SetText(r + 2, kind.Cell, text);
+      sheet.SetText(r + 2, 12, remark);
+    }
+    sheet.SetText(5, 1, AnsiString("后") + kind.Column);
+    book.SaveToFile(Dir() + "long.xls");
+    messages.clear();
+    Import("long.xls", {IDNO});
+    const AnsiString& told = messages.back();
+    EXPECT_EQ(told.substr(0, Format(SImportFailed, {names[2]}).size()), Format(SImportFailed, {names[2]}));
+    EXPECT_NE(told.find(Format(SImportRowTooLong, {AnsiString(kind.Column), kind.Size})), AnsiString::npos) << told;
+    EXPECT_NE(told.find(Format(SImportKeptRows, {2})), AnsiString::npos) << told;
+    stored += 2;
+    EXPECT_EQ(Count("1=1"), stored);
+    for (int r = 0; r < 2; ++r)
+      EXPECT_EQ(Row(names[r], AnsiString(kind.Column) + ",备注"), (TNames{repeated("字", sizes[r]), remark}));
+    EXPECT_EQ(Count("姓名='后" + AnsiString(kind.Column) + "'"), 0) << "nothing after the row";
+  }
+}
+
+// Remarks as long as a cell holds, more of them than the import's data set holds at once
+// (it held every row's until the import ended): each row is stored whole, once.
+TEST_F(ExcelTest, RowsOfRemarksAsLongAsACellHoldsImportWhole) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  TWorkbook book;
+  TWorksheet& sheet = book.AddSheet("塔维智能电话本导入模板");
+  for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+  const int rows = 200;
+  auto remark = [](int r) {
+    AnsiString s = IntToStr(r);
+    for (int chars = static_cast<int>(s.size()); chars < MaxCellTextLength; ++chars) s += "注";
+    return s;
+  };
+  for (int r = 0; r < rows; ++r) {
+    sheet.SetText(r + 2, 1, "备注" + IntToStr(r));
+    sheet.SetText(r + 2, 12, remark(r));
+  }
+  book.SaveToFile(Dir() + "remarks.xls");
+  messages.clear();
+  Import("remarks.xls", {IDNO});
+  EXPECT_EQ(messages.back(), "已成功导入 " + IntToStr(rows) + " 条记录！\r\r请进行拼音转换以方便查询。");
+  EXPECT_EQ(Count("姓名 like '备注%'"), rows);
+  for (int r = 0; r < rows; ++r)
+    if (Row("备注" + IntToStr(r), "备注") != TNames{remark(r)}) ADD_FAILURE() << "row " << r;
+}
+
 // The two questions answered Yes, then a file that cannot be imported: every contact was
 // deleted before the read failed (3,025 contacts to none). The file is read and checked
 // whole first, and deleting and importing stand or fall together. The message names the
@@ -189,15 +276,8 @@ TEST_F(ExcelTest, AnImportThatCannotBeDoneAfterDeletingKeepsEveryContact) {
   WriteTemplate("tpl.xls");
   std::string out;
   ASSERT_EQ(Python("fill '" + File("tpl.xls") + "' '" + File("none.xls") + "' 0 1", &out), 0) << out;
-  {
-    // The template's headings, and one name twice.
-    TWorkbook twice;
-    TWorksheet& s = twice.AddSheet("Sheet1");
-    for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
-    const char* const names[] = {"甲", "乙", "甲"};
-    for (int r = 0; r < 3; ++r) s.SetText(r + 2, 1, names[r]);
-    twice.SaveToFile(Dir() + "dup.xls");
-  }
+  // The template's headings, and one name twice.
+  WriteNames("dup.xls", {"甲", "乙", "甲"});
   std::ofstream(File("bad.xls")) << "not a workbook";
   {
     // Another program's sheet: the right number of columns, other headings.
@@ -590,6 +670,87 @@ TEST_F(ExcelTest, ACraftedWorkbookIsRefusedWithoutInflatingItAndTheBookIsUntouch
 // grid's showing the book again: an import that ran out before it was stored fails, the
 // book as it was, deleted contacts included, and the message says so; one that ran out
 // after stands as told. A std::bad_alloc went past every handler and ended the program.
+// The import's commit failing, the disk failing or full, with and without deleting
+// first: the book holds none of the import and every contact it had (and so after a first
+// row that fails so). Before, the commit's
+// failure was told as a row the database refused ("姓名可能重复") with every row before it
+// kept, while the book held none of them. It is now told as the disk's fault, and that
+// the book has not changed; once the disk takes writes again the import goes through.
+TEST_F(ExcelTest, AnImportWhoseCommitFailsSaysTheBookHasNotChanged) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  WriteNames("rows.xls", {"甲", "乙", "丙"});
+  const std::vector<AnsiString> book = WholeBook(DbFile());
+  for (const TDiskFault& f : kDiskFaults) {
+    for (bool deleteFirst : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << f.What << (deleteFirst ? ", deleting first" : ""));
+      messages.clear();
+      // The book's own file, whose pages are written at the commit (the journal's as the
+      // rows go in).
+      FailNextDatabaseWrite("Callmere.mdb", f.Code);
+      frm_main->ImportFile(Dir() + "rows.xls", deleteFirst);
+      WatchDatabaseWrites("", nullptr);
+      StopFailingDatabaseWrites();
+      EXPECT_EQ(messages,
+                (TNames{Format(SImportFailed, {AnsiString()}) +
+                        Format(SImportFailedWhy, {Dir() + "rows.xls", Format(SImportCommitFailed, {AnsiString(f.Why)}),
+                                                  AnsiString(SImportKeptAll)})}));
+      EXPECT_FALSE(frm_main->con1->InTransaction());
+      EXPECT_TRUE(frm_main->qry->Active()) << "the grid shows the book again";
+      EXPECT_EQ(WholeBook(DbFile()), book);
+      Search(u8"");
+      EXPECT_EQ(Names(), (TNames{"O'Neil", "李四", "王五", "张三"}));
+      // The same fault at the first row, in the journal: what the message says was kept
+      // is what the book holds, which is what it was.
+      messages.clear();
+      FailNextDatabaseWrite("Callmere.mdb-journal", f.Code);
+      frm_main->ImportFile(Dir() + "rows.xls", deleteFirst);
+      WatchDatabaseWrites("", nullptr);
+      StopFailingDatabaseWrites();
+      ASSERT_EQ(messages.size(), 1u);
+      const AnsiString kept = deleteFirst ? AnsiString(SImportKeptAll) : Format(SImportKeptRows, {0});
+      EXPECT_EQ(messages[0].substr(messages[0].size() - std::min(messages[0].size(), kept.size())), kept);
+      EXPECT_FALSE(frm_main->con1->InTransaction());
+      EXPECT_EQ(WholeBook(DbFile()), book);
+    }
+  }
+  messages.clear();
+  frm_main->ImportFile(Dir() + "rows.xls", true);
+  EXPECT_EQ(messages, (TNames{"已成功导入 3 条记录！\r\r请进行拼音转换以方便查询。"}));
+  Search(u8"");
+  EXPECT_EQ(Names().size(), 3u);
+}
+
+// What a killed export left of the workbook it was writing (up to hundreds of megabytes)
+// goes at the next start, in the program's folder where the export's dialog begins, and at
+// the next export, in the folder it writes to: the export's own name for it alone, never a
+// user's file, nor one another run is writing right now.
+TEST_F(ExcelTest, WhatAKilledExportLeftGoesAtTheNextStartOrExportAndNothingElse) {
+  const testsupport::TTempDir elsewhere;
+  const AnsiString other = FromHostPath(elsewhere.HostDir() + "/");
+  const std::vector<AnsiString> users = {"notes.partial", "a.xls.partial", "a.xls.new.xls", "new.xls"};
+  auto plant = [&](const AnsiString& Dir) {
+    for (const AnsiString& name : users) std::ofstream(HostPath(Dir + name)) << "a user's file";
+    std::ofstream(HostPath(Dir + "导出.xls.new.xls.partial")) << std::string(65536, 'x');
+  };
+  MakeDatabase();
+  plant(Dir());
+  // Another run writing its workbook meanwhile.
+  TDurableFileStream writing(Dir() + "b.xls.new.xls");
+  ASSERT_TRUE(StartBook());
+  EXPECT_FALSE(FileExists(Dir() + "导出.xls.new.xls.partial"));
+  EXPECT_TRUE(FileExists(Dir() + "b.xls.new.xls.partial")) << "being written";
+  for (const AnsiString& name : users) EXPECT_TRUE(FileExists(Dir() + name)) << AnsiToUtf8(name);
+
+  plant(other);
+  messages.clear();
+  Choose({frm_main->n_imp, frm_main->Excel2}, {[&] { AnswerFileDialog(other + "out.xls"); }});
+  EXPECT_EQ(messages, (TNames{SExported}));
+  EXPECT_FALSE(FileExists(other + "导出.xls.new.xls.partial"));
+  for (const AnsiString& name : users) EXPECT_TRUE(FileExists(other + name)) << AnsiToUtf8(name);
+  EXPECT_EQ(ListDirectory(other, "*.new.xls.partial", false), TNames{});
+}
+
 TEST_F(ExcelTest, AnImportThatRunsOutOfMemoryLeavesTheBookAsItWasAndSaysSo) {
   MakeDatabase();
   ASSERT_TRUE(StartBook());

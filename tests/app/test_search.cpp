@@ -571,7 +571,7 @@ TEST_P(LargeBookTest, AKeyAsALargeBooksListAppearsIsAnsweredWholeWithoutTheIdleR
     Restart();
     ASSERT_TRUE(Start());
     TTableCache* copy = frm_main->con1->TableCopy();
-    const int readings = copy->Readings(), slices = copy->SlicesRead();
+    const int readings = copy->Readings();
     frm_main->edt->SetText(typed);
     int pieces = 0;
     for (; frm_main->AnsweredInPart() && pieces < 100000 && RunIdleWork(); ++pieces) {}
@@ -581,7 +581,6 @@ TEST_P(LargeBookTest, AKeyAsALargeBooksListAppearsIsAnsweredWholeWithoutTheIdleR
     }
     EXPECT_TRUE(IdleWorkPending()) << "the whole answer waited for all the idle work";
     EXPECT_EQ(copy->Readings(), readings) << "the table read again for the whole answer";
-    EXPECT_EQ(copy->SlicesRead(), slices);
     EXPECT_EQ(Shown(false).rows, slow.rows);
     frm_main->Close();
   }

@@ -1,26 +1,159 @@
 // Start-up with its storage modes, the password dialog, the settings file and shutdown.
+#include "app/U_Set.h"
 #include "app/encrypt.h"
 #include "app_fixture.h"
 #include "auxlibs/startup/auxunits.h"
 #include "auxlibs/ucl/uclunits.h"
 #include "auxlibs/ucl/uclunitversioning.h"
 #include "auxlibs/vx/vxclass.h"
+#include "failing_writes.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/data/tablecache.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
 namespace apptest {
 namespace {
+
+// Every file of a folder with its bytes.
+std::map<AnsiString, std::vector<char>> FolderBytes(const AnsiString& Dir) {
+  std::map<AnsiString, std::vector<char>> files;
+  for (const AnsiString& name : ListDirectory(Dir, "*", false)) {
+    std::ifstream in(HostPath(Dir + name), std::ios::binary);
+    files[name] = std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+const char* const kSecondRunDir = "BRISQUELL_SECOND_RUN_DIR";
+const char* const kSecondRunOut = "BRISQUELL_SECOND_RUN_OUT";
+
+// Two runs of one book: the second, a process of its own (this program again, on this
+// test alone), started while the first is idle, in a dialog, and in the middle of the
+// pinyin conversion's writing, plain and enciphered. Before, the second took the first
+// one's working copy for a crash's leftover, its writes were refused in the database's
+// English words, and its close said the book was kept in a file no longer there. It now
+// says that another run has the book open and ends with every file of the folder as it
+// was; the first goes on and closes as if alone. A first run killed holds nothing: the
+// next run starts, and a leftover is told as a crash's.
+TEST_F(AppTest, ASecondRunOfTheBookSaysSoAndTouchesNothing) {
+  if (const char* dir = std::getenv(kSecondRunDir)) {
+    // The second run: whether it started and what it said, one message a line.
+    SetProgramFileName(AnsiString(dir) + "callmere");
+    const bool started =
+        FileExists(AnsiString(dir) + "kvt.dat") ? StartWithPassword(u"1234", u"5678", u"0012") : Start();
+    std::ofstream out(std::getenv(kSecondRunOut), std::ios::binary);
+    out << (started ? "started" : "ended") << "\n";
+    for (const AnsiString& m : messages) out << m << "\n";
+    if (started) frm_main->Close();
+    return;
+  }
+  const testsupport::TTempDir outDir;
+  const std::string outFile = outDir.HostDir() + "/second-run.txt";
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  // The second run while the first waits where it is; the folder as it was around it. (The
+  // second's own scratch folder is of a run of its own.)
+  auto secondRun = [&] {
+    const auto before = FolderBytes(Dir());
+    const std::string command = std::string(kSecondRunDir) + "='" + HostPath(Dir()) + "' " + kSecondRunOut + "='" +
+                                outFile + "' '" + self +
+                                "' --gtest_filter=AppTest.ASecondRunOfTheBookSaysSoAndTouchesNothing >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(outFile, std::ios::binary);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(in, line);) said.push_back(line);
+    EXPECT_EQ(said, (std::vector<std::string>{"ended", SBookInUse}));
+    EXPECT_TRUE(FolderBytes(Dir()) == before) << "the second run changed the folder";
+  };
+  const std::vector<AnsiString> book = {"O'Neil", "李四", "王五", "张三"};
+  for (bool enciphered : {true, false}) {
+    auto startFirst = [&] {
+      Restart();
+      ClearDir();
+      MakeDatabase(kContacts, {"update book set py='', fullpy=''"});
+      if (enciphered) EncipherBook(Key1234());
+      return enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start();
+    };
+    auto closeFirst = [&](const std::vector<AnsiString>& said) {
+      EXPECT_EQ(messages, said) << "the first run went on as if alone";
+      Search(u8"");
+      EXPECT_EQ(Names(), book);
+      messages.clear();
+      frm_main->Close();
+      EXPECT_EQ(messages, std::vector<AnsiString>{});
+      EXPECT_EQ(FileExists(DbFile()), !enciphered);
+    };
+    {
+      SCOPED_TRACE(enciphered ? "enciphered, the first idle" : "plain, the first idle");
+      ASSERT_TRUE(startFirst());
+      secondRun();
+      closeFirst({});
+    }
+    {
+      SCOPED_TRACE(enciphered ? "enciphered, the first in a dialog" : "plain, the first in a dialog");
+      ASSERT_TRUE(startFirst());
+      Script({secondRun, [] { Click(CentreOf(Up<Tfrm_set>()->btn_cancel)); }});
+      frm_main->N_setClick(nullptr);
+      closeFirst({});
+    }
+    {
+      SCOPED_TRACE(enciphered ? "enciphered, the first converting" : "plain, the first converting");
+      ASSERT_TRUE(startFirst());
+      bool ran = false;
+      WatchDatabaseWrites("Callmere.mdb-journal", [&](int nth) {
+        if (nth == 4) secondRun();
+        ran = ran || nth == 4;
+      });
+      frm_main->N_ConvertClick(nullptr);
+      WatchDatabaseWrites("", nullptr);
+      EXPECT_TRUE(ran) << "the conversion's writing reached the moment";
+      closeFirst({SConfirmConvert, SConverted});
+    }
+    {
+      SCOPED_TRACE(enciphered ? "enciphered, the first killed" : "plain, the first killed");
+      Restart();
+      ClearDir();
+      MakeDatabase();
+      if (enciphered) EncipherBook(Key1234());
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      fflush(nullptr);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        const bool started = enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start();
+        const char b = started ? 's' : 'e';
+        if (::write(fds[1], &b, 1) != 1) _exit(5);
+        for (;;) ::pause();
+      }
+      ::close(fds[1]);
+      char b = 0;
+      pollfd in{fds[0], POLLIN, 0};
+      EXPECT_TRUE(::poll(&in, 1, 120000) == 1 && ::read(fds[0], &b, 1) == 1 && b == 's') << "the first run started";
+      ::close(fds[0]);
+      ::kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      Restart();
+      ASSERT_TRUE(enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start());
+      closeFirst(enciphered ? std::vector<AnsiString>{SRecovered} : std::vector<AnsiString>{});
+    }
+  }
+}
 
 // A plain copy beside kvt.dat is what an enciphered run left when it ended without its
 // close: the book stays enciphered, asks its key, and the copy's work is kept.

@@ -2,14 +2,23 @@
 # The class check of the test command: the tree passes; a copy of it with the framed
 # controls' screen canvas named as the second control library's again fails and names
 # both; a small tree shows what counts as two classes of one name and what does not, and
-# which destructors must begin by running BeforeDestruction, and which begin/end brackets
-# are counted by hand.
+# which destructors must begin by running BeforeDestruction, which begin/end brackets
+# are counted by hand, and which loops tell a list's entries without the walk idiom.
 set -uo pipefail
 root="$1"
 check="$root/scripts/check_classes.py"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# Each line after the log and the count is in the log, and the log names no more faults.
+expect_named() {
+  local log="$1" count="$2"
+  shift 2
+  for expected in "$@"; do
+    grep -qF "$expected" "$log" || { cat "$log"; fail "not named: $expected"; }
+  done
+  [ "$(grep -c '^[a-z].*:[0-9]*: ' "$log")" = "$count" ] || { cat "$log"; fail "more than the planted faults"; }
+}
 
 python3 "$check" "$root" > "$work/tree.log" || { cat "$work/tree.log"; fail "the tree does not pass"; }
 
@@ -182,7 +191,7 @@ class THidden : public TLayerOwner {
 }  // namespace
 EOF
 python3 "$check" "$t" > "$work/shape.log" && fail "a tree with planted faults passes"
-for expected in \
+expect_named "$work/shape.log" 10 \
   'cx/base/graphics.h:12 and framed/framing.h:4: two classes named TSame' \
   'cx/base/graphics.h:14 and framed/framing.h:9: two classes named framed::TSpaced' \
   'cx/base/graphics.cpp:11 and framed/framing.cpp:7: two classes named TPoint2' \
@@ -192,8 +201,69 @@ for expected in \
   'framed/framing.cpp:32: the destructor of TLayer does not begin with BeforeDestructionOnce()' \
   'framed/framing.cpp:39: DisableAlign/EnableAlign count alignLevel_ by hand' \
   'framed/framing.cpp:45: WriteBegins/WriteEnded count writing_ by hand' \
-  'framed/framing.cpp:54: the destructor of THidden does not begin with BeforeDestructionOnce()'; do
-  grep -qF "$expected" "$work/shape.log" || { cat "$work/shape.log"; fail "not named: $expected"; }
-done
-[ "$(grep -c '^[a-z].*:[0-9]*: ' "$work/shape.log")" = 10 ] || { cat "$work/shape.log"; fail "more than the planted faults"; }
-echo "class check: passes on the tree, fails on each planted class"
+  'framed/framing.cpp:54: the destructor of THidden does not begin with BeforeDestructionOnce()'
+# Loops over what is told: those that call out to each entry without the idiom are named;
+# the idiom, a loop that calls out to nothing of its entries, a marked loop and the tests'
+# own loops are not.
+w="$work/walks"
+mkdir -p "$w/platform/vcl" "$w/tests/platform"
+cat > "$w/platform/vcl/walks.cpp" <<'EOF'
+void TParent::Ctl3DChanged() {
+  for (TControl* c : controls_) c->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+}
+void TParent::Align() {
+  std::vector<TControl*> list = controls_;
+  for (TControl* c : list) {
+    c->SetBounds(0, 0, 1, 1);
+  }
+}
+void TParent::Paint(TControl* First) {
+  auto it = std::find(controls_.begin(), controls_.end(), First);
+  for (; it != controls_.end(); ++it) {
+    TControl* c = *it;
+    if (c->Visible()) c->Perform(WM_PAINT, 0, 0);
+  }
+}
+void TParent::Scale() {
+  for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(2, 1);
+}
+void TParent::Tell() {
+  for (size_t i = links_.size(); i-- > 0;)
+    if (auto* l = dynamic_cast<TLink*>(links_[i])) l->OnChange(this);
+}
+void TParent::Uncheck() {
+  for (HWND h : group_) SendMessageA(h, BM_SETCHECK, 0, 0);
+}
+// What is not named.
+using TChildWalk = TListWalk<std::vector<TControl*>>;
+void TParent::Walked(TChildWalk& Children) {
+  for (size_t i = 0; i < Children.Count(); ++i)
+    if (TControl* c = Children[i]) c->SetBounds(0, 0, 1, 1);
+  TListWalk<std::vector<TControl*>> walk(WalkGuard(), controls_);
+  for (size_t i = 0; i < walk.Count(); ++i) {
+    TControl* c = walk[i];
+    if (c) c->Perform(CM_HITTEST, 0, 0);
+  }
+  WalkNotified(WalkGuard(), controls_, [](TControl* c) { c->Perform(CM_PARENTFONTCHANGED, 0, 0); });
+  for (TControl* c : controls_) c->Invalidate();
+  for (int i = 0; i < count_; ++i) DoChange(i);
+  for (TControl* c : controls_) SendMessageA(handle_, WM_USER, 0, 0);
+  // plain loop: it tells the one child under the point and ends.
+  for (TControl* c : controls_)
+    if (c->Visible()) return c->Perform(CM_HITTEST, 0, 0);
+}
+EOF
+cat > "$w/tests/platform/test_walks.cpp" <<'EOF'
+void TTest::Tell() {
+  for (TControl* c : made_) c->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+}
+EOF
+python3 "$check" "$w" > "$work/walks.log" && fail "a tree with unguarded walks passes"
+expect_named "$work/walks.log" 6 \
+  'platform/vcl/walks.cpp:2: a loop tells each entry (Perform)' \
+  'platform/vcl/walks.cpp:6: a loop tells each entry (SetBounds)' \
+  'platform/vcl/walks.cpp:12: a loop tells each entry (Perform)' \
+  'platform/vcl/walks.cpp:18: a loop tells each entry (ChangeScale)' \
+  'platform/vcl/walks.cpp:21: a loop tells each entry (OnChange)' \
+  'platform/vcl/walks.cpp:25: a loop tells each entry (SendMessageA)'
+echo "class check: passes on the tree, fails on each planted class and walk"

@@ -109,7 +109,12 @@ std::vector<std::string> FormSeeds() {
       "  Tag = $7FFF\n  Scale = 1.5E3\n  Font.Style = [fsBold, fsItalic]\n  Color = clBtnFace\n"
       "  OnCreate = FormCreate\n  Items.Strings = (\n    'a'\n    'b')\n  Data = {0A0B0c}\n"
       "  Columns = <\n    item\n      FieldName = 'id'\n    end\n    item[1]\n      Width = 2\n    end>\n"
-      "  object edt: TRzEdit\n    Left = 1\n  end\n  inherited x: TY\n  end\nend\n"};
+      "  object edt: TRzEdit\n    Left = 1\n  end\n  inherited x: TY\n  end\nend\n",
+      // The bounds of what properties hold: an int's ends, a character's, a double's largest
+      // finite number and one past it, a long double's end.
+      "object b: TB\n  Left = 2147483647\n  Top = -2147483648\n  Width = 16777217\n  Letter = 256\n"
+      "  Wide = 65536\n  Ratio = 1.7976931348623157E308\n  Over = 1E309\n  Under = -1E309\n"
+      "  Tiny = 4.9406564584124654E-324\n  Far = 1E4932\n  Sized = 3.4028236E38s\nend\n"};
   // The program's own forms.
   for (const auto& [data, size] : ResourcesOfKind("FORM"))
     seeds.emplace_back(reinterpret_cast<const char*>(data), size);
@@ -661,8 +666,9 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
       {"formtext",
        RunFormText,
        FormSeeds,
-       {"object ", "inherited ", "inline ", "end\n", "item\n", " = ", "'", "''", "#13", "#", "+\n", "(",    ")",
-        "[",       "]",          "<",       ">",     "{",      "}",   ".", ",",  ":",   "$", "-",   "1.5E", "//"},
+       {"object ", "inherited ", "inline ", "end\n", "item\n", " = ", "'",    "''",        "#13", "#",
+        "+\n",     "(",          ")",       "[",     "]",      "<",   ">",    "{",         "}",   ".",
+        ",",       ":",          "$",       "-",     "1.5E",   "//",  "E309", "2147483648"},
        1 << 16,
        "platform/core/formres"},
       {"xls",

@@ -1065,6 +1065,7 @@ void TcxCustomButtonGroup::ActivateByMouse(TShiftState AShift, int X, int Y, Tcx
   TPoint p(X, Y);
   if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
   TcxButtonGroupViewInfo* vi = GroupViewInfo();
+  // plain loop: it tells the one button under the point and ends.
   for (int i = 0; i < vi->ButtonCount() && i < ButtonCount(); ++i) {
     const TRect& b = vi->ButtonViewInfos[i]->Bounds;
     if (!PtInRect(b, p)) continue;

@@ -3,6 +3,7 @@
 #include "tests/support/grid/dbgrid_fixture.h"
 
 #include "grid/dbgrid/dbgridehtext.h"
+#include "grid/services/gridlibado.h"
 #include "tests/support/grid/grid_access.h"
 
 #include <cmath>
@@ -291,6 +292,77 @@ TEST_F(Columns, SortMarkersKeepTheirOrder) {
   title(2)->CycleSortMarker(false);
   EXPECT_EQ(title(2)->SortMarker(), smDownEh);
   EXPECT_EQ(grid->SortMarkedColumns()->Count(), 1);
+}
+
+// A title click sorts the query; closed and opened again, the titles and the rows agree,
+// with a local sort whether the columns are stored or made from the fields, and with
+// stored columns when the sort is written into the statement.
+// (Stored columns kept the marker of a local sort the reopened query had let go of, and
+// the next click sorted the other way.)
+TEST_F(Columns, AfterAReopenTheSortMarkerAndTheOrderAgree) {
+  InitGridLibADOUnit();
+  const AnsiString schema =
+      "CREATE TABLE book (id INTEGER PRIMARY KEY, 姓名 VARCHAR(50));"
+      "INSERT INTO book (id, 姓名) VALUES (1, 'b'), (2, 'c'), (3, 'a');";
+  struct TReopen {
+    const char* Name;
+    void (*Run)(TADOQuery*);
+  };
+  const TReopen reopens[] = {{"Close and Open",
+                              [](TADOQuery* q) {
+                                q->Close();
+                                q->Open();
+                              }},
+                             {"Requery", [](TADOQuery* q) { q->Requery(); }}};
+  const std::pair<bool, bool> kinds[] = {{true, true}, {false, true}, {true, false}};
+  int run = 0;
+  for (const auto& [stored, local] : kinds)
+    for (const TReopen& reopen : reopens) {
+      SCOPED_TRACE(std::string(stored ? "stored columns" : "columns of the fields") +
+                   (local ? ", local sort, " : ", sorted by the statement, ") + reopen.Name);
+      dbFile = dir.File("sorted" + IntToStr(++run) + ".db");
+      OpenContacts("select * from book", schema);
+      NewGrid();
+      grid->SetSortLocal(local);
+      grid->SetOptionsEh(grid->OptionsEh() + dghAutoSortMarking - dghColumnMove);
+      if (stored)
+        for (const char* name : {"id", "姓名"}) grid->Columns()->Add()->SetFieldName(name);
+      grid->SetDataSource(source);
+      Pump();
+      TColumnEh* names = grid->FindColumnByFieldName("姓名");
+      ASSERT_TRUE(names);
+      names->Title()->SetTitleButton(true);
+      auto rows = [&] {
+        std::string r;
+        for (qry->First(); !qry->Eof(); qry->Next()) r += qry->FieldByName("姓名")->AsString();
+        return r;
+      };
+      auto clickNames = [&] {
+        const TRect t = ScreenCell(names->Index() + grid->IndicatorOffset(), 0);
+        ClickApart(TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
+      };
+      clickNames();
+      clickNames();
+      ASSERT_EQ(names->Title()->SortMarker(), smUpEh);
+      ASSERT_EQ(rows(), "cba");
+      reopen.Run(qry);
+      Pump();
+      names = grid->FindColumnByFieldName("姓名");
+      ASSERT_TRUE(names);
+      names->Title()->SetTitleButton(true);
+      const TSortMarkerEh marker = names->Title()->SortMarker();
+      EXPECT_EQ(rows(), marker == smUpEh ? "cba" : marker == smDownEh ? "abc" : "bca");
+      EXPECT_EQ(grid->SortMarkedColumns()->Count(), marker == smNoneEh ? 0 : 1);
+      // The next click goes on from what the title shows.
+      clickNames();
+      EXPECT_EQ(rows(), marker == smDownEh ? "cba" : "abc");
+      EXPECT_EQ(names->Title()->SortMarker(), marker == smDownEh ? smUpEh : smDownEh);
+      form->Free();
+      form = nullptr;
+      FreeAndNil(source);
+      FreeAndNil(qry);
+      FreeAndNil(con1);
+    }
 }
 
 TEST_F(Columns, SortMarkerWidthDropsTheTriangleAndThenTheNumber) {

@@ -298,6 +298,101 @@ TEST_F(GridInput, RecordStepsAtTheEndOfTheData) {
   EXPECT_EQ(grid->GetCurrentColumnIndex(), 0);
 }
 
+// The names the rows show, the current one in brackets.
+std::string Rows(TDBGridEh* g) {
+  TDataLink* link = g->DataLink();
+  TDataSet* ds = link->DataSet();
+  std::string r;
+  const int active = link->ActiveRecord();
+  for (int i = 0; i < link->RecordCount(); ++i) {
+    link->SetActiveRecord(i);
+    const std::string name = ds->FieldByName("name")->AsString();
+    r += i == active ? "[" + name + "] " : name + " ";
+  }
+  link->SetActiveRecord(active);
+  return r;
+}
+
+// A new record the user gives up (Esc, an arrow, a click elsewhere) leaves the rows where
+// they were and the current record where the same key or click leaves it without one.
+// (On the bottom row of a full grid Esc landed one row above: the record stood on had
+// left the data set's window; a click below a new record landed one record further.)
+TEST_F(GridInput, ANewRecordGivenUpLeavesTheRowsWhereTheyWere) {
+  Open(40);
+  Shown({dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs}, {}, 400, 200);
+  const int visible = grid->DataLink()->RecordCount();
+  ASSERT_GE(visible, 4);
+  struct TPlace {
+    const char* Name;
+    int Downs;  // from the first record
+  };
+  const TPlace places[] = {{"top row", 0},
+                           {"middle row", visible / 2},
+                           {"bottom row", visible - 1},
+                           {"bottom row, scrolled", visible + 5},
+                           {"last record", 39}};
+  enum TWay { wayInsert, wayAppend };
+  enum TEnd { endEsc, endUp, endDown, endClickAbove, endClickBelow };
+  const char* const endNames[] = {"Esc", "Up", "Down", "a click above", "a click below"};
+  for (const TPlace& place : places)
+    for (TWay way : {wayInsert, wayAppend})
+      for (TEnd end : {endEsc, endUp, endDown, endClickAbove, endClickBelow}) {
+        SCOPED_TRACE(std::string(place.Name) + (way == wayInsert ? ", Insert, " : ", Append, ") + endNames[end]);
+        // (A click may have left the cell editor open, which keeps Ctrl+Home for itself.)
+        auto go = [&] {
+          mem->First();
+          for (int i = 0; i < place.Downs; ++i) Press(VK_DOWN);
+        };
+        go();
+        const int row = grid->DataLink()->ActiveRecord();
+        if (end == endClickAbove && row == 0) continue;
+        if (way == wayAppend) {
+          grid->SetAllowedOperations({alopAppendEh, alopUpdateEh, alopDeleteEh});
+          Press(VK_INSERT);
+          grid->SetAllowedOperations({alopInsertEh, alopAppendEh, alopUpdateEh, alopDeleteEh});
+        } else {
+          Press(VK_INSERT);
+        }
+        ASSERT_EQ(mem->State(), dsInsert);
+        const int newRow = grid->DataLink()->ActiveRecord();
+        if (end == endClickBelow && newRow + 1 >= grid->DataLink()->RecordCount()) {
+          Press(VK_ESCAPE);
+          continue;
+        }
+        // What the user aims at: the record a click's row shows now.
+        const int aim = end == endClickAbove ? newRow - 1 : newRow + 1;
+        std::string aimed;
+        if (end == endClickAbove || end == endClickBelow) {
+          grid->DataLink()->SetActiveRecord(aim);
+          aimed = mem->FieldByName("name")->AsString();
+          grid->DataLink()->SetActiveRecord(newRow);
+        }
+        switch (end) {
+          case endEsc: Press(VK_ESCAPE); break;
+          case endUp: Press(VK_UP); break;
+          case endDown: Press(VK_DOWN); break;
+          case endClickAbove:
+          case endClickBelow: ClickApart(At(0, aim)); break;
+        }
+        const std::string after = Rows(grid);
+        ASSERT_EQ(mem->State(), way == wayAppend && end == endDown ? dsInsert : dsBrowse);
+        EXPECT_EQ(mem->RecordCount(), 40);
+        if (mem->State() == dsInsert) {
+          Press(VK_ESCAPE);
+          continue;
+        }
+        if (!aimed.empty()) {
+          EXPECT_EQ(Current(), aimed);
+          continue;
+        }
+        // The same steps without the new record. (Down on an inserted record only gives
+        // it up, as Esc does, and so does Up on an appended one.)
+        go();
+        if (end == endUp && way == wayInsert) Press(VK_UP);
+        EXPECT_EQ(after, Rows(grid));
+      }
+}
+
 TEST_F(GridInput, TypingSearchesTheCurrentColumnIncrementally) {
   Open(4, {"Apple", "Bag", "Abc", "李四"});
   Shown({dgTitles, dgIndicator, dgColLines, dgRowLines}, {dghIncSearch});

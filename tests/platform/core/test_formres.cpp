@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -432,6 +433,108 @@ TEST(FormResource, DefaultsAndStoredRulesDecideWhatIsWritten) {
     copy->Free();
     d->Free();
   }
+}
+
+// A property of each kind the text bounds: a code page character, a UTF-16 one, floats of
+// three sizes and a number its class bounds.
+class TTestBounds : public TComponent {
+  BRI_CLASS(TTestBounds, TComponent)
+ public:
+  explicit TTestBounds(TComponent* AOwner) : TComponent(AOwner) {}
+  char Letter = 'a';
+  char16_t Wide = u'a';
+  float Single = 0;
+  double Ratio = 0;
+  long double Extended = 0;
+  int Ranged = 0;
+  static void Publish(TPublisher<TTestBounds>& p) {
+    using B = TTestBounds;
+    p.Prop("Letter", &B::Letter, &B::Letter);
+    p.Prop("Wide", &B::Wide, &B::Wide);
+    p.Prop("Single", &B::Single, &B::Single);
+    p.Prop("Ratio", &B::Ratio, &B::Ratio);
+    p.Prop("Extended", &B::Extended, &B::Extended);
+    p.Prop("Ranged", &B::Ranged, &B::Ranged).Range(-5, 5);
+  }
+};
+
+// Before: a char took 256 as #0 and a double 1E309 as infinity without a word, and an
+// infinity was written as inf.0, which the reader refused.
+TEST(FormResource, AValueThePropertyCannotHoldIsRefusedAndWhatIsWrittenReadsBack) {
+  struct Case {
+    const char* prop;
+    const char* value;
+    bool holds;
+  } cases[] = {
+      {"Letter", "-1", false},
+      {"Letter", "0", true},
+      {"Letter", "255", true},
+      {"Letter", "256", false},
+      {"Letter", "'\xe5\xbc\xa0'", false},
+      {"Wide", "-1", false},
+      {"Wide", "65535", true},
+      {"Wide", "65536", false},
+      {"Ranged", "-6", false},
+      {"Ranged", "-5", true},
+      {"Ranged", "5", true},
+      {"Ranged", "6", false},
+      {"Single", "3.4028234663852886E38", true},
+      {"Single", "-3.4028234663852886E38", true},
+      {"Single", "3.4028236E38", false},
+      {"Single", "1E39", false},
+      {"Ratio", "1.7976931348623157E308", true},
+      {"Ratio", "-1.7976931348623157E308", true},
+      {"Ratio", "1.797693134862316E308", false},
+      {"Ratio", "1E309", false},
+      {"Ratio", "-1E309", false},
+      {"Ratio", "4.9406564584124654E-324", true},
+      {"Ratio", "inf", false},
+      {"Ratio", "NaN", false},
+      {"Extended", "1E309", true},
+      // More digits than a double's 17 (written before as 17, read back as another number).
+      {"Extended", "0.33333333333333333334", true},
+      {"Extended", "1E4933", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.prop) + " = " + c.value);
+    const std::string text = std::string("object b: TTestBounds\n  ") + c.prop + " = " + c.value + "\nend\n";
+    auto* b = new TTestBounds(nullptr);
+    try {
+      ReadComponentFromText(b, text, "bounds.form");
+      EXPECT_TRUE(c.holds) << "read";
+      auto* back = new TTestBounds(nullptr);
+      ReadComponentFromText(back, WriteComponentToText(b), "written.form");
+      EXPECT_EQ(std::tie(back->Letter, back->Wide, back->Single, back->Ratio, back->Extended, back->Ranged),
+                std::tie(b->Letter, b->Wide, b->Single, b->Ratio, b->Extended, b->Ranged));
+      back->Free();
+    } catch (const Exception& e) {
+      EXPECT_FALSE(c.holds) << e.Message();
+      EXPECT_NE(e.Message().find("line 2"), std::string::npos) << e.Message();
+    }
+    b->Free();
+  }
+
+  // A byte beyond 127 in a signed char is written as the byte it is.
+  auto* b = new TTestBounds(nullptr);
+  b->Letter = static_cast<char>(0xA1);
+  const std::string written = WriteComponentToText(b);
+  EXPECT_NE(written.find("Letter = 161"), std::string::npos) << written;
+  auto* back = new TTestBounds(nullptr);
+  ReadComponentFromText(back, written, "written.form");
+  EXPECT_EQ(back->Letter, b->Letter);
+  back->Free();
+
+  // No text reads back as an infinity or a NaN: the writer says so, naming the property.
+  for (double v : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    b->Ratio = v;
+    try {
+      WriteComponentToText(b);
+      ADD_FAILURE() << "written: " << v;
+    } catch (const EWriteError& e) {
+      EXPECT_NE(e.Message().find("Ratio"), std::string::npos) << e.Message();
+    }
+  }
+  b->Free();
 }
 
 // Hostile text gets the parser's error, never a library exception or a stack overflow.

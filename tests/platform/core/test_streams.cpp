@@ -10,6 +10,7 @@
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -512,6 +513,112 @@ TEST_F(FileStreamTest, DurableReplacementKeepsModeLinksAndRefusesWhenAsked) {
   } catch (const EFCreateError& e) {
     EXPECT_EQ(e.Message(), "Cannot create file " + Name("no/dir.ini") + ": No such file or directory");
   }
+}
+
+// A file of the program's own written without following a link in its place: replaced
+// whole (a durable replacement, a write in place), the file the link named untouched and
+// no file made where a dangling one pointed; the same replacement follows a link where
+// asked, as the settings of a user's own link do by default.
+TEST_F(FileStreamTest, OwnFilesReplaceALinkInTheirPlaceInsteadOfWritingThroughIt) {
+  namespace fs = std::filesystem;
+  const AnsiString victim = Name("victim"), none = Name("none");
+  std::ofstream(HostPath(victim)) << "kept";
+  const struct {
+    const char* What;
+    std::function<void(const AnsiString&)> Write;
+  } writes[] = {
+      {"a durable replacement", [](const AnsiString& f) { ReplaceFileDurably(f, "new", 3, true, false); }},
+      {"a write in place", [](const AnsiString& f) { WriteFileInPlace(f, "new", 3); }},
+      {"settings",
+       [](const AnsiString& f) {
+         TIniFile ini(f);
+         ini.SetFollowLinks(false);
+         ini.WriteString("Book", "Group", "1");
+       }},
+  };
+  for (const auto& w : writes)
+    for (const AnsiString& target : {victim, none}) {
+      SCOPED_TRACE(::testing::Message() << w.What << (target == none ? ", dangling" : ""));
+      const AnsiString link = Name("link");
+      fs::remove(HostPath(link));
+      fs::create_symlink(HostPath(target), HostPath(link));
+      w.Write(link);
+      EXPECT_FALSE(fs::is_symlink(HostPath(link)));
+      EXPECT_GT(fs::file_size(HostPath(link)), 0u);
+      std::ifstream in(HostPath(victim));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+      EXPECT_FALSE(fs::exists(HostPath(none)));
+    }
+  // A folder in the way of a write in place is refused with the reason.
+  fs::create_directory(HostPath(Name("folder")));
+  EXPECT_THROW(WriteFileInPlace(Name("folder"), "x", 1), EFCreateError);
+}
+
+// One holder of a lock at a time, across processes and within one: a second taker is told
+// another holds it; a forked child shares its parent's hold, and its end frees nothing; a
+// process that ends, however, lets go. A link in the lock file's place is never followed:
+// the folder is locked instead.
+TEST_F(FileStreamTest, AFileLockHasOneHolderAndDiesWithIt) {
+  namespace fs = std::filesystem;
+  const AnsiString name = Name("book.lock");
+  TFileLock first, second;
+  ASSERT_EQ(first.Take(name), TFileLock::lrTaken);
+  EXPECT_EQ(second.Take(name), TFileLock::lrHeldElsewhere);
+  EXPECT_FALSE(second.Held());
+  // A child that ends while the parent holds it: the parent still does.
+  fflush(nullptr);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TFileLock mine;
+    _exit(mine.Take(name) == TFileLock::lrHeldElsewhere ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw the parent's hold";
+  EXPECT_EQ(second.Take(name), TFileLock::lrHeldElsewhere);
+  first.Release();
+  // A holder killed: the lock is free again.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TFileLock mine;
+    const char b = mine.Take(name) == TFileLock::lrTaken ? 't' : 'n';
+    if (write(fds[1], &b, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char b = 0;
+  ASSERT_EQ(read(fds[0], &b, 1), 1);
+  EXPECT_EQ(b, 't');
+  EXPECT_EQ(second.Take(name), TFileLock::lrHeldElsewhere);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(second.Take(name), TFileLock::lrTaken);
+  second.Release();
+  EXPECT_EQ(fs::file_size(HostPath(name)), 0u) << "never written";
+
+  const AnsiString link = Name("link.lock"), none = Name("none");
+  fs::create_symlink(HostPath(none), HostPath(link));
+  TFileLock byFolder, again;
+  EXPECT_EQ(byFolder.Take(link), TFileLock::lrTaken);
+  EXPECT_FALSE(fs::exists(HostPath(none))) << "made through the link";
+  EXPECT_EQ(again.Take(link), TFileLock::lrHeldElsewhere);
+}
+
+// The temporary file a killed writer left is deleted; one a writer holds right now stays.
+TEST_F(FileStreamTest, OnlyATemporaryFileNobodyWritesIsDeleted) {
+  const AnsiString left = DurableTempName(Name("left.xls")), held = Name("held.xls");
+  std::ofstream(HostPath(left)) << "left by a killed writer";
+  EXPECT_TRUE(DeleteUnwrittenFile(left));
+  EXPECT_FALSE(FileExists(left));
+  TDurableFileStream writing(held);
+  EXPECT_FALSE(DeleteUnwrittenFile(DurableTempName(held)));
+  EXPECT_TRUE(FileExists(DurableTempName(held)));
+  EXPECT_FALSE(DeleteUnwrittenFile(Name("absent")));
 }
 
 }  // namespace

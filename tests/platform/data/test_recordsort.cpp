@@ -5,6 +5,7 @@
 #include "platform/core/idlework.h"
 #include "platform/data/adodb.h"
 #include "platform/data/db.h"
+#include "platform/data/sqlitetext.h"
 #include "tests/support/data/database.h"
 #include "tests/support/tempdir.h"
 
@@ -77,6 +78,52 @@ TEST_P(RanksOrNone, TextKeysCompareAsTheTextsAndBeginNoOther) {
       ASSERT_NE(ka.compare(0, kb.size(), kb), 0) << i;
       ASSERT_NE(kb.compare(0, ka.size(), ka), 0) << i;
     }
+  }
+}
+
+// A text stored as UTF-8 keys as its code page 936 form. The pieces: ASCII; 张, 章, 王 and
+// 阿 (ranked); 丂 (unranked); a middle dot (two bytes either way); the euro sign (the one
+// single byte above ASCII); a Thai letter and an emoji (outside the code page, "?");
+// broken sequences (a lead alone, a stray continuation, cut ones, an overlong NUL, a
+// surrogate); and NULs.
+TEST_P(RanksOrNone, Utf8KeysAreTheKeysOfTheConvertedTexts) {
+  static const char* const pieces[] = {"a",
+                                       "A",
+                                       "z",
+                                       "0",
+                                       " ",
+                                       "\x7F",
+                                       "\xE5\xBC\xA0",
+                                       "\xE7\xAB\xA0",
+                                       "\xE7\x8E\x8B",
+                                       "\xE9\x98\xBF",
+                                       "\xE4\xB8\x82",
+                                       "\xC2\xB7",
+                                       "\xE2\x82\xAC",
+                                       "\xE0\xB8\x81",
+                                       "\xF0\x9F\x98\x80",
+                                       "\xC3",
+                                       "\x80",
+                                       "\xE4\xB8",
+                                       "\xF0\x9F",
+                                       "\xC0\x80",
+                                       "\xED\xA0\x80"};
+  std::mt19937 rng(5);
+  auto key = [](const std::string& s, bool utf8) {
+    std::string k(2 * s.size() + 2, '\0');
+    char* end =
+        utf8 ? PutCollatedUtf8Key(k.data(), s.data(), s.size()) : PutCollatedTextKey(k.data(), s.data(), s.size());
+    k.resize(static_cast<size_t>(end - k.data()));
+    return k;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    for (size_t k = 0, n = rng() % 6; k < n; ++k) {
+      const char* p = pieces[rng() % (sizeof pieces / sizeof *pieces)];
+      t.append(p, std::strlen(p));
+    }
+    if (rng() % 8 == 0) t.insert(t.size() / 2, 1, '\0');
+    ASSERT_EQ(key(t, true), key(Utf8ToGbk(t), false)) << i;
   }
 }
 
@@ -395,6 +442,40 @@ TEST_P(TableRecords, OrderAsAStableSortOfTheValuesAndTurnedAsAFreshSort) {
       }
     }
   }
+}
+
+// Texts as SQLite holds them, in UTF-8 that the values hold converted (characters outside
+// the code page, broken sequences, the single byte above ASCII), Null among them: sorted
+// from the copy's stored texts as from the values, either way, past a page of records.
+TEST_P(TableRecords, TextsStoredAsUtf8SortAsTheirValues) {
+  const char* const pieces[] = {"''",        "'a'",     "'B'",       "X'E5BCA0'", "X'E7ABA0'",   "X'E7AE8B'",
+                                "X'E4B882'", "X'C2B7'", "X'E282AC'", "X'E0B881'", "X'F09F9880'", "X'C3'",
+                                "X'E4B8'",   "X'C080'", "X'EDA080'", "NULL"};
+  AnsiString values;
+  for (const char* p : pieces) values += AnsiString(values.empty() ? "" : ",") + "(CAST(" + p + " AS TEXT))";
+  const AnsiString file = dir.File("utf8.mdb");
+  testsupport::CreateDatabase(
+      file,
+      "CREATE TABLE p (v);"
+      "INSERT INTO p VALUES " +
+          values +
+          ";"
+          "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(50));"
+          // Three pieces a text, in an order apart from theirs.
+          "INSERT INTO t (name) SELECT a.v || b.v || c.v FROM p a, p b, p c"
+          " ORDER BY (a.rowid * 7 + b.rowid * 3 + c.rowid * 11) % 17, a.rowid, b.rowid, c.rowid");
+  con->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file +
+                           ";Persist Security Info=false;Jet OLEDB:Database Password=");
+  con->Open();
+  for (const bool copied : {false, true})
+    for (const bool descending : {false, true}) {
+      SCOPED_TRACE(std::string(copied ? "copied" : "as read") + (descending ? ", descending" : ""));
+      Select("select id, name from t");
+      Open(copied);
+      ASSERT_GT(qry->RecordCount(), 513);
+      qry->SetSort(descending ? "[name] DESC" : "[name]");
+      EXPECT_EQ(Ids(Records(qry, {"id"})), Expected({{1, descending}}));
+    }
 }
 
 // What comes between the two clicks changes the records or which are shown: the second

@@ -1368,42 +1368,20 @@ void RefillBook(TableCopy& t, size_t Rows, int64_t Step) {
   t.Exec("COMMIT");
 }
 
-// Runs the idle work until the copy read a slice of a reading in slices (the data sets'
-// own work runs meanwhile); false when it read none.
-bool ReadOneSlice(TableCopy& t) {
-  const int before = t.con->TableCopy()->SlicesRead();
-  for (int i = 0; i < 100 && t.con->TableCopy()->SlicesRead() == before && RunIdleWork(); ++i) {}
-  return t.con->TableCopy()->SlicesRead() == before + 1;
-}
-
-// The statement of a search with the pinyin's test found in no row, as a search answered
-// before the pinyin is read answers it.
-AnsiString WithoutPinyin(const AnsiString& Sql, const char* Typed) {
-  AnsiString without = Sql;
-  const AnsiString pinyin = "fullpy+py like '%" + UpperCase(AnsiString(Typed)) + "%'";
-  const size_t at = without.find(pinyin);
-  if (at != AnsiString::npos) without.replace(at, pinyin.size(), "0");
-  return without;
-}
-
-// On one core nothing is read ahead beside the program: the columns asked for are read
-// with the copy's own first reading, and a large book's pinyin after it in slices between
-// messages (five rows a slice here), each an idle piece of its own. A key before the last
-// slice is answered from the rows found without the pinyin, at every slice; after it,
-// whole. So for books of 0, 1, 2, 3 contacts, a slice and a slice plus one, their ids far
-// apart (a large book, but for one contact) or close (a small one, whose pinyin comes with
-// its first reading), with a contact this connection deleted among them or not.
-TEST_F(TableCopy, OnOneCoreALargeBooksPinyinIsReadInSlicesAndAKeyMeanwhileIsAnsweredInPart) {
-  constexpr size_t kSlice = 5;
-  testsupport::TOneCoreCopies oneCore(kSlice);
+// On one core nothing is read ahead beside the program: the columns asked for come with
+// the copy's own first reading, a large book's pinyin among them, and the keys after it
+// are answered whole without another reading. So for books of 0, 1, 2, 3 contacts, their
+// ids far apart (a large book, but for one contact) or close (a small one), with a contact
+// this connection deleted after the first search or not.
+TEST_F(TableCopy, OnOneCoreABooksPinyinComesWithItsFirstReading) {
+  testsupport::TOneCoreCopies oneCore;
   const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
   const struct {
     size_t Rows;
     bool Dead;  // a contact among them deleted after the first search
     bool Far;   // the ids far apart: a large book
-  } cases[] = {{0, false, true},      {1, false, true},          {2, false, true}, {3, false, true},
-               {kSlice, false, true}, {kSlice + 1, false, true}, {2, true, true},  {kSlice + 1, true, true},
-               {3, false, false},     {kSlice + 1, false, false}};
+  } cases[] = {{0, false, true}, {1, false, true}, {2, false, true},
+               {3, false, true}, {2, true, true},  {3, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Rows << " contacts" << (c.Dead ? ", one deleted" : "")
                                     << (c.Far ? "" : ", close ids"));
@@ -1417,102 +1395,15 @@ TEST_F(TableCopy, OnOneCoreALargeBooksPinyinIsReadInSlicesAndAKeyMeanwhileIsAnsw
     con->Open();
     ExpectSame(SearchSql({"姓名", "分组"}, "", ""));
     EXPECT_EQ(TTableCache::ReadAheadsTaken(), taken) << "rows read ahead on one core";
-    EXPECT_EQ(con->TableCopy()->Readings(), 1);
     if (c.Dead) con->Execute("delete from book where id = 150001");
-    const bool large = c.Far && c.Rows + (c.Dead ? 1 : 0) != 1;
-    EXPECT_EQ(con->TableCopy()->ReadingApart(), large);
+    EXPECT_FALSE(con->TableCopy()->ReadingApart());
     qry->SetAnswerInPart(true);
-    size_t slices = 0;
-    for (; con->TableCopy()->ReadingApart(); ++slices) {
-      for (const char* typed : {"zh", "13"}) {
-        const AnsiString sql = SearchSql(shown, typed, "");
-        EXPECT_EQ(ViaQuery(sql), ViaSqlite(WithoutPinyin(sql, typed))) << typed;
-        EXPECT_TRUE(qry->AnsweredInPart());
-      }
-      ASSERT_LT(slices, 10u) << "the slices do not end";
-      ASSERT_TRUE(ReadOneSlice(*this));
-    }
-    // The last slice finds the end.
-    EXPECT_EQ(slices, large ? c.Rows / kSlice + 1 : 0);
     for (const char* typed : {"zh", "13", "a"}) {
       ExpectSame(SearchSql(shown, typed, ""));
       EXPECT_FALSE(qry->AnsweredInPart());
     }
     ExpectSame("select 姓名, fullpy, py, id from book order by 姓名");
-    EXPECT_EQ(con->TableCopy()->Readings(), large ? 2 : 1);
-    qry->SetAnswerInPart(false);
-    if (HasFatalFailure()) return;
-  }
-}
-
-// On one core, between the slices of a large book's pinyin: this connection writes (the
-// slices begin again, once the copy took the write in), another connection writes (the
-// copy is let go, and the key reads what it needs), a transaction is open (the slices
-// wait for its end), or a search shows the pinyin (the rest is read at once). The key then
-// and after the slices end gives SQLite's rows.
-TEST_F(TableCopy, OnOneCoreWritesBetweenThePinyinsSlicesLeaveSqlitesRows) {
-  constexpr size_t kSlice = 4;
-  testsupport::TOneCoreCopies oneCore(kSlice);
-  sqlite3_busy_timeout(raw, 60000);
-  const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
-  // kUnread: a search shows a column not read yet, which is read whole meanwhile.
-  enum TBetween { kMine, kMineAdded, kOther, kTransaction, kShown, kUnread };
-  const struct {
-    TBetween Between;
-    const char* Typed;  // the key after it
-    bool WholeAtOnce;   // that key answered whole
-  } cases[] = {{kMine, "qqa", false},       {kMineAdded, "xq", false}, {kOther, "qqa", true},
-               {kTransaction, "zh", false}, {kShown, "zh", true},      {kUnread, "zh", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Between);
-    con->Close();
-    RefillBook(*this, 3 * kSlice + 1, 300000);
-    // The columns shown read ahead, as the program reads them.
-    TTableCache::ReadAhead(HostPath(file), "book", {"id", GbkToUtf8("姓名"), GbkToUtf8("号码1"), GbkToUtf8("分组")}, "",
-                           {GbkToUtf8("姓名")}, {GbkToUtf8("分组")}, {"fullpy", "py"});
-    con->Open();
-    ExpectSame(SearchSql({"姓名", "分组"}, "", ""));
-    // Two slices read: the first row's pinyin among them.
-    ASSERT_TRUE(ReadOneSlice(*this));
-    ASSERT_TRUE(ReadOneSlice(*this));
-    ASSERT_TRUE(con->TableCopy()->ReadingApart());
-    qry->SetAnswerInPart(true);
-    switch (c.Between) {
-      case kMine: con->Execute("update book set fullpy = 'QQANG' where id = 300000"); break;
-      case kMineAdded: con->Execute("insert into book (姓名, fullpy, py) values ('新', 'XINQ', 'XQ')"); break;
-      case kOther: Exec("update book set fullpy = 'QQANG' where id = 600000"); break;
-      case kTransaction:
-        con->BeginTrans();
-        // Left to SQLite inside it, the slices waiting.
-        ExpectSame(SearchSql(shown, c.Typed, ""), kSqlite);
-        for (int i = 0; i < 5; ++i) RunIdleWork();
-        EXPECT_TRUE(con->TableCopy()->ReadingApart(5));
-        con->CommitTrans();
-        break;
-      case kShown:
-        ExpectSame("select 姓名, fullpy, id from book where 姓名 like '%张%' order by 姓名");
-        EXPECT_FALSE(con->TableCopy()->ReadingApart());
-        break;
-      case kUnread:
-        ExpectSame("select 姓名, 号码2, id from book where 姓名 like '%张%' order by 姓名");
-        EXPECT_TRUE(con->TableCopy()->ReadingApart());
-        break;
-    }
-    const AnsiString sql = SearchSql(shown, c.Typed, "");
-    if (c.WholeAtOnce) {
-      ExpectSame(sql);
-      EXPECT_FALSE(qry->AnsweredInPart());
-    } else {
-      EXPECT_EQ(ViaQuery(sql), ViaSqlite(WithoutPinyin(sql, c.Typed)));
-      EXPECT_TRUE(qry->AnsweredInPart());
-    }
-    for (int i = 0; i < 40 && con->TableCopy()->ReadingApart(); ++i) RunIdleWork();
-    EXPECT_FALSE(con->TableCopy()->ReadingApart());
-    for (const char* typed : {c.Typed, "13", "zh"}) {
-      ExpectSame(SearchSql(shown, typed, ""));
-      EXPECT_FALSE(qry->AnsweredInPart());
-    }
-    ExpectSame("select 姓名, fullpy, py, id from book order by 姓名");
+    EXPECT_EQ(con->TableCopy()->Readings(), 1);
     qry->SetAnswerInPart(false);
     if (HasFatalFailure()) return;
   }
@@ -1525,8 +1416,8 @@ TEST_F(TableCopy, OnOneCoreWritesBetweenThePinyinsSlicesLeaveSqlitesRows) {
 // a piece's rows, a piece and one, and two pieces and one.
 TEST_F(TableCopy, AnOrdersPlacesMadeInPiecesServeTheSearchesThatFindFew) {
   struct TPieces {
-    TPieces() { TTableCache::SetSliceRows(16); }
-    ~TPieces() { TTableCache::SetSliceRows(0); }
+    TPieces() { TTableCache::SetPieceRows(16); }
+    ~TPieces() { TTableCache::SetPieceRows(0); }
   } pieces;
   const std::vector<AnsiString> shown = {"姓名", "号码1", "分组"};
   for (const size_t rows : {16, 17, 33})

@@ -105,8 +105,10 @@ TEST_F(TextTypes, MemoColumnIsRepairedOnOpenAndLosesNoRemark) {
                               AnsiString("1e5"), AnsiString(" 12 "), AnsiString("-0"), AnsiString("3.10")}) {
     Store("王五", "备注", v);
     EXPECT_EQ(Read("王五", "备注"), v);
-    Store("王五", "号码1", v);
-    EXPECT_EQ(Read("王五", "号码1"), v);
+    // As much of it as the number's column holds.
+    const AnsiString number = v.substr(0, 50);
+    Store("王五", "号码1", number);
+    EXPECT_EQ(Read("王五", "号码1"), number);
   }
   // The table keeps its numbering, its index and its unique names; the view still reads it.
   con_->Execute("insert into book (姓名) values ('钱七')");

@@ -2,6 +2,7 @@
 // its windows goes, by every way a control ends, with its popup or list open.
 #include "stdctrls_fixture.h"
 
+#include "platform/vcl/extctrls.h"
 #include "tests/support/gui/popupendings.h"
 
 namespace stdtest {
@@ -65,6 +66,58 @@ TEST_F(FocusEndings, AControlEndingWithItsListActiveTakesNoFocus) {
                                    },
                                    [](TWinControl* c) { return static_cast<TListHost*>(c)->Open(); }}});
   EXPECT_EQ(TListHost::lateFocus, 0) << "no focus message reached a control after its teardown began";
+}
+
+// Before: an OnExit that freed the control the focus moved to (or a panel's OnExit or
+// OnEnter on the way) left the form's move reading that control after free.
+TEST_F(FocusEndings, AHandlerOfTheMoveThatFreesWhereTheFocusGoesEndsTheMove) {
+  enum THandler { hdExit, hdPanelExit, hdPanelEnter };
+  enum TWay { wyTab, wyClick, wySetFocus, wyActiveControl };
+  const char* const handlers[] = {"the OnExit of the control left", "the OnExit of its panel",
+                                  "the OnEnter of the panel of the one entered"};
+  const char* const ways[] = {"Tab", "a click", "SetFocus", "ActiveControl"};
+  for (THandler h : {hdExit, hdPanelExit, hdPanelEnter})
+    for (TWay w : {wyTab, wyClick, wySetFocus, wyActiveControl}) {
+      SCOPED_TRACE(std::string(handlers[h]) + ", by " + ways[w]);
+      TForm* form = NewForm(100, 100, 420, 200);
+      auto* left = Add<TPanel>(form, 0, 0, 200, 200);
+      auto* right = Add<TPanel>(form, 210, 0, 200, 200);
+      auto* from = Add<TEdit>(left, 10, 10, 150, 24);
+      TEdit* to = Add<TEdit>(right, 10, 10, 150, 24);
+      auto* after = Add<TEdit>(right, 10, 50, 150, 24);
+      TEdit* gone = to;
+      auto freeTarget = [&to](TObject*) { FreeAndNil(to); };
+      ShowActive(form);
+      from->SetFocus();
+      Pump();
+      ASSERT_EQ(form->ActiveControl(), from);
+      if (h == hdExit) from->OnExit = freeTarget;
+      else if (h == hdPanelExit) left->OnExit = freeTarget;
+      else right->OnEnter = freeTarget;
+      switch (w) {
+        case wyTab: Key(VK_TAB); break;
+        case wyClick: Click(CentreOf(to)); break;
+        case wySetFocus: to->SetFocus(); break;
+        case wyActiveControl: form->SetActiveControl(to); break;
+      }
+      Pump();
+      ASSERT_EQ(to, nullptr) << "the handler ran";
+      EXPECT_NE(form->ActiveControl(), gone);
+      EXPECT_NE(Screen->ActiveControl(), gone);
+      TWinControl* focused = TWinControl::FindControl(GetFocus());
+      ASSERT_NE(focused, nullptr) << "the focus stays with a control that lives";
+      EXPECT_EQ(focused->GetParentForm(), form);
+      // The form goes on: the next move reaches the control after.
+      from->OnExit = nullptr;
+      left->OnExit = nullptr;
+      right->OnEnter = nullptr;
+      after->SetFocus();
+      Pump();
+      EXPECT_EQ(form->ActiveControl(), after);
+      EXPECT_EQ(GetFocus(), after->Handle());
+      form->Free();
+      Pump();
+    }
 }
 
 // The platform's combo boxes, their lists dropped down.

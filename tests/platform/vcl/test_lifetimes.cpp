@@ -117,6 +117,49 @@ TEST_F(Lifetimes, AFormAndItsControlAsMembersEnd) {
   Pump();
 }
 
+// Before: a form made in code never fired OnDestroy, only one whose resource was read.
+TEST_F(Lifetimes, AFormHearsItsEndHoweverItWasMadeAndHoweverItEnds) {
+  enum TMade { mdCode, mdResource, mdApplication };
+  enum TEnd { enFree, enOwner, enRelease, enScope };
+  const char* const made[] = {"made in code", "made with its resource", "made by the application"};
+  const char* const ends[] = {"freed", "freed with its owner", "released", "ended with its scope"};
+  for (TMade m : {mdCode, mdResource, mdApplication})
+    for (TEnd e : {enFree, enOwner, enRelease, enScope}) {
+      // Only a form made in code can be an automatic object; the application owns its own.
+      if ((e == enScope && m != mdCode) || (e == enOwner && m == mdApplication)) continue;
+      SCOPED_TRACE(std::string(made[m]) + ", " + ends[e]);
+      int destroyed = 0;
+      auto heard = [&destroyed](TObject*) { ++destroyed; };
+      if (e == enScope) {
+        {
+          TForm form(nullptr);
+          form.OnDestroy = heard;
+          form.Show();
+        }
+        EXPECT_EQ(destroyed, 1);
+        continue;
+      }
+      auto* owner = new TComponent(nullptr);
+      TForm* form = nullptr;
+      switch (m) {
+        case mdCode: form = new TForm(owner); break;
+        case mdResource: form = TCustomForm::Create<TForm>(owner); break;
+        case mdApplication: Application->CreateForm(TForm::StaticClass(), &form); break;
+      }
+      form->OnDestroy = heard;
+      form->Show();
+      Pump();
+      switch (e) {
+        case enFree: form->Free(); break;
+        case enOwner: owner->Free(), owner = nullptr; break;
+        case enRelease: form->Release(), Pump(); break;
+        case enScope: break;
+      }
+      EXPECT_EQ(destroyed, 1);
+      FreeObject(owner);
+    }
+}
+
 TEST_F(Lifetimes, EveryRegisteredClassEndsAsAScopeEndsIt) {
   const std::vector<std::string> ended = testsupport::EndEveryRegisteredClassAsAScopeWould();
   for (const char* expected : {"TForm", "TEdit", "TPanel", "TButton", "TListBox", "TComboBox", "TMemo", "TPageControl"})

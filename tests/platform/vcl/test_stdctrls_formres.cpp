@@ -7,6 +7,9 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/mask.h"
 
+#include <climits>
+#include <cstdint>
+
 namespace stdtest {
 namespace {
 
@@ -206,6 +209,69 @@ TEST_F(StdTest, ControlsReadFromFormText) {
   KeyWith(VK_MENU, 'N');
   Pump();
   EXPECT_EQ(f->ActiveControl(), f->edtName);
+}
+
+// A panel anchored on every side of a form, read with one geometry value; the form is
+// resized so that the anchors' sums run.
+TPanel* ReadAnchoredPanel(TForm* Form, const std::string& Prop, int64_t Value) {
+  const std::string text =
+      "object frm: TForm\n  object pnl: TPanel\n    Anchors = [akLeft, akTop, akRight, akBottom]\n    " + Prop + " = " +
+      std::to_string(Value) + "\n  end\nend\n";
+  ReadComponentFromText(Form, text, "bounds.form");
+  auto* panel = dynamic_cast<TPanel*>(Form->FindComponent("pnl"));
+  Form->SetBounds(10, 10, 500, 400);
+  return panel;
+}
+
+int64_t Geometry(TControl* C, const std::string& Prop) {
+  if (Prop == "Left") return C->Left();
+  if (Prop == "Top") return C->Top();
+  if (Prop == "Width") return C->Width();
+  return C->Height();
+}
+
+// Before: a Left or Top of 2147483647 or -2147483648 was read and then overflowed in the
+// anchors' sums (and so did such a size, or one set in code).
+TEST_F(StdTest, AControlsGeometryHoldsWhatItsLayoutCanSum) {
+  const int64_t k = kMaxControlExtent;
+  for (const char* prop : {"Left", "Top", "Width", "Height"})
+    for (int64_t v : {k - 1, k, k + 1, -k + 1, -k, -k - 1, int64_t{INT_MAX}, int64_t{INT_MIN}}) {
+      SCOPED_TRACE(std::string(prop) + " = " + std::to_string(v));
+      const bool holds = v >= -k && v <= k;
+      auto* form = new TForm(nullptr);
+      try {
+        TPanel* panel = ReadAnchoredPanel(form, prop, v);
+        ASSERT_TRUE(holds) << "read";
+        ASSERT_NE(panel, nullptr);
+        // What the writer writes the reader reads, and it is the same value.
+        const int64_t kept = Geometry(panel, prop);
+        auto* copy = new TForm(nullptr);
+        ReadComponentFromText(copy, WriteComponentToText(form), "written.form");
+        EXPECT_EQ(Geometry(As<TControl>(copy->FindComponent("pnl")), prop), kept);
+        copy->Free();
+      } catch (const EReadError& e) {
+        EXPECT_FALSE(holds) << e.Message();
+        EXPECT_NE(e.Message().find("line 4"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find(prop), std::string::npos) << e.Message();
+      }
+      form->Free();
+    }
+
+  // Set in code, each becomes the farthest a control goes; the layout's sums hold.
+  auto* form = new TForm(nullptr);
+  TPanel* panel = ReadAnchoredPanel(form, "Left", 0);
+  const std::vector<std::pair<int, int>> extremes = {{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}};
+  for (const auto& [far, size] : extremes) {
+    panel->SetBounds(far, far, size, size);
+    EXPECT_EQ(panel->Left(), ControlExtent(far));
+    EXPECT_EQ(panel->Width(), ControlExtent(size));
+    form->SetBounds(0, 0, 640, 480);
+    form->SetClientWidth(size);
+    form->SetClientHeight(far);
+    EXPECT_LE(std::abs(form->Width()), kMaxControlExtent);
+    EXPECT_LE(std::abs(form->Height()), kMaxControlExtent);
+  }
+  form->Free();
 }
 
 }  // namespace

@@ -230,8 +230,11 @@ class TCountingChild : public TWinControl {
  protected:
   void WndProc(TMessage& Message) override {
     TWinControl::WndProc(Message);
+    if (Message.Msg != counted_) return;
+    // None takes the message (a broadcast, a hit test), so that every child is asked.
+    Message.Result = 0;
     // Last: the child may be gone after it.
-    if (Message.Msg == counted_) told_();
+    told_();
   }
 
  private:
@@ -239,14 +242,26 @@ class TCountingChild : public TWinControl {
   std::function<void()> told_;
 };
 
+// How a world's children are made: counting a message, or (counting none) graphic
+// children counting their new bounds or their painting; Prepare sets each up once it is
+// placed (aligned, anchored).
+struct TChildKind {
+  UINT Counted = 0;
+  bool CountsPaint = false;
+  std::function<void(TControl*)> Prepare;
+};
+
 // A panel's children on a shown form, each counting the message a change of the panel
-// sends them; mirrored children count their new bounds.
+// sends them; mirrored, aligned, anchored or scaled children count their new bounds.
 class TChildrenWorld : public TNoticeWorld {
  public:
-  TChildrenWorld(UINT Counted, std::function<void(TPanel*)> Change) : counted_(Counted), change_(std::move(Change)) {
+  TChildrenWorld(TChildKind Kind, std::function<void(TPanel*)> Change)
+      : kind_(std::move(Kind)), change_(std::move(Change)) {
     panel_ = FrameworkWalks::Add<TPanel>(form_, 0, 0, 300, 200);
     FrameworkWalks::ShowActive(form_);
   }
+  TChildrenWorld(UINT Counted, std::function<void(TPanel*)> Change)
+      : TChildrenWorld(TChildKind{Counted, false, nullptr}, std::move(Change)) {}
   ~TChildrenWorld() override {
     if (panel_) FreeOwner();
     form_->Free();
@@ -259,16 +274,18 @@ class TChildrenWorld : public TNoticeWorld {
       if (!quiet_) Told();
     };
     TControl* c;
-    if (counted_) {
-      c = new TCountingChild(counted_, told);
+    if (kind_.Counted) {
+      c = new TCountingChild(kind_.Counted, told);
     } else {
       auto* box = new TPaintBox(nullptr);
-      box->OnResize = [told](TObject*) { told(); };
+      if (kind_.CountsPaint) box->OnPaint = [told](TObject*) { told(); };
+      else box->OnResize = [told](TObject*) { told(); };
       c = box;
     }
     Quietly([&] {
       c->SetParent(panel_);
       c->SetBounds(10 + 30 * n, 10, 20, 20);
+      if (kind_.Prepare) kind_.Prepare(c);
     });
     return children_.Keep(c);
   }
@@ -292,13 +309,18 @@ class TChildrenWorld : public TNoticeWorld {
     quiet_ = was;
   }
 
-  UINT counted_;
+  TChildKind kind_;
   std::function<void(TPanel*)> change_;
   bool quiet_ = false;
   TForm* form_ = FrameworkWalks::NewForm();
   TPanel* panel_;
   TNoticeEntries<TControl> children_;
 };
+
+// Children that all stand over one point.
+std::function<void(TControl*)> Place(int X, int Y) {
+  return [X, Y](TControl* c) { c->SetBounds(X, Y, 20, 20); };
+}
 
 template <class W, class... A>
 std::function<std::unique_ptr<TNoticeWorld>()> MakeWorld(A... Args) {
@@ -309,7 +331,7 @@ std::function<std::unique_ptr<TNoticeWorld>()> MakeWorld(A... Args) {
 // the walk reading it; an action list's update of one action that freed another broke
 // the list's own loop over its actions.
 TEST_F(FrameworkWalks, EveryListOfTheFrameworkThroughEveryChangeOfAnEntry) {
-  const std::vector<TNoticeList> lists = {
+  std::vector<TNoticeList> lists = {
       {"an action's clients told of a change", true, MakeWorld<TActionClientsWorld>()},
       {"an action's clients told of its check", true, MakeWorld<TActionCheckWorld>()},
       {"an action list's actions offered a shortcut", true, MakeWorld<TShortCutWorld>()},
@@ -342,7 +364,56 @@ TEST_F(FrameworkWalks, EveryListOfTheFrameworkThroughEveryChangeOfAnEntry) {
        false},
       {"a control's children mirrored", true,
        MakeWorld<TChildrenWorld>(0u, std::function<void(TPanel*)>([](TPanel* p) { p->FlipChildren(false); }))},
+      {"a control's children hit-tested at a point", true,
+       MakeWorld<TChildrenWorld>(TChildKind{static_cast<UINT>(CM_HITTEST), false, Place(10, 10)},
+                                 std::function<void(TPanel*)>([](TPanel* p) {
+                                   EXPECT_EQ(p->ControlAtPos(TPoint(20, 20), true, true), nullptr);
+                                 }))},
   };
+  // Before: a child that freed its last sibling when told of one of these read it after
+  // free, and one that left was followed by a sibling never told. Each comes inside a
+  // message of the parent, which goes on after its children are told: a child never frees
+  // its parent there, nor in the resizes, scaling and painting below.
+  const std::vector<std::pair<std::string, TChildKind>> told = {
+      {"its Ctl3D", {static_cast<UINT>(CM_PARENTCTL3DCHANGED), false, nullptr}},
+      {"its ShowHint", {static_cast<UINT>(CM_PARENTSHOWHINTCHANGED), false, nullptr}},
+      {"its BiDiMode", {static_cast<UINT>(CM_PARENTBIDIMODECHANGED), false, nullptr}},
+  };
+  const std::vector<std::function<void(TPanel*)>> changes = {
+      [](TPanel* p) { p->SetCtl3D(!p->Ctl3D()); },
+      [](TPanel* p) { p->SetShowHint(!p->ShowHint()); },
+      [](TPanel* p) { p->SetBiDiMode(p->BiDiMode() == bdLeftToRight ? bdRightToLeft : bdLeftToRight); },
+  };
+  for (size_t i = 0; i < told.size(); ++i)
+    lists.push_back({"a control's children told of " + told[i].first, true,
+                     MakeWorld<TChildrenWorld>(told[i].second, changes[i]), false});
+  // Before: a child whose OnResize freed a later sibling while the parent was resized
+  // crashed, aligned or anchored.
+  auto resize = [](TPanel* p) { p->SetBounds(0, 0, p->Width() == 300 ? 340 : 300, p->Height() == 200 ? 230 : 200); };
+  // A resize of the parent aligns twice (as its window takes the new bounds, then once it
+  // is sized): a child added meanwhile is placed by the second walk.
+  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient})
+    lists.push_back({"a control's children aligned " + GetEnumName(EnumInfo<TAlign>(), a) + " as it is resized", false,
+                     MakeWorld<TChildrenWorld>(TChildKind{0, false, [a](TControl* c) { c->SetAlign(a); }}, resize),
+                     false});
+  const std::vector<std::pair<std::string, TAnchors>> anchors = {
+      {"on every side, stretched", {akLeft, akTop, akRight, akBottom}},
+      {"right and bottom, moved", {akRight, akBottom}},
+  };
+  for (const auto& [name, a] : anchors)
+    lists.push_back({"a control's children anchored " + name + " as it is resized", true,
+                     MakeWorld<TChildrenWorld>(TChildKind{0, false, [a](TControl* c) { c->SetAnchors(a); }}, resize),
+                     false});
+  lists.push_back({"a control's children scaled", true,
+                   MakeWorld<TChildrenWorld>(0u, std::function<void(TPanel*)>([](TPanel* p) {
+                                               if (p->Width() == 300) p->ScaleBy(3, 2);
+                                               else p->ScaleBy(2, 3);
+                                             })),
+                   false});
+  lists.push_back({"a control's graphic children painted", true,
+                   MakeWorld<TChildrenWorld>(TChildKind{0, true, nullptr},
+                                             std::function<void(TPanel*)>([](TPanel* p) { p->Repaint(); })),
+                   false});
   testsupport::SweepNoticeLists(lists);
 }
 

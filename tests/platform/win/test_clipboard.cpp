@@ -5,6 +5,8 @@
 #include "platform/core/encoding.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 using namespace wintest;
 
@@ -136,4 +138,62 @@ TEST_F(WinClipboardTest, GlobalMemoryGrowsZeroedAndGuardsLockedAndFixedBlocks) {
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(GlobalSize(moved), static_cast<size_t>(1 << 20));
   GlobalFree(moved);
+}
+
+// A block's bytes held for a reader beyond the block (the desktop's transfer, a workbook's
+// paste) stay as they were however the block ends or changes: freed, emptied or replaced
+// on the clipboard, grown in place or moved; a block that goes on keeps its bytes.
+TEST_F(WinClipboardTest, HeldBytesOutliveTheirBlockHoweverItEnds) {
+  const std::string text = "张三\t138\r\n";
+  struct TWay {
+    const char* name;
+    UINT flags;
+    bool onClipboard, goesOn;
+    std::function<void(HGLOBAL&)> End;
+  };
+  const TWay ways[] = {
+      {"freed", GMEM_MOVEABLE, false, false, [](HGLOBAL& h) { EXPECT_EQ(GlobalFree(h), nullptr); }},
+      {"grown", GMEM_MOVEABLE, false, true, [](HGLOBAL& h) { h = GlobalReAlloc(h, 1 << 20, GMEM_ZEROINIT); }},
+      {"fixed, moved", GMEM_FIXED, false, true,
+       [](HGLOBAL& h) { h = GlobalReAlloc(h, 1 << 20, GMEM_MOVEABLE | GMEM_ZEROINIT); }},
+      {"emptied from the clipboard", GMEM_MOVEABLE, true, false,
+       [](HGLOBAL&) {
+         ASSERT_TRUE(OpenClipboard(nullptr));
+         EmptyClipboard();
+         CloseClipboard();
+       }},
+      {"replaced on the clipboard", GMEM_MOVEABLE, true, false,
+       [](HGLOBAL&) {
+         ASSERT_TRUE(OpenClipboard(nullptr));
+         SetClipboardData(CF_TEXT, Block("x", 2));
+         CloseClipboard();
+       }},
+  };
+  for (const TWay& w : ways) {
+    SCOPED_TRACE(w.name);
+    HGLOBAL h = GlobalAlloc(w.flags, text.size() + 1);
+    std::memcpy(GlobalLock(h), text.c_str(), text.size() + 1);
+    GlobalUnlock(h);
+    if (w.onClipboard) {
+      ASSERT_TRUE(OpenClipboard(nullptr));
+      EmptyClipboard();
+      SetClipboardData(CF_TEXT, h);
+      CloseClipboard();
+    }
+    const TGlobalBytes held = ShareGlobalMemory(h);
+    ASSERT_NE(held.Data, nullptr);
+    EXPECT_EQ(held.Size, text.size() + 1);
+    w.End(h);
+    EXPECT_EQ(std::string(held.Data), text);
+    if (!w.goesOn) continue;
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(h))), text);
+    EXPECT_EQ(GlobalSize(h), static_cast<size_t>(1 << 20));
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
+  EXPECT_EQ(ShareGlobalMemory(nullptr).Data, nullptr);
+  HGLOBAL gone = GlobalAlloc(GMEM_MOVEABLE, 4);
+  GlobalFree(gone);
+  EXPECT_EQ(ShareGlobalMemory(gone).Hold, nullptr) << "a freed handle holds nothing";
 }

@@ -30,14 +30,14 @@ void THeldReadingApart::ReleaseAt(TClock::time_point At) {
   moved_.notify_all();
 }
 
-TOneCoreCopies::TOneCoreCopies(size_t SliceRows) {
+TOneCoreCopies::TOneCoreCopies(size_t PieceRows) {
   TTableCache::AssumeCores(1);
-  TTableCache::SetSliceRows(SliceRows);
+  TTableCache::SetPieceRows(PieceRows);
 }
 
 TOneCoreCopies::~TOneCoreCopies() {
   TTableCache::AssumeCores(0);
-  TTableCache::SetSliceRows(0);
+  TTableCache::SetPieceRows(0);
 }
 
 }  // namespace testsupport

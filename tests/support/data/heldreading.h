@@ -32,10 +32,10 @@ class THeldReadingApart {
 };
 
 // While it lives, the copies act as on a machine of one core (TTableCache::AssumeCores),
-// whose readings in slices read SliceRows rows a slice.
+// whose idle pieces place PieceRows rows of an order (0: as many as the program's).
 class TOneCoreCopies {
  public:
-  explicit TOneCoreCopies(size_t SliceRows);
+  explicit TOneCoreCopies(size_t PieceRows = 0);
   ~TOneCoreCopies();
   TOneCoreCopies(const TOneCoreCopies&) = delete;
   TOneCoreCopies& operator=(const TOneCoreCopies&) = delete;

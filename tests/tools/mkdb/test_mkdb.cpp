@@ -80,12 +80,14 @@ TEST(StarterDatabase, TextColumnsKeepDigitsAsTyped) {
   EXPECT_EQ(text.size(), 17u);
   for (const AnsiString& v : {AnsiString("0755"), AnsiString("62220212345678901234"), AnsiString(400, '9'),
                               AnsiString("1e5"), AnsiString(" 12 ")}) {
+    // As much of it as each column holds.
+    auto held = [&](TField* f) { return f->DataType() == ftString ? v.substr(0, f->Size()) : v; };
     q->Edit();
-    for (TField* f : text) f->SetAsString(v);
+    for (TField* f : text) f->SetAsString(held(f));
     q->Post();
     q->Requery();
     for (TField* f : text) {
-      EXPECT_EQ(f->AsString(), v) << f->FieldName();
+      EXPECT_EQ(f->AsString(), held(f)) << f->FieldName();
     }
   }
   q->Free();

@@ -1,0 +1,11 @@
+#include "bench/xowner.h"
+
+#include <X11/Xlib.h>
+
+unsigned long ClipboardOwner() {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 0;
+  const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+  XCloseDisplay(d);
+  return owner;
+}
