@@ -59,8 +59,21 @@ class ViewSequences : public TTableViewTest {
     TSeqMix Mix() const override { return ControlMix({kKeyDown, kKeyUp, kClickRow}, {kKeyCtrlHome, kKeyCtrlEnd}, 8); }
 
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
-      if (Step.Op == kHold && Model.Holds() == 0) heldVersion_ = DataSet()->StoreVersion();
+      if (Step.Op == kHold && Model.Holds() == 0) {
+        heldVersion_ = DataSet()->StoreVersion();
+        heldInsert_ = Model.State() == dsInsert;
+        closedAtHold_ = !Model.Active();
+        insertEndedHeld_ = false;
+      }
+      if (Model.Holds() > 0 && heldInsert_ &&
+          (Step.Op == kCancel || Step.Op == kPost || Step.Op == kAppend || Step.Op == kInsert || Step.Op == kDelete ||
+           Step.Op == kClose))
+        insertEndedHeld_ = true;
       TSeqDataSetSubject::Perform(Step, Model);
+      // The view, closed when the caller began to hold the controls, hears of the opening
+      // when they come back and reads the records, which ends an edit the caller opened
+      // meanwhile as a move does: the specification's freeze of the provider ends it.
+      if (Step.Op == kRelease && Model.Holds() == 0 && closedAtHold_ && Model.Active()) Model.EndEdit();
     }
 
     std::vector<std::string> Differences(const TSeqModel& Model) override {
@@ -70,9 +83,13 @@ class ViewSequences : public TTableViewTest {
       // Records changed while the controls were held, and an edit or insert the caller
       // opened then: reading them again would end it, so the view reads them once it ends
       // and meanwhile shows them as they were.
+      // So too a new record it copied that the caller ended while the controls were held:
+      // only a reading drops the copy.
       if (Model.State() != dsEdit && Model.State() != dsInsert) editOverHeldChange_ = false;
-      else if (heldVersion_ != 0 && DataSet()->StoreVersion() != heldVersion_) editOverHeldChange_ = true;
+      else if (heldVersion_ != 0 && (DataSet()->StoreVersion() != heldVersion_ || insertEndedHeld_))
+        editOverHeldChange_ = true;
       heldVersion_ = 0;
+      insertEndedHeld_ = false;
       if (editOverHeldChange_) return d;
       const std::vector<std::vector<Variant>> shown = Model.Shown();
       const std::vector<std::vector<Variant>> rows = Records();
@@ -121,6 +138,8 @@ class ViewSequences : public TTableViewTest {
     // What a key or a click does, on the model as the user expects it, then on the view:
     // the focus goes to the record the view shows there, ending an open edit as a move does.
     void ByUser(const TSeqStep& Step, TSeqModel& Model) override {
+      // The user waits while the view shows the records as they were.
+      if (editOverHeldChange_) return;
       const int shownCount = static_cast<int>(Model.Shown().size());
       const int current = Model.Current();
       int target = -1;
@@ -179,6 +198,7 @@ class ViewSequences : public TTableViewTest {
     }
 
     uint64_t heldVersion_ = 0;  // the records' version when the caller began to hold the controls
+    bool heldInsert_ = false, insertEndedHeld_ = false, closedAtHold_ = false;
     bool editOverHeldChange_ = false;
     TComponent* owner_ = nullptr;
     TDBTableView* view_ = nullptr;
