@@ -69,11 +69,12 @@ class ViewSequences : public TTableViewTest {
           (Step.Op == kCancel || Step.Op == kPost || Step.Op == kAppend || Step.Op == kInsert || Step.Op == kDelete ||
            Step.Op == kClose))
         insertEndedHeld_ = true;
+      const bool lastRelease = Step.Op == kRelease && Model.Holds() == 1;
       TSeqDataSetSubject::Perform(Step, Model);
       // The view, closed when the caller began to hold the controls, hears of the opening
       // when they come back and reads the records, which ends an edit the caller opened
       // meanwhile as a move does: the specification's freeze of the provider ends it.
-      if (Step.Op == kRelease && Model.Holds() == 0 && closedAtHold_ && Model.Active()) Model.EndEdit();
+      if (lastRelease && closedAtHold_ && Model.Active()) Model.EndEdit();
     }
 
     std::vector<std::string> Differences(const TSeqModel& Model) override {
@@ -322,6 +323,12 @@ TEST_F(ViewSequences, APressThatPostsANewRecordLandsOnTheRecordItsRowShowed) {
           SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
           Replay({kInMemory, records}, all);
         }
+}
+
+// Before (the model): a release past the last hold ended the caller's new record as the
+// last release does after a late-told opening.
+TEST_F(ViewSequences, Seed20248) {
+  Replay({kOnDatabase, 2}, {{kClose}, {kHold}, {kOpen}, {kRelease}, {kAppend}, {kRelease}});
 }
 
 // scripts/sequences.sh runs it for as long as it is asked to.
