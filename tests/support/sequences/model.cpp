@@ -5,7 +5,6 @@
 #include "platform/core/sysutils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace testsupport {
@@ -13,7 +12,7 @@ namespace testsupport {
 namespace {
 
 // clang-format off
-// In the order of TSeqOp.
+// In the order of TSeqOp and in its rows, so that a name missed shows beside its kind.
 const char* const kOpNames[] = {
   "kOpen", "kClose", "kAppend", "kInsert", "kEdit", "kSetValue", "kPost", "kCancel", "kDelete",
   "kFirst", "kLast", "kNext", "kPrior", "kMoveBy", "kRecNo", "kKeepBookmark", "kGotoBookmark", "kLocate",

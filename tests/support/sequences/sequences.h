@@ -24,13 +24,14 @@
 namespace testsupport {
 
 // clang-format off
-// One line an operation keeps the table readable beside its names in sequences.cpp.
+// In rows by kind, as the table of their names in model.cpp stands: one a line would bury
+// the kinds.
 enum TSeqOp : int {
   // A caller's code on the data set.
   kOpen, kClose, kAppend, kInsert, kEdit, kSetValue, kPost, kCancel, kDelete,
   kFirst, kLast, kNext, kPrior, kMoveBy, kRecNo, kKeepBookmark, kGotoBookmark, kLocate,
   kFilterOn, kFilterOff, kFilterText, kFilterCase, kSort, kHold, kRelease, kRefresh,
-  // A user at a control bound to it.
+  // A user at a control bound to it: keys, and a press on a row (A, from the top).
   kKeyDown, kKeyUp, kKeyPageDown, kKeyPageUp, kKeyCtrlHome, kKeyCtrlEnd, kKeyInsert,
   kKeyEscape, kKeyCtrlDelete, kClickRow,
   kSeqOpCount
