@@ -290,6 +290,11 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // The controller stands where the data set's cursor does, and an open edit of the data
   // set is the controller's edit of that record.
   void FollowCursor();
+  // The focus of a loaded controller on the record the data set stands on (FollowCursor's
+  // first part).
+  void FollowCursorPosition();
+  // The data set's insert is the controller's already.
+  bool InsertTaken();
   void BeginDataSetEdit();
   void FocusPendingRows();
   void ReleaseScrolls();

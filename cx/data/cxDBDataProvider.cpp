@@ -234,6 +234,13 @@ void TcxDBDataLink::LayoutChanged() {
   TDataSet* ds = DataSet();
   if (ds && ds->State() == dsInsert) {
     layoutChanged_ = false;
+    // A new record not yet taken goes where the data set stands, after a move made while
+    // the controls were held; an edit of another record the data set ended meanwhile (from
+    // edit to insert the link's editing did not change) is over.
+    if (!provider_->IsGridMode() && !provider_->InsertTaken()) {
+      if (provider_->EditingRecordIndex() != cxNullEditingRecordIndex) provider_->ResetEditing();
+      provider_->FollowCursorPosition();
+    }
     provider_->LinkDataSetChanged();
     // The values the caller gave the new record while the controls were held were told
     // to nobody.
@@ -962,22 +969,24 @@ void TcxDBDataProvider::ReloadAfterChange() {
   LayoutChanged(dlcLayout | dlcStructure);
 }
 
+void TcxDBDataProvider::FollowCursorPosition() {
+  // Keys find the record the data set stands on again (ResetDataSetCurrent). Without them,
+  // the records as they were read (nothing changed since) lie in the data set's order, and
+  // its record number names the one: a move made while the controls were held left the
+  // focus where it was.
+  TDataSet* ds = DataSet();
+  TcxDBDataController* c = DBDataController();
+  // (A new record's number is that of the record it goes before.)
+  if (ds && ds->Active() && !c->IsKeyNavigation() && !c->IsDetailMode() && ds->IsSequenced() &&
+      ds->StoreVersion() == seenStoreVersion_ && ds->RecNo() > 0)
+    currentRecordIndex_ = std::min(ds->RecNo() - 1, std::max(c->GetRecordCount() - 1, 0));
+  SyncFocusedRecord(0);
+}
+
 void TcxDBDataProvider::FollowCursor() {
   TDataSet* ds = DataSet();
-  if (IsGridMode()) {
-    LinkDataSetChanged();
-  } else {
-    // Keys find the record the data set stands on again (ResetDataSetCurrent). Without
-    // them, the records as they were read (nothing changed since) lie in the data set's
-    // order, and its record number names the one: a move made while the controls were
-    // held left the focus where it was.
-    TcxDBDataController* c = DBDataController();
-    // (A new record's number is that of the record it goes before.)
-    if (ds && ds->Active() && !c->IsKeyNavigation() && !c->IsDetailMode() && ds->IsSequenced() &&
-        ds->StoreVersion() == seenStoreVersion_ && ds->RecNo() > 0)
-      currentRecordIndex_ = std::min(ds->RecNo() - 1, std::max(c->GetRecordCount() - 1, 0));
-    SyncFocusedRecord(0);
-  }
+  if (IsGridMode()) LinkDataSetChanged();
+  else FollowCursorPosition();
   // An edit begun while the controls were held is told before the cursor's moves: it
   // belongs to the record the data set now stands on, with the values set meanwhile.
   if (!ds || !IsEditState(ds->State()) || !IsSyncMode() || !IsDataAvailable()) return;
@@ -1242,11 +1251,12 @@ void TcxDBDataProvider::LinkDataSetChanged() {
 }
 
 // The data set's insert becomes the controller's, unless it already is.
+bool TcxDBDataProvider::InsertTaken() { return inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex; }
+
 void TcxDBDataProvider::TakeDataSetInsert() {
   TcxDBDataController* c = DBDataController();
   TDataSet* ds = DataSet();
-  if (ds && ds->State() == dsInsert && !insertingFlag_ &&
-      !(inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex) && !c->IsDetailTemplate() &&
+  if (ds && ds->State() == dsInsert && !insertingFlag_ && !InsertTaken() && !c->IsDetailTemplate() &&
       (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
     CopyInsertedRecord();
 }

@@ -331,6 +331,26 @@ TEST_F(ViewSequences, Seed20248) {
   Replay({kOnDatabase, 2}, {{kClose}, {kHold}, {kOpen}, {kRelease}, {kAppend}, {kRelease}});
 }
 
+// Before: an edit open when the caller began to hold the controls, ended meanwhile, and an
+// insert opened since: from edit to insert the link's editing did not change, so the
+// controller kept editing the old record and put the new one beside it.
+TEST_F(ViewSequences, AnInsertOpenedWhileHeldAfterAnEditEndedShowsWhereItGoes) {
+  for (int records : {1, 3, 12})
+    for (const TSeqSteps& ended :
+         std::vector<TSeqSteps>{{{kCancel}}, {{kSetValue, 2, 3}, {kPost}}, {{kFirst}}, {{kLast}}})
+      for (TSeqOp opened : {kInsert, kAppend}) {
+        TSeqSteps all{{kRecNo, records}, {kEdit}, {kHold}};
+        all.insert(all.end(), ended.begin(), ended.end());
+        all.insert(all.end(), {{opened}, {kRelease}, {kSetValue, 0, 70}, {kPost}});
+        SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+        Replay({kInMemory, records}, all);
+      }
+}
+
+TEST_F(ViewSequences, Seed30599) {
+  Replay({kOnDatabase, 12}, {{kInsert}, {kPost}, {kRefresh}, {kEdit}, {kHold}, {kFirst}, {kInsert}, {kRelease}});
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
