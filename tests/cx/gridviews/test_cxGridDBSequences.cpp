@@ -73,7 +73,7 @@ class ViewSequences : public TTableViewTest {
       TSeqDataSetSubject::Perform(Step, Model);
       // The view, closed when the caller began to hold the controls, hears of the opening
       // when they come back and reads the records, which ends an edit the caller opened
-      // meanwhile as a move does: the specification's freeze of the provider ends it.
+      // meanwhile as a move does: the provider's freeze for the reading ends it by design.
       if (lastRelease && closedAtHold_ && Model.Active()) Model.EndEdit();
     }
 
