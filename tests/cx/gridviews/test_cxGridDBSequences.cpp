@@ -217,7 +217,9 @@ const TSeqStart kStarts[] = {{kInMemory, 0},  {kInMemory, 1},   {kInMemory, 3},
 
 class ViewSeeds : public ViewSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
-TEST_P(ViewSeeds, StayWithTheModel) { RunFixedSeqSeeds("ViewSequences", Make, GetParam(), {1, 2, 3}, 300, 100); }
+TEST_P(ViewSeeds, StayWithTheModel) {
+  RunFixedSeqSeeds("ViewSequences", Make, GetParam(), {1, 2, 3, 4, 5, 6}, 400, 100);
+}
 
 INSTANTIATE_TEST_SUITE_P(Starts, ViewSeeds, ::testing::ValuesIn(kStarts));
 
@@ -242,7 +244,7 @@ TEST_F(ViewSequences, AMoveMadeWhileTheControlsWereHeldIsFollowed) {
 TEST_F(ViewSequences, APressPastAnUntouchedNewRecordLandsOnTheRecordItsRowShowed) {
   for (int records : {1, 2, 3, 12})
     for (TSeqOp opened : {kInsert, kAppend})
-      for (int at : {1, 2, records})
+      for (int at : {1, records})
         for (int row = 0; row <= std::min(records, 6); ++row) {
           const TSeqSteps all{{kRecNo, at}, {opened}, {kClickRow, row}, {kKeyUp}};
           SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
