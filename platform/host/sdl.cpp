@@ -695,7 +695,11 @@ void TSdlBackend::SyncGeometry(HWND hwnd) {
     return;
   }
   bool zoomed = IsZoomed(hwnd) && w->kind == kDecorated;
-  if (!zoomed && (fl & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) SDL_RestoreWindow(w->win);
+  if (!zoomed && (fl & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+    SDL_Window* win = w->win;
+    auto restore = [win] { SDL_RestoreWindow(win); };  // shows the window: waits for the desktop
+    if (!RunSdlPump(restore)) return;
+  }
   // The desktop decides the size of a maximised window it frames; one it does not frame it
   // is only told of, as SDL keeps its own word on every window.
   if (zoomed && (fl & SDL_WINDOW_MAXIMIZED) && FramedByDesktop(*w)) return;
@@ -931,7 +935,10 @@ void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
     w->hwnd = hwnd;
   }
   if (!visible) {
-    if (w->win) SDL_HideWindow(w->win);
+    if (SDL_Window* win = w->win) {
+      auto hide = [win] { SDL_HideWindow(win); };
+      RunSdlPump(hide);
+    }
     return;
   }
   if (!w->win) Create(*w);
@@ -940,8 +947,12 @@ void TSdlBackend::WindowShown(HWND hwnd, bool visible) {
   bool quiet = w->kind == kMenu || w->kind == kTooltip || (ExStyle(hwnd) & WS_EX_NOACTIVATE);
   SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, quiet ? "1" : "0");
   // a hint or a list that took the keyboard would leave it with nobody once it hides
-  if (quiet) ShowWithoutFocus(w->win);
-  else SDL_ShowWindow(w->win);
+  SDL_Window* win = w->win;
+  auto show = [win, quiet] {
+    if (quiet) ShowWithoutFocus(win);
+    else SDL_ShowWindow(win);
+  };
+  if (!RunSdlPump(show)) return;
   if (FramedByDesktop(*w)) KeepClientPlace(*w);
   if (IsIconic(hwnd)) SDL_MinimizeWindow(w->win);
   // Shown maximised (a window that starts so): the desktop sizes it from now on.
@@ -1117,16 +1128,20 @@ void TSdlBackend::ClipboardChanged() {
   SDL_SetClipboardText(lastClipboard_->c_str());
   // The desktop learns the new owner only when the request leaves the connection, which
   // reading events does; a program asked to paste at once must not find the old one.
-  SDL_PumpEvents();
+  PumpDesktop();
 }
 
 void TSdlBackend::PullClipboard() {
   // Ours on the desktop: nothing new (and a text of ours past a request's size would come
   // back through SDL, which takes no incremental transfer, as a few bytes of its size).
   if (x11Clipboard_ && x11Clipboard_->Owns()) return;
-  if (!SDL_HasClipboardText()) return;
-  char* t = SDL_GetClipboardText();
-  std::string text = t ? t : "";
+  // Both wait for the owner's answer reading the desktop's events.
+  char* t = nullptr;
+  auto read = [&t] {
+    if (SDL_HasClipboardText()) t = SDL_GetClipboardText();
+  };
+  if (!RunSdlPump(read) || !t) return;
+  std::string text = t;
   SDL_free(t);
   if (lastClipboard_ && text == *lastClipboard_) return;  // ours, or seen already
   lastClipboard_ = text;
@@ -1340,15 +1355,27 @@ void TSdlBackend::StartX11() {
 }
 
 // Waits for the desktop's events, a wake or the time, without SDL's wait (see StartX11).
+bool TSdlBackend::PollDesktop(SDL_Event& e) {
+  int got = 0;
+  auto poll = [&] { got = SDL_PollEvent(&e); };
+  return RunSdlPump(poll) && got;
+}
+
+void TSdlBackend::PumpDesktop() {
+  auto pump = [] { SDL_PumpEvents(); };
+  RunSdlPump(pump);
+}
+
 bool TSdlBackend::WaitOnX11(int wait, SDL_Event& e) {
-  if (SDL_PollEvent(&e)) return true;
+  if (PollDesktop(e)) return true;
+  if (X11DisplayGone()) return false;
   if (wait == 0) return false;
   // Before our first window the connection is not known yet: it is looked at now and then.
   if (!x11_.Display && (wait < 0 || wait > 10)) wait = 10;
   WaitForX11(x11_, wakeFd_, SessionEndFd(), wait);
   uint64_t woken = 0;
   if (read(wakeFd_, &woken, sizeof woken) < 0) woken = 0;
-  return SDL_PollEvent(&e) != 0;
+  return PollDesktop(e);
 }
 
 void TSdlBackend::FocusGained(HWND hwnd) {
@@ -1485,7 +1512,7 @@ void TSdlBackend::BusyFrame() {
   if (Gone()) return;
   if (!started_) return;
   FlushTitles();
-  SDL_PumpEvents();
+  PumpDesktop();
   SDL_Event got[16];
   std::vector<HWND> exposed;
   for (int n; (n = SDL_PeepEvents(got, 16, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT)) > 0;)
@@ -1552,7 +1579,7 @@ void TSdlBackend::Deliver(int wait) {
     if (e.type == wakeEvent_) wakePending_ = false;
     else HandleEvent(e);
     if (n >= 256 && !keyboard_.Holding()) break;
-    got = SDL_PollEvent(&e);
+    got = PollDesktop(e);
   }
   lookedAt_ = Ticks();
   keyboard_.Flush();

@@ -185,6 +185,10 @@ class TSdlBackend : public TDisplayBackend {
     if (starter_.joinable()) AwaitDisplayStart();
   }
   bool WaitOnX11(int wait, SDL_Event& e);
+  // SDL's reads of the desktop's events, left where the connection is lost (RunSdlPump):
+  // an event taken (false once lost), and the events read into SDL's queue.
+  static bool PollDesktop(SDL_Event& e);
+  static void PumpDesktop();
   // What the desktop sent, turned into the window manager's input; when nothing came,
   // waits up to wait milliseconds for it (negative: no limit).
   void Deliver(int wait);

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
+#include <setjmp.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -60,9 +61,21 @@ int NoteDisplayGone(Display*) {
   return 0;
 }
 
+// Where RunSdlPump runs a pump on this thread, the place it leaves it for; the connection
+// lost there.
+thread_local sigjmp_buf* t_pumpExit = nullptr;
+thread_local Display* t_lostInPump = nullptr;
+
 // Xlib calls it once the handler above returned; where it returns, the connection's
-// calls fail from then on rather than end the program.
-void GoOnWithoutDisplay(Display*, void*) {}
+// calls fail from then on rather than end the program. Inside SDL's pump it does not
+// return (RunSdlPump). No C++ frame lies between: Xlib's and SDL's own are C.
+void GoOnWithoutDisplay(Display* d, void*) {
+  if (sigjmp_buf* exit = t_pumpExit) {
+    t_pumpExit = nullptr;
+    t_lostInPump = d;
+    siglongjmp(*exit, 1);
+  }
+}
 
 // A property of 32-bit items (atoms or windows); empty when absent.
 std::vector<unsigned long> Property32(Display* d, Window w, const char* name, Atom type) {
@@ -147,6 +160,23 @@ void InstallX11ErrorHandler() {
 
 void KeepRunningWithoutX11(void* Display) {
   if (Display) XSetIOErrorExitHandler(static_cast<::Display*>(Display), GoOnWithoutDisplay, nullptr);
+}
+
+bool RunSdlPump(void (*Pump)(void*), void* Arg) {
+  if (g_displayGone) return false;
+  sigjmp_buf exit;
+  if (sigsetjmp(exit, 0) != 0) {
+    // Xlib holds the connection's lock of the caller's (XLockDisplay) for its error
+    // handlers and gives it back only where they return: given back here, a later call on
+    // the connection from another thread does not wait for it for ever.
+    XUnlockDisplay(t_lostInPump);
+    t_lostInPump = nullptr;
+    return false;
+  }
+  t_pumpExit = &exit;
+  Pump(Arg);
+  t_pumpExit = nullptr;
+  return true;
 }
 
 bool X11DisplayGone() { return g_displayGone; }

@@ -24,6 +24,20 @@ void ShowWithoutFocus(SDL_Window* window);
 // where Xlib's own handler would have ended it inside the call that found the loss.
 void InstallX11ErrorHandler();
 void KeepRunningWithoutX11(void* Display);
+// Runs Pump, a call into SDL that reads the desktop's events (SDL_PollEvent,
+// SDL_PumpEvents, a clipboard read that waits for its answer) or waits for one (a window
+// shown or hidden waits for the server to say so), and answers whether it ended by
+// itself. Where the connection KeepRunningWithoutX11 names was lost before, Pump is not
+// run; where it is lost inside, the call is left at once and false answered. SDL went on
+// handling the events it had read with the empty replies of the lost server and crashed
+// (its keyboard's modifier map read through a null), and its waits for an event of a lost
+// server never ended. Pump must hold nothing that needs a destructor (it is left without
+// unwinding).
+bool RunSdlPump(void (*Pump)(void*), void* Arg);
+template <class F>
+bool RunSdlPump(F& Pump) {
+  return RunSdlPump([](void* p) { (*static_cast<F*>(p))(); }, &Pump);
+}
 // Whether an X connection was lost: nothing more may be asked of the server.
 bool X11DisplayGone();
 // The X errors recorded since the start, and the last one in words.

@@ -628,4 +628,74 @@ TEST(SdlApart, ADisplayGoneWhileTheProgramDrawsEndsTheSessionNotTheProgram) {
   kill(server, SIGCONT);
 }
 
+// The steps of a child that starts the desktop apart with a window shown on it; its X
+// connection, -1 where it did not come.
+int StartApartWithAWindow(HWND* Shown) {
+  ResetWindowManager();
+  UseManualClock(false);
+  if (!UseDisplayBackend("sdl", [](const std::string&) {})) return -1;
+  ConfirmDisplayStart();
+  HWND h = CreateWindowExA(0, BluePopupClass("SdlApartLost"), "", WS_POPUP, 10, 10, 200, 100, nullptr, nullptr, nullptr,
+                           nullptr);
+  ShowWindow(h, SW_SHOW);
+  UpdateWindow(h);
+  if (!PumpUntil([&] { return SdlBackend().PresentCount(h) > 0; })) return -1;
+  *Shown = h;
+  return X11ConnectionOf(SdlBackend().SdlWindow(h)).Fd;
+}
+
+// A window shown on a connection already lost, before the program looked at it again:
+// SDL went on with the lost server's empty replies and crashed (where it did not, it
+// waited for ever for the server to say the window was mapped), and the book was never
+// closed. Now the show is left out and the session ends.
+TEST(SdlApart, AWindowShownOnALostConnectionEndsTheSessionNotInAWait) {
+  if (!std::getenv("BRISQUELL_SDL_APART")) GTEST_SKIP() << "runs alone under Xvfb (BRISQUELL_SDL_APART)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(30);  // a wait that does not end ends the child
+        HWND first = nullptr;
+        const int fd = StartApartWithAWindow(&first);
+        if (fd < 0) std::_Exit(3);
+        HWND second = CreateWindowExA(0, BluePopupClass("SdlApartLost"), "", WS_POPUP, 40, 40, 200, 100, nullptr,
+                                      nullptr, nullptr, nullptr);
+        shutdown(fd, SHUT_RDWR);
+        ShowWindow(second, SW_SHOW);
+        if (!PumpUntil([] { return SessionEndRequested(); })) std::_Exit(4);
+        std::fprintf(stderr, "the session ended\n");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "the session ended");
+}
+
+// A call into SDL in which the connection is lost is left at once: SDL handled the events
+// it had read with the lost server's empty replies and crashed (a null modifier map, one
+// display-gone end of the contact book in about twenty-five). The connection's lock Xlib
+// held for its handlers is given back: another thread's call on it returns.
+bool g_wentOn = false;
+int LeaveWhereLost() {
+  alarm(30);
+  HWND shown = nullptr;
+  const int fd = StartApartWithAWindow(&shown);
+  if (fd < 0) return 3;
+  auto* display = static_cast<Display*>(X11ConnectionOf(SdlBackend().SdlWindow(shown)).Display);
+  auto lost = [display, fd] {
+    shutdown(fd, SHUT_RDWR);
+    XSync(display, False);
+    g_wentOn = true;
+  };
+  if (RunSdlPump(lost) || g_wentOn) return 4;
+  auto never = [] { g_wentOn = true; };
+  if (RunSdlPump(never) || g_wentOn) return 5;
+  std::thread other([display] { XFlush(display); });
+  other.join();
+  std::fprintf(stderr, "left where lost\n");
+  return 0;
+}
+TEST(SdlApart, ACallIntoSdlIsLeftWhereItsConnectionIsLost) {
+  if (!std::getenv("BRISQUELL_SDL_APART")) GTEST_SKIP() << "runs alone under Xvfb (BRISQUELL_SDL_APART)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(LeaveWhereLost()), ::testing::ExitedWithCode(0), "left where lost");
+}
+
 }  // namespace
