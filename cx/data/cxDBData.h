@@ -290,6 +290,11 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // The controller stands where the data set's cursor does, and an open edit of the data
   // set is the controller's edit of that record.
   void FollowCursor();
+  // The focus of a loaded controller on the record the data set stands on (FollowCursor's
+  // first part).
+  void FollowCursorPosition();
+  // The data set's insert is the controller's already.
+  bool InsertTaken();
   void BeginDataSetEdit();
   void FocusPendingRows();
   void ReleaseScrolls();
@@ -326,8 +331,10 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool telling_ = false;
   bool changedWhileTelling_ = false;
   uint64_t seenStoreVersion_ = 0;  // the data set's records as the controller last read them
-  // The storage holds a record of an insert, which the data set may since have dropped.
+  // The storage holds a record of an insert, which the data set may since have dropped,
+  // or values of an edit, which it may since have cancelled.
   bool insertCopied_ = false;
+  bool editCopied_ = false;
   // The records changed under an open edit: they are read again once it ends.
   bool reloadOwed_ = false;
   bool focusPending_ = false;

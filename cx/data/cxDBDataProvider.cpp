@@ -234,7 +234,17 @@ void TcxDBDataLink::LayoutChanged() {
   TDataSet* ds = DataSet();
   if (ds && ds->State() == dsInsert) {
     layoutChanged_ = false;
+    // A new record not yet taken goes where the data set stands, after a move made while
+    // the controls were held; an edit of another record the data set ended meanwhile (from
+    // edit to insert the link's editing did not change) is over.
+    if (!provider_->IsGridMode() && !provider_->InsertTaken()) {
+      if (provider_->EditingRecordIndex() != cxNullEditingRecordIndex) provider_->ResetEditing();
+      provider_->FollowCursorPosition();
+    }
     provider_->LinkDataSetChanged();
+    // The values the caller gave the new record while the controls were held were told
+    // to nobody.
+    provider_->RecordChangedNotify(nullptr);
     return;
   }
   layoutChanged_ = false;
@@ -847,7 +857,7 @@ void TcxDBDataProvider::Unfreeze() {
   // The walk of a reload read the records as they stand.
   if (TDataSet* ds = DataSet(); ds && InStructureUpdate()) {
     seenStoreVersion_ = ds->StoreVersion();
-    insertCopied_ = false;
+    insertCopied_ = editCopied_ = false;
   }
   TcxCustomDataProvider::Unfreeze();
   EndWork();
@@ -942,7 +952,8 @@ void TcxDBDataProvider::EnableOwedControls() {
 bool TcxDBDataProvider::TakeChangeAfterDisable(bool AWasDisabled, bool ALayout) {
   TDataSet* ds = DataSet();
   if (!ds || (!AWasDisabled && !telling_)) return false;
-  if (!ALayout && ds->Active() && ds->StoreVersion() == seenStoreVersion_ && !insertCopied_ && !reloadOwed_) {
+  if (!ALayout && ds->Active() && ds->StoreVersion() == seenStoreVersion_ && !insertCopied_ && !editCopied_ &&
+      !reloadOwed_) {
     // No record changed since the controller read them (the controls were disabled for
     // a walk); only the cursor may have moved.
     FollowCursor();
@@ -967,12 +978,26 @@ void TcxDBDataProvider::ReloadAfterChange() {
   LayoutChanged(dlcLayout | dlcStructure);
 }
 
+void TcxDBDataProvider::FollowCursorPosition() {
+  // Keys find the record the data set stands on again (ResetDataSetCurrent). Without them,
+  // the records as they were read (nothing changed since) lie in the data set's order, and
+  // its record number names the one: a move made while the controls were held left the
+  // focus where it was.
+  TDataSet* ds = DataSet();
+  TcxDBDataController* c = DBDataController();
+  // (A new record's number is that of the record it goes before.)
+  if (ds && ds->Active() && !c->IsKeyNavigation() && !c->IsDetailMode() && ds->IsSequenced() &&
+      ds->StoreVersion() == seenStoreVersion_ && ds->RecNo() > 0)
+    currentRecordIndex_ = std::min(ds->RecNo() - 1, std::max(c->GetRecordCount() - 1, 0));
+  SyncFocusedRecord(0);
+}
+
 void TcxDBDataProvider::FollowCursor() {
+  TDataSet* ds = DataSet();
   if (IsGridMode()) LinkDataSetChanged();
-  else SyncFocusedRecord(0);
+  else FollowCursorPosition();
   // An edit begun while the controls were held is told before the cursor's moves: it
   // belongs to the record the data set now stands on, with the values set meanwhile.
-  TDataSet* ds = DataSet();
   if (!ds || !IsEditState(ds->State()) || !IsSyncMode() || !IsDataAvailable()) return;
   if (ds->State() == dsInsert) {
     TakeDataSetInsert();
@@ -1157,6 +1182,9 @@ void TcxDBDataProvider::UpdateEditingRecord() {
   if (!IsGridMode()) {
     TOwned<TcxValueDefReader> reader(GetValueDefReaderClass()());
     c->DataStorage()->ReadRecordFromReader(record, reader.get(), true);
+    // The record holds values the data set may yet drop (a cancel while the controls are
+    // held): the store's version no longer says that the records are as read.
+    editCopied_ = true;
   }
   c->DataChanged(dcRecord, -1, record);
 }
@@ -1173,6 +1201,9 @@ void TcxDBDataProvider::CopyInsertedRecord() {
   // A cancel while the controls are held leaves the store as it was, and the record with
   // the controller: only a reload takes it out.
   if (!IsGridMode()) insertCopied_ = true;
+  // The data set stands on the new record now: a move measured from the record it stood
+  // on before (a press on another row) went one record short after the post.
+  if (!IsGridMode() && EditingRecordIndex() >= 0) currentRecordIndex_ = EditingRecordIndex();
 }
 
 void TcxDBDataProvider::LinkDataSetChanged() {
@@ -1229,11 +1260,12 @@ void TcxDBDataProvider::LinkDataSetChanged() {
 }
 
 // The data set's insert becomes the controller's, unless it already is.
+bool TcxDBDataProvider::InsertTaken() { return inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex; }
+
 void TcxDBDataProvider::TakeDataSetInsert() {
   TcxDBDataController* c = DBDataController();
   TDataSet* ds = DataSet();
-  if (ds && ds->State() == dsInsert && !insertingFlag_ &&
-      !(inserting_ && EditingRecordIndex() != cxNullEditingRecordIndex) && !c->IsDetailTemplate() &&
+  if (ds && ds->State() == dsInsert && !insertingFlag_ && !InsertTaken() && !c->IsDetailTemplate() &&
       (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
     CopyInsertedRecord();
 }
@@ -1241,7 +1273,12 @@ void TcxDBDataProvider::TakeDataSetInsert() {
 void TcxDBDataProvider::LinkEditingChanged() {
   TDataSet* ds = DataSet();
   auto clear = Finally([this] { inSetDataSource_ = false; });
-  if (!IsSyncMode()) return;
+  if (!IsSyncMode()) {
+    // A data set that closes takes its edit with it: an insert left open here kept the
+    // next one, once it opened again, from being taken.
+    if (!dataLink_->Active()) ResetEditing();
+    return;
+  }
   if (dataLink_->Active() && ds && IsEditState(ds->State())) {
     if (ds->State() == dsEdit) {
       BeginDataSetEdit();

@@ -169,6 +169,21 @@ TcxCustomGridRecord* TcxCustomGridTableController::GetFocusedRecord() {
 }
 
 void TcxCustomGridTableController::FocusRecord(TcxCustomGridRecord* ARecord) {
+  // An untouched new record that the move gives up takes its row from under the others:
+  // it goes first, and the rows below it move up into its place, so that a press lands on
+  // the record its row showed.
+  TcxCustomDataController* data = GetDataController();
+  const int newRow = GetFocusedRecordIndex();
+  if (ARecord && !ARecord->IsFocused() && newRow >= 0 && !data->IsGridMode() &&
+      (data->GetEditState() & (dceInsert | dceChanging | dceModified)) == dceInsert) {
+    int index = ARecord->Index;
+    TTableViewGuard guard(GetTableView());
+    data->Cancel();
+    if (!guard.Alive()) return;
+    if (index > newRow) --index;
+    TcxCustomGridTableViewData* rows = GetViewData();
+    ARecord = rows->IsRecordIndexValid(index) ? rows->GetRecord(index) : nullptr;
+  }
   ChangeFocusedRecordIndex(ARecord ? ARecord->Index : -1);
 }
 

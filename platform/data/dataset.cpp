@@ -1198,7 +1198,13 @@ void TDataSet::Refresh() {
   if (alive.Gone() || !ResumeAfterHandler()) return;
   TDataRow* cur = CurrentRow();
   const int64_t key = cur ? cur->Key : 0;
+  const int64_t serial = cur ? cur->Serial : 0;
   const int pos = cur ? cur->Pos : 0;
+  // A bookmark names its record for as long as the data set stays open: the records read
+  // again that carry a key keep the bookmarks they had.
+  std::unordered_map<int64_t, int64_t> serialOfKey;
+  for (const TDataRow* r : rows_)
+    if (r->Key != 0) serialOfKey.emplace(r->Key, r->Serial);
   window_.clear();
   {
     // A reading or an order that raises leaves the records it has shown from the first.
@@ -1209,10 +1215,19 @@ void TDataSet::Refresh() {
       DataEvent(deDataSetChange, 0);
     });
     InternalRefresh();
+    KeepSerials(serialOfKey);
     BuildOrder();
   }
   int newPos = pos;
   auto find = [&] {
+    // The record itself, where the reading kept it (records without a key, as an
+    // in-memory data set's): found by its place, it was another once a filter that now
+    // refuses a record before it had taken that one out.
+    if (TDataRow* r = RowOfSerial(serial); serial != 0 && r && r->Pos >= 0) {
+      newPos = r->Pos;
+      return true;
+    }
+    if (key == 0) return false;
     for (TDataRow* r : order_)
       if (r->Key == key) {
         newPos = r->Pos;
@@ -1221,7 +1236,7 @@ void TDataSet::Refresh() {
     return false;
   };
   // The record may lie among those still to come.
-  if (key != 0 && !find() && rowsPending_) {
+  if (!find() && key != 0 && rowsPending_) {
     NeedPendingRows();
     find();
   }
@@ -1231,6 +1246,30 @@ void TDataSet::Refresh() {
   if (alive.Gone()) return;
   DataEvent(deDataSetChange, 0);
   if (!alive.Gone()) DoEvent(AfterRefresh);
+}
+
+void TDataSet::KeepSerials(const std::unordered_map<int64_t, int64_t>& SerialOfKey) {
+  if (SerialOfKey.empty()) return;
+  const int64_t fresh = serialBase_;
+  int64_t lowest = fresh;
+  bool kept = false;
+  for (TDataRow* r : rows_) {
+    auto it = r->Key != 0 ? SerialOfKey.find(r->Key) : SerialOfKey.end();
+    if (it == SerialOfKey.end()) continue;
+    kept = kept || it->second != r->Serial;
+    r->Serial = it->second;
+    lowest = std::min(lowest, it->second);
+  }
+  if (!kept) return;
+  // The records new to the reading take serials of their own from where the reading's
+  // began, never given before: a bookmark of a record gone names none.
+  int64_t next = fresh;
+  for (TDataRow* r : rows_)
+    if (r->Serial >= fresh) r->Serial = next++;
+  nextSerial_ = next;
+  serialBase_ = lowest;
+  bySerial_.assign(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
+  for (TDataRow* r : rows_) bySerial_[static_cast<size_t>(r->Serial - serialBase_)] = r;
 }
 
 // --- Bookmarks

@@ -1241,6 +1241,9 @@ class TDataSet : public TComponent {
   int RowIndexOfBookmark(const TBookmark& b) const;
   TDataRow* RowOfBookmark(const TBookmark& b) const;
   TDataRow* RowOfSerial(int64_t Serial) const;
+  // After the records were read again: those whose key names a record of before (key ->
+  // its serial) take that record's serial, so that its bookmarks still name it.
+  void KeepSerials(const std::unordered_map<int64_t, int64_t>& SerialOfKey);
   // After a handler of an event fired before a move: false when the handler closed the
   // data set; what it began editing is posted first.
   bool ResumeAfterHandler();

@@ -203,7 +203,8 @@ void TypeOfDecl(const char* declared, bool autoinc, TFieldType& type, int& size)
   } else if (has("CHAR") || has("TEXT") || has("STRING")) {
     type = ftString;
     if (size <= 0) size = 255;
-  } else if (has("BIGINT") || has("INT64") || has("LARGEINT")) type = ftLargeint;
+  } else if (has("BINARY")) type = ftBlob;  // LONGBINARY names LONG too, which is an integer
+  else if (has("BIGINT") || has("INT64") || has("LARGEINT")) type = ftLargeint;
   else if (has("SMALLINT") || has("SHORT") || has("INT2")) type = ftSmallint;
   else if (has("TINYINT") || has("BYTE")) type = ftWord;
   else if (has("INT") || has("LONG")) type = ftInteger;

@@ -141,6 +141,8 @@ void CloseX11Display(void* Display) {
 void InstallX11ErrorHandler() {
   XSetErrorHandler(RecordError);
   XSetIOErrorHandler(NoteDisplayGone);
+  // A write to a display that is gone must reach NoteDisplayGone, not end the program.
+  IgnoreBrokenPipes();
 }
 
 void KeepRunningWithoutX11(void* Display) {

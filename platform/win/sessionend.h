@@ -7,8 +7,13 @@
 #pragma once
 
 // From now on SIGTERM, SIGHUP and SIGINT ask for the session's end instead of killing the
-// program.
+// program, and broken pipes are ignored (IgnoreBrokenPipes).
 void CatchSessionEndSignals();
+// A write to a reader that is gone (the display's socket after its server ended, a
+// session's log) fails with EPIPE for its caller to handle (Xlib's error handler ends the
+// session) instead of killing the program with SIGPIPE, which left the book in clear. A
+// handler the program set itself is kept.
+void IgnoreBrokenPipes();
 // Asks for the session's end. Async-signal-safe; any thread; once asked, asking again
 // changes nothing.
 void RequestSessionEnd();

@@ -40,11 +40,14 @@ std::string Program() {
   return p ? p : "";
 }
 
-// How the session ends.
-enum TEnd { kTerm, kHangUp, kInterrupt, kDisplayGone };
-const TEnd kEnds[] = {kTerm, kHangUp, kInterrupt, kDisplayGone};
+// How the session ends. With the display the session's log may go too (the program's
+// output read by the session that ended): the program's words about the lost display
+// then met a pipe nobody read, and SIGPIPE killed it in the middle of its close.
+enum TEnd { kTerm, kHangUp, kInterrupt, kDisplayGone, kDisplayAndLogGone };
+const TEnd kEnds[] = {kTerm, kHangUp, kInterrupt, kDisplayGone, kDisplayAndLogGone};
 const char* EndName(TEnd End) {
-  static const char* const names[] = {"SIGTERM", "SIGHUP", "SIGINT", "the display gone"};
+  static const char* const names[] = {"SIGTERM", "SIGHUP", "SIGINT", "the display gone",
+                                      "the display and the session's log gone"};
   return names[End];
 }
 
@@ -113,7 +116,8 @@ class SessionEndXvfb : public AppTest {
     WriteIni("[Book]\nQ_All=1\nWidth=700\nHeight=500\nLeft=30\nTop=40\nGroup=2\n");
   }
 
-  // The program started on the server, its words kept in callmere.log.
+  // The program started on the server, its words kept in callmere.log, or read from a pipe
+  // by the test where the session's log goes at the end.
   void Launch() {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -125,11 +129,19 @@ class SessionEndXvfb : public AppTest {
     const std::string program = HostPath(Dir()) + "callmere", log = HostPath(Dir()) + "callmere.log";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipeEnds[2] = {-1, -1};
+    if (end_ == kDisplayAndLogGone) {
+      ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+      logReader_ = pipeEnds[0];
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   }
   std::string Log() {
     std::ifstream in(HostPath(Dir()) + "callmere.log");
@@ -242,7 +254,8 @@ class SessionEndXvfb : public AppTest {
   // The session ends, a second signal following the first at once: it must start no
   // second close.
   void End(TEnd End) {
-    if (End == kDisplayGone) {
+    if (End == kDisplayAndLogGone) CloseLog();
+    if (End == kDisplayGone || End == kDisplayAndLogGone) {
       x_->Close();
       server_->Kill();
       return;
@@ -261,7 +274,12 @@ class SessionEndXvfb : public AppTest {
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << Log();
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Log();
   }
+  void CloseLog() {
+    if (logReader_ >= 0) close(logReader_);
+    logReader_ = -1;
+  }
   void Stop() {
+    CloseLog();
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -298,6 +316,7 @@ class SessionEndXvfb : public AppTest {
       const std::function<void()>& Moment, const std::function<void()>& Check = [] {}) {
     for (TEnd end : kEnds) {
       SCOPED_TRACE(EndName(end));
+      end_ = end;
       Prepare();
       ASSERT_NO_FATAL_FAILURE(Open());
       ASSERT_NO_FATAL_FAILURE(Moment());
@@ -315,6 +334,8 @@ class SessionEndXvfb : public AppTest {
   std::optional<TXClient> x_;
   pid_t pid_ = -1;
   unsigned long mainWindow_ = 0;
+  TEnd end_ = kTerm;
+  int logReader_ = -1;  // the session's log where the test reads it
 };
 
 TEST_F(SessionEndXvfb, WhileIdle) {

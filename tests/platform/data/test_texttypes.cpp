@@ -150,4 +150,25 @@ TEST(TextAffinity, TheDeclaredTypesOfTheNamedColumnsGetText) {
     EXPECT_FALSE(KeepsText(numbers)) << numbers;
 }
 
+// The field type each declared type stands for. Before: LONGBINARY (Jet's binary column)
+// named LONG, and its column was read as an integer field.
+TEST(DeclaredTypes, EachStandsForItsField) {
+  const struct Case {
+    const char* declared;
+    TFieldType type;
+  } cases[] = {
+      {"INTEGER", ftInteger},   {"LONG", ftInteger},      {"SMALLINT", ftSmallint}, {"TINYINT", ftWord},
+      {"BIGINT", ftLargeint},   {"BIT", ftBoolean},       {"DOUBLE", ftFloat},      {"CURRENCY", ftBCD},
+      {"DATETIME", ftDateTime}, {"MEMO", ftMemo},         {"LONGTEXT", ftMemo},     {"VARCHAR(10)", ftString},
+      {"LONGBINARY", ftBlob},   {"VARBINARY(8)", ftBlob}, {"BLOB", ftBlob},         {"IMAGE", ftBlob},
+      {"GUID", ftGuid},         {"", ftUnknown},
+  };
+  for (const Case& c : cases) {
+    TFieldType type = ftUnknown;
+    int size = 0;
+    TypeOfDecl(c.declared, false, type, size);
+    EXPECT_EQ(type, c.type) << c.declared;
+  }
+}
+
 }  // namespace

@@ -6,11 +6,14 @@
 #include "platform/host/sdl.h"
 #include "platform/host/sdl_x11.h"
 #include "platform/win/input.h"
+#include "platform/win/sessionend.h"
 #include "platform/win/winuser.h"
 #include "tests/support/build_kind.h"
 #include "tools/demo/demo_window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -572,6 +575,57 @@ TEST(SdlApart, ADisplayThatDoesNotAnswerEndsTheProgram) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(2), "told: No display is available: ");
+}
+
+// The process of the X server a connection leads to (-1: not known).
+pid_t ServerOf(int Fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return Fd >= 0 && getsockopt(Fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0 ? peer.pid : -1;
+}
+
+// The display gone while the program draws: a write that met the closed connection raised
+// SIGPIPE, which killed the program before Xlib's error handler could end the session (the
+// contact book stayed deciphered on disk; one display-gone end in about a hundred of the
+// contact book's). A server that goes between the library's look at the socket and its
+// write is made here: the server stopped, the connection shut for writing, a paint.
+TEST(SdlApart, ADisplayGoneWhileTheProgramDrawsEndsTheSessionNotTheProgram) {
+  if (!std::getenv("BRISQUELL_SDL_APART")) GTEST_SKIP() << "runs alone under Xvfb (BRISQUELL_SDL_APART)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Display* look = XOpenDisplay(nullptr);
+  ASSERT_NE(look, nullptr);
+  const pid_t server = ServerOf(ConnectionNumber(look));
+  XCloseDisplay(look);
+  ASSERT_GT(server, 0);
+  EXPECT_EXIT(
+      {
+        ResetWindowManager();
+        UseManualClock(false);
+        if (!UseDisplayBackend("sdl", [](const std::string&) {})) std::_Exit(3);
+        ConfirmDisplayStart();
+        HWND h = CreateWindowExA(0, BluePopupClass("SdlApartGone"), "", WS_POPUP, 10, 10, 600, 400, nullptr, nullptr,
+                                 nullptr, nullptr);
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BandProc));
+        ShowWindow(h, SW_SHOW);
+        UpdateWindow(h);
+        if (!PumpUntil([&] { return SdlBackend().PresentCount(h) > 0; })) std::_Exit(4);
+        const int fd = X11ConnectionOf(SdlBackend().SdlWindow(h)).Fd;
+        if (ServerOf(fd) != server || kill(server, SIGSTOP) != 0) std::_Exit(5);
+        shutdown(fd, SHUT_WR);
+        for (COLORREF c : {RGB(250, 0, 0), RGB(0, 250, 0), RGB(250, 250, 0)}) {
+          g_bandColor = c;
+          InvalidateRect(h, nullptr, FALSE);
+          UpdateWindow(h);
+          PumpUntil([] { return SessionEndRequested(); }, 50);
+        }
+        kill(server, SIGCONT);
+        if (!PumpUntil([] { return SessionEndRequested(); })) std::_Exit(6);
+        std::fprintf(stderr, "the session ended\n");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "the session ended");
+  // The program killed while the server was stopped: the other tests need it.
+  kill(server, SIGCONT);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Seeded random sequences of a caller's steps on a data set alone, in memory and on a
+// database table: open, close, append, insert, edit, post, cancel, delete, the moves,
+// bookmarks, Locate, the filter, the sort and held controls, every field type with Null
+// among the values; each step checked against a small model. The longer runs are
+// scripts/sequences.sh's; each sequence they found stands below as a test of its own.
+#include "tests/support/sequences/datasetsubject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+std::unique_ptr<TSeqSubject> MakeDataSet(const TSeqStart& Start) { return std::make_unique<TSeqDataSetSubject>(Start); }
+
+class DataSetSequences : public ::testing::Test {
+ protected:
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(MakeDataSet, Start, Steps); }
+};
+
+// Empty, one, two, three records and more than a link's rows, in memory and on a table.
+const TSeqStart kStarts[] = {{kInMemory, 0}, {kInMemory, 1},   {kInMemory, 2},   {kInMemory, 3},
+                             {kInMemory, 8}, {kOnDatabase, 0}, {kOnDatabase, 3}, {kOnDatabase, 8}};
+
+class DataSetSeeds : public DataSetSequences, public ::testing::WithParamInterface<TSeqStart> {};
+
+TEST_P(DataSetSeeds, StayWithTheModel) {
+  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, GetParam(), {1, 2, 3, 4, 5, 6, 7, 8}, 2000, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, DataSetSeeds, ::testing::ValuesIn(kStarts));
+
+// Before: a query's Refresh read its records anew under new bookmarks, and one kept before
+// it named no record ("Record not found").
+TEST_F(DataSetSequences, ABookmarkKeptOverARefreshNamesItsRecord) {
+  const std::vector<TSeqSteps> between = {
+      {},
+      {{kEdit}, {kSetValue, 2, 3}, {kPost}},
+      {{kAppend}, {kSetValue, 0, 50}, {kPost}},
+      {{kInsert}, {kPost}},
+      {{kLast}, {kDelete}},
+      {{kFirst}, {kDelete}},
+      {{kSort, 2}},
+      {{kFilterText, 0}, {kFilterOn}},
+  };
+  // (records, the record kept)
+  for (auto [records, at] : {std::pair{1, 1}, {3, 1}, {3, 3}, {8, 5}})
+    for (const TSeqSteps& steps : between) {
+      TSeqSteps all{{kRecNo, at}, {kKeepBookmark, 0}};
+      all.insert(all.end(), steps.begin(), steps.end());
+      all.insert(all.end(), {{kRefresh}, {kGotoBookmark, 0}, {kRefresh}, {kFirst}, {kGotoBookmark, 0}});
+      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+      Replay({kOnDatabase, records}, all);
+    }
+}
+
+// Before: Refresh found an in-memory data set's record by its place, and stood on another
+// once the records before it that the filter now refused had dropped out.
+TEST_F(DataSetSequences, ARefreshStaysOnTheRecordItStoodOn) {
+  for (int records : {1, 2, 3, 8})
+    for (int filter : {0, 1, 3})
+      for (int at : {1, 2, 3}) {
+        const TSeqSteps steps{
+            {kFilterText, filter}, {kFilterOn}, {kInsert}, {kPost},   {kEdit}, {kSetValue, 2, 6}, {kPost},
+            {kRecNo, at},          {kRefresh},  {kNext},   {kRefresh}};
+        SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+        Replay({kInMemory, records}, steps);
+      }
+}
+
+TEST_F(DataSetSequences, Seed1788) {
+  Replay({kInMemory, 8}, {{kFilterText, 3}, {kFilterOn}, {kInsert}, {kPost}, {kRecNo, 3}, {kRefresh}});
+}
+
+TEST_F(DataSetSequences, Seed1216) {
+  Replay({kInMemory, 0}, {{kFilterText, 1},
+                          {kAppend},
+                          {kSetValue, 15, 0},
+                          {kFilterOn},
+                          {kInsert},
+                          {kSetValue, 2, 4},
+                          {kAppend},
+                          {kPost},
+                          {kMoveBy, -2},
+                          {kNext},
+                          {kRefresh}});
+}
+
+// scripts/sequences.sh runs it for as long as it is asked to.
+TEST_F(DataSetSequences, DISABLED_LongRun) {
+  if (!RunLongSeqSeeds("DataSetSequences", MakeDataSet, {std::begin(kStarts), std::end(kStarts)}, 600))
+    GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
+}
+
+}  // namespace
