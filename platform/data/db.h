@@ -1085,7 +1085,7 @@ class TDataSet : public TComponent {
   void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
   static void Publish(TPublisher<TDataSet>& p);
 
-  // A parsed Filter expression.
+  // A parsed Filter expression (dataset_filter.h).
   struct TFilterExpr;
 
  protected:

@@ -1,0 +1,242 @@
+// TDataSet's readings of its visible records for work over all of them (a grid's fit, the
+// workbook's export): the current record stays where it is, and storage shared with other
+// data sets is read in place, a column at a time, without making the records' values.
+#include "platform/data/db.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+bool TDataSet::CanReadRecords() const {
+  return state_ == dsBrowse && calcFieldCount_ == 0 && !BeforeScroll && !AfterScroll;
+}
+
+const std::vector<uint32_t>& TDataSet::VisibleSharedRows() const {
+  // Values not read yet, or records to come on rows not known yet, are read first.
+  if (readRows_ != SIZE_MAX || (rowsPending_ && !PendingRowsKnown())) ReadAllRows();
+  // Every record shown, each on the shared row the search gave it: their rows are the
+  // search's, whatever order shows them.
+  if (order_.size() == rows_.size() && sharedPlaced_ && placedShared_.size() == rows_.size()) {
+    sharedOrderVersion_ = 0;
+    ownVisible_.clear();
+    if (!rowsPending_) return placedShared_;
+    if (pendingMade_ == rows_.size() && std::equal(placedShared_.begin(), placedShared_.end(), pendingShared_.begin()))
+      return pendingShared_;
+  }
+  if (sharedOrderVersion_ != storeVersion_) {
+    sharedOrderVersion_ = storeVersion_;
+    sharedOrder_.clear();
+    ownVisible_.clear();
+    const size_t toCome = rowsPending_ ? pendingShared_.size() - pendingMade_ : 0;
+    sharedOrder_.reserve(order_.size() + toCome);
+    for (const TDataRow* r : order_) {
+      if (r->Shared >= 0) sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
+      else ownVisible_.push_back(r);
+    }
+    // Records to come are shown only in the plain order, after those made.
+    if (toCome) sharedOrder_.insert(sharedOrder_.end(), pendingShared_.begin() + pendingMade_, pendingShared_.end());
+  }
+  return sharedOrder_;
+}
+
+void TDataSet::VisitRecordValues(const TField* Field, const std::function<void(const TStoredValue&)>& Visit) const {
+  const int idx = Field->valueIndex_;
+  if (idx < 0 || Field->fieldNo_ == 0) return;
+  const std::vector<uint32_t>& rows = VisibleSharedRows();
+  for (const TDataRow* r : ownVisible_) {
+    const Variant& v = r->Values[static_cast<size_t>(idx)];
+    TStoredValue s;
+    if (const AnsiString* text = v.StrData()) {
+      s.Text = text->data();
+      s.Size = text->size();
+    } else {
+      s.Value = &v;
+    }
+    Visit(s);
+  }
+  if (rows.empty()) return;
+  // Shared values are read in the order of their storage rather than jumping about it.
+  const TSharedColumn* column = sharedColumns_[static_cast<size_t>(idx)];
+  const size_t stored = column->Rows();
+  std::vector<uint64_t> shared((stored + 63) / 64, 0);
+  for (const uint32_t row : rows)
+    if (row < stored) shared[row >> 6] |= uint64_t(1) << (row & 63);
+  for (size_t w = 0; w < shared.size(); ++w)
+    for (uint64_t bits = shared[w]; bits; bits &= bits - 1) {
+      const size_t row = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      static const Variant null = Null();
+      TStoredValue s;
+      if (column->IsNull(row)) s.Value = &null;
+      else if (!column->Text(row, s.Text, s.Size)) s.Value = &column->Value(row);
+      Visit(s);
+    }
+}
+
+void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*>& Fields) const {
+  WriteRecordLines(Fields, [&To](size_t Bytes) {
+    const size_t base = To.size();
+    To.resize(base + Bytes);
+    return To.data() + base;
+  });
+}
+
+void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
+                                const std::function<char*(size_t Bytes)>& Room) const {
+  const size_t width = Fields.size();
+  auto stored = [](const TField* f) { return f->valueIndex_ >= 0 && f->fieldNo_ != 0; };
+  auto column = [&](size_t k) { return sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)]; };
+  const std::vector<uint32_t>& rows = VisibleSharedRows();
+  // Records still to come follow those made in the plain order: their lines are their
+  // shared rows', without the records (made first, a million of them stood beside the
+  // lines' places).
+  const uint32_t* toCome = PendingRowsKnown() ? pendingShared_.data() + pendingMade_ : nullptr;
+  const size_t comeCount = toCome ? pendingShared_.size() - pendingMade_ : 0;
+  const size_t span = rows.empty() ? 0 : size_t(*std::max_element(rows.begin(), rows.end())) + 1;
+  // Each shared row's bytes, then where its line's next text goes: the texts are read a
+  // column at a time, the storage's own way, and put straight into their lines.
+  std::vector<size_t> at(span, 0);
+  for (size_t k = 0; k < width && span; ++k)
+    if (stored(Fields[k]))
+      column(k)->VisitTexts(rows, [&at](uint32_t Row, const char*, size_t Size) { at[Row] += Size; });
+  AnsiString converted;
+  auto own = [&](const TDataRow& r, size_t k) -> std::string_view {
+    if (!stored(Fields[k])) return {};
+    const Variant& v = r.Values[static_cast<size_t>(Fields[k]->valueIndex_)];
+    if (const AnsiString* s = v.StrData()) return *s;
+    if (v.IsNull() || v.IsEmpty()) return {};
+    converted = VarToStr(v);
+    return converted;
+  };
+  const size_t lineEnd = kRecordLineEnd.size();
+  size_t total = 0;
+  for (const TDataRow* r : order_) {
+    total += width + lineEnd;
+    if (r->Shared >= 0) total += at[static_cast<size_t>(r->Shared)];
+    else
+      for (size_t k = 0; k < width; ++k) total += own(*r, k).size();
+  }
+  for (size_t i = 0; i < comeCount; ++i) total += width + lineEnd + at[toCome[i]];
+  char* const out = Room(total);
+  // The lines placed in order; a record's own values written at once. A shared row that
+  // two records showed would be one line copied.
+  constexpr size_t kUnplaced = SIZE_MAX;
+  std::vector<size_t> placed(span, kUnplaced);
+  struct TAgain {
+    size_t To, From, Bytes;
+  };
+  std::vector<TAgain> again;
+  size_t pos = 0;
+  auto sharedLine = [&](uint32_t s) {
+    const size_t bytes = at[s] + width;
+    if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
+    else placed[s] = pos;
+    pos += bytes;
+  };
+  auto endLine = [&] {
+    std::memcpy(out + pos, kRecordLineEnd.data(), lineEnd);
+    pos += lineEnd;
+  };
+  for (const TDataRow* r : order_) {
+    if (r->Shared < 0) {
+      for (size_t k = 0; k < width; ++k) {
+        const std::string_view t = own(*r, k);
+        if (!t.empty()) std::memcpy(out + pos, t.data(), t.size());
+        pos += t.size();
+        out[pos++] = kRecordTextEnd;
+      }
+    } else {
+      sharedLine(static_cast<uint32_t>(r->Shared));
+    }
+    endLine();
+  }
+  for (size_t i = 0; i < comeCount; ++i) {
+    sharedLine(toCome[i]);
+    endLine();
+  }
+  // From here at[row] is where the row's next text goes (none for a row no record shows).
+  for (const uint32_t row : rows) at[row] = placed[row];
+  placed = {};
+  for (size_t k = 0; k < width && span; ++k) {
+    if (!stored(Fields[k])) {
+      for (const uint32_t row : rows)
+        if (at[row] != kUnplaced) out[at[row]++] = kRecordTextEnd;
+      continue;
+    }
+    column(k)->VisitTexts(rows, [&](uint32_t Row, const char* Text, size_t Size) {
+      size_t& to = at[Row];
+      if (to == kUnplaced) return;
+      if (Size) std::memcpy(out + to, Text, Size);
+      to += Size;
+      out[to++] = kRecordTextEnd;
+    });
+  }
+  for (const TAgain& a : again) std::memcpy(out + a.To, out + a.From, a.Bytes);
+}
+
+void TSharedColumn::VisitTexts(const std::vector<uint32_t>& Rows,
+                               const std::function<void(uint32_t Row, const char*, size_t)>& Visit) const {
+  for (const uint32_t r : Rows) {
+    const char* text;
+    size_t size;
+    if (IsNull(r)) {
+      Visit(r, "", 0);
+    } else if (Text(r, text, size)) {
+      Visit(r, text, size);
+    } else {
+      const Variant& v = Value(r);
+      const AnsiString s = v.IsEmpty() ? AnsiString() : VarToStr(v);
+      Visit(r, s.data(), s.size());
+    }
+  }
+}
+
+void TSharedColumn::MeasureTexts(int32_t* Width, const std::function<int(const char*, size_t)>& Measure,
+                                 TCharAdvances*) const {
+  for (size_t r = 0; r < Rows(); ++r) {
+    if (Width[r] >= 0) continue;
+    const char* text;
+    size_t size;
+    if (IsNull(r)) {
+      Width[r] = Measure("", 0);
+    } else if (Text(r, text, size)) {
+      Width[r] = Measure(text, size);
+    } else {
+      const Variant& v = Value(r);
+      const AnsiString s = v.IsEmpty() ? AnsiString() : VarToStr(v);
+      Width[r] = Measure(s.data(), s.size());
+    }
+  }
+}
+
+bool TDataSet::StoredColumn(const TField* Field, TStoredColumn& Stored) const {
+  const int idx = Field->valueIndex_;
+  if (idx < 0 || Field->fieldNo_ == 0 || sharedColumns_.empty()) return false;
+  // Read by the shared rows, whatever made the records and whether they are made yet;
+  // reading the rest of the rows first may move the records to other storage.
+  Stored.Rows = &VisibleSharedRows();
+  Stored.Column = sharedColumns_[static_cast<size_t>(idx)];
+  Stored.Own.clear();
+  for (const TDataRow* r : ownVisible_) Stored.Own.push_back(&r->Values[static_cast<size_t>(idx)]);
+  return true;
+}
+
+const std::vector<uint64_t>& TDataSet::StoredRowSet(const TStoredColumn& Of, size_t Rows) const {
+  if (sharedSetVersion_ != storeVersion_ || sharedSet_.size() * 64 < Rows) {
+    sharedSetVersion_ = storeVersion_;
+    sharedSet_.assign((Rows + 63) / 64, 0);
+    for (const uint32_t row : *Of.Rows)
+      if (row < Rows) sharedSet_[row >> 6] |= uint64_t(1) << (row & 63);
+  }
+  return sharedSet_;
+}
+
+const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
+  static const Variant null = Null();
+  const int idx = Field->valueIndex_;
+  NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
+  if (idx < 0 || Field->fieldNo_ == 0 || Index < 0 || Index >= static_cast<int>(order_.size())) return null;
+  return RowValue(*order_[static_cast<size_t>(Index)], idx);
+}
