@@ -170,13 +170,18 @@ class SessionEndXvfb : public AppTest {
         },
         ms);
   }
-  // A window other than the main one has the keys, and not the one that had them before.
+  // A window of the program's other than the main one has the keys, and not the one that
+  // had them before. Between two windows the keys may rest on the root window (no window
+  // manager runs here), where a key typed is lost: that is no window of the program's.
   unsigned long NewWindowWithKeyboard(unsigned long Before) {
     unsigned long found = 0;
     testsupport::PollUntil(
         [&] {
           const unsigned long f = x_->Focus();
-          found = f > 1 && f != Before && f != x_->Titled(AnsiToUtf8(kMainCaption)) ? f : 0;
+          found = 0;
+          if (f <= 1 || f == Before || f == x_->Titled(AnsiToUtf8(kMainCaption))) return false;
+          for (const TXTopWindow& w : x_->Windows())
+            if (w.Window == f && !w.Popup) found = f;
           return found != 0;
         },
         20000);
