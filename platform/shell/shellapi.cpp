@@ -3,6 +3,7 @@
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,8 +27,20 @@ bool Spawn(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (std::string& a : full) args.push_back(a.data());
   args.push_back(nullptr);
+  // An ignored signal stays ignored across exec: the program ignores broken pipes (see
+  // IgnoreBrokenPipes), the programs it starts must not, or a pipeline of theirs whose
+  // reader ends never does.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, args.data(), environ) != 0) return false;
+  const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attr, args.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
