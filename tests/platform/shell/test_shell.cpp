@@ -25,7 +25,9 @@ class Shell : public ::testing::Test {
   void SetUp() override {
     g_spawned.clear();
     SetSpawnHook(&Record);
-    dir_ = IncludeTrailingPathDelimiter(GetCurrentDir()) + "shell_test/";
+    // One folder a test: CTest runs the tests side by side, and each removes its own.
+    dir_ = IncludeTrailingPathDelimiter(GetCurrentDir()) + "shell_test_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     ForceDirectories(dir_);
   }
   // The folder lies in the working directory, which is the source tree when the program
