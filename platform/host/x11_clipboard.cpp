@@ -239,7 +239,10 @@ void TX11Clipboard::Run() {
     const int64_t now = NowMs();
     for (size_t i = under_.size(); i-- > 0;)
       if (under_[i]->Deadline <= now) Drop(i);
-    XFlush(d);
+    // A request that came while the flush wrote (a given-up transfer's last words) is read
+    // with the write into the library's queue, not left in the socket: the wait below did
+    // not see it, and its reader waited for the next event, for ever where none came.
+    if (XPending(d) > 0) continue;
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_, POLLIN, 0}};
     poll(fds, 2, Wait());
     uint64_t woken = 0;
