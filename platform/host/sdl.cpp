@@ -1354,7 +1354,6 @@ void TSdlBackend::StartX11() {
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
-// Waits for the desktop's events, a wake or the time, without SDL's wait (see StartX11).
 bool TSdlBackend::PollDesktop(SDL_Event& e) {
   int got = 0;
   auto poll = [&] { got = SDL_PollEvent(&e); };
@@ -1366,6 +1365,7 @@ void TSdlBackend::PumpDesktop() {
   RunSdlPump(pump);
 }
 
+// Waits for the desktop's events, a wake or the time, without SDL's wait (see StartX11).
 bool TSdlBackend::WaitOnX11(int wait, SDL_Event& e) {
   if (PollDesktop(e)) return true;
   if (X11DisplayGone()) return false;

@@ -24,10 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 // last: Xlib's macros (None, Bool ...) would break the headers above
@@ -157,15 +155,10 @@ TXclip StartXclip(std::vector<std::string> Args) {
 // What a started xclip wrote once it ended, or "<no end>".
 std::string Output(const TXclip& x) {
   if (x.Pid < 0) return "<not started>";
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(30000));
-  int status = 0;
-  while (waitpid(x.Pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(x.Pid, SIGKILL);
-      waitpid(x.Pid, &status, 0);
-      return "<no end>";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!testsupport::PollUntil([&] { return waitpid(x.Pid, nullptr, WNOHANG) != 0; }, 30000)) {
+    kill(x.Pid, SIGKILL);
+    waitpid(x.Pid, nullptr, 0);
+    return "<no end>";
   }
   std::ifstream in(x.File, std::ios::binary | std::ios::ate);
   std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
@@ -180,15 +173,6 @@ std::string ReadClipboard(const char* Target = nullptr) {
   std::vector<std::string> args = {"-o", "-selection", "clipboard"};
   if (Target) args.insert(args.end(), {"-t", Target});
   return Output(StartXclip(args));
-}
-
-bool WaitFor(const std::function<bool()>& Done, int Ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(Ms));
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return Done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 class X11Clipboard : public ::testing::Test {
@@ -226,7 +210,7 @@ TEST_F(X11Clipboard, AnotherClientReadsEveryTextWholeAroundTheRequestLimit) {
     EXPECT_TRUE(got == desktop) << "the bytes read differ";
   }
   EXPECT_EQ(ReadClipboard("TARGETS"), "TARGETS\nTIMESTAMP\nUTF8_STRING\ntext/plain;charset=utf-8\nTEXT\n");
-  EXPECT_TRUE(WaitFor([&] { return clipboard->Transfers() == 0; })) << "every transfer ended";
+  EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000)) << "every transfer ended";
   EXPECT_EQ(lost, 0);
 }
 
@@ -237,7 +221,7 @@ TEST_F(X11Clipboard, SeveralClientsReadALargeTextAtOnce) {
   ASSERT_TRUE(clipboard->Offer(Held(first)));
   std::vector<TXclip> readers;
   for (int i = 0; i < 4; ++i) readers.push_back(StartXclip({"-o", "-selection", "clipboard"}));
-  ASSERT_TRUE(WaitFor([&] { return clipboard->Transfers() == 4; })) << clipboard->Transfers();
+  ASSERT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 4; }, 10000)) << clipboard->Transfers();
   ASSERT_TRUE(clipboard->Offer(Held("甲\r\n乙")));
   EXPECT_EQ(ReadClipboard(), DesktopForm("甲\r\n乙"));
   const std::string desktop = DesktopForm(first);
@@ -245,7 +229,7 @@ TEST_F(X11Clipboard, SeveralClientsReadALargeTextAtOnce) {
     const std::string got = Output(readers[i]);
     EXPECT_TRUE(got == desktop) << i << ": " << got.size() << " bytes of " << desktop.size();
   }
-  EXPECT_TRUE(WaitFor([&] { return clipboard->Transfers() == 0; }));
+  EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000));
 }
 
 // A requestor of the test's own, on a connection of its own: asks for the clipboard's
@@ -342,7 +326,8 @@ TEST_F(X11Clipboard, ARequestorThatGoesAwayLeavesNoTransferBehind) {
       EXPECT_EQ(clipboard->Transfers(), 1);
       if (end == eDestroyed) requestor.DestroyWindow();
       if (end == eDisconnected) requestor.Disconnect();
-      EXPECT_TRUE(WaitFor([&] { return clipboard->Transfers() == 0; })) << "the transfer is given up";
+      EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000))
+          << "the transfer is given up";
     }
   EXPECT_TRUE(ReadClipboard() == DesktopForm(text));
 }
@@ -353,7 +338,7 @@ TEST_F(X11Clipboard, AnotherProgramTakingTheClipboardIsTold) {
   ASSERT_TRUE(clipboard->Offer(Held("ours")));
   EXPECT_TRUE(clipboard->Owns());
   const TXclip other = StartXclip({"-i", "-selection", "clipboard", "-loops", "1"});
-  ASSERT_TRUE(WaitFor([&] { return lost == 1; }));
+  ASSERT_TRUE(testsupport::PollUntil([&] { return lost == 1; }, 10000));
   EXPECT_FALSE(clipboard->Owns());
   EXPECT_EQ(ReadClipboard(), "") << "the other program's text, read once";
   EXPECT_NE(Output(other), "<no end>");
