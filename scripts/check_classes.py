@@ -440,13 +440,25 @@ def expression_at(body, j):
 
 
 def walk_types(files):
-    """TListWalk and the names it is given (using X = TListWalk<...>)."""
+    """TListWalk, the names it is given (using X = TListWalk<...>) and the classes drawn from
+    them (class X : public TListWalk<...>)."""
     names = {"TListWalk"}
-    for toks in files:
-        for i in range(len(toks) - 3):
-            if toks[i][0] == "using" and toks[i + 2][0] == "=" and toks[i + 3][0] == "TListWalk":
-                names.add(toks[i + 1][0])
-    return names
+    files = list(files)
+    while True:
+        more = set()
+        for toks in files:
+            for i in range(len(toks) - 3):
+                if toks[i][0] == "using" and toks[i + 2][0] == "=" and toks[i + 3][0] in names:
+                    more.add(toks[i + 1][0])
+                elif toks[i][0] in ("class", "struct") and toks[i + 2][0] == ":":
+                    j = i + 3
+                    while j < len(toks) and toks[j][0] in ("public", "protected", "private", "virtual"):
+                        j += 1
+                    if j < len(toks) and toks[j][0] in names:
+                        more.add(toks[i + 1][0])
+        if more <= names:
+            return names
+        names |= more
 
 
 # Words that stand before a brace or a bracket without naming what is declared.

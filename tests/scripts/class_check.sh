@@ -297,6 +297,12 @@ void TParent::Marked() {
   // no handler sees before the loop ends.
   for (TControl* c : controls_) c->Perform(CM_HITTEST, 0, 0);
 }
+// A walk of a class drawn from one is the idiom too.
+class TWakingWalk : public TChildWalk {};
+void TParent::Woken(TWakingWalk& Kids) {
+  for (size_t i = 0; i < Kids.Count(); ++i)
+    if (TControl* c = Kids[i]) c->SetBounds(0, 0, 1, 1);
+}
 EOF
 cat > "$w/tests/platform/test_walks.cpp" <<'EOF'
 void TTest::Tell() {
