@@ -711,7 +711,8 @@ void TCustomRadioGroup::ArrangeButtons() {
   int room = Height() - tm.tmHeight - 5;
   int bh = std::max(1, room / perCol);
   int top = tm.tmHeight + 1 + (room % perCol) / 2;
-  // plain loop: the group's own buttons, which only the group frees, never while it lays them out.
+  // plain loop: the group's own buttons: only the group frees them (when its items change), and
+  // moving them runs no handler of a caller's.
   for (int i = 0; i < n; ++i) {
     TRadioButton* b = buttons_[static_cast<size_t>(i)];
     int left = (i / perCol) * bw + 8;
