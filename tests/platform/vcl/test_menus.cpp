@@ -672,8 +672,10 @@ TEST_F(PopupTest, ItemsFreedWhileItIsOpenAreSkipped) {
       {"a submenu's OnClick rebuilds the menu: the old items went, the menu closes",
        [&] {
          Find("Sub")->OnClick = TNotifyEvent([this](TObject*) {
-           menu->Items()->Clear();
-           menu->Items()->Add(Item("&Omega", "Omega"));
+           // The handler's own item, which holds this closure, goes with the items.
+           auto* t = this;
+           t->menu->Items()->Clear();
+           t->menu->Items()->Add(t->Item("&Omega", "Omega"));
          });
        },
        {key('S'), key(VK_RETURN)},
@@ -682,8 +684,9 @@ TEST_F(PopupTest, ItemsFreedWhileItIsOpenAreSkipped) {
       {"a submenu's OnClick frees the whole menu",
        [&] {
          Find("Sub")->OnClick = TNotifyEvent([this](TObject*) {
-           menu->Free();
+           TPopupMenu* m = menu;
            menu = nullptr;
+           m->Free();
          });
        },
        {key('S'), key(VK_RETURN)},
