@@ -113,7 +113,10 @@ TRect PaintSides(TCanvas* Canvas, TRect Bounds, TColor ULColor, TColor LRColor, 
 
 TRect PaintBevel(TCanvas* Canvas, TRect Bounds, TColor ULColor, TColor LRColor, int Width, TSides Sides) {
   Canvas->Pen()->SetWidth(1);
-  for (int i = 0; i < Width; ++i) Bounds = PaintSides(Canvas, Bounds, ULColor, LRColor, Sides);
+  // A bevel that has covered the rectangle is done: further lines would only go on inside
+  // out (a width read from a form text may be any number).
+  for (int i = 0; i < Width && !Sides.Empty() && !IsRectEmpty(Bounds); ++i)
+    Bounds = PaintSides(Canvas, Bounds, ULColor, LRColor, Sides);
   return Bounds;
 }
 

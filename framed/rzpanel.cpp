@@ -141,7 +141,7 @@ void TRzCustomPanel::FrameControllerChanged() {
 // Geometry
 
 void TRzCustomPanel::AdjustRectForBorders(TRect& Rect, bool IncludeBorderWidth) {
-  if (IncludeBorderWidth) InflateRect(Rect, -BorderWidth(), -BorderWidth());
+  if (IncludeBorderWidth) ShrinkRect(Rect, BorderWidth());
   InsetByBorders(Rect, BevelWidth());
 }
 

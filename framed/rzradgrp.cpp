@@ -308,7 +308,8 @@ void TRzCustomRadioGroup::ArrangeButtons() {
   }
   bool rtl = UseRightToLeftAlignment();
   int bw = BorderWidth();
-  // plain loop: the group's own buttons, which only the group frees, never while it lays them out.
+  // plain loop: the group's own buttons: only the group frees them (when its items change), and
+  // moving them runs no handler of a caller's.
   for (int k = 0; k < v; ++k) {
     int col = k / rows, row = k % rows;
     int top = row * (itemHeight_ + verticalSpacing_) + top0;

@@ -27,10 +27,13 @@ on the entry or on what is drawn from it) lets what the entry does free or take 
 entry, or the list's owner, under the loop's feet: the loop then reads what was freed or
 skips an entry. Such a list is walked with WalkNotified or a TListWalk (platform/core/
 walks.h), never a loop over the list or a copy of it; a loop over a TListWalk's entries is
-the idiom. A loop that is safe all the same (the entries are made in the loop and have no
-handlers yet, the loop ends at its one call out) says why in a comment right above it
-that begins "plain loop:". Checked in the libraries (not the tests and tools, whose loops
-run over what they made themselves).
+the idiom. The loop is found in each of its forms: for over a range or an index, while and
+do ... while stepping an index or an iterator, std::for_each with a lambda, the entry taken
+by "=" or by braces (TControl* c{list_[i]}). A loop that is safe all the same (the entries
+are made in the loop and have no handlers yet, the loop ends at its one call out) says why
+in a comment right above it that begins "plain loop:" and gives its reason after the
+colon: a mark without one is a fault of its own. Checked in the libraries (not the tests
+and tools, whose loops run over what they made themselves).
 
 Usage: check_classes.py [ROOT]. Prints one line per fault and exits 1 when there is any.
 """
@@ -437,17 +440,177 @@ def expression_at(body, j):
 
 
 def walk_types(files):
-    """TListWalk and the names it is given (using X = TListWalk<...>)."""
+    """TListWalk, the names it is given (using X = TListWalk<...>) and the classes drawn from
+    them (class X : public TListWalk<...>)."""
     names = {"TListWalk"}
-    for toks in files:
-        for i in range(len(toks) - 3):
-            if toks[i][0] == "using" and toks[i + 2][0] == "=" and toks[i + 3][0] == "TListWalk":
-                names.add(toks[i + 1][0])
-    return names
+    files = list(files)
+    while True:
+        more = set()
+        for toks in files:
+            for i in range(len(toks) - 3):
+                if toks[i][0] == "using" and toks[i + 2][0] == "=" and toks[i + 3][0] in names:
+                    more.add(toks[i + 1][0])
+                elif toks[i][0] in ("class", "struct") and toks[i + 2][0] == ":":
+                    j = i + 3
+                    while j < len(toks) and toks[j][0] in ("public", "protected", "private", "virtual"):
+                        j += 1
+                    if j < len(toks) and toks[j][0] in names:
+                        more.add(toks[i + 1][0])
+        if more <= names:
+            return names
+        names |= more
+
+
+# Words that stand before a brace or a bracket without naming what is declared.
+KEYWORDS = {"return", "else", "do", "try", "case", "new", "delete", "throw", "co_return", "co_yield", "goto",
+            "sizeof", "alignof", "decltype", "typename", "template", "operator", "const", "constexpr", "static",
+            "if", "for", "while", "switch", "catch", "noexcept", "mutable", "override", "final"}
+# A reason after the mark: a few words at least ("plain loop: safe" says nothing).
+MARK_REASON_WORDS = 3
+MARK_REASON = re.compile(r"[^\W\d_][\w'-]*")
+
+
+def stepped(words):
+    """The names a run of tokens steps (++it, k--, i += 1); the tokens come one character each."""
+    out = set()
+    for k in range(len(words) - 1):
+        if words[k] not in ("+", "-"):
+            continue
+        if words[k + 1] == words[k]:
+            out |= {w for w in words[max(k - 1, 0):k] + words[k + 2:k + 3] if IDENTIFIER.match(w)}
+        elif words[k + 1] == "=" and k > 0 and IDENTIFIER.match(words[k - 1]):
+            out.add(words[k - 1])
+    return out
+
+
+def for_entries(head):
+    """The names a for loop's head gives each entry: a range's variable, what an index loop steps.
+    None when the head is neither."""
+    depth, colon, semis = 0, None, []
+    for k, w in enumerate(head):
+        if w in ("(", "[", "{"):
+            depth += 1
+        elif w in (")", "]", "}"):
+            depth -= 1
+        elif depth == 0 and w == ":":
+            colon = colon if colon is not None else k
+        elif depth == 0 and w == ";":
+            semis.append(k)
+    entries = set()
+    if colon is not None and not semis:
+        before = head[:colon]
+        if "[" in before:
+            entries |= {w for w in before[before.index("["):] if IDENTIFIER.match(w)}
+        elif before:
+            entries.add(before[-1])
+        return entries
+    if len(semis) == 2:
+        init = head[:semis[0]]
+        entries |= {init[k - 1] for k in range(1, len(init)) if init[k] in ("=", "{") and IDENTIFIER.match(init[k - 1])}
+        return entries | stepped(head)
+    return None
+
+
+def lambda_at(toks, i, end):
+    """(parameter names, body start, body end) of a lambda that starts at toks[i] ("["), or None."""
+    j = skip_balanced(toks, i, "[", "]")
+    names = set()
+    if j < end and toks[j][0] == "(":
+        close = skip_balanced(toks, j, "(", ")")
+        params = [w for w, _ in toks[j + 1:close - 1]]
+        depth, last = 0, None
+        for w in params + [","]:
+            if w in ("(", "[", "{", "<"):
+                depth += 1
+            elif w in (")", "]", "}", ">"):
+                depth -= 1
+            elif w == "," and depth == 0:
+                if last:
+                    names.add(last)
+                last = None
+            elif depth == 0 and w == "=":
+                depth = 100  # a default value: the name came before it
+            elif depth == 0 and IDENTIFIER.match(w):
+                last = w
+            if depth >= 100 and w == ",":
+                depth = 0
+        j = close
+    while j < end and toks[j][0] != "{":
+        if toks[j][0] in (";", ")", ","):
+            return None
+        j += 1
+    if j >= end:
+        return None
+    return names, j, skip_balanced(toks, j, "{", "}")
+
+
+def loops(toks):
+    """(kind, line, names of each entry, body tokens) of each loop over a list: for, while,
+    do ... while, and std::for_each with a lambda."""
+    n = len(toks)
+    do_tails = set()
+    for i, (t, line) in enumerate(toks):
+        if t == "for" and i + 1 < n and toks[i + 1][0] == "(":
+            close = skip_balanced(toks, i + 1, "(", ")")
+            head = [w for w, _ in toks[i + 2:close - 1]]
+            entries = for_entries(head)
+            if entries is None:
+                continue
+            yield "for", line, entries, head, toks[close:statement_end(toks, close)]
+        elif t == "while" and i + 1 < n and toks[i + 1][0] == "(" and i not in do_tails:
+            close = skip_balanced(toks, i + 1, "(", ")")
+            head = [w for w, _ in toks[i + 2:close - 1]]
+            body = toks[close:statement_end(toks, close)]
+            yield "while", line, stepped(head) | stepped([w for w, _ in body]), head, body
+        elif t == "do":
+            end = statement_end(toks, i + 1)
+            if end + 1 < n and toks[end][0] == "while" and toks[end + 1][0] == "(":
+                do_tails.add(end)
+                close = skip_balanced(toks, end + 1, "(", ")")
+                head = [w for w, _ in toks[end + 2:close - 1]]
+                body = toks[i + 1:end]
+                yield "while", line, stepped(head) | stepped([w for w, _ in body]), head, body
+        elif t == "for_each" and i + 1 < n and toks[i + 1][0] == "(":
+            close = skip_balanced(toks, i + 1, "(", ")")
+            head = [w for w, _ in toks[i + 2:close - 1]]
+            for k in range(i + 2, close - 1):
+                if toks[k][0] == "[" and toks[k - 1][0] in (",", "("):
+                    found = lambda_at(toks, k, close)
+                    if found and found[0]:
+                        names, start, stop = found
+                        yield "for_each", line, names, head, toks[start:stop]
+                    break
+
+
+def drawn(body, k):
+    """The tokens a declaration at body[k] ("=" or a brace) takes its value from, or None."""
+    if k < 1 or not IDENTIFIER.match(body[k - 1][0]) or body[k - 1][0] in KEYWORDS:
+        return None
+    before = body[k - 2][0] if k >= 2 else ""
+    if before in ("->", ".", "::"):
+        return None
+    if body[k][0] == "=":
+        if k + 1 < len(body) and body[k + 1][0] == "=":
+            return None
+        return expression_at(body, k + 1)
+    # A brace initialises a variable when a type stands before the name (TControl* c{...}).
+    if body[k][0] == "{" and (before in ("*", "&", ">") or (IDENTIFIER.match(before) and before not in KEYWORDS)):
+        return expression_at(body, k + 1)
+    return None
+
+
+def mark_reason(lines, at):
+    """The words of the reason a mark at lines[at] gives, its comment lines below it included."""
+    text = lines[at].split(WALK_MARK, 1)[1]
+    k = at + 1
+    while k < len(lines) and lines[k].strip().startswith("//") and WALK_MARK not in lines[k]:
+        text += " " + lines[k].strip()[2:]
+        k += 1
+    return MARK_REASON.findall(text)
 
 
 def unguarded_walks(path, text, toks, walk_type_names):
-    """Loops that call out to each entry of a list without the walk idiom."""
+    """Loops that call out to each entry of a list without the walk idiom, and marks that give no reason."""
     # Variables and parameters that are walks.
     walks = set()
     for i, (t, _) in enumerate(toks):
@@ -462,50 +625,25 @@ def unguarded_walks(path, text, toks, walk_type_names):
             walks.add(toks[j][0])
     lines = text.split("\n")
     found = []
-    for i, (t, line) in enumerate(toks):
-        if t != "for" or i + 1 >= len(toks) or toks[i + 1][0] != "(":
+    for at, l in enumerate(lines):
+        s = l.strip()
+        if s.startswith("//") and WALK_MARK in s and len(mark_reason(lines, at)) < MARK_REASON_WORDS:
+            found.append(f"{path}:{at + 1}: a '{WALK_MARK}' mark gives no reason; say after the colon why no entry "
+                         "can be lost or freed under the loop, or walk it with the idiom")
+    for kind, line, entries, head, body in loops(toks):
+        if not entries or walks & set(head):
             continue
-        close = skip_balanced(toks, i + 1, "(", ")")
-        head = [w for w, _ in toks[i + 2:close - 1]]
-        depth, colon, semis = 0, None, []
-        for k, w in enumerate(head):
-            if w in ("(", "[", "{"):
-                depth += 1
-            elif w in (")", "]", "}"):
-                depth -= 1
-            elif depth == 0 and w == ":":
-                colon = colon if colon is not None else k
-            elif depth == 0 and w == ";":
-                semis.append(k)
-        entries = set()
-        if colon is not None and not semis:
-            before = head[:colon]
-            if "[" in before:
-                entries |= {w for w in before[before.index("["):] if IDENTIFIER.match(w)}
-            elif before:
-                entries.add(before[-1])
-        elif len(semis) == 2:
-            init = head[:semis[0]]
-            entries |= {init[k - 1] for k in range(1, len(init)) if init[k] in ("=", "{") and IDENTIFIER.match(init[k - 1])}
-            # What the loop steps (++it, k--): its tokens come one character each.
-            for k in range(len(head) - 1):
-                if head[k] in ("+", "-") and head[k + 1] == head[k]:
-                    entries |= {w for w in head[max(k - 1, 0):k] + head[k + 2:k + 3] if IDENTIFIER.match(w)}
-        else:
-            continue
-        if walks & set(head):
-            continue
-        body = toks[close:statement_end(toks, close)]
-        # What is drawn from an entry is one too (TControl* c = list_[i]).
+        entries = set(entries)
+        # What is drawn from an entry is one too (TControl* c = list_[i], TControl* c{list_[i]}).
         idiom = False
         for k in range(1, len(body)):
-            if body[k][0] != "=" or not IDENTIFIER.match(body[k - 1][0]) or body[k - 2][0] in ("->", "."):
+            rhs = drawn(body, k)
+            if rhs is None:
                 continue
-            rhs = expression_at(body, k + 1)
             if entries & set(rhs):
                 entries.add(body[k - 1][0])
                 idiom = idiom or bool(walks & set(rhs))
-        if idiom or not entries:
+        if idiom:
             continue
         calls = []
         for k, (w, _) in enumerate(body):
@@ -522,7 +660,8 @@ def unguarded_walks(path, text, toks, walk_type_names):
             marked = marked or WALK_MARK in lines[above]
             above -= 1
         if not marked:
-            found.append(f"{path}:{line}: a loop tells each entry ({', '.join(sorted(set(calls)))}) without the walk "
+            what = {"for": "a loop", "while": "a while loop", "for_each": "a for_each"}[kind]
+            found.append(f"{path}:{line}: {what} tells each entry ({', '.join(sorted(set(calls)))}) without the walk "
                          f"idiom; walk it with WalkNotified or a TListWalk, or say why it is safe (// {WALK_MARK} ...)")
     return found
 

@@ -512,17 +512,17 @@ int GetPopupMenuHeight(TPopupMenu* APopupMenu) {
   const int defaultHeight = canvas.GetTextHeight("Qg") + 4;
   int height = 0;
   TMenuItem* items = APopupMenu->Items();
-  // plain loop: the items are read afresh at each step and none is read after it is measured.
-  for (int i = 0; i < items->Count(); ++i) {
-    TMenuItem* item = items->Items(i);
-    if (!item->Visible()) continue;
+  // A measuring handler may take items out or free them, or the menu (its items end the
+  // walk then).
+  WalkNotified(items->WalkGuard(), items->ItemList(), [&](TMenuItem* item) {
+    if (!item->Visible()) return;
     int itemHeight = defaultHeight;
     if ((APopupMenu->OwnerDraw() || APopupMenu->Images() || item->HasBitmap()) && item->OnMeasureItem) {
       int width = 0;
       item->OnMeasureItem(item, canvas.Canvas(), width, itemHeight);
     }
     height += itemHeight;
-  }
+  });
   return height + 4;
 }
 

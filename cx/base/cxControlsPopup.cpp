@@ -91,11 +91,10 @@ TcxPopupWindow::~TcxPopupWindow() {
 void TcxPopupWindow::SetPopupBorderStyle(int Value) {
   if (popupBorderStyle_ == Value) return;
   // The children were moved in by the old frame: they go back before it changes.
-  // plain loop: the children are read afresh at each step and none is read after it is moved.
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* c = Controls(i);
+  const bool stays = WalkNotified(WalkGuard(), ControlList(), [&](TControl* c) {
     c->SetBounds(c->Left() - GetFrameSpace(0), c->Top() - GetFrameSpace(1), c->Width(), c->Height());
-  }
+  });
+  if (!stays) return;
   popupBorderStyle_ = Value;
 }
 
@@ -128,14 +127,13 @@ void TcxPopupWindow::ShowPopup() {
 void TcxPopupWindow::FitToControls() {
   if (!adjustable_) return;
   int right = 0, bottom = 0;
-  // plain loop: the children are read afresh at each step and none is read after it is moved.
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* c = Controls(i);
+  const bool stays = WalkNotified(WalkGuard(), ControlList(), [&](TControl* c) {
     const TRect b = c->BoundsRect();
     right = std::max(right, b.Right);
     bottom = std::max(bottom, b.Bottom);
     c->SetBounds(b.Left + GetFrameSpace(0), b.Top + GetFrameSpace(1), b.Width(), b.Height());
-  }
+  });
+  if (!stays) return;
   if (right > 0 || ControlCount() > 0) {
     SetWidth(GetFrameSpace(0) + right + GetFrameSpace(2));
     SetHeight(GetFrameSpace(1) + bottom + GetFrameSpace(3));

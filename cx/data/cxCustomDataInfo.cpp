@@ -477,8 +477,9 @@ bool TcxCustomDataControllerInfo::Filter() {
     size_t before = recordList_.size();
     std::vector<int> kept;
     kept.reserve(recordList_.size());
-    // plain loop: the list is this recalculation's own, and nothing the judges call
-    // recalculates while it runs.
+    // plain loop: the list is this recalculation's own, and the controller is locked while it
+    // runs (inUpdate_), so nothing the judges call rebuilds it; what they change is caught by
+    // the watch.
     for (int r : recordList_) {
       if (last && r >= c->GetRecordCount()) continue;
       bool reject =

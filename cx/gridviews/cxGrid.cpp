@@ -138,11 +138,15 @@ void TcxCustomGrid::LayoutChanged() { RecalculateLayout(); }
 void TcxCustomGrid::RecalculateLayout() {
   if (IsDestroying() || IsLoading() || !rootLevel_) return;
   TcxCustomGridView* active = ActiveView();
-  // plain loop: the levels are read afresh at each step and no view is read after its site is hidden.
-  for (int i = 0; i < rootLevel_->Count(); ++i) {
-    TcxCustomGridView* view = rootLevel_->Items(i)->GridView();
+  // Hiding a site may move the focus, whose handlers may free levels, views or the grid.
+  TGoneWatch alive(WalkGuard());
+  WalkNotified(rootLevel_->WalkGuard(), rootLevel_->ItemList(), [&](void* level) {
+    TcxCustomGridView* view = static_cast<TcxGridLevel*>(level)->GridView();
     if (view && view != active && view->ViewInfo()) view->ViewInfo()->DoUpdateSiteVisibility(false);
-  }
+  });
+  if (alive.Gone()) return;
+  // The view that was active may have gone meanwhile.
+  active = ActiveView();
   if (active && active->CanProcessChanges()) {
     active->ViewInfo()->MainCalculate(GetClientBounds());
     active->Painter()->Invalidate();

@@ -313,6 +313,7 @@ void TcxGridLevel::AddLevel(TcxGridLevel* AChild) {
 }
 
 void TcxGridLevel::RemoveLevel(TcxGridLevel* AChild) {
+  WalkGuard().Left(items_, static_cast<void*>(AChild));
   if (items_.Remove(AChild) < 0) return;
   visibleItems_.Remove(AChild);
   AChild->parent_ = nullptr;

@@ -123,6 +123,9 @@ class TcxGridLevel : public TcxComponent {
   bool ActuallyVisible() const;
   bool HasVisibleItems() const { return visibleItems_.Count() > 0; }
   int Count() const { return items_.Count(); }
+  // The child levels as a list whose walks (platform/core/walks.h, on this level's
+  // WalkGuard) hear of each that leaves.
+  const TList& ItemList() const { return items_; }
   TcxGridLevel* Items(int Index) const { return static_cast<TcxGridLevel*>(items_.Items(Index)); }
   int VisibleCount() const { return visibleItems_.Count(); }
   TcxGridLevel* VisibleItems(int Index) const { return static_cast<TcxGridLevel*>(visibleItems_.Items(Index)); }

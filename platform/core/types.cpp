@@ -32,6 +32,25 @@ void OffsetRect(TRect& r, int dx, int dy) {
   r.Bottom += dy;
 }
 
+namespace {
+
+void ShrinkSpan(int& Low, int& High, int64_t By) {
+  if (2 * By < static_cast<int64_t>(High) - Low) {
+    Low += static_cast<int>(By);
+    High -= static_cast<int>(By);
+    return;
+  }
+  Low = High = static_cast<int>((static_cast<int64_t>(Low) + High) / 2);
+}
+
+}  // namespace
+
+void ShrinkRect(TRect& r, int64_t Width) {
+  if (Width <= 0) return;
+  ShrinkSpan(r.Left, r.Right, Width);
+  ShrinkSpan(r.Top, r.Bottom, Width);
+}
+
 void InflateRect(TRect& r, int dx, int dy) {
   r.Left -= dx;
   r.Right += dx;

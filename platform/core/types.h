@@ -66,6 +66,10 @@ bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);
 bool UnionRect(TRect& dst, const TRect& a, const TRect& b);
 void OffsetRect(TRect& r, int dx, int dy);
 void InflateRect(TRect& r, int dx, int dy);
+// r less a border or bevel Width deep on every side. A width of half the rectangle or
+// more (a form text gives any number) leaves it empty at its middle: no coordinate goes
+// past the other side, none overflows.
+void ShrinkRect(TRect& r, int64_t Width);
 bool EqualRect(const TRect& a, const TRect& b);
 
 // A set of an enumeration, as the framework's "set of" types. Ordinals below N.

@@ -523,6 +523,9 @@ class TWinControl : public TControl {
 
   // Children
   int ControlCount() const { return static_cast<int>(controls_.size()); }
+  // The children as a list whose walks (platform/core/walks.h, on this control's
+  // WalkGuard) hear of each that leaves: walk it where each child is told of something.
+  const std::vector<TControl*>& ControlList() const { return controls_; }
   TControl* Controls(int i) const { return controls_.at(i); }
   int WinControlCount() const;
   void InsertControl(TControl* AControl);

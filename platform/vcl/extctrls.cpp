@@ -17,7 +17,10 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
   Canvas->Pen()->SetWidth(1);
   --Rect.Bottom;
   --Rect.Right;
-  while (Width-- > 0) {
+  // Once the frame has covered the rectangle, further lines would only go on inside out;
+  // a width read from a form text may be any number.
+  int drawn = 0;
+  for (; drawn < Width && Rect.Left <= Rect.Right && Rect.Top <= Rect.Bottom; ++drawn) {
     TPoint tl(Rect.Left, Rect.Top), tr(Rect.Right, Rect.Top), bl(Rect.Left, Rect.Bottom), br(Rect.Right, Rect.Bottom);
     Canvas->Pen()->SetColor(TopColor);
     Canvas->Polyline({bl, tl, tr});
@@ -28,6 +31,7 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
   }
   ++Rect.Bottom;
   ++Rect.Right;
+  if (drawn < Width) ShrinkRect(Rect, static_cast<int64_t>(Width) - drawn);
 }
 
 // ---------------------------------------------------------------------------------
@@ -400,10 +404,10 @@ void TCustomPanel::CreateParams(TCreateParams& Params) {
 
 void TCustomPanel::AdjustClientRect(TRect& Rect) {
   TCustomControl::AdjustClientRect(Rect);
-  int bevel = 0;
+  int64_t bevel = 0;
   if (bevelOuter_ != bvNone) bevel += bevelWidth_;
   if (bevelInner_ != bvNone) bevel += bevelWidth_;
-  InflateRect(Rect, -bevel, -bevel);
+  ShrinkRect(Rect, bevel);
 }
 
 void TCustomPanel::Paint() {
@@ -707,7 +711,8 @@ void TCustomRadioGroup::ArrangeButtons() {
   int room = Height() - tm.tmHeight - 5;
   int bh = std::max(1, room / perCol);
   int top = tm.tmHeight + 1 + (room % perCol) / 2;
-  // plain loop: the group's own buttons, which only the group frees, never while it lays them out.
+  // plain loop: the group's own buttons: only the group frees them (when its items change), and
+  // moving them runs no handler of a caller's.
   for (int i = 0; i < n; ++i) {
     TRadioButton* b = buttons_[static_cast<size_t>(i)];
     int left = (i / perCol) * bw + 8;

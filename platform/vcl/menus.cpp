@@ -116,6 +116,7 @@ void TMenuItem::BeforeDestruction() {
   // Sub-items go with their item, whoever owns them.
   while (!items_.empty()) {
     TMenuItem* child = items_.back();
+    WalkGuard().Left(items_, child);
     items_.pop_back();
     child->parent_ = nullptr;
     child->Free();
@@ -320,6 +321,7 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
 void TMenuItem::Delete(int Index) {
   if (Index < 0 || Index >= Count()) throw EMenuError(SMenuIndexError);
   TMenuItem* item = items_[Index];
+  WalkGuard().Left(items_, item);
   items_.erase(items_.begin() + Index);
   item->parent_ = nullptr;
   MenuChanged(true);
@@ -334,6 +336,7 @@ void TMenuItem::Remove(TMenuItem* Item) {
 void TMenuItem::Clear() {
   while (!items_.empty()) {
     TMenuItem* item = items_.back();
+    WalkGuard().Left(items_, item);
     items_.pop_back();
     item->parent_ = nullptr;
     item->Free();

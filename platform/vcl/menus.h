@@ -89,6 +89,10 @@ class TMenuItem : public TComponent {
 
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int i) const { return items_.at(i); }
+  // The sub-items as a list whose walks (platform/core/walks.h, on this item's WalkGuard)
+  // hear of each that is taken out or freed: a routine that keeps sub-items across calls
+  // out to their handlers (the popup menu's tracker) walks them so.
+  const std::vector<TMenuItem*>& ItemList() const { return items_; }
   TMenuItem* operator[](int i) const { return items_.at(i); }
   TMenuItem* Parent() const { return parent_; }
   int MenuIndex() const;

@@ -2,12 +2,14 @@
 // classic look, and the modal loop that tracks mouse and keyboard while it is open.
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/walks.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
 #include "platform/win/winuser.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -103,47 +105,101 @@ void DrawMenuText(TCanvas* c, const AnsiString& text, TRect r, UINT format, TCol
 // ---------------------------------------------------------------------------------
 // The tracker
 
+// A level's items as its parent held them when it was built. What the menu's handlers
+// (an OnClick that rebuilds the menu, OnMeasureItem, the drawing events), an action's
+// update or any message handled while the menu is open may take out or free is heard of
+// through the parent's walk guard: the entry reads null from then on and the tracker
+// skips it (it draws as blank menu and can be neither chosen nor opened).
+using TMenuItemWalk = TListWalk<std::vector<TMenuItem*>>;
+
+// Wakes the tracker's loop as an item leaves, so that a level left without its items
+// closes at once, not at the next key or mouse move.
+class TLevelItems : public TMenuItemWalk {
+ public:
+  TLevelItems(TMenuItem* Parent, const HWND& Wake)
+      : TMenuItemWalk(Parent->WalkGuard(), Parent->ItemList()), wake_(Wake) {}
+
+ protected:
+  void Left(const void* Entry) noexcept override {
+    TMenuItemWalk::Left(Entry);
+    if (wake_ && IsWindow(wake_)) PostMessageA(wake_, WM_NULL, 0, 0);
+  }
+
+ private:
+  const HWND& wake_;  // the level's window, once it is shown
+};
+
 struct TItemBox {
-  TMenuItem* item;
-  TRect rect;  // in the level window's client area
+  size_t entry;  // in the level's itemWalk
+  TRect rect;    // in the level window's client area
 };
 
 struct TLevel {
-  TMenuItem* parent = nullptr;
-  std::vector<TItemBox> boxes;
+  explicit TLevel(TMenuItem* Parent) : parent(Parent), itemWalk(Parent, wnd) {}
+  // The parent item, or null once it is freed.
+  TMenuItem* Parent() const { return itemWalk.Gone() ? nullptr : parent; }
+  // The item of a box, or null once it left the menu (and for no box, -1).
+  TMenuItem* Item(int Index) const { return Index >= 0 ? itemWalk[boxes[static_cast<size_t>(Index)].entry] : nullptr; }
+
+  TMenuItem* parent;
   HWND wnd = nullptr;
+  TLevelItems itemWalk;
+  std::vector<TItemBox> boxes;
   TRect bounds;  // on the screen
   int selected = -1;
   int gutter = 0;         // the check and image column
   int shortcutRight = 0;  // right edge of the shortcut column
   int glyphWidth = 0;
-  TCustomImageList* images = nullptr;
 };
+// Levels open and close at the back; a deque keeps each level where its walk's guard
+// knows it.
+using TLevels = std::deque<TLevel>;
+
+// The item whose submenu is shown as level lvl + 1, or -1 (also once that item or the
+// submenu's parent is gone).
+int OpenedFrom(const TLevels& levels, int lvl) {
+  if (lvl + 1 >= static_cast<int>(levels.size())) return -1;
+  const TLevel& lv = levels[static_cast<size_t>(lvl)];
+  TMenuItem* sub = levels[static_cast<size_t>(lvl) + 1].Parent();
+  if (!sub) return -1;
+  for (size_t i = 0; i < lv.boxes.size(); ++i)
+    if (lv.Item(static_cast<int>(i)) == sub) return static_cast<int>(i);
+  return -1;
+}
 
 class TMenuTracker;
 TMenuTracker* g_tracker = nullptr;
 
 class TMenuTracker {
  public:
-  explicit TMenuTracker(TPopupMenu* menu) : menu_(menu) {}
+  explicit TMenuTracker(TPopupMenu* menu) : menu_(menu), menuAlive_(menu->WalkGuard()) {}
   ~TMenuTracker() { CloseAll(); }
+  TMenuTracker(const TMenuTracker&) = delete;
+  TMenuTracker& operator=(const TMenuTracker&) = delete;
 
-  TMenuItem* Run(int X, int Y);
+  // Tracks until an item is chosen or the menu is dismissed; the chosen item's command,
+  // or 0.
+  int Run(int X, int Y);
   void Cancel() { done_ = true; }
   void Paint(HWND wnd, HDC dc);
-  TPopupMenu* Menu() const { return menu_; }
-  const std::vector<TLevel>& Levels() const { return levels_; }
+  TPopupMenu* Menu() const { return menuAlive_.Gone() ? nullptr : menu_; }
+  const TLevels& Levels() const { return levels_; }
 
  private:
-  bool BuildLevel(TMenuItem* parent, TLevel& lv);
+  bool BuildLevel(TLevel& lv);
   void ShowLevel(TLevel& lv, int x, int y);
   void OpenSubmenu(int lvl, bool selectFirst);
   void CloseLevelsAfter(int lvl);
+  void CloseGoneLevels();
   void CloseAll();
   void Select(int lvl, int index);
   void InvalidateBox(int lvl, int index);
-  bool Selectable(const TItemBox& b) const { return !b.item->IsLine() && b.item->Enabled(); }
-  bool HasSubmenu(const TItemBox& b) const;
+  bool Selectable(const TLevel& lv, int index) const;
+  bool HasSubmenu(const TLevel& lv, int index) const;
+  bool OpensSubmenu(const TLevel& lv, int index) const {
+    TMenuItem* item = lv.Item(index);
+    return item && item->Enabled() && HasSubmenu(lv, index);
+  }
   int LevelAt(POINT pt) const;
   int BoxAt(int lvl, POINT pt) const;
   bool HandleMessage(const MSG& msg);
@@ -159,11 +215,14 @@ class TMenuTracker {
   void PaintItem(TCanvas* c, const TLevel& lv, int index);
   TCustomImageList* ImagesFor(TMenuItem* parent) const;
   TMenuAutoFlag LineReduction(TMenuItem* parent) const;
+  bool OwnerDraw() const { return Menu() && menu_->OwnerDraw(); }
 
   TPopupMenu* menu_;
-  std::vector<TLevel> levels_;
+  // A handler may free the menu itself: nothing of it is read once it is gone.
+  TGoneWatch menuAlive_;
+  TLevels levels_;
   bool done_ = false;
-  TMenuItem* chosen_ = nullptr;
+  int chosen_ = 0;
   POINT lastMouse_{-100000, -100000};
   bool timerOn_ = false;
   int pendingLevel_ = -1, pendingIndex_ = -1;
@@ -172,62 +231,76 @@ class TMenuTracker {
 
 TCustomImageList* TMenuTracker::ImagesFor(TMenuItem* parent) const {
   if (parent && parent->SubMenuImages()) return parent->SubMenuImages();
-  return menu_->Images();
+  return Menu() ? menu_->Images() : nullptr;
 }
 
 TMenuAutoFlag TMenuTracker::LineReduction(TMenuItem* parent) const {
   for (TMenuItem* i = parent; i; i = i->Parent())
     if (i->AutoLineReduction() != maParent) return i->AutoLineReduction();
-  return menu_->AutoLineReduction();
+  return Menu() ? menu_->AutoLineReduction() : maAutomatic;
 }
 
-bool TMenuTracker::HasSubmenu(const TItemBox& b) const {
-  for (int i = 0; i < b.item->Count(); ++i)
-    if (b.item->Items(i)->Visible()) return true;
+bool TMenuTracker::Selectable(const TLevel& lv, int index) const {
+  TMenuItem* item = lv.Item(index);
+  return item && !item->IsLine() && item->Enabled();
+}
+
+bool TMenuTracker::HasSubmenu(const TLevel& lv, int index) const {
+  TMenuItem* item = lv.Item(index);
+  if (!item) return false;
+  for (int i = 0; i < item->Count(); ++i)
+    if (item->Items(i)->Visible()) return true;
   return false;
 }
 
-bool TMenuTracker::BuildLevel(TMenuItem* parent, TLevel& lv) {
-  lv.parent = parent;
-  std::vector<TMenuItem*> shown;
-  for (int i = 0; i < parent->Count(); ++i) {
-    TMenuItem* item = parent->Items(i);
-    item->InitiateAction();
-    if (item->Visible()) shown.push_back(item);
+// No separator at either end, and never two in a row.
+void ReduceLines(const TLevel& lv, std::vector<TItemBox>& boxes) {
+  std::vector<TItemBox> kept;
+  for (const TItemBox& b : boxes) {
+    bool line = lv.itemWalk[b.entry]->IsLine();
+    if (line && (kept.empty() || lv.itemWalk[kept.back().entry]->IsLine())) continue;
+    kept.push_back(b);
   }
-  if (LineReduction(parent) == maAutomatic) {
-    // No separator at either end, and never two in a row.
-    std::vector<TMenuItem*> kept;
-    for (TMenuItem* item : shown) {
-      if (item->IsLine() && (kept.empty() || kept.back()->IsLine())) continue;
-      kept.push_back(item);
-    }
-    while (!kept.empty() && kept.back()->IsLine()) kept.pop_back();
-    shown.swap(kept);
+  while (!kept.empty() && lv.itemWalk[kept.back().entry]->IsLine()) kept.pop_back();
+  boxes.swap(kept);
+}
+
+bool TMenuTracker::BuildLevel(TLevel& lv) {
+  // Actions refresh their items first; an update may take items out or free them.
+  for (size_t i = 0; i < lv.itemWalk.Count(); ++i) {
+    if (TMenuItem* item = lv.itemWalk[i]) item->InitiateAction();
+    if (lv.itemWalk.Gone() || !Menu()) return false;
   }
-  if (shown.empty()) return false;
+  for (size_t i = 0; i < lv.itemWalk.Count(); ++i)
+    if (lv.itemWalk[i] && lv.itemWalk[i]->Visible()) lv.boxes.push_back({i, TRect()});
+  TMenuItem* parent = lv.parent;
+  const bool reduce = LineReduction(parent) == maAutomatic;
+  if (reduce) ReduceLines(lv, lv.boxes);
+  if (lv.boxes.empty()) return false;
 
   TCanvas* c = new TCanvas;
   HDC mem = CreateCompatibleDC(nullptr);
   c->SetHandle(mem);
+  auto freeCanvas = Finally([&] {
+    c->SetHandle(nullptr);
+    DeleteDC(mem);
+    c->Free();
+  });
   c->Font()->Assign(Screen->MenuFont());
   int textH = c->TextHeight("Qg");
-  lv.images = ImagesFor(parent);
+  TCustomImageList* images = ImagesFor(parent);
   int glyphW = GetSystemMetrics(SM_CXMENUCHECK), glyphH = 0;
-  if (lv.images) {
-    glyphW = std::max(glyphW, lv.images->Width());
-    glyphH = lv.images->Height();
+  if (images) {
+    glyphW = std::max(glyphW, images->Width());
+    glyphH = images->Height();
   }
-  for (TMenuItem* item : shown)
+  int captionW = 0, shortcutW = 0;
+  for (const TItemBox& b : lv.boxes) {
+    TMenuItem* item = lv.itemWalk[b.entry];
     if (item->HasBitmap()) {
       glyphW = std::max(glyphW, item->Bitmap()->Width());
       glyphH = std::max(glyphH, item->Bitmap()->Height());
     }
-  lv.glyphWidth = glyphW;
-  lv.gutter = glyphW + 8;
-  int itemH = std::max(textH + 4, glyphH > 0 ? glyphH + 4 : 0);
-  int captionW = 0, shortcutW = 0;
-  for (TMenuItem* item : shown) {
     if (item->IsLine()) continue;
     TFontStyles st;
     if (item->Default()) st.Include(fsBold);
@@ -236,27 +309,33 @@ bool TMenuTracker::BuildLevel(TMenuItem* parent, TLevel& lv) {
     if (item->ShortCut() != scNone) shortcutW = std::max(shortcutW, c->TextWidth(ShortCutToText(item->ShortCut())));
   }
   c->Font()->SetStyle(TFontStyles());
+  lv.glyphWidth = glyphW;
+  lv.gutter = glyphW + 8;
+  const int itemH = std::max(textH + 4, glyphH > 0 ? glyphH + 4 : 0);
   int innerW = lv.gutter + captionW + (shortcutW > 0 ? kShortcutGap + shortcutW : 0) + kArrowWidth;
-  std::vector<int> heights;
-  // plain loop: the tracker holds a menu's items from here until it closes, so they stay while it
-  // lays them out (a handler hides an item, never frees it, while its menu is shown).
-  for (TMenuItem* item : shown) {
+  // The height of each box, kept in its rectangle until the boxes are laid out.
+  for (TItemBox& b : lv.boxes) {
+    TMenuItem* item = lv.itemWalk[b.entry];
+    if (!item) continue;
     int h = item->IsLine() ? kSeparatorHeight : itemH;
-    if (menu_->OwnerDraw() && item->OnMeasureItem) {
+    if (OwnerDraw() && item->OnMeasureItem) {
       int w = innerW;
       item->OnMeasureItem(item, c, w, h);
+      if (lv.itemWalk.Gone() || !Menu()) return false;
       innerW = std::max(innerW, w);
     }
-    heights.push_back(h);
+    b.rect = TRect(0, 0, 0, h);
   }
-  c->SetHandle(nullptr);
-  DeleteDC(mem);
-  c->Free();
+  // Items a handler took out while they were measured are left out.
+  std::erase_if(lv.boxes, [&](const TItemBox& b) { return !lv.itemWalk[b.entry]; });
+  if (reduce) ReduceLines(lv, lv.boxes);
+  if (lv.boxes.empty()) return false;
 
   int y = kBorder;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    lv.boxes.push_back({shown[i], TRect(kBorder, y, kBorder + innerW, y + heights[i])});
-    y += heights[i];
+  for (TItemBox& b : lv.boxes) {
+    int h = b.rect.Height();
+    b.rect = TRect(kBorder, y, kBorder + innerW, y + h);
+    y += h;
   }
   lv.shortcutRight = kBorder + innerW - kArrowWidth;
   lv.bounds = TRect(0, 0, innerW + 2 * kBorder, y + kBorder);
@@ -281,6 +360,26 @@ void TMenuTracker::CloseLevelsAfter(int lvl) {
   }
 }
 
+// A level closes, with those after it, once its parent is freed or no longer shown on the
+// level before it, or none of its items is left (an empty level is never shown); the menu
+// closes once its first level does.
+void TMenuTracker::CloseGoneLevels() {
+  auto empty = [](const TLevel& lv) {
+    return std::none_of(lv.boxes.begin(), lv.boxes.end(), [&](const TItemBox& b) { return lv.itemWalk[b.entry]; });
+  };
+  if (levels_.empty()) return;
+  if (!Menu() || !levels_.front().Parent() || empty(levels_.front())) {
+    Cancel();
+    return;
+  }
+  for (int lvl = 1; lvl < static_cast<int>(levels_.size()); ++lvl)
+    if (OpenedFrom(levels_, lvl - 1) < 0 || empty(levels_[static_cast<size_t>(lvl)])) {
+      StopTimer();
+      CloseLevelsAfter(lvl - 1);
+      return;
+    }
+}
+
 void TMenuTracker::CloseAll() {
   StopTimer();
   HWND top = levels_.empty() ? nullptr : levels_.front().wnd;
@@ -292,9 +391,13 @@ void TMenuTracker::CloseAll() {
   }
 }
 
-TMenuItem* TMenuTracker::Run(int X, int Y) {
-  TLevel top;
-  if (!BuildLevel(menu_->Items(), top)) return nullptr;
+int TMenuTracker::Run(int X, int Y) {
+  levels_.emplace_back(menu_->Items());
+  if (!BuildLevel(levels_.back())) {
+    levels_.pop_back();
+    return 0;
+  }
+  TLevel& top = levels_.front();
   POINT at{X, Y};
   TRect work = WorkAreaAt(at);
   int w = top.bounds.Width(), h = top.bounds.Height();
@@ -307,13 +410,13 @@ TMenuItem* TMenuTracker::Run(int X, int Y) {
   if (y < work.Top) y = std::max(work.Top, work.Bottom - h);
   if (x + w > work.Right) x = menu_->Alignment() == paLeft ? X - w : work.Right - w;
   if (x < work.Left) x = std::max(work.Left, std::min(X, work.Right - w));
-  levels_.push_back(std::move(top));
-  ShowLevel(levels_.back(), x, y);
+  ShowLevel(top, x, y);
   GetCursorPos(&lastMouse_);
   HWND capture = levels_.front().wnd;
   SetCapture(capture);
   if (Application) Application->CancelHint();
   auto done = Finally([&] { CloseAll(); });
+  CloseGoneLevels();
   while (!done_) {
     MSG msg;
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
@@ -325,6 +428,7 @@ TMenuItem* TMenuTracker::Run(int X, int Y) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    CloseGoneLevels();
     if (!done_ && GetCapture() != capture) done_ = true;  // someone else took the mouse
   }
   return chosen_;
@@ -391,29 +495,33 @@ void TMenuTracker::ShowHint(TMenuItem* item) {
 
 void TMenuTracker::Select(int lvl, int index) {
   TLevel& lv = levels_[lvl];
-  if (index >= 0 && lv.boxes[index].item->IsLine()) index = -1;
+  if (!lv.Item(index) || lv.Item(index)->IsLine()) index = -1;
   if (lv.selected == index) return;
   InvalidateBox(lvl, lv.selected);
   lv.selected = index;
   InvalidateBox(lvl, index);
   UpdateWindow(lv.wnd);
-  ShowHint(index >= 0 ? lv.boxes[index].item : nullptr);
+  ShowHint(lv.Item(index));
 }
 
 void TMenuTracker::OpenSubmenu(int lvl, bool selectFirst) {
   CloseLevelsAfter(lvl);
   TLevel& parentLevel = levels_[lvl];
-  if (parentLevel.selected < 0) return;
-  const TItemBox& box = parentLevel.boxes[parentLevel.selected];
-  if (!box.item->Enabled() || !HasSubmenu(box)) return;
-  TMenuItem* item = box.item;
-  TRect itemRect = box.rect;
+  const int sel = parentLevel.selected;
+  if (!OpensSubmenu(parentLevel, sel)) return;
+  TMenuItem* item = parentLevel.Item(sel);
+  TRect itemRect = parentLevel.boxes[sel].rect;
   TRect parentBounds = parentLevel.bounds;
-  // The framework tells a submenu's item that it opens: its OnClick may fill the submenu.
+  // The framework tells a submenu's item that it opens: its OnClick may fill the submenu,
+  // or rebuild the menu and free the item.
   item->Click();
-  if (done_) return;
-  TLevel sub;
-  if (!BuildLevel(item, sub)) return;
+  if (done_ || parentLevel.Item(sel) != item) return;
+  levels_.emplace_back(item);
+  if (!BuildLevel(levels_.back())) {
+    levels_.pop_back();
+    return;
+  }
+  TLevel& sub = levels_.back();
   int w = sub.bounds.Width(), h = sub.bounds.Height();
   POINT itemTop{parentBounds.Left + itemRect.Right, parentBounds.Top + itemRect.Top};
   TRect work = WorkAreaAt(itemTop);
@@ -423,12 +531,11 @@ void TMenuTracker::OpenSubmenu(int lvl, bool selectFirst) {
   int y = parentBounds.Top + itemRect.Top - kBorder;
   if (y + h > work.Bottom) y = parentBounds.Top + itemRect.Bottom + kBorder - h;
   if (y < work.Top) y = work.Top;
-  levels_.push_back(std::move(sub));
-  ShowLevel(levels_.back(), x, y);
+  ShowLevel(sub, x, y);
   if (selectFirst) {
-    int n = static_cast<int>(levels_.back().boxes.size());
+    int n = static_cast<int>(sub.boxes.size());
     for (int i = 0; i < n; ++i)
-      if (Selectable(levels_.back().boxes[i])) {
+      if (Selectable(sub, i)) {
         Select(static_cast<int>(levels_.size()) - 1, i);
         break;
       }
@@ -461,19 +568,10 @@ void TMenuTracker::OnTimer() {
   if (index >= 0) OpenSubmenu(lvl, false);
 }
 
-// The item whose submenu is shown as level lvl + 1, or -1.
-int OpenedFrom(const std::vector<TLevel>& levels, int lvl) {
-  if (lvl + 1 >= static_cast<int>(levels.size())) return -1;
-  const TLevel& lv = levels[lvl];
-  for (size_t i = 0; i < lv.boxes.size(); ++i)
-    if (lv.boxes[i].item == levels[lvl + 1].parent) return static_cast<int>(i);
-  return -1;
-}
-
 void TMenuTracker::OnMouse(UINT msg, POINT pt) {
   int lvl = LevelAt(pt);
   int index = lvl >= 0 ? BoxAt(lvl, pt) : -1;
-  bool trackRight = menu_->TrackButton() == tbRightButton;
+  bool trackRight = Menu() && menu_->TrackButton() == tbRightButton;
   switch (msg) {
     case WM_MOUSEMOVE: {
       if (pt == lastMouse_) return;  // windows appearing under a still mouse
@@ -491,8 +589,7 @@ void TMenuTracker::OnMouse(UINT msg, POINT pt) {
         StopTimer();
         return;
       }
-      if ((sel >= 0 && levels_[lvl].boxes[sel].item->Enabled() && HasSubmenu(levels_[lvl].boxes[sel])) || lvl < deepest)
-        StartTimer(lvl, sel);
+      if (OpensSubmenu(levels_[lvl], sel) || lvl < deepest) StartTimer(lvl, sel);
       else StopTimer();
       return;
     }
@@ -514,7 +611,7 @@ void TMenuTracker::OnMouse(UINT msg, POINT pt) {
       int sel = levels_[lvl].selected;
       if (sel >= 0 && sel != OpenedFrom(levels_, lvl)) {
         StopTimer();
-        if (levels_[lvl].boxes[sel].item->Enabled() && HasSubmenu(levels_[lvl].boxes[sel])) OpenSubmenu(lvl, false);
+        if (OpensSubmenu(levels_[lvl], sel)) OpenSubmenu(lvl, false);
         else CloseLevelsAfter(lvl);
       }
       return;
@@ -523,8 +620,8 @@ void TMenuTracker::OnMouse(UINT msg, POINT pt) {
     case WM_RBUTTONUP: {
       if (msg == WM_RBUTTONUP && !trackRight) return;
       if (lvl < 0 || index < 0) return;
-      const TItemBox& b = levels_[lvl].boxes[index];
-      if (Selectable(b) && !HasSubmenu(b)) Choose(b.item);
+      const TLevel& lv = levels_[lvl];
+      if (Selectable(lv, index) && !HasSubmenu(lv, index)) Choose(lv.Item(index));
       return;
     }
     default: return;
@@ -538,7 +635,7 @@ void TMenuTracker::MoveSelection(int dir) {
   int i = lv.selected;
   for (int step = 0; step < n; ++step) {
     i = i < 0 ? (dir > 0 ? 0 : n - 1) : (i + dir + n) % n;
-    if (Selectable(lv.boxes[i])) {
+    if (Selectable(lv, i)) {
       Select(lvl, i);
       return;
     }
@@ -550,12 +647,13 @@ void TMenuTracker::Accelerator(char ch) {
   TLevel& lv = levels_[lvl];
   std::vector<int> hits;
   for (size_t i = 0; i < lv.boxes.size(); ++i)
-    if (Selectable(lv.boxes[i]) && GetHotkey(lv.boxes[i].item->Caption()) == ch) hits.push_back(static_cast<int>(i));
+    if (Selectable(lv, static_cast<int>(i)) && GetHotkey(lv.Item(static_cast<int>(i))->Caption()) == ch)
+      hits.push_back(static_cast<int>(i));
   if (hits.empty()) {
     // Captions without a marked key answer to their first letter.
     for (size_t i = 0; i < lv.boxes.size(); ++i) {
-      if (!Selectable(lv.boxes[i])) continue;
-      AnsiString s = StripHotkey(lv.boxes[i].item->Caption());
+      if (!Selectable(lv, static_cast<int>(i))) continue;
+      AnsiString s = StripHotkey(lv.Item(static_cast<int>(i))->Caption());
       if (!s.empty() && std::toupper(static_cast<unsigned char>(s[0])) == static_cast<unsigned char>(ch))
         hits.push_back(static_cast<int>(i));
     }
@@ -567,10 +665,12 @@ void TMenuTracker::Accelerator(char ch) {
     Select(lvl, next == hits.end() ? hits.front() : *next);
     return;
   }
-  Select(lvl, hits.front());
-  const TItemBox& b = lv.boxes[hits.front()];
-  if (HasSubmenu(b)) OpenSubmenu(lvl, true);
-  else Choose(b.item);
+  const int hit = hits.front();
+  Select(lvl, hit);
+  // Drawing the highlight ran the menu's handlers: the item may be gone.
+  if (!Selectable(lv, hit)) return;
+  if (HasSubmenu(lv, hit)) OpenSubmenu(lvl, true);
+  else Choose(lv.Item(hit));
 }
 
 void TMenuTracker::OnKey(WORD vk) {
@@ -593,7 +693,7 @@ void TMenuTracker::OnKey(WORD vk) {
       MoveSelection(-1);
       return;
     case VK_RIGHT:
-      if (lv.selected >= 0 && HasSubmenu(lv.boxes[lv.selected]) && lv.boxes[lv.selected].item->Enabled()) {
+      if (OpensSubmenu(lv, lv.selected)) {
         StopTimer();
         OpenSubmenu(lvl, true);
       }
@@ -605,11 +705,9 @@ void TMenuTracker::OnKey(WORD vk) {
       }
       return;
     case VK_RETURN: {
-      if (lv.selected < 0) return;
-      const TItemBox& b = lv.boxes[lv.selected];
-      if (!Selectable(b)) return;
-      if (HasSubmenu(b)) OpenSubmenu(lvl, true);
-      else Choose(b.item);
+      if (!Selectable(lv, lv.selected)) return;
+      if (HasSubmenu(lv, lv.selected)) OpenSubmenu(lvl, true);
+      else Choose(lv.Item(lv.selected));
       return;
     }
     case VK_MENU:
@@ -620,7 +718,8 @@ void TMenuTracker::OnKey(WORD vk) {
 }
 
 void TMenuTracker::Choose(TMenuItem* item) {
-  chosen_ = item;
+  // The command, not the item: what runs before the menu has closed may free the item.
+  chosen_ = item->Command();
   done_ = true;
 }
 
@@ -644,11 +743,10 @@ void TMenuTracker::Paint(HWND wnd, HDC dc) {
 }
 
 void TMenuTracker::PaintItem(TCanvas* c, const TLevel& lv, int index) {
-  const TItemBox& box = lv.boxes[index];
-  TMenuItem* item = box.item;
-  TRect r = box.rect;
+  TMenuItem* item = lv.Item(index);
+  TRect r = lv.boxes[index].rect;
   bool selected = lv.selected == index;
-  bool enabled = item->Enabled();
+  bool enabled = item && item->Enabled();
   c->Font()->Assign(Screen->MenuFont());
   TColor back = selected ? clHighlight : clMenu;
   TColor fore = !enabled ? clGrayText : selected ? clHighlightText : clMenuText;
@@ -656,6 +754,11 @@ void TMenuTracker::PaintItem(TCanvas* c, const TLevel& lv, int index) {
   c->Brush()->SetColor(back);
   c->Font()->SetColor(fore);
 
+  if (!item) {
+    c->Brush()->SetColor(clMenu);
+    c->FillRect(r);
+    return;
+  }
   if (item->IsLine()) {
     c->FillRect(r);
     int y = r.Top + r.Height() / 2 - 1;
@@ -668,7 +771,7 @@ void TMenuTracker::PaintItem(TCanvas* c, const TLevel& lv, int index) {
     return;
   }
 
-  if (menu_->OwnerDraw() && (item->OnAdvancedDrawItem || item->OnDrawItem)) {
+  if (OwnerDraw() && (item->OnAdvancedDrawItem || item->OnDrawItem)) {
     c->FillRect(r);
     if (item->OnAdvancedDrawItem) {
       TOwnerDrawState state;
@@ -688,10 +791,11 @@ void TMenuTracker::PaintItem(TCanvas* c, const TLevel& lv, int index) {
 
   c->FillRect(r);
   TRect glyph(r.Left, r.Top, r.Left + lv.gutter, r.Bottom);
-  bool hasImage = lv.images && item->ImageIndex() >= 0 && item->ImageIndex() < lv.images->Count();
+  TCustomImageList* images = ImagesFor(lv.Parent());
+  bool hasImage = images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count();
   if (hasImage || item->HasBitmap()) {
-    int gw = hasImage ? lv.images->Width() : item->Bitmap()->Width();
-    int gh = hasImage ? lv.images->Height() : item->Bitmap()->Height();
+    int gw = hasImage ? images->Width() : item->Bitmap()->Width();
+    int gh = hasImage ? images->Height() : item->Bitmap()->Height();
     int gx = glyph.Left + (glyph.Width() - gw) / 2, gy = glyph.Top + (glyph.Height() - gh) / 2;
     if (item->Checked()) {
       // A checked item with a glyph shows the glyph pressed in.
@@ -699,7 +803,7 @@ void TMenuTracker::PaintItem(TCanvas* c, const TLevel& lv, int index) {
       DrawEdge(c->Handle(), &frame, BDR_SUNKENOUTER, BF_RECT);
     }
     if (hasImage) {
-      lv.images->Draw(c, gx, gy, item->ImageIndex(), enabled);
+      images->Draw(c, gx, gy, item->ImageIndex(), enabled);
     } else {
       TBitmap* bmp = item->Bitmap();
       bmp->SetTransparent(true);
@@ -740,7 +844,7 @@ void TMenuTracker::PaintItem(TCanvas* c, const TLevel& lv, int index) {
   }
   c->Font()->SetStyle(TFontStyles());
 
-  if (HasSubmenu(box)) {
+  if (HasSubmenu(lv, index)) {
     TRect arrow(r.Right - kArrowWidth, r.Top, r.Right, r.Bottom);
     if (!enabled && !selected) {
       TRect shifted(arrow.Left + 1, arrow.Top + 1, arrow.Right + 1, arrow.Bottom + 1);
@@ -796,10 +900,10 @@ HWND PopupListWindow() {
 TPopupMenu* ActivePopupMenu() { return g_tracker ? g_tracker->Menu() : nullptr; }
 
 bool GetPopupItemScreenRect(TMenuItem* Item, TRect& R) {
-  if (!g_tracker) return false;
+  if (!g_tracker || !Item) return false;
   for (const TLevel& lv : g_tracker->Levels())
     for (const TItemBox& b : lv.boxes)
-      if (b.item == Item) {
+      if (lv.itemWalk[b.entry] == Item) {
         R = TRect(lv.bounds.Left + b.rect.Left, lv.bounds.Top + b.rect.Top, lv.bounds.Left + b.rect.Right,
                   lv.bounds.Top + b.rect.Bottom);
         return true;
@@ -860,15 +964,18 @@ void TPopupMenu::CloseMenu() {
 void TPopupMenu::Popup(int X, int Y) {
   if (g_tracker) return;  // one menu at a time
   popupPoint_ = TPoint(X, Y);
+  // The menu's own handlers may free it: nothing of it is touched once it is gone.
+  TGoneWatch alive(WalkGuard());
   DoPopup(this);
-  TMenuTracker tracker(this);
-  g_tracker = &tracker;
-  TMenuItem* chosen = nullptr;
+  if (alive.Gone()) return;
+  int command = 0;
   {
+    TMenuTracker tracker(this);
+    g_tracker = &tracker;
     auto done = Finally([&] { g_tracker = nullptr; });
-    chosen = tracker.Run(X, Y);
+    command = tracker.Run(X, Y);
   }
-  int command = chosen ? chosen->Command() : 0;
+  if (alive.Gone()) return;
   DoClose();
   if (command != 0) PostMessageA(PopupListWindow(), WM_COMMAND, static_cast<WPARAM>(command), 0);
 }

@@ -586,7 +586,7 @@ void TWinControl::Realign() {
   if (dockManager_ && useDockManager_) dockManager_->ResetBounds(false);
 }
 
-void TWinControl::AdjustClientRect(TRect& Rect) { InflateRect(Rect, -borderWidth_, -borderWidth_); }
+void TWinControl::AdjustClientRect(TRect& Rect) { ShrinkRect(Rect, borderWidth_); }
 
 bool TWinControl::DoAlign(TAlign AAlign, TRect& Rect, TChildWalk& Children) {
   std::vector<size_t> order;
@@ -821,6 +821,7 @@ void TWinControl::SetParentCtl3D(bool v) {
 }
 
 void TWinControl::SetBorderWidth(int v) {
+  v = std::max(0, v);
   if (borderWidth_ == v) return;
   borderWidth_ = v;
   if (handle_)
@@ -860,9 +861,11 @@ void TWinControl::SetBevelWidth(int v) {
   BorderChanged();
 }
 
+// As deep as the window can hold: a form text may give any width.
 int TWinControl::BevelEdgeSize() const {
   if (bevelKind_ == bkNone) return 0;
-  return (bevelInner_ != bvNone ? bevelWidth_ : 0) + (bevelOuter_ != bvNone ? bevelWidth_ : 0);
+  const int64_t e = (bevelInner_ != bvNone ? int64_t{bevelWidth_} : 0) + (bevelOuter_ != bvNone ? bevelWidth_ : 0);
+  return static_cast<int>(std::min<int64_t>(e, std::max(Width(), Height())));
 }
 
 // The frame is measured and drawn again: the client area shrinks or grows by the bevel.
@@ -918,11 +921,10 @@ void TWinControl::WMNCPaint(TMessage& M) {
   if (!ctl3D_) flags |= BF_MONO;
   HDC dc = GetWindowDC(handle_);
   ExcludeClipRect(dc, cr.Left, cr.Top, cr.Right, cr.Bottom);
-  // Each cut is bevelWidth pixels deep: one edge line per pixel.
-  for (int i = 0; i < bevelWidth_ && bevelOuter_ != bvNone; ++i)
-    DrawEdge(dc, &r, outerStyle(bevelOuter_), flags | BF_ADJUST);
-  for (int i = 0; i < bevelWidth_ && bevelInner_ != bvNone; ++i)
-    DrawEdge(dc, &r, innerStyle(bevelInner_), flags | BF_ADJUST);
+  // Each cut is bevelWidth pixels deep, one edge line per pixel, no deeper than the bevel.
+  const int depth = std::min(bevelWidth_, e);
+  for (int i = 0; i < depth && bevelOuter_ != bvNone; ++i) DrawEdge(dc, &r, outerStyle(bevelOuter_), flags | BF_ADJUST);
+  for (int i = 0; i < depth && bevelInner_ != bvNone; ++i) DrawEdge(dc, &r, innerStyle(bevelInner_), flags | BF_ADJUST);
   ReleaseDC(handle_, dc);
 }
 

@@ -291,7 +291,8 @@ void UncheckGroup(HWND self) {
     if (h != start && (Style(h) & WS_GROUP)) break;
     group.push_back(h);
   }
-  // plain loop: window handles, each looked up (IsWindow) before it is told.
+  // plain loop: window handles, not objects: one an earlier message destroyed fails IsWindow
+  // and is skipped, and nothing freed is read.
   for (HWND h : group)
     if (h != self && IsWindow(h) && (SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
       SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);

@@ -5,6 +5,9 @@
 #include "framed/rzpanel.h"
 #include "platform/core/formres.h"
 
+#include <climits>
+#include <string>
+
 namespace framedtest {
 namespace {
 
@@ -39,6 +42,47 @@ TEST_F(FramedTest, PanelClientAreaLeavesRoomForTheBordersOnTheirSidesOnly) {
   auto* child = NewIn<TRzPanel>(p, 0, 0, 10, 10);
   child->SetAlign(alClient);
   EXPECT_EQ(child->BoundsRect(), TRect(2, 2, 198, 98));
+}
+
+// A framed panel's BorderWidth and BevelWidth from a form text or set in code. Before: a
+// width of 2147483647 painted that many bevel lines (a hang) and its sums overflowed.
+TEST_F(FramedTest, PanelWidthsBeyondItsSizePaintAsItsSize) {
+  const int w = 120, h = 60;
+  for (const char* prop : {"BorderWidth", "BevelWidth"})
+    for (int value : {INT_MAX, 1000, 3, -5})
+      for (bool text : {true, false}) {
+        SCOPED_TRACE(std::string(prop) + " = " + std::to_string(value) + (text ? " in a form text" : " in code"));
+        TForm* f = NewForm();
+        TRzPanel* p = nullptr;
+        if (text) {
+          ReadComponentFromText(f,
+                                "object W: TForm\n  object P: TRzPanel\n    Left = 10\n    Top = 10\n    Width = " +
+                                    std::to_string(w) + "\n    Height = " + std::to_string(h) +
+                                    "\n    BorderOuter = fsPopup\n    BorderInner = fsStatus\n    " + prop + " = " +
+                                    std::to_string(value) + "\n  end\nend\n",
+                                "widths.form");
+          p = As<TRzPanel>(f->FindComponent("P"));
+        } else {
+          p = NewIn<TRzPanel>(f, 10, 10, w, h);
+          p->SetBorderOuter(fsPopup);
+          p->SetBorderInner(fsStatus);
+          if (std::string(prop) == "BorderWidth") p->SetBorderWidth(value);
+          else p->SetBevelWidth(value);
+        }
+        auto* child = NewIn<TRzPanel>(p, 0, 0, 10, 10);
+        child->SetAlign(alClient);
+        ShowActive(f);  // the first paint
+        Pump();
+        const TRect client = p->ClientRect();
+        EXPECT_TRUE(client.Left <= client.Right && client.Top <= client.Bottom) << "not inside out";
+        EXPECT_TRUE(client.Left >= 0 && client.Right <= w && client.Top >= 0 && client.Bottom <= h);
+        EXPECT_TRUE(child->Width() >= 0 && child->Height() >= 0 && child->Left() + child->Width() <= w &&
+                    child->Top() + child->Height() <= h);
+        if (value > h) {
+          EXPECT_TRUE(IsRectEmpty(child->BoundsRect()));
+        }
+        f->Free();
+      }
 }
 
 TEST_F(FramedTest, PanelRemembersItsChildrensEnabledStates) {

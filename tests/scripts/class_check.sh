@@ -3,7 +3,8 @@
 # controls' screen canvas named as the second control library's again fails and names
 # both; a small tree shows what counts as two classes of one name and what does not, and
 # which destructors must begin by running BeforeDestruction, which begin/end brackets
-# are counted by hand, and which loops tell a list's entries without the walk idiom.
+# are counted by hand, which loops tell a list's entries without the walk idiom (in each
+# form a loop takes), and which marks of a safe loop give no reason.
 set -uo pipefail
 root="$1"
 check="$root/scripts/check_classes.py"
@@ -252,6 +253,56 @@ void TParent::Walked(TChildWalk& Children) {
   for (TControl* c : controls_)
     if (c->Visible()) return c->Perform(CM_HITTEST, 0, 0);
 }
+// The same loops in other forms: while, do, for_each, and the entry taken by braces.
+void TParent::Forms() {
+  size_t i = 0;
+  while (i < controls_.size()) {
+    controls_[i]->Perform(CM_PARENTFONTCHANGED, 0, 0);
+    ++i;
+  }
+  auto it = controls_.begin();
+  while (it != controls_.end()) (*it++)->SetBounds(0, 0, 1, 1);
+  int k = 0;
+  do {
+    links_[k]->Notification(this, opRemove);
+  } while (++k < linkCount_);
+  std::for_each(controls_.begin(), controls_.end(), [](TControl* c) { c->Perform(CM_SHOWINGCHANGED, 0, 0); });
+  std::ranges::for_each(links_, [this](TLink* l, int = 0) { l->OnChange(this); });
+  for (int j = 0; j < ControlCount(); ++j) {
+    TControl* c{Controls(j)};
+    c->ChangeScale(2, 1);
+  }
+}
+// What is not named: a list drained entry by entry, a for_each that tells nothing of its
+// entries, a braced value that is no entry.
+void TParent::NotForms() {
+  while (!pending_.empty()) {
+    TControl* c = pending_.back();
+    pending_.pop_back();
+    c->Perform(CM_RELEASE, 0, 0);
+  }
+  std::for_each(controls_.begin(), controls_.end(), [this](TControl* c) { Perform(CM_CHANGED, 0, 0); });
+  for (TControl* c : controls_) {
+    TRect r{0, 0, 1, 1};
+    r.Perform(c);
+  }
+}
+// Marks that give no reason.
+void TParent::Marked() {
+  // plain loop:
+  for (TControl* c : controls_) c->Perform(CM_HITTEST, 0, 0);
+  // plain loop: safe.
+  for (TControl* c : controls_) c->Perform(CM_HITTEST, 0, 0);
+  // plain loop: the group's own buttons, made here, which
+  // no handler sees before the loop ends.
+  for (TControl* c : controls_) c->Perform(CM_HITTEST, 0, 0);
+}
+// A walk of a class drawn from one is the idiom too.
+class TWakingWalk : public TChildWalk {};
+void TParent::Woken(TWakingWalk& Kids) {
+  for (size_t i = 0; i < Kids.Count(); ++i)
+    if (TControl* c = Kids[i]) c->SetBounds(0, 0, 1, 1);
+}
 EOF
 cat > "$w/tests/platform/test_walks.cpp" <<'EOF'
 void TTest::Tell() {
@@ -259,11 +310,19 @@ void TTest::Tell() {
 }
 EOF
 python3 "$check" "$w" > "$work/walks.log" && fail "a tree with unguarded walks passes"
-expect_named "$work/walks.log" 6 \
+expect_named "$work/walks.log" 14 \
   'platform/vcl/walks.cpp:2: a loop tells each entry (Perform)' \
   'platform/vcl/walks.cpp:6: a loop tells each entry (SetBounds)' \
   'platform/vcl/walks.cpp:12: a loop tells each entry (Perform)' \
   'platform/vcl/walks.cpp:18: a loop tells each entry (ChangeScale)' \
   'platform/vcl/walks.cpp:21: a loop tells each entry (OnChange)' \
-  'platform/vcl/walks.cpp:25: a loop tells each entry (SendMessageA)'
+  'platform/vcl/walks.cpp:25: a loop tells each entry (SendMessageA)' \
+  'platform/vcl/walks.cpp:48: a while loop tells each entry (Perform)' \
+  'platform/vcl/walks.cpp:53: a while loop tells each entry (SetBounds)' \
+  'platform/vcl/walks.cpp:55: a while loop tells each entry (Notification)' \
+  'platform/vcl/walks.cpp:58: a for_each tells each entry (Perform)' \
+  'platform/vcl/walks.cpp:59: a for_each tells each entry (OnChange)' \
+  'platform/vcl/walks.cpp:60: a loop tells each entry (ChangeScale)' \
+  'platform/vcl/walks.cpp:81: a '"'plain loop:'"' mark gives no reason' \
+  'platform/vcl/walks.cpp:83: a '"'plain loop:'"' mark gives no reason'
 echo "class check: passes on the tree, fails on each planted class and walk"

@@ -503,7 +503,8 @@ void TcxCustomCalendar::AdjustChildren() {
   for (TcxButton* button : {todayButton_, nowButton_, clearButton_, okButton_})
     if (button->Visible()) shown.push_back(button);
   const int count = static_cast<int>(shown.size());
-  // plain loop: the calendar's own buttons, which only it frees, never while it lays them out.
+  // plain loop: the calendar's own buttons: only the calendar frees them (with itself), and
+  // moving them runs no handler of a caller's.
   for (int i = 0; i < count; ++i) {
     int left;
     if (i == count - 1) left = width - g - buttonWidth_ - 1;

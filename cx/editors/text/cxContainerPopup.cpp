@@ -69,7 +69,7 @@ void CallWndProcMessage(const CWPSTRUCT& M) {
       }
       return;
     case WM_CLOSE:
-      // plain loop: it tells the one popup of the window and ends.
+      // plain loop: every way through the body returns after its one call out.
       for (int i = 0; i < PopupCount(); ++i) {
         TcxCustomPopupWindow* p = PopupAt(i);
         if (IsDestroyed(p)) continue;

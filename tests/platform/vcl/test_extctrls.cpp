@@ -2,9 +2,14 @@
 // splitters, shapes and images.
 #include "stdctrls_fixture.h"
 
+#include "platform/core/formres.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/win/clock.h"
+
+#include <climits>
+#include <map>
+#include <string>
 
 namespace stdtest {
 namespace {
@@ -99,6 +104,126 @@ TEST_F(StdTest, PanelBevelsNarrowTheAreaOfAlignedChildren) {
                           [&](int x, int y) { return shot.Dark(x, y); });
   EXPECT_GT(ink.Width(), 10);
   EXPECT_LE(std::abs((ink.Left + ink.Right) - (r.Left + r.Right)), 3);
+}
+
+// A frame's width as a form text or a caller may give it. Before: a width of 2147483647
+// drew that many frames (a hang), and a negative one overflowed its count.
+TEST_F(StdTest, Frame3DStopsOnceTheRectangleIsCovered) {
+  const TRect start(5, 5, 15, 11);  // 10 by 6, in a white field 20 by 16
+  struct Framed {
+    TRect rect;
+    std::vector<TColor> pixels;
+  };
+  auto frame = [&](int width) {
+    auto* bmp = new TBitmap;
+    bmp->SetSize(20, 16);
+    TCanvas* c = bmp->Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 20, 16));
+    Framed f{start, {}};
+    Frame3D(c, f.rect, clRed, clBlue, width);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 20; ++x) f.pixels.push_back(c->Pixels(x, y));
+    bmp->Free();
+    return f;
+  };
+  const Framed wide = frame(1000);
+  for (int width : {INT_MIN, -1, 0, 1, 2, 3, 4, 5, 1000, INT_MAX}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    const Framed f = frame(width);
+    // Nothing outside the rectangle is touched.
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 20; ++x)
+        if (!PtInRect(start, TPoint(x, y))) {
+          ASSERT_EQ(f.pixels[static_cast<size_t>(y * 20 + x)], clWhite);
+        }
+    if (width <= 0) {
+      EXPECT_EQ(f.rect, start);
+      EXPECT_EQ(f.pixels, frame(0).pixels);
+    } else if (width < 3) {
+      EXPECT_EQ(f.rect, TRect(start.Left + width, start.Top + width, start.Right - width, start.Bottom - width));
+    } else {
+      // Three frames cover six rows: what is left is empty, inside where it was.
+      EXPECT_TRUE(IsRectEmpty(f.rect));
+      EXPECT_TRUE(f.rect.Left >= start.Left && f.rect.Right <= start.Right && f.rect.Top >= start.Top &&
+                  f.rect.Bottom <= start.Bottom);
+      EXPECT_EQ(f.pixels, wide.pixels) << "paints as any frame that covers it";
+    }
+  }
+}
+
+// A panel's BorderWidth and BevelWidth from a form text or set in code. Before: the reader
+// took 2147483647 and the first paint drew the frame that many times (a hang), and the
+// two bevels' sum overflowed in the client rectangle.
+TEST_F(StdTest, APanelsWidthsBeyondItsSizePaintAsItsSize) {
+  struct Case {
+    const char* prop;
+    int value;
+    int border, bevel;  // what the panel holds then
+  };
+  const Case cases[] = {
+      {"BorderWidth", INT_MAX, INT_MAX, 1},
+      {"BorderWidth", 1000, 1000, 1},
+      {"BorderWidth", 29, 29, 1},
+      {"BorderWidth", 2, 2, 1},
+      {"BorderWidth", 0, 0, 1},
+      {"BorderWidth", -5, 0, 1},
+      {"BorderWidth", INT_MIN, 0, 1},
+      {"BevelWidth", INT_MAX, 0, INT_MAX},
+      {"BevelWidth", 1000, 0, 1000},
+      {"BevelWidth", 2, 0, 2},
+      {"BevelWidth", 0, 0, 1},
+      {"BevelWidth", -5, 0, 1},
+  };
+  const int w = 120, h = 60;
+  std::map<std::string, std::vector<TColor>> covered;  // the panel as a width past its size paints it
+  for (const Case& c : cases)
+    for (bool text : {true, false}) {
+      SCOPED_TRACE(std::string(c.prop) + " = " + std::to_string(c.value) + (text ? " in a form text" : " in code"));
+      TForm* f = NewForm();
+      TPanel* p = nullptr;
+      if (text) {
+        ReadComponentFromText(
+            f,
+            "object frm: TForm\n  object pnl: TPanel\n    Left = 10\n    Top = 10\n    Width = " + std::to_string(w) +
+                "\n    Height = " + std::to_string(h) + "\n    BevelInner = bvLowered\n    " + c.prop + " = " +
+                std::to_string(c.value) + "\n  end\nend\n",
+            "widths.form");
+        p = As<TPanel>(f->FindComponent("pnl"));
+      } else {
+        p = Add<TPanel>(f, 10, 10, w, h);
+        p->SetBevelInner(bvLowered);
+        if (std::string(c.prop) == "BorderWidth") p->SetBorderWidth(c.value);
+        else p->SetBevelWidth(c.value);
+      }
+      EXPECT_EQ(p->BorderWidth(), c.border);
+      EXPECT_EQ(p->BevelWidth(), c.bevel);
+      auto* child = new TPanel(f);
+      child->SetParent(p);
+      child->SetAlign(alClient);
+      ShowActive(f);  // the first paint
+      Pump();
+      const int64_t inset = int64_t{c.border} + 2 * int64_t{c.bevel};
+      if (2 * inset < h) {
+        EXPECT_EQ(child->BoundsRect(), TRect(static_cast<int>(inset), static_cast<int>(inset),
+                                             w - static_cast<int>(inset), h - static_cast<int>(inset)));
+      } else {
+        // No room inside: the child is empty, inside the panel.
+        EXPECT_EQ(child->Height(), 0);
+        EXPECT_TRUE(child->Left() >= 0 && child->Left() + child->Width() <= w && child->Top() >= 0 &&
+                    child->Top() <= h);
+      }
+      const std::vector<TColor> shot = TShot().Pixels(ScreenRect(p));
+      EXPECT_EQ(shot.front(), ColorToRGB(clBtnHighlight)) << "the raised outer bevel";
+      EXPECT_EQ(shot.back(), ColorToRGB(clBtnShadow));
+      if (inset > std::max(w, h)) {
+        auto [at, first] = covered.emplace(c.prop, shot);
+        if (!first) {
+          EXPECT_EQ(shot, at->second) << "paints as the widest that fits";
+        }
+      }
+      f->Free();
+    }
 }
 
 // An EnableAlign without its DisableAlign took the count below zero, so the next

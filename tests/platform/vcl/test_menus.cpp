@@ -633,6 +633,156 @@ TEST_F(PopupTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheirHandlers) {
   EXPECT_TRUE(drawn.back().second) << "drawn again when highlighted";
 }
 
+// Items the menu's own handlers, or anything run while it is open, take out or free: the
+// open menu skips them and runs what is left. The tracker kept raw item pointers and read
+// the freed items (on measuring, drawing, keys and clicks) before.
+TEST_F(PopupTest, ItemsFreedWhileItIsOpenAreSkipped) {
+  using TStep = std::function<void()>;
+  const TNotifyEvent freeSender([](TObject* s) { static_cast<TMenuItem*>(s)->Free(); });
+  auto key = [](int vk) -> TStep { return [vk] { Key(vk); }; };
+  auto freeNow = [this](const char* name) -> TStep { return [this, name] { Find(name)->Free(); }; };
+  auto freeOn = [this](const char* name) { return TNotifyEvent([this, name](TObject*) { Find(name)->Free(); }); };
+  std::vector<size_t> levels;
+  TStep count = [&] { levels.push_back(PopupMenuWindows().size()); };
+  TPoint gammaAt;
+  TMenuItem* takenOut = nullptr;
+  struct Case {
+    const char* what;
+    std::function<void()> arm;  // before the menu shows
+    std::vector<TStep> steps;
+    const char* runs;            // "" for none
+    std::vector<size_t> levels;  // what the count steps saw
+  };
+  const Case cases[] = {
+      {"a submenu's OnClick frees its own item",
+       [&] { Find("Sub")->OnClick = freeSender; },
+       {key('S'), count, key(VK_DOWN), key(VK_RETURN)},
+       "Delta",
+       {1}},
+      {"a submenu's OnClick frees a sibling",
+       [&] { Find("Sub")->OnClick = freeOn("Delta"); },
+       {key('S'), count, key(VK_ESCAPE), key(VK_DOWN), key(VK_RETURN)},
+       "Alpha",
+       {2}},
+      {"a submenu's OnClick empties its submenu",
+       [&] { Find("Sub")->OnClick = TNotifyEvent([this](TObject*) { Find("Sub")->Clear(); }); },
+       {key('S'), count, key(VK_DOWN), key(VK_RETURN)},
+       "Delta",
+       {1}},
+      {"a submenu's OnClick rebuilds the menu: the old items went, the menu closes",
+       [&] {
+         Find("Sub")->OnClick = TNotifyEvent([this](TObject*) {
+           // The handler's own item, which holds this closure, goes with the items.
+           auto* t = this;
+           t->menu->Items()->Clear();
+           t->menu->Items()->Add(t->Item("&Omega", "Omega"));
+         });
+       },
+       {key('S'), key(VK_RETURN)},
+       "",
+       {}},
+      {"a submenu's OnClick frees the whole menu",
+       [&] {
+         Find("Sub")->OnClick = TNotifyEvent([this](TObject*) {
+           TPopupMenu* m = menu;
+           menu = nullptr;
+           m->Free();
+         });
+       },
+       {key('S'), key(VK_RETURN)},
+       "",
+       {}},
+      {"OnMeasureItem frees its own item",
+       [&] {
+         menu->SetOwnerDraw(true);
+         Find("Gamma")->OnMeasureItem =
+             TMenuMeasureItemEvent([](TObject* s, TCanvas*, int&, int&) { static_cast<TMenuItem*>(s)->Free(); });
+       },
+       {key(VK_DOWN), key(VK_DOWN), key(VK_DOWN), key(VK_RETURN)},
+       "Delta",
+       {}},
+      {"OnMeasureItem frees an item measured after it",
+       [&] {
+         menu->SetOwnerDraw(true);
+         Find("Alpha")->OnMeasureItem =
+             TMenuMeasureItemEvent([this](TObject*, TCanvas*, int&, int&) { Find("Delta")->Free(); });
+       },
+       {key(VK_UP), key(VK_RETURN), count, key(VK_RETURN)},
+       "SubOne",
+       {2}},
+      {"a submenu item's OnMeasureItem frees the whole submenu",
+       [&] {
+         menu->SetOwnerDraw(true);
+         Find("SubOne")->OnMeasureItem =
+             TMenuMeasureItemEvent([this](TObject*, TCanvas*, int&, int&) { Find("Sub")->Free(); });
+       },
+       {key('S'), count, key(VK_DOWN), key(VK_RETURN)},
+       "Delta",
+       {1}},
+      {"OnDrawItem frees an item drawn after it",
+       [&] {
+         menu->SetOwnerDraw(true);
+         Find("Alpha")->OnDrawItem = TMenuDrawItemEvent([this](TObject*, TCanvas*, TRect, bool) {
+           if (TMenuItem* g = Find("Gamma")) g->Free();
+         });
+       },
+       {key(VK_DOWN), key(VK_DOWN), key(VK_DOWN), key(VK_RETURN)},
+       "Delta",
+       {}},
+      {"OnAdvancedDrawItem frees its own item as it is highlighted",
+       [&] {
+         menu->SetOwnerDraw(true);
+         Find("Gamma")->OnAdvancedDrawItem =
+             TAdvancedMenuDrawItemEvent([](TObject* s, TCanvas*, TRect, TOwnerDrawState state) {
+               if (state.Contains(odSelected)) static_cast<TMenuItem*>(s)->Free();
+             });
+       },
+       {key(VK_DOWN), key(VK_DOWN), key(VK_RETURN), key(VK_DOWN), key(VK_DOWN), key(VK_RETURN)},
+       "Delta",
+       {}},
+      {"the highlighted item freed while the menu waits, then Enter",
+       nullptr,
+       {key(VK_DOWN), key(VK_DOWN), freeNow("Gamma"), key(VK_RETURN), key(VK_DOWN), key(VK_DOWN), key(VK_RETURN)},
+       "Delta",
+       {}},
+      {"an item freed while the menu waits, then a click where it was",
+       nullptr,
+       {[&] { gammaAt = At("Gamma"); }, freeNow("Gamma"), [&] { Click(gammaAt); }, count, key(VK_ESCAPE)},
+       "",
+       {1}},
+      {"an item taken out (not freed) while the menu waits, then a click where it was",
+       nullptr,
+       {[&] {
+          gammaAt = At("Gamma");
+          takenOut = Find("Gamma");
+          menu->Items()->Remove(takenOut);
+        },
+        [&] { Click(gammaAt); }, count, key(VK_ESCAPE)},
+       "",
+       {1}},
+      {"an open submenu's item freed while the menu waits",
+       nullptr,
+       {key('S'), count, freeNow("Sub"), count, key(VK_DOWN), key(VK_RETURN)},
+       "Delta",
+       {2, 1}},
+  };
+  for (const Case& c : cases) {
+    if (form) form->Free();
+    Build();
+    clicks = TClicks();
+    levels.clear();
+    if (c.arm) c.arm();
+    Run(c.steps);
+    if (*c.runs) {
+      EXPECT_EQ(clicks.order, std::vector<AnsiString>{c.runs}) << c.what;
+    } else {
+      EXPECT_TRUE(clicks.order.empty()) << c.what;
+    }
+    EXPECT_EQ(levels, c.levels) << c.what;
+    FreeAndNil(takenOut);
+  }
+}
+
 TEST_F(PopupTest, StaysInsideTheWorkAreaFlippingUpAndLeft) {
   Build();
   TRect work = Screen->WorkAreaRect();
