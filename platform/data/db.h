@@ -1258,6 +1258,9 @@ class TDataSet : public TComponent {
   void ReorderFiltered(const std::function<void()>& Undo);
   // Sorts the visible records (order_, in the store's order) by SortKeys.
   void SortRows();
+  // The last sort's order, when the same records are sorted again by the same keys or by
+  // them all turned; false when it does not serve.
+  bool TakeSortMemo(uint64_t Ranks);
   void RenumberRows();
   void DisabledStateChanged(bool enabled);
 
