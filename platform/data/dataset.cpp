@@ -1407,7 +1407,11 @@ Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, 
 
 // --- Editing
 
-void TDataSet::Insert() {
+void TDataSet::Insert() { BeginNewRecord(false); }
+
+void TDataSet::Append() { BeginNewRecord(true); }
+
+void TDataSet::BeginNewRecord(bool AtEnd) {
   TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
   if (alive.Gone()) return;
@@ -1418,85 +1422,19 @@ void TDataSet::Insert() {
   if (alive.Gone()) return;
   DoBeforeScroll();
   if (alive.Gone()) return;
-  // A handler that closed the data set ended the insert before it began.
+  // A handler that closed the data set ended the new record before it began.
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
-  insertBefore_ = CurrentRow();
-  insertFrom_ = insertBefore_;
-  insertFromSlot_ = activeRecord_;
-  TSlot s;
-  s.Calc.assign(calcFieldCount_, Null());
-  if (window_.empty()) {
-    window_.push_back(std::move(s));
-    activeRecord_ = 0;
-  } else {
-    window_.insert(window_.begin() + activeRecord_, std::move(s));
-    if (static_cast<int>(window_.size()) > bufferCount_) window_.pop_back();
-  }
-  editSlot_ = activeRecord_;
-  InitRecordValues(editValues_);
-  bof_ = eof_ = false;
-  SetState(dsInsert);
-  // A handler of the state, or OnNewRecord, may end the insert itself (post, cancel,
-  // move, close): what is left is theirs.
-  if (alive.Gone() || state_ != dsInsert) return;
-  {
-    auto undo = OnFailure([&] {
-      if (alive.Gone() || state_ != dsInsert) return;
-      int pos = 0;
-      const int64_t serial = DropInsertSlot(pos);
-      SetState(dsBrowse);
-      if (!alive.Gone() && Active()) ShowAfterInsert(serial, pos);
-    });
-    if (OnNewRecord) OnNewRecord(this);
-  }
-  if (alive.Gone() || state_ != dsInsert) return;
-  modified_ = false;
-  DataEvent(deDataSetChange, 0);
-  if (alive.Gone()) return;
-  DoEvent(AfterInsert);
-  if (!alive.Gone()) DoAfterScroll();
-}
-
-void TDataSet::Append() {
-  TGoneWatch alive(WalkGuard());
-  CheckBrowseMode();
-  if (alive.Gone()) return;
-  CheckCanModify();
-  NeedPendingRows();
-  DoEvent(BeforeInsert);
-  if (alive.Gone()) return;
-  DoBeforeScroll();
-  if (alive.Gone()) return;
-  if (!ResumeAfterHandler()) Abort();
-  NeedPendingRows();
-  insertBefore_ = nullptr;
-  // Left untouched, an append ends on the last record, after which it stood; refused by
-  // OnNewRecord, it never began.
+  // Refused by OnNewRecord, the new record never began: the data set stays where it was.
   TDataRow* const origin = CurrentRow();
   const int originSlot = activeRecord_;
-  insertFrom_ = nullptr;
-  const int n = static_cast<int>(order_.size());
-  // The records before the new one, calculated before the window changes: a handler that
-  // raises leaves it as it was.
-  const int before = std::max(std::min(n, bufferCount_ - 1), 0);
-  std::vector<TSlot> last(static_cast<size_t>(before));
-  for (int i = 0; i < before; ++i) {
-    last[static_cast<size_t>(i)].Row = order_[static_cast<size_t>(n - before + i)];
-    CalculateFields(last[static_cast<size_t>(i)]);
-  }
-  window_ = std::move(last);
-  TSlot s;
-  s.Calc.assign(calcFieldCount_, Null());
-  window_.push_back(std::move(s));
-  activeRecord_ = static_cast<int>(window_.size()) - 1;
-  insertFromSlot_ = activeRecord_;
+  if (AtEnd) OpenAppendSlot();
+  else OpenInsertSlot();
   editSlot_ = activeRecord_;
   InitRecordValues(editValues_);
-  // The appended record stands at the end: a grid's Down on it must not append another.
-  bof_ = false;
-  eof_ = true;
   SetState(dsInsert);
+  // A handler of the state, or OnNewRecord, may end the new record itself (post, cancel,
+  // move, close): what is left is theirs.
   if (alive.Gone() || state_ != dsInsert) return;
   {
     auto undo = OnFailure([&] {
@@ -1516,6 +1454,46 @@ void TDataSet::Append() {
   if (alive.Gone()) return;
   DoEvent(AfterInsert);
   if (!alive.Gone()) DoAfterScroll();
+}
+
+void TDataSet::OpenInsertSlot() {
+  insertBefore_ = CurrentRow();
+  insertFrom_ = insertBefore_;
+  insertFromSlot_ = activeRecord_;
+  TSlot s;
+  s.Calc.assign(calcFieldCount_, Null());
+  if (window_.empty()) {
+    window_.push_back(std::move(s));
+    activeRecord_ = 0;
+  } else {
+    window_.insert(window_.begin() + activeRecord_, std::move(s));
+    if (static_cast<int>(window_.size()) > bufferCount_) window_.pop_back();
+  }
+  bof_ = eof_ = false;
+}
+
+void TDataSet::OpenAppendSlot() {
+  insertBefore_ = nullptr;
+  // Left untouched, an append ends on the last record, after which it stood.
+  insertFrom_ = nullptr;
+  const int n = static_cast<int>(order_.size());
+  // The records before the new one, calculated before the window changes: a handler that
+  // raises leaves it as it was.
+  const int before = std::max(std::min(n, bufferCount_ - 1), 0);
+  std::vector<TSlot> last(static_cast<size_t>(before));
+  for (int i = 0; i < before; ++i) {
+    last[static_cast<size_t>(i)].Row = order_[static_cast<size_t>(n - before + i)];
+    CalculateFields(last[static_cast<size_t>(i)]);
+  }
+  window_ = std::move(last);
+  TSlot s;
+  s.Calc.assign(calcFieldCount_, Null());
+  window_.push_back(std::move(s));
+  activeRecord_ = static_cast<int>(window_.size()) - 1;
+  insertFromSlot_ = activeRecord_;
+  // The appended record stands at the end: a grid's Down on it must not append another.
+  bof_ = false;
+  eof_ = true;
 }
 
 int64_t TDataSet::DropInsertSlot(int& Pos) {

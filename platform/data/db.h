@@ -1256,6 +1256,11 @@ class TDataSet : public TComponent {
   // ReorderRows after a change of the filter, then First; Undo takes the change back
   // where the order cannot be built.
   void ReorderFiltered(const std::function<void()>& Undo);
+  // Insert and Append: the new record's slot in the window, at the current record or
+  // after the last.
+  void BeginNewRecord(bool AtEnd);
+  void OpenInsertSlot();
+  void OpenAppendSlot();
   // Sorts the visible records (order_, in the store's order) by SortKeys.
   void SortRows();
   // The last sort's order, when the same records are sorted again by the same keys or by
