@@ -1499,7 +1499,8 @@ void TDataSet::OpenAppendSlot() {
 int64_t TDataSet::DropInsertSlot(int& Pos) {
   TDataRow* back = insertFrom_ && insertFrom_->Pos >= 0 ? insertFrom_ : nullptr;
   if (editSlot_ >= 0 && editSlot_ < static_cast<int>(window_.size())) {
-    // The record begun on no longer shows (a filter or an order took it): a neighbour stands in.
+    // No record to come back to (an append's, or one a filter or an order took): a
+    // neighbour stands in, the last record before an appended one.
     for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !back; ++i) back = window_[i].Row;
     for (int i = editSlot_ - 1; i >= 0 && !back; --i) back = window_[i].Row;
     window_.erase(window_.begin() + editSlot_);
