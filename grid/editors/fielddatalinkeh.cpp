@@ -46,8 +46,10 @@ bool TFieldDataLinkEh::ComputeUnbound() { return !DataSource() && fieldName_.emp
 
 void TFieldDataLinkEh::ResolveFields() {
   auto list = MakeOwned<TList>();
-  if (Active() && !fieldName_.empty()) {
-    TDataSet* ds = DataSet();
+  // EnableControls tells the links that the controls are back before it tells them of a
+  // close in the section it ended: the link is still active then, its data set not.
+  TDataSet* ds = Active() ? DataSet() : nullptr;
+  if (ds && ds->Active() && !fieldName_.empty()) {
     if (MultiFieldMode) {
       if (OwnerControl) CollectFieldsByNames(list.get(), ds, OwnerControl, fieldName_);
       else ds->GetFieldList(list.get(), fieldName_);

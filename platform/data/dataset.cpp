@@ -1407,7 +1407,11 @@ Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, 
 
 // --- Editing
 
-void TDataSet::Insert() {
+void TDataSet::Insert() { BeginNewRecord(false); }
+
+void TDataSet::Append() { BeginNewRecord(true); }
+
+void TDataSet::BeginNewRecord(bool AtEnd) {
   TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
   if (alive.Gone()) return;
@@ -1418,31 +1422,25 @@ void TDataSet::Insert() {
   if (alive.Gone()) return;
   DoBeforeScroll();
   if (alive.Gone()) return;
-  // A handler that closed the data set ended the insert before it began.
+  // A handler that closed the data set ended the new record before it began.
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
-  insertBefore_ = CurrentRow();
-  insertFrom_ = insertBefore_;
-  insertFromSlot_ = activeRecord_;
-  TSlot s;
-  s.Calc.assign(calcFieldCount_, Null());
-  if (window_.empty()) {
-    window_.push_back(std::move(s));
-    activeRecord_ = 0;
-  } else {
-    window_.insert(window_.begin() + activeRecord_, std::move(s));
-    if (static_cast<int>(window_.size()) > bufferCount_) window_.pop_back();
-  }
+  // Refused by OnNewRecord, the new record never began: the data set stays where it was.
+  TDataRow* const origin = CurrentRow();
+  const int originSlot = activeRecord_;
+  if (AtEnd) OpenAppendSlot();
+  else OpenInsertSlot();
   editSlot_ = activeRecord_;
   InitRecordValues(editValues_);
-  bof_ = eof_ = false;
   SetState(dsInsert);
-  // A handler of the state, or OnNewRecord, may end the insert itself (post, cancel,
+  // A handler of the state, or OnNewRecord, may end the new record itself (post, cancel,
   // move, close): what is left is theirs.
   if (alive.Gone() || state_ != dsInsert) return;
   {
     auto undo = OnFailure([&] {
       if (alive.Gone() || state_ != dsInsert) return;
+      insertFrom_ = origin;
+      insertFromSlot_ = originSlot;
       int pos = 0;
       const int64_t serial = DropInsertSlot(pos);
       SetState(dsBrowse);
@@ -1458,21 +1456,26 @@ void TDataSet::Insert() {
   if (!alive.Gone()) DoAfterScroll();
 }
 
-void TDataSet::Append() {
-  TGoneWatch alive(WalkGuard());
-  CheckBrowseMode();
-  if (alive.Gone()) return;
-  CheckCanModify();
-  NeedPendingRows();
-  DoEvent(BeforeInsert);
-  if (alive.Gone()) return;
-  DoBeforeScroll();
-  if (alive.Gone()) return;
-  if (!ResumeAfterHandler()) Abort();
-  NeedPendingRows();
-  insertBefore_ = nullptr;
-  insertFrom_ = CurrentRow();
+void TDataSet::OpenInsertSlot() {
+  insertBefore_ = CurrentRow();
+  insertFrom_ = insertBefore_;
   insertFromSlot_ = activeRecord_;
+  TSlot s;
+  s.Calc.assign(calcFieldCount_, Null());
+  if (window_.empty()) {
+    window_.push_back(std::move(s));
+    activeRecord_ = 0;
+  } else {
+    window_.insert(window_.begin() + activeRecord_, std::move(s));
+    if (static_cast<int>(window_.size()) > bufferCount_) window_.pop_back();
+  }
+  bof_ = eof_ = false;
+}
+
+void TDataSet::OpenAppendSlot() {
+  insertBefore_ = nullptr;
+  // Left untouched, an append ends on the last record, after which it stood.
+  insertFrom_ = nullptr;
   const int n = static_cast<int>(order_.size());
   // The records before the new one, calculated before the window changes: a handler that
   // raises leaves it as it was.
@@ -1487,35 +1490,17 @@ void TDataSet::Append() {
   s.Calc.assign(calcFieldCount_, Null());
   window_.push_back(std::move(s));
   activeRecord_ = static_cast<int>(window_.size()) - 1;
-  editSlot_ = activeRecord_;
-  InitRecordValues(editValues_);
+  insertFromSlot_ = activeRecord_;
   // The appended record stands at the end: a grid's Down on it must not append another.
   bof_ = false;
   eof_ = true;
-  SetState(dsInsert);
-  if (alive.Gone() || state_ != dsInsert) return;
-  {
-    auto undo = OnFailure([&] {
-      if (alive.Gone() || state_ != dsInsert) return;
-      int pos = 0;
-      const int64_t serial = DropInsertSlot(pos);
-      SetState(dsBrowse);
-      if (!alive.Gone() && Active()) ShowAfterInsert(serial, pos);
-    });
-    if (OnNewRecord) OnNewRecord(this);
-  }
-  if (alive.Gone() || state_ != dsInsert) return;
-  modified_ = false;
-  DataEvent(deDataSetChange, 0);
-  if (alive.Gone()) return;
-  DoEvent(AfterInsert);
-  if (!alive.Gone()) DoAfterScroll();
 }
 
 int64_t TDataSet::DropInsertSlot(int& Pos) {
   TDataRow* back = insertFrom_ && insertFrom_->Pos >= 0 ? insertFrom_ : nullptr;
   if (editSlot_ >= 0 && editSlot_ < static_cast<int>(window_.size())) {
-    // The record begun on no longer shows (a filter or an order took it): a neighbour stands in.
+    // No record to come back to (an append's, or one a filter or an order took): a
+    // neighbour stands in, the last record before an appended one.
     for (int i = editSlot_ + 1; i < static_cast<int>(window_.size()) && !back; ++i) back = window_[i].Row;
     for (int i = editSlot_ - 1; i >= 0 && !back; --i) back = window_[i].Row;
     window_.erase(window_.begin() + editSlot_);

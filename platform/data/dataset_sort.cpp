@@ -170,175 +170,254 @@ void TurnSorted(std::vector<TDataRow*>& Rows, std::vector<uint64_t>& Ties) {
   }
 }
 
+// A value the records are sorted by: its index among the record's values, and its way.
+struct TSortBy {
+  size_t Index;
+  bool Descending;
+};
+
+// Where the sort reads a record's values: its row of the shared storage, as the search
+// placed it where nothing changed the records since, or the record itself.
+class TSortValues {
+ public:
+  TSortValues(const std::vector<TDataRow*>& Order, const std::vector<const TSharedColumn*>& Columns,
+              const uint32_t* Placed)
+      : order_(Order), columns_(Columns), placed_(Placed) {}
+  int SharedRow(size_t i) const { return placed_ ? static_cast<int>(placed_[i]) : order_[i]->Shared; }
+  const Variant& Value(size_t i, size_t Index) const {
+    const int row = SharedRow(i);
+    return row < 0 ? order_[i]->Values[Index] : columns_[Index]->Value(static_cast<size_t>(row));
+  }
+  const TSharedColumn* Column(size_t Index) const { return columns_[Index]; }
+  bool HasColumns() const { return !columns_.empty(); }
+  size_t Count() const { return order_.size(); }
+
+ private:
+  const std::vector<TDataRow*>& order_;
+  const std::vector<const TSharedColumn*>& columns_;
+  const uint32_t* placed_;
+};
+
+// Every record's key made once, then the keys sorted. A text stored as UTF-8 is keyed from
+// there, its value neither made nor kept: made for every record, the values of a large
+// book cost its first sort most of its time and a fifth of a gigabyte. Such texts are
+// asked for a piece of records at a time.
+class TRecordKeys {
+ public:
+  TRecordKeys(const TSortValues& Values, const std::vector<TSortBy>& By)
+      : values_(Values),
+        by_(By),
+        n_(Values.Count()),
+        width_(By.size()),
+        keyed_(new TKeyedRow[n_]),
+        stored_(width_),
+        texts_(kPiece * width_),
+        near_(kNearRing * width_) {
+    for (size_t k = 0; k < width_; ++k)
+      stored_[k] = values_.HasColumns() && values_.Column(by_[k].Index)->StoredUtf8(nullptr, 0, nullptr);
+  }
+
+  // Keys every record; false where a value has a kind no bytes key, or the keys pass
+  // four gigabytes: the values are then compared themselves.
+  bool Make() {
+    for (size_t i = 0; i < std::min(n_, kNear); ++i) BringNear(i);
+    for (size_t i = 0; i < n_; ++i) {
+      if (i % kPiece == 0) TakePiece(i);
+      LookAhead(i);
+      if (!KeyRecord(i) || !KeepKey(i)) return false;
+    }
+    return true;
+  }
+
+  // Order takes the records of Input by their keys, equal keys keeping Input's order;
+  // Ties marks each that ties with the one before it.
+  void Sort(std::vector<TDataRow*>& Order, const std::vector<TDataRow*>& Input, std::vector<uint64_t>& Ties) {
+    const std::string& rests = rests_;
+    std::stable_sort(keyed_.get(), keyed_.get() + n_, [&rests](const TKeyedRow& a, const TKeyedRow& b) {
+      // The heads mostly decide, compared here rather than in a call.
+      if (a.Head[0] != b.Head[0]) return a.Head[0] < b.Head[0];
+      if (a.Head[1] != b.Head[1]) return a.Head[1] < b.Head[1];
+      return CompareKeyRests(rests, a.Rest, b.Rest) < 0;
+    });
+    for (size_t i = 0; i < n_; ++i) {
+      Order[i] = Input[keyed_[i].Index];
+      if (i > 0 && CompareKeys(rests_, keyed_[i - 1], keyed_[i]) == 0) SetTie(Ties, i);
+    }
+  }
+
+ private:
+  // The values lie about their storage as the records' order has them: each is brought
+  // near some records ahead of its reading, and the text it holds nearer, the value kept
+  // at hand (near_, by record modulo kNearRing) until its record's turn; a stored text is
+  // brought near too.
+  static constexpr size_t kPiece = 256, kNear = 12, kAhead = 2 * kNear, kNearRing = 16;
+  struct TNear {
+    const Variant* Value;
+    const AnsiString* Text;
+  };
+
+  void BringNear(size_t i) {
+    const bool own = values_.SharedRow(i) < 0;
+    for (size_t k = 0; k < width_; ++k) {
+      if (stored_[k] && !own) continue;
+      const Variant* v = &values_.Value(i, by_[k].Index);
+      const AnsiString* text = v->StrData();
+      near_[i % kNearRing * width_ + k] = {v, text};
+      if (text) __builtin_prefetch(text);
+    }
+  }
+
+  // The stored texts of the piece of records from First on.
+  void TakePiece(size_t First) {
+    const size_t count = std::min(kPiece, n_ - First);
+    for (size_t p = 0; p < count; ++p) {
+      const int row = values_.SharedRow(First + p);
+      pieceOwn_[p] = row < 0;
+      pieceRows_[p] = row < 0 ? 0 : static_cast<uint32_t>(row);
+    }
+    for (size_t k = 0; k < width_; ++k)
+      if (stored_[k]) {
+        TSharedColumn::TStoredText* piece = texts_.data() + k * kPiece;
+        values_.Column(by_[k].Index)->StoredUtf8(pieceRows_.data(), count, piece);
+        for (size_t p = 0; p < std::min(count, kNear); ++p) __builtin_prefetch(piece[p].Data);
+      }
+  }
+
+  // What the records ahead of record i will read, brought near.
+  void LookAhead(size_t i) {
+    const size_t j = i % kPiece;
+    if (i + kAhead < n_)
+      if (const int row = values_.SharedRow(i + kAhead); row >= 0)
+        for (size_t k = 0; k < width_; ++k)
+          if (!stored_[k]) values_.Column(by_[k].Index)->Prefetch(static_cast<size_t>(row));
+    if (i + kNear < n_) BringNear(i + kNear);
+    if (j + kNear < kPiece && i + kNear < n_)
+      for (size_t k = 0; k < width_; ++k)
+        if (stored_[k]) __builtin_prefetch(texts_[k * kPiece + j + kNear].Data);
+  }
+
+  // Record i's key into key_; false for a value no bytes key.
+  bool KeyRecord(size_t i) {
+    const size_t j = i % kPiece;
+    key_.Size = 0;
+    for (size_t k = 0; k < width_; ++k) {
+      const size_t from = key_.Size;
+      const bool descending = by_[k].Descending;
+      const bool open = !descending && k + 1 == width_;
+      if (stored_[k] && !pieceOwn_[j]) {
+        const TSharedColumn::TStoredText& text = texts_[k * kPiece + j];
+        if (text.Data) PutTextKey(key_, text.Data, text.Size, open, true);
+        else key_.Put(kKeyNull);
+      } else {
+        const TNear& at = near_[i % kNearRing * width_ + k];
+        if (!PutValueKey(key_, *at.Value, at.Text, open)) return false;
+      }
+      if (descending) key_.Turn(from);
+    }
+    return true;
+  }
+
+  // Record i's key kept: its head, and the rest beside the others'.
+  bool KeepKey(size_t i) {
+    TKeyedRow& row = keyed_[i];
+    key_.Heads(row.Head);
+    row.Index = static_cast<uint32_t>(i);
+    row.Rest = kNoRest;
+    if (key_.Size <= 16) return true;
+    const auto rest = static_cast<uint32_t>(key_.Size - 16);
+    if (rests_.size() + sizeof rest + rest >= kNoRest) return false;
+    row.Rest = static_cast<uint32_t>(rests_.size());
+    rests_.append(reinterpret_cast<const char*>(&rest), sizeof rest);
+    rests_.append(key_.Bytes.data() + 16, rest);
+    return true;
+  }
+
+  const TSortValues& values_;
+  const std::vector<TSortBy>& by_;
+  const size_t n_, width_;
+  std::unique_ptr<TKeyedRow[]> keyed_;
+  std::string rests_;
+  TKeyBytes key_;
+  std::vector<char> stored_;
+  std::vector<uint32_t> pieceRows_ = std::vector<uint32_t>(kPiece);
+  std::vector<char> pieceOwn_ = std::vector<char>(kPiece);
+  std::vector<TSharedColumn::TStoredText> texts_;
+  std::vector<TNear> near_;
+};
+
+// The sort by values of other kinds (money, arrays, errors, a custom type's), compared
+// themselves, each still read once; as TRecordKeys::Sort.
+void SortByValues(const TSortValues& Values, const std::vector<TSortBy>& By, std::vector<TDataRow*>& Order,
+                  const std::vector<TDataRow*>& Input, std::vector<uint64_t>& Ties) {
+  const size_t n = Values.Count(), width = By.size();
+  std::vector<const Variant*> values(n * width);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < width; ++k) values[i * width + k] = &Values.Value(i, By[k].Index);
+  auto compare = [&](uint32_t a, uint32_t b) {
+    for (size_t k = 0; k < width; ++k)
+      if (const int c = CompareFieldValues(*values[a * width + k], *values[b * width + k]))
+        return By[k].Descending ? -c : c;
+    return 0;
+  };
+  std::vector<uint32_t> sorted(n);
+  std::iota(sorted.begin(), sorted.end(), 0u);
+  std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+  for (size_t i = 0; i < n; ++i) {
+    Order[i] = Input[sorted[i]];
+    if (i > 0 && compare(sorted[i - 1], sorted[i]) == 0) SetTie(Ties, i);
+  }
+}
+
 }  // namespace
+
+bool TDataSet::TakeSortMemo(uint64_t Ranks) {
+  TSortMemo* m = sortMemo_.get();
+  if (!m || m->Version != storeVersion_ || m->Ranks != Ranks || m->Input != order_) return false;
+  std::vector<TSortKey> turned = m->Keys;
+  for (TSortKey& k : turned) k.Descending = !k.Descending;
+  // Every pair compares the other way.
+  if (turned == SortKeys) {
+    TurnSorted(m->Sorted, m->Ties);
+    m->Keys = SortKeys;
+  }
+  if (m->Keys != SortKeys) return false;
+  order_ = m->Sorted;
+  return true;
+}
 
 void TDataSet::SortRows() {
   const uint64_t ranks = TextSortRanksChanges();
-  if (TSortMemo* m = sortMemo_.get(); m && m->Version == storeVersion_ && m->Ranks == ranks && m->Input == order_) {
-    std::vector<TSortKey> turned = m->Keys;
-    for (TSortKey& k : turned) k.Descending = !k.Descending;
-    // Every pair compares the other way.
-    if (turned == SortKeys) {
-      TurnSorted(m->Sorted, m->Ties);
-      m->Keys = SortKeys;
-    }
-    if (m->Keys == SortKeys) {
-      order_ = m->Sorted;
-      return;
-    }
-  }
+  if (TakeSortMemo(ranks)) return;
   sortMemo_.reset();
-  const size_t n = order_.size(), width = SortKeys.size();
+  const size_t n = order_.size();
   // The records' shared rows as the search made them, where nothing changed them since:
   // read from there, not from each record.
   const uint32_t* placed = !filtered_ && sharedPlaced_ && placedShared_.size() == n ? placedShared_.data() : nullptr;
-  auto sharedRow = [&](size_t i) -> int { return placed ? static_cast<int>(placed[i]) : order_[i]->Shared; };
+  const TSortValues values(order_, sharedColumns_, placed);
+  std::vector<TSortBy> by;
+  for (const TSortKey& k : SortKeys) by.push_back({static_cast<size_t>(k.Index), k.Descending});
   // Records not yet read are read before any value is, and not while values are held.
   size_t highest = 0;
   bool shared = false;
   for (size_t i = 0; i < n; ++i)
-    if (const int row = sharedRow(i); row >= 0) {
+    if (const int row = values.SharedRow(i); row >= 0) {
       shared = true;
       highest = std::max(highest, static_cast<size_t>(row));
     }
   if (shared && highest >= readRows_) ReadAllRows();
   // The highest row asked for first: the values then stay where they are while held.
   if (shared)
-    for (const TSortKey& k : SortKeys) sharedColumns_[static_cast<size_t>(k.Index)]->Value(highest);
+    for (const TSortBy& k : by) sharedColumns_[k.Index]->Value(highest);
   auto memo = std::make_unique<TSortMemo>();
   memo->Keys = SortKeys;
   memo->Ranks = ranks;
   memo->Input = order_;
   memo->Ties.assign((n + 63) / 64, 0);
-  auto value = [&](size_t i, const TSortKey& k) -> const Variant& {
-    const auto index = static_cast<size_t>(k.Index);
-    const int row = sharedRow(i);
-    return row < 0 ? order_[i]->Values[index] : sharedColumns_[index]->Value(static_cast<size_t>(row));
-  };
-  std::unique_ptr<TKeyedRow[]> keyed(new TKeyedRow[n]);
-  std::string rests;
-  TKeyBytes key;
-  bool keyedAll = true;
-  // A text stored as UTF-8 is keyed from there, its value neither made nor kept: made for
-  // every record, the values of a large book cost its first sort most of its time and a
-  // fifth of a gigabyte. Such texts are asked for a piece of records at a time.
-  std::vector<char> stored(width);
-  for (size_t k = 0; k < width; ++k)
-    stored[k] = !sharedColumns_.empty() &&
-                sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->StoredUtf8(nullptr, 0, nullptr);
-  constexpr size_t kPiece = 256;
-  std::vector<uint32_t> pieceRows(kPiece);
-  std::vector<char> pieceOwn(kPiece);
-  std::vector<TSharedColumn::TStoredText> texts(kPiece * width);
-  // The values lie about their storage as the records' order has them: each is brought
-  // near some records ahead of its reading, and the text it holds nearer, the value kept
-  // at hand (Near, by record modulo kNearRing) until its record's turn; a stored text is
-  // brought near too.
-  constexpr size_t kNear = 12, kAhead = 2 * kNear, kNearRing = 16;
-  struct TNear {
-    const Variant* Value;
-    const AnsiString* Text;
-  };
-  std::vector<TNear> near(kNearRing * width);
-  auto bringNear = [&](size_t i) {
-    const bool own = sharedRow(i) < 0;
-    for (size_t k = 0; k < width; ++k) {
-      if (stored[k] && !own) continue;
-      const Variant* v = &value(i, SortKeys[k]);
-      const AnsiString* text = v->StrData();
-      near[i % kNearRing * width + k] = {v, text};
-      if (text) __builtin_prefetch(text);
-    }
-  };
-  for (size_t i = 0; i < std::min(n, kNear); ++i) bringNear(i);
-  for (size_t i = 0; i < n && keyedAll; ++i) {
-    const size_t j = i % kPiece;
-    if (j == 0) {
-      const size_t count = std::min(kPiece, n - i);
-      for (size_t p = 0; p < count; ++p) {
-        const int row = sharedRow(i + p);
-        pieceOwn[p] = row < 0;
-        pieceRows[p] = row < 0 ? 0 : static_cast<uint32_t>(row);
-      }
-      for (size_t k = 0; k < width; ++k)
-        if (stored[k]) {
-          TSharedColumn::TStoredText* piece = texts.data() + k * kPiece;
-          sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->StoredUtf8(pieceRows.data(), count, piece);
-          for (size_t p = 0; p < std::min(count, kNear); ++p) __builtin_prefetch(piece[p].Data);
-        }
-    }
-    if (i + kAhead < n)
-      if (const int row = sharedRow(i + kAhead); row >= 0)
-        for (size_t k = 0; k < width; ++k)
-          if (!stored[k]) sharedColumns_[static_cast<size_t>(SortKeys[k].Index)]->Prefetch(static_cast<size_t>(row));
-    if (i + kNear < n) bringNear(i + kNear);
-    if (j + kNear < kPiece && i + kNear < n)
-      for (size_t k = 0; k < width; ++k)
-        if (stored[k]) __builtin_prefetch(texts[k * kPiece + j + kNear].Data);
-    key.Size = 0;
-    for (size_t k = 0; k < width && keyedAll; ++k) {
-      const size_t from = key.Size;
-      const bool descending = SortKeys[k].Descending;
-      const bool open = !descending && k + 1 == width;
-      if (stored[k] && !pieceOwn[j]) {
-        const TSharedColumn::TStoredText& text = texts[k * kPiece + j];
-        if (text.Data) PutTextKey(key, text.Data, text.Size, open, true);
-        else key.Put(kKeyNull);
-      } else {
-        const TNear& at = near[i % kNearRing * width + k];
-        keyedAll = PutValueKey(key, *at.Value, at.Text, open);
-      }
-      if (descending) key.Turn(from);
-    }
-    TKeyedRow& row = keyed[i];
-    key.Heads(row.Head);
-    row.Index = static_cast<uint32_t>(i);
-    row.Rest = kNoRest;
-    if (key.Size > 16) {
-      const auto rest = static_cast<uint32_t>(key.Size - 16);
-      // Past four gigabytes of keys the values are compared themselves.
-      if (rests.size() + sizeof rest + rest >= kNoRest) {
-        keyedAll = false;
-        break;
-      }
-      row.Rest = static_cast<uint32_t>(rests.size());
-      rests.append(reinterpret_cast<const char*>(&rest), sizeof rest);
-      rests.append(key.Bytes.data() + 16, rest);
-    }
-  }
-  if (keyedAll) {
-    // Equal keys keep the records' order as given.
-    std::stable_sort(keyed.get(), keyed.get() + n, [&rests](const TKeyedRow& a, const TKeyedRow& b) {
-      // The heads mostly decide, compared here rather than in a call.
-      if (a.Head[0] != b.Head[0]) return a.Head[0] < b.Head[0];
-      if (a.Head[1] != b.Head[1]) return a.Head[1] < b.Head[1];
-      return CompareKeyRests(rests, a.Rest, b.Rest) < 0;
-    });
-    for (size_t i = 0; i < n; ++i) {
-      order_[i] = memo->Input[keyed[i].Index];
-      if (i > 0 && CompareKeys(rests, keyed[i - 1], keyed[i]) == 0) SetTie(memo->Ties, i);
-    }
+  if (auto keys = std::make_unique<TRecordKeys>(values, by); keys->Make()) {
+    keys->Sort(order_, memo->Input, memo->Ties);
   } else {
-    // Values of other kinds (money, arrays, errors, a custom type's) compared themselves,
-    // each still read once.
-    keyed.reset();
-    std::string().swap(rests);
-    std::vector<const Variant*> values(n * width);
-    for (size_t i = 0; i < n; ++i)
-      for (size_t k = 0; k < width; ++k) values[i * width + k] = &value(i, SortKeys[k]);
-    auto compare = [&](uint32_t a, uint32_t b) {
-      for (size_t k = 0; k < width; ++k)
-        if (const int c = CompareFieldValues(*values[a * width + k], *values[b * width + k]))
-          return SortKeys[k].Descending ? -c : c;
-      return 0;
-    };
-    std::vector<uint32_t> sorted(n);
-    std::iota(sorted.begin(), sorted.end(), 0u);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
-    for (size_t i = 0; i < n; ++i) {
-      order_[i] = memo->Input[sorted[i]];
-      if (i > 0 && compare(sorted[i - 1], sorted[i]) == 0) SetTie(memo->Ties, i);
-    }
+    keys.reset();
+    SortByValues(values, by, order_, memo->Input, memo->Ties);
   }
   memo->Sorted = order_;
   sortMemo_ = std::move(memo);

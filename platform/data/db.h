@@ -1256,8 +1256,16 @@ class TDataSet : public TComponent {
   // ReorderRows after a change of the filter, then First; Undo takes the change back
   // where the order cannot be built.
   void ReorderFiltered(const std::function<void()>& Undo);
+  // Insert and Append: the new record's slot in the window, at the current record or
+  // after the last.
+  void BeginNewRecord(bool AtEnd);
+  void OpenInsertSlot();
+  void OpenAppendSlot();
   // Sorts the visible records (order_, in the store's order) by SortKeys.
   void SortRows();
+  // The last sort's order, when the same records are sorted again by the same keys or by
+  // them all turned; false when it does not serve.
+  bool TakeSortMemo(uint64_t Ranks);
   void RenumberRows();
   void DisabledStateChanged(bool enabled);
 
@@ -1325,10 +1333,12 @@ class TDataSet : public TComponent {
   int editSlot_ = -1;
   std::vector<Variant> editValues_;   // the record being edited or inserted
   TDataRow* insertBefore_ = nullptr;  // where an inserted record goes (null: the end)
-  TDataRow* insertFrom_ = nullptr;    // the record an insert or append began on
-  int insertFromSlot_ = 0;            // and its row in the window then
-  TSlot* calcSlot_ = nullptr;         // while OnCalcFields runs
-  TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
+  // Where a new record left untouched ends: the record an insert began on (null after an
+  // append: the last record), and its row in the window.
+  TDataRow* insertFrom_ = nullptr;
+  int insertFromSlot_ = 0;
+  TSlot* calcSlot_ = nullptr;      // while OnCalcFields runs
+  TDataRow* filterRow_ = nullptr;  // while OnFilterRecord runs
   TDataRow* instantReadRow_ = nullptr;
   TDataSetField* dataSetField_ = nullptr;
   size_t readRows_ = SIZE_MAX;

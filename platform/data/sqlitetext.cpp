@@ -1,5 +1,6 @@
 #include "platform/data/sqlitetext.h"
 #include "platform/core/encoding.h"
+#include "platform/core/utf8.h"
 #include "platform/data/db.h"
 
 #include <iconv.h>
@@ -82,19 +83,6 @@ bool IsAscii(const char* s, size_t n) {
   return true;
 }
 
-void PutUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 int CollationCallback(void*, int an, const void* a, int bn, const void* b) {
   return CompareUtf8AsGbk(static_cast<const char*>(a), an, static_cast<const char*>(b), bn);
 }
@@ -127,7 +115,7 @@ std::string GbkToUtf8(const AnsiString& s) {
       cp = 0xFFFD;
       len = 1;
     }
-    PutUtf8(out, cp ? cp : 0xFFFD);
+    AppendUtf8(out, cp ? cp : 0xFFFD);
     i += len;
   }
   return out;

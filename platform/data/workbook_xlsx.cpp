@@ -3,6 +3,7 @@
 // date, and each sheet's cells.
 #include "platform/core/encoding.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/utf8.h"
 #include "platform/data/workbook.h"
 #include "platform/data/workbook_io.h"
 
@@ -295,24 +296,6 @@ class TXml {
     }
   }
 
-  static void PutUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
  public:
   static std::string Decode(const std::string& s) {
     if (s.find('&') == std::string::npos) return s;
@@ -350,7 +333,7 @@ class TXml {
         out += s[i];
         continue;
       }
-      PutUtf8(out, cp);
+      AppendUtf8(out, cp);
       i = semi;
     }
     return out;
@@ -365,7 +348,7 @@ class TXml {
         uint32_t cp = 0;
         auto r = std::from_chars(s.data() + i + 2, s.data() + i + 6, cp, 16);
         if (r.ec == std::errc() && r.ptr == s.data() + i + 6 && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-          if (cp) PutUtf8(out, cp);
+          if (cp) AppendUtf8(out, cp);
           i += 6;
           continue;
         }

@@ -1,6 +1,7 @@
 #include "platform/host/x11_clipboard.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/utf8.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -35,23 +36,6 @@ char16_t UnitAt(const char* Data, size_t i) {
   return u;
 }
 
-void PutUtf8(std::string& Out, char32_t c) {
-  if (c < 0x80) {
-    Out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    const char b[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    Out.append(b, 2);
-  } else if (c < 0x10000) {
-    const char b[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                       static_cast<char>(0x80 | (c & 0x3F))};
-    Out.append(b, 3);
-  } else {
-    const char b[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                       static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    Out.append(b, 4);
-  }
-}
-
 }  // namespace
 
 bool TDesktopText::Next(std::string& Out, size_t Max) {
@@ -69,7 +53,7 @@ bool TDesktopText::Next(std::string& Out, size_t Max) {
       if (c >= 0xD800 && c <= 0xDBFF && at_ < length_ && UnitAt(s, at_) >= 0xDC00 && UnitAt(s, at_) <= 0xDFFF)
         c = 0x10000 + ((c - 0xD800) << 10) + (UnitAt(s, at_++) - 0xDC00);
       else if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      PutUtf8(Out, c);
+      AppendUtf8(Out, c);
     }
   } else {
     const auto* p = reinterpret_cast<const unsigned char*>(s);
@@ -82,7 +66,7 @@ bool TDesktopText::Next(std::string& Out, size_t Max) {
         continue;
       }
       size_t bytes = 1;
-      PutUtf8(Out, AnsiCharAt(p + at_, end, bytes));
+      AppendUtf8(Out, AnsiCharAt(p + at_, end, bytes));
       at_ += bytes;
     }
   }

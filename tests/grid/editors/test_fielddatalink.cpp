@@ -2,6 +2,11 @@
 #include "editors_fixture.h"
 
 #include "platform/core/owned.h"
+#include "platform/dbctrls/dbctrls.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
 
 namespace editorstest {
 namespace {
@@ -118,6 +123,83 @@ TEST_F(FieldLink, SeveralFieldsTakeAnArrayOrNull) {
   EXPECT_TRUE(qry->FieldByName("姓名")->IsNull());
   EXPECT_TRUE(qry->FieldByName("状态")->IsNull());
   qry->Cancel();
+}
+
+class HeldClose : public EditorsTest {
+ public:
+  using EditorsTest::Editor;
+};
+
+// An editor of each kind on a field, and what it shows.
+struct TEditorKind {
+  const char* Name;
+  const char* Field;
+  std::function<TControl*(HeldClose&)> Make;
+  std::function<std::string(TControl*)> Shown;
+  std::string Empty;  // what it shows with no field
+};
+
+template <class C>
+TEditorKind TextEditor(const char* Name, const char* Field) {
+  return {Name, Field, [Field](HeldClose& t) -> TControl* { return t.Editor<C>(Field); },
+          [](TControl* c) { return std::string(As<C>(c)->Text()); }, ""};
+}
+
+// A caller's steps on a data set, named in order ("Close Open Next").
+void RunSteps(TDataSet* d, const std::string& Steps) {
+  std::istringstream in(Steps);
+  for (std::string step; in >> step;) {
+    if (step == "Close") d->Close();
+    else if (step == "Open") d->Open();
+    else if (step == "Next") d->Next();
+    else if (step == "Edit") d->Edit();
+    else if (step == "Insert") d->Insert();
+    else if (step == "Disable") d->DisableControls();
+    else if (step == "Enable") d->EnableControls();
+    else FAIL() << "no step " << step;
+  }
+}
+
+// A section with the controls held that closes the data set: the editors of the library,
+// and the platform's own beside them, end showing what an editor bound afresh shows, and
+// follow the data set after it. (EnableControls raised "Field '...' not found" for the
+// library's editors, which then went on showing the values of the closed data set.)
+TEST_F(HeldClose, EditorsOfAClosedSectionShowWhatTheDataSetHolds) {
+  const TEditorKind kinds[] = {
+      TextEditor<TDBEditEh>("TDBEditEh", "姓名"),
+      TextEditor<TDBNumberEditEh>("TDBNumberEditEh", "工资"),
+      {"TDBCheckBoxEh", "在职", [](HeldClose& t) -> TControl* { return t.Editor<TDBCheckBoxEh>("在职"); },
+       [](TControl* c) { return std::to_string(static_cast<int>(As<TDBCheckBoxEh>(c)->State())); },
+       std::to_string(static_cast<int>(cbUnchecked))},
+      TextEditor<TDBEdit>("TDBEdit", "姓名"),
+      TextEditor<TDBMemo>("TDBMemo", "状态"),
+  };
+  // Between DisableControls and EnableControls; held twice, the inner release tells
+  // nothing.
+  const char* const orders[] = {"Close",        "Close Open Close", "Next Close",      "Edit Close",
+                                "Insert Close", "Close Open",       "Close Open Next", "Disable Close Enable"};
+  OpenStaff();
+  for (const TEditorKind& kind : kinds)
+    for (const char* order : orders) {
+      SCOPED_TRACE(std::string(kind.Name) + ", " + order);
+      if (!qry->Active()) qry->Open();
+      qry->First();
+      TControl* editor = kind.Make(*this);
+      qry->DisableControls();
+      RunSteps(qry, order);
+      EXPECT_NO_THROW(qry->EnableControls());
+      EXPECT_EQ(kind.Shown(editor), kind.Shown(kind.Make(*this)));
+      if (!qry->Active()) {
+        EXPECT_EQ(kind.Shown(editor), kind.Empty);
+      }
+      // The data set's next steps show.
+      if (!qry->Active()) qry->Open();
+      qry->Last();
+      EXPECT_EQ(kind.Shown(editor), kind.Shown(kind.Make(*this)));
+      form->Free();
+      form = nullptr;
+      other = nullptr;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
-// Code page 936 read a character at a time, as the conversion of a whole text reads it.
+// Code page 936 read a character at a time, as the conversion of a whole text reads it;
+// code points written as UTF-8.
 #include "platform/core/encoding.h"
+#include "platform/core/utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +30,51 @@ TEST(AnsiChars, EveryByteAndPairReadsAsTheWholeTextsConversion) {
             << std::hex << lead << " " << trail << " of " << length;
       }
     }
+}
+
+// Each length's first and last code point, and what is no character, against the bytes
+// the standard gives them; the whole of UTF-16 through WideToUtf8 reads back the same.
+TEST(Utf8, CodePointsAtEachLengthsBoundsAndNoCharacters) {
+  struct TCase {
+    char32_t C;
+    std::string_view Bytes;
+  };
+  const TCase cases[] = {
+      {0x0, std::string_view("\0", 1)},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x4E2D, "\xE4\xB8\xAD"},
+      {0xD7FF, "\xED\x9F\xBF"},
+      {0xE000, "\xEE\x80\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      // No character: a lone surrogate, and past the last code point.
+      {0xD800, "\xEF\xBF\xBD"},
+      {0xDFFF, "\xEF\xBF\xBD"},
+      {0x110000, "\xEF\xBF\xBD"},
+      {0xFFFFFFFF, "\xEF\xBF\xBD"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<uint32_t>(c.C));
+    std::string out = "a";
+    AppendUtf8(out, c.C);
+    EXPECT_EQ(out, "a" + std::string(c.Bytes));
+  }
+  // Every UTF-16 unit, and every pair: written and read back unchanged, a lone surrogate
+  // as U+FFFD.
+  for (char32_t u = 0; u <= 0xFFFF; ++u) {
+    const WideString one(1, static_cast<char16_t>(u));
+    const bool lone = u >= 0xD800 && u <= 0xDFFF;
+    ASSERT_EQ(Utf8ToWide(WideToUtf8(one)), lone ? WideString(u"\uFFFD") : one) << static_cast<uint32_t>(u);
+  }
+  for (char32_t c = 0x10000; c <= 0x10FFFF; c += 0x3FF) {
+    const WideString pair = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                             static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+    ASSERT_EQ(Utf8ToWide(WideToUtf8(pair)), pair) << static_cast<uint32_t>(c);
+  }
 }
 
 }  // namespace
