@@ -180,6 +180,8 @@ namespace {
 AnsiString RowRefusal(const Exception& E) {
   if (auto* tooLong = dynamic_cast<const EFieldTooLong*>(&E))
     return Format(SImportRowTooLong, {tooLong->FieldName(), tooLong->Size()});
+  // A full or failing disk is no refusal of the row: it was told as a name perhaps taken.
+  if (IsDiskFailure(E)) return Format(SImportCommitFailed, {DiskErrorReason(E)});
   return Format(SImportRowRefused, {E.Message()});
 }
 

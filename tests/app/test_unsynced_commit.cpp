@@ -1,11 +1,13 @@
-// A disk that fails once a command's work is in the book: the folder's sync after the
-// journal's deletion, the last step of the engine's commit. The work is stored, and the
-// command says so with what the disk reported.
+// A disk that fails before a command's commit, at it, or once its work is in the book
+// (the folder's sync after the journal's deletion, the last step of the engine's commit).
+// Before and at the commit nothing is stored and the command says so; after it the work
+// is stored, and the command says so with what the disk reported.
 #include "failing_writes.h"
 #include "menu_fixture.h"
 
 #include "platform/data/workbook.h"
 
+#include <sqlite3.h>
 #include <cerrno>
 
 namespace apptest {
@@ -13,102 +15,146 @@ namespace {
 
 using TNames = std::vector<AnsiString>;
 
-struct TFolderFault {
+// The faults as the engine's writes meet them and as the folder's sync meets them.
+struct TDiskFailure {
   const char* What;
-  int Errno;
+  int Code, Errno;
   const char* Why;
 };
-const TFolderFault kFolderFaults[] = {
-    {"the disk fails", EIO, "磁盘读写出错，磁盘可能已损坏或已拔出"},
-    {"the disk is full", ENOSPC, "磁盘空间已满"},
+const TDiskFailure kFailures[] = {
+    {"the disk fails", SQLITE_IOERR_WRITE, EIO, "磁盘读写出错，磁盘可能已损坏或已拔出"},
+    {"the disk is full", SQLITE_FULL, ENOSPC, "磁盘空间已满"},
 };
+
+enum TMoment { tmBefore, tmAt, tmAfter };
+const char* const kMomentNames[] = {"before the commit", "at the commit", "after the commit"};
 
 class UnsyncedCommitTest : public MenuTest {
  protected:
-  void SetUp() override {
-    MenuTest::SetUp();
-    MakeDatabase(kContacts, {"update book set py='', fullpy=''"});
-  }
   void TearDown() override {
     StopFailingDatabaseWrites();
     MenuTest::TearDown();
   }
-  // The edit dialog on Target (a name, or kNewContact for a new one), its 号码2 typed.
-  TModalResult Save(const AnsiString& Target, const char8_t* Name, const char16_t* Number) {
+  // The fault at its moment, until Stop: the journal's first write, the book's first
+  // write (the commit's), the folder's sync after the journal's deletion.
+  static void Fail(TMoment Moment, const TDiskFailure& F) {
+    if (Moment == tmBefore) FailNextDatabaseWrite("Callmere.mdb-journal", F.Code);
+    if (Moment == tmAt) FailNextDatabaseWrite("Callmere.mdb", F.Code);
+    if (Moment == tmAfter) FailJournalDeletionSync(F.Errno);
+  }
+  static void Stop() {
+    WatchDatabaseWrites("", nullptr);
+    StopFailingDatabaseWrites();
+  }
+  // The edit dialog on Target (a name, or kNewContact with Name typed), 号码2 typed and
+  // saved; a dialog still open after the save is cancelled.
+  TModalResult Save(const AnsiString& Target, const AnsiString& Name, const char16_t* Number,
+                    const std::function<void()>& Before) {
     EditTarget = Target;
     Tfrm_edit* e = TCustomForm::Create<Tfrm_edit>(nullptr);
+    const std::string typed = AnsiToUtf8(Name);
     Script({
         [&] {
           e->DBEdt_name->SetFocus();
-          if (Name) Type(Name);
+          if (Target == kNewContact) Type(reinterpret_cast<const char8_t*>(typed.c_str()));
         },
         [&] {
           e->RzDBEdt_2->SetFocus();
           InjectText(Number);
         },
-        [&] { Click(CentreOf(e->btn_ok)); },
+        [&] {
+          Before();
+          Click(CentreOf(e->btn_ok));
+        },
+        [&] {
+          Stop();
+          if (e->Visible()) Click(CentreOf(e->btn_cancel));
+        },
     });
     const TModalResult result = e->ShowModal();
+    SetIdleHandler(nullptr);
+    Stop();
     e->Free();
     return result;
   }
-};
-
-// Each was told as a failed command though its work stood: 拼音转换 "联系人的拼音都没有
-// 改动", an import "通讯录没有任何改动", the edit dialog "无法保存…没有改动", after which a
-// second save met "姓名不能重复".
-TEST_F(UnsyncedCommitTest, WorkStoredBeforeTheDiskFailedIsToldAsStoredWithTheDisksReason) {
-  ASSERT_TRUE(StartBook());
-  int contacts = 4;
-  for (const TFolderFault& f : kFolderFaults) {
-    SCOPED_TRACE(f.What);
-
-    Execute({"update book set py='', fullpy=''"});
-    messages.clear();
-    FailJournalDeletionSync(f.Errno);
-    Choose({frm_main->N_Convert});
-    StopFailingDatabaseWrites();
-    EXPECT_EQ(messages.back(), Format(SStoredDiskFailed, {AnsiString(SConverted), AnsiString(f.Why)}));
-    EXPECT_EQ(Count("py<>''"), contacts);
-    EXPECT_FALSE(frm_main->con1->InTransaction());
-
-    const AnsiString first = AnsiString("甲") + f.What, second = AnsiString("乙") + f.What;
+  void WriteRows(const AnsiString& First, const AnsiString& Second) {
     TWorkbook book;
     TWorksheet& sheet = book.AddSheet("Sheet1");
     for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
-    sheet.SetText(2, 1, first);
-    sheet.SetText(3, 1, second);
+    sheet.SetText(2, 1, First);
+    sheet.SetText(3, 1, Second);
     book.SaveToFile(Dir() + "rows.xls");
-    messages.clear();
-    FailJournalDeletionSync(f.Errno);
-    frm_main->ImportFile(Dir() + "rows.xls", false);
-    StopFailingDatabaseWrites();
-    EXPECT_EQ(messages,
-              (TNames{Format(SStoredDiskFailed, {AnsiString("已成功导入 2 条记录！\r\r请进行拼音转换以方便查询。"),
-                                                 AnsiString(f.Why)})}));
-    contacts += 2;
-    EXPECT_EQ(Count("1=1"), contacts);
-    EXPECT_TRUE(frm_main->qry->Active());
+  }
+};
 
-    // A new contact and a changed one; the dialog closes as saved.
-    for (const bool existing : {false, true}) {
-      SCOPED_TRACE(existing ? "a contact changed" : "a new contact");
-      const AnsiString name = existing ? first : AnsiString("丙") + f.What;
-      const std::u8string typed(reinterpret_cast<const char8_t*>(AnsiToUtf8(name).c_str()));
+// After the commit each was told as a failed command though its work stood: 拼音转换
+// "联系人的拼音都没有改动", an import "通讯录没有任何改动", the edit dialog "无法保存…
+// 没有改动", after which a second save met "姓名不能重复".
+TEST_F(UnsyncedCommitTest, EachMomentOfADiskFailureIsToldAsWhatTheBookHolds) {
+  for (const TDiskFailure& f : kFailures) {
+    for (const TMoment moment : {tmBefore, tmAt, tmAfter}) {
+      SCOPED_TRACE(::testing::Message() << f.What << ", " << kMomentNames[moment]);
+      const bool stored = moment == tmAfter;
+      Restart();
+      AnswerBoxes();
+      ClearDir();
+      MakeDatabase(kContacts, {"update book set py='', fullpy=''"});
+      ASSERT_TRUE(StartBook());
+
       messages.clear();
-      FailJournalDeletionSync(f.Errno);
-      const TModalResult result = Save(existing ? name : AnsiString(kNewContact), existing ? nullptr : typed.c_str(),
-                                       existing ? u"333" : u"222");
-      StopFailingDatabaseWrites();
-      EXPECT_EQ(result, mrOk);
-      EXPECT_EQ(messages, (TNames{Format(SStoredDiskFailed, {AnsiString(SSavedDiskFailed), AnsiString(f.Why)})}));
-      EXPECT_EQ(Row(name, "号码2"), (TNames{existing ? "333" : "222"}));
-      if (!existing) ++contacts;
+      Fail(moment, f);
+      Choose({frm_main->N_Convert});
+      Stop();
+      if (stored) {
+        EXPECT_EQ(messages.back(), Format(SStoredDiskFailed, {AnsiString(SConverted), AnsiString(f.Why)}));
+        EXPECT_EQ(Count("py<>''"), 4);
+      } else {
+        const int kept = Count("py<>''");
+        EXPECT_TRUE(kept == 0 || (moment == tmAt && kept == 4)) << "the conversion stands or falls whole";
+        EXPECT_EQ(messages.back(),
+                  AnsiString(SConvertFailed) +
+                      Format(SConvertFailedWhy, {AnsiString(f.Why), kept ? Format(SConvertKeptRows, {kept})
+                                                                         : AnsiString(SConvertKeptNone)}));
+      }
+      EXPECT_FALSE(frm_main->con1->InTransaction());
+
+      WriteRows("甲", "乙");
+      messages.clear();
+      Fail(moment, f);
+      frm_main->ImportFile(Dir() + "rows.xls", false);
+      Stop();
+      const AnsiString file = Dir() + "rows.xls";
+      const AnsiString why = Format(SImportCommitFailed, {AnsiString(f.Why)});
+      const AnsiString told[] = {
+          Format(SImportFailed, {AnsiString("甲")}) +
+              Format(SImportFailedWhy, {file, why, Format(SImportKeptRows, {0})}),
+          Format(SImportFailed, {AnsiString()}) + Format(SImportFailedWhy, {file, why, AnsiString(SImportKeptAll)}),
+          Format(SStoredDiskFailed,
+                 {AnsiString("已成功导入 2 条记录！\r\r请进行拼音转换以方便查询。"), AnsiString(f.Why)}),
+      };
+      EXPECT_EQ(messages, TNames{told[moment]});
+      EXPECT_EQ(Count("1=1"), stored ? 6 : 4);
+      EXPECT_TRUE(frm_main->qry->Active());
+
+      // A new contact and a changed one.
+      for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "a contact changed" : "a new contact");
+        const AnsiString name = existing ? AnsiString("李四") : AnsiString("丙");
+        messages.clear();
+        const TModalResult result =
+            Save(existing ? name : AnsiString(kNewContact), name, existing ? u"333" : u"222", [&] { Fail(moment, f); });
+        EXPECT_EQ(result, stored ? mrOk : mrCancel);
+        EXPECT_EQ(messages,
+                  (TNames{stored ? Format(SStoredDiskFailed, {AnsiString(SSavedDiskFailed), AnsiString(f.Why)})
+                                 : Format(SCannotSaveDisk, {AnsiString(f.Why)})}));
+        const TNames none = existing ? TNames{""} : TNames{};
+        EXPECT_EQ(Row(name, "号码2"), stored ? TNames{existing ? "333" : "222"} : none);
+      }
+      EXPECT_EQ(Count("1=1"), stored ? 7 : 4);
+      // What the searches answer from their copy of the book follows what was stored.
+      Search(u8"丙");
+      EXPECT_EQ(Names(), stored ? TNames{"丙"} : TNames{});
     }
-    EXPECT_EQ(Count("1=1"), contacts);
-    // What the searches answer from their copy of the book follows what was stored.
-    Search(reinterpret_cast<const char8_t*>(AnsiToUtf8(AnsiString("丙") + f.What).c_str()));
-    EXPECT_EQ(Names(), (TNames{AnsiString("丙") + f.What}));
   }
 }
 
