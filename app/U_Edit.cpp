@@ -11,6 +11,7 @@ const char* const SNameEmpty = "姓名不能为空！";
 const char* const SCannotSave = "无法保存!姓名不能重复。";
 const char* const SCannotSaveTooLong = "无法保存!“%s”超过了它能容纳的 %d 个字符。";
 const char* const SCannotSaveDisk = "无法保存 (%s)。通讯录没有改动，可以稍后再保存。";
+const char* const SSavedDiskFailed = "联系人已保存。";
 
 void Tfrm_edit::Publish(TPublisher<Tfrm_edit>& p) {
   using C = Tfrm_edit;
@@ -133,7 +134,12 @@ void Tfrm_edit::btn_okClick(TObject*) {
     return;
   }
   try {
+    UnsyncedCommitReason(frm_main->con1);
     if (qry1->State() == dsEdit || qry1->State() == dsInsert) qry1->Post();
+    // Saved, though the disk failed after: told as not saved, a second try met the name
+    // the first had stored.
+    const AnsiString unsynced = UnsyncedCommitReason(frm_main->con1);
+    if (!unsynced.empty()) ShowMessage(Format(SStoredDiskFailed, {AnsiString(SSavedDiskFailed), unsynced}));
     SetModalResult(mrOk);
   } catch (EFieldTooLong& e) {
     // Only a text stored before, longer than its column, and changed but still too long:

@@ -14,7 +14,8 @@ extern const char* const SCannotSave;  // "无法保存!姓名不能重复。"
 // A text stored before, longer than its column, changed but still too long (%s the
 // column, %d its size).
 extern const char* const SCannotSaveTooLong;
-extern const char* const SCannotSaveDisk;  // the disk refused the save (%s: its reason)
+extern const char* const SCannotSaveDisk;   // the disk refused the save (%s: its reason)
+extern const char* const SSavedDiskFailed;  // "联系人已保存。", before SStoredDiskFailed's words
 
 class Tfrm_edit : public TForm {
   BRI_CLASS(Tfrm_edit, TForm)

@@ -592,8 +592,9 @@ bool TransformFile(const AnsiString& SourcePath, const AnsiString& TargetPath, T
   TFileStream in(SourcePath, fmOpenRead | fmShareDenyWrite);
   const int64_t size = in.Size();
   // The target appears whole and on disk, or not at all: neither an interrupted write
-  // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind.
-  TDurableFileStream out(TargetPath, true, Encipher);
+  // nor a power cut leaves a cut database (or a cut enciphered copy of it) behind. The
+  // book in clear is the user's alone, whatever the umask.
+  TDurableFileStream out(TargetPath, true, Encipher, !Encipher);
   auto written = [&] {
     if (Written) Written(DurableTempName(TargetPath));
   };

@@ -15,6 +15,7 @@
 #include "grid/exchange/gridclipactions.h"
 #include "grid/lookup/popupdatagrideh.h"
 #include "grid/services/gridlibado.h"
+#include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/readahead.h"
@@ -32,6 +33,7 @@
 #include "platform/vcl/menus.h"
 #include "platform/win/display.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -593,6 +595,29 @@ AnsiString DiskErrorReason(const Exception& E) {
 
 bool IsDiskFailure(const Exception& E) { return !KnownDiskErrorReason(E).empty(); }
 
+AnsiString QuotedInMessage(const AnsiString& Value) {
+  // Sixty-four characters of Chinese, more than a name the book keeps: a name of 32,767
+  // quoted whole made a box many screens high.
+  constexpr size_t kQuotedBytes = 128;
+  if (Value.size() <= kQuotedBytes) return Value;
+  size_t end = 0;
+  while (end < Value.size()) {
+    const size_t next = end + (IsDBCSLeadByte(static_cast<unsigned char>(Value[end])) ? 2 : 1);
+    if (next > kQuotedBytes) break;
+    end = next;
+  }
+  return Value.substr(0, end) + "…";
+}
+
+const char* const SStoredDiskFailed =
+    "%s\r\n\r\n改动已经保存在通讯录中，但磁盘随后报告了错误 "
+    "(%s)。请检查磁盘，并及早备份数据文件(kvt.dat或callmere.mdb)。";
+
+AnsiString UnsyncedCommitReason(TADOConnection* Connection) {
+  const AnsiString reported = Connection ? Connection->TakeUnsyncedCommit() : AnsiString();
+  return reported.empty() ? reported : DiskErrorReason(Exception(reported));
+}
+
 AnsiString KeptAtCloseMark(const AnsiString& DatFile) { return DatFile + ".unwritten"; }
 
 AnsiString UndeletedAtCloseMark(const AnsiString& DbFile) { return DbFile + ".undeleted"; }
@@ -836,11 +861,16 @@ bool Tfrm_main::StartUp() {
   }
   // The export's default folder is the program's.
   RemoveExportLeftovers(AppDir);
+  RemoveGridExports();
   if (!CheckBookFiles(dbFile, datFile)) return false;
   if (FileExists(datFile)) StorageMode = 0;
   // Beside kvt.dat a plain copy is what an enciphered run left when it ended without its
   // close: the book stays enciphered, and that copy, holding the run's work, is used.
   bool leftover = StorageMode == 0 && FileExists(dbFile);
+  // A copy an earlier version left may be open to every user of the machine: from now
+  // on it is the user's alone, as a copy deciphered now is.
+  if (leftover)
+    for (const AnsiString& f : WithEngineFiles(dbFile)) MakeOwnerOnly(f);
   if (!leftover && FileExists(dbFile)) StorageMode = 1;
   if (StorageMode == 9) {
     ShowMessage(SNoDataFile);
@@ -1095,6 +1125,8 @@ void Tfrm_main::FormClose(TObject*, TCloseAction&) {
     // The run's mark goes with the copy it marked.
     if (!FileExists(dbFile)) DeleteFile(RunMark(dbFile));
   }
+  // The grid's workbooks hold the contacts in clear, of a plain book too.
+  RemoveGridExports();
   started_ = false;
   g_bookLock.Release();
 }
@@ -1161,10 +1193,37 @@ AnsiString Tfrm_main::BuildSelectList() {
   return list + "id ";
 }
 
-AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T) {
+const char* const SSearchTooLong = "要搜索的文字太长 (%d 个字)，无法搜索。请输入较短的文字。";
+
+namespace {
+
+// The longest pattern the database's LIKE takes, in its UTF-8 bytes (the engine's own
+// bound): past it the engine answered "LIKE or GLOB pattern too complex." in English.
+constexpr size_t kLongestLikePattern = 50000;
+
+}  // namespace
+
+int64_t Tfrm_main::LongestSearchedText() {
+  AnsiString lengths = "max(coalesce(length(fullpy),0)+coalesce(length(py),0))";
+  for (const AnsiString& field : ShownFieldNames(false))
+    if (const AnsiString name = FieldIdent(field); !name.empty()) lengths += ",max(coalesce(length(" + name + "),0))";
+  TShortQuery q = OpenShortQuery("select " + lengths + " from book");
+  int64_t longest = 0;
+  for (int i = 0; i < q->FieldCount(); ++i) longest = std::max<int64_t>(longest, q->Fields()->Fields(i)->AsInteger());
+  return longest;
+}
+
+AnsiString Tfrm_main::BuildSearchSql(const AnsiString& T, bool* TooLong) {
   const AnsiString list = BuildSelectList();
   const bool allGroups = cb_group->ItemIndex() == 0;
   const AnsiString group = SqlText(cb_group->Text());
+  // A text longer than every stored one finds nobody, and is answered so at once; one a
+  // long remark could still hold is beyond what the database searches for: it finds
+  // nobody either, and the caller tells why.
+  if (AnsiToUtf8(T).size() + 2 > kLongestLikePattern) {
+    if (TooLong) *TooLong = static_cast<int64_t>(AnsiCharCount(T)) <= LongestSearchedText();
+    return "select " + list + "from book where 1=2";
+  }
   if (!Trim(T).empty()) {
     const AnsiString text = SqlText(T);
     AnsiString cond;
@@ -1207,7 +1266,11 @@ void Tfrm_main::edtChange(TObject*) {
   // statement's run and the grid's columns, each reading of it a read transaction.
   TADOConnection::TStampHold sameStamp(con1);
   const AnsiString text = edt->Text();
-  const AnsiString sql = BuildSearchSql(text);
+  bool tooLong = false;
+  const AnsiString sql = BuildSearchSql(text, &tooLong);
+  auto toldTooLong = Finally([&] {
+    if (tooLong) ShowMessage(Format(SSearchTooLong, {static_cast<int>(AnsiCharCount(text))}));
+  });
   auto searched = [&](bool Empty) {
     btn_save->SetVisible(Empty && !Trim(text).empty());
     edt->Font()->SetName("Arial");

@@ -112,6 +112,9 @@ AnsiString RunMark(const AnsiString& DbFile);
 // Deletes in Dir what a killed export left of a workbook it was writing (a name only the
 // export gives), unless another run writes it right now.
 void RemoveExportLeftovers(const AnsiString& Dir);
+// Deletes the grid exports' workbooks of this run, and those that ended runs left: they
+// hold the contacts the grid showed.
+void RemoveGridExports();
 
 // The directory of the program file, ending with its separator.
 AnsiString GetAppDir();
@@ -144,9 +147,28 @@ extern const char* const SConvertFailed;
 extern const char* const SConvertFailedWhy;
 extern const char* const SConvertKeptRows;
 extern const char* const SConvertKeptNone;
+// A value quoted in a message (a name, a cell's text), cut to what a reader takes in at a
+// glance and ended with "…" where it was cut, never inside a character.
+AnsiString QuotedInMessage(const AnsiString& Value);
+
+// A command whose work is stored whole, after which the disk failed on its last step (the
+// folder's sync): what the command says when it succeeds (%s), then the disk's reason (%s).
+extern const char* const SStoredDiskFailed;
+// The disk's reason for such a failure of the connection's last writes (see
+// TADOConnection::TakeUnsyncedCommit), in the user's words; empty when none failed so.
+AnsiString UnsyncedCommitReason(TADOConnection* Connection);
+
+// A search text longer than the database can search for (%d: its characters), which some
+// stored text is long enough to hold.
+extern const char* const SSearchTooLong;
+
 // The Excel commands' messages.
-extern const char* const SExported;            // "数据已成功导出!"
-extern const char* const SExportFailed;        // "导出出错!"
+extern const char* const SExported;      // "数据已成功导出!"
+extern const char* const SExportFailed;  // "导出出错!"
+// The grid's workbook could not be written (%s: the disk's reason), or the temporary
+// folder is not the user's alone (%s: the folder).
+extern const char* const SGridExportUnwritten;
+extern const char* const SGridExportFolderShared;
 extern const char* const STemplateWritten;     // "模板已成功生成!"
 extern const char* const STemplateFailed;      // "生成模板错误!"
 extern const char* const SDeleteBeforeImport;  // "导入前是否删除现有记录？"
@@ -264,7 +286,11 @@ class Tfrm_main : public TForm {
 
   // The search.
   AnsiString BuildSelectList();
-  AnsiString BuildSearchSql(const AnsiString& T);
+  // The search statement for the text T. A text longer than the database searches for
+  // finds nobody; TooLong then says whether a stored text is long enough to hold it.
+  AnsiString BuildSearchSql(const AnsiString& T, bool* TooLong = nullptr);
+  // The characters of the longest text stored in a column the search looks in.
+  int64_t LongestSearchedText();
   void edtChange(TObject* Sender);
   // The list shown is not yet the whole answer to the search box's text: a large book's
   // pinyin is still being read, and the search runs again once it is.

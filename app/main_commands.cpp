@@ -191,6 +191,7 @@ void Tfrm_main::N_ConvertClick(TObject*) {
   const AnsiString caption = Caption();
   qry->DisableControls();
   // One transaction rather than one per contact: a large book converts in seconds.
+  UnsyncedCommitReason(con1);
   con1->BeginTrans();
   bool committed = false, kept = false, ended = false;
   int converted = 0;
@@ -253,8 +254,12 @@ void Tfrm_main::N_ConvertClick(TObject*) {
   // than at the first key after it when the message below is answered before the program
   // falls idle.
   RunAllIdleWork();
+  // Stored, though the disk failed after: told as done, with what the disk reported. It
+  // was told as nothing converted.
+  const AnsiString unsynced = UnsyncedCommitReason(con1);
   if (committed) {
-    ShowMessage(SConverted);
+    ShowMessage(unsynced.empty() ? AnsiString(SConverted)
+                                 : Format(SStoredDiskFailed, {AnsiString(SConverted), unsynced}));
     return;
   }
   ShowMessage(AnsiString(SConvertFailed) +

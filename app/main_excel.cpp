@@ -11,6 +11,10 @@
 
 const char* const SExported = "数据已成功导出!";
 const char* const SExportFailed = "导出出错!";
+const char* const SGridExportUnwritten = "导出出错! 无法写入临时的 Excel 工作簿 (%s)。";
+const char* const SGridExportFolderShared =
+    "导出出错! 临时文件夹 %s 属于其他用户或其他用户可以进入，联系人不能写到那里。"
+    "请检查环境变量 TMPDIR 所指的文件夹。";
 const char* const STemplateWritten = "模板已成功生成!";
 const char* const STemplateFailed = "生成模板错误!";
 const char* const SDeleteBeforeImport = "导入前是否删除现有记录？";
@@ -70,6 +74,8 @@ void WriteWorkbook(TADOConnection* Connection, const AnsiString& FileName, const
 void RemoveExportLeftovers(const AnsiString& Dir) {
   for (const AnsiString& name : ListDirectory(Dir, kExportLeftovers, false)) DeleteUnwrittenFile(Dir + name);
 }
+
+void RemoveGridExports() { RemoveShownWorkbooks(kSheet); }
 
 void Tfrm_main::CopyGridToClipboard() {
   TDataSet* data = DBgrid->DataSource()->DataSet();
@@ -135,7 +141,13 @@ void Tfrm_main::Excel1Click(TObject*) {
   CopyGridToClipboard();
   excel->WorkBooks(1)->WorkSheets(kSheet).Paste();
   LockWindowUpdate(nullptr);
-  excel->SetVisible(true);
+  try {
+    excel->SetVisible(true);
+  } catch (EFolderNotPrivate& e) {
+    ShowMessage(Format(SGridExportFolderShared, {e.Folder}));
+  } catch (EStreamError& e) {
+    ShowMessage(Format(SGridExportUnwritten, {DiskErrorReason(e)}));
+  }
 }
 
 void Tfrm_main::Excel2Click(TObject*) {
@@ -168,6 +180,8 @@ namespace {
 AnsiString RowRefusal(const Exception& E) {
   if (auto* tooLong = dynamic_cast<const EFieldTooLong*>(&E))
     return Format(SImportRowTooLong, {tooLong->FieldName(), tooLong->Size()});
+  // A full or failing disk is no refusal of the row: it was told as a name perhaps taken.
+  if (IsDiskFailure(E)) return Format(SImportCommitFailed, {DiskErrorReason(E)});
   return Format(SImportRowRefused, {E.Message()});
 }
 
@@ -205,7 +219,8 @@ class TImportReader {
       return false;
     });
     // A sheet of other columns would put its values into the wrong fields.
-    if (!headings) why = Format(SImportOtherHeadings, {k, AnsiString(kExchangeColumns[k - 1]), heading});
+    if (!headings)
+      why = Format(SImportOtherHeadings, {k, AnsiString(kExchangeColumns[k - 1]), QuotedInMessage(heading)});
     return why;
   }
 
@@ -281,7 +296,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     Told.Shown = true;
   };
   auto failure = [&](const AnsiString& name, const AnsiString& why, const AnsiString& kept) {
-    return Format(SImportFailed, {name}) + Format(SImportFailedWhy, {File, why, kept});
+    return Format(SImportFailed, {QuotedInMessage(name)}) + Format(SImportFailedWhy, {File, why, kept});
   };
 
   // The file's headings are checked first: a file that cannot be imported changes
@@ -320,6 +335,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
   // One transaction for the import (a sync of the disk per import, not per contact);
   // each row within its own savepoint, so that a row the database refuses leaves the
   // rows before it stored. Deleting and importing stand or fall together.
+  UnsyncedCommitReason(con1);
   con1->BeginTrans();
   try {
     if (DeleteFirst) {
@@ -395,7 +411,9 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     refused = true;
   }
   if (!refused) {
-    tell(std::move(done));
+    // Stored, though the disk failed after: it was told as nothing imported.
+    const AnsiString unsynced = UnsyncedCommitReason(con1);
+    tell(unsynced.empty() ? std::move(done) : Format(SStoredDiskFailed, {done, unsynced}));
     return;
   }
   if (DeleteFirst) {

@@ -64,6 +64,15 @@ class EStreamError : public Exception {
   };
 BRI_STREAM_EXCEPTION(EFCreateError, EStreamError)
 BRI_STREAM_EXCEPTION(EFOpenError, EStreamError)
+// A folder that should be the user's alone is another user's, no folder, or lets others
+// in: Folder names it.
+class EFolderNotPrivate : public EFCreateError {
+  BRI_CLASS(EFolderNotPrivate, EFCreateError)
+ public:
+  explicit EFolderNotPrivate(const AnsiString& msg = AnsiString(), const AnsiString& folder = AnsiString())
+      : EFCreateError(msg), Folder(folder) {}
+  AnsiString Folder;
+};
 BRI_STREAM_EXCEPTION(EFilerError, EStreamError)
 BRI_STREAM_EXCEPTION(EReadError, EFilerError)
 BRI_STREAM_EXCEPTION(EWriteError, EFilerError)

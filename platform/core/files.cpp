@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -126,6 +127,81 @@ int64_t DiskFreeSpace(const AnsiString& dir) {
   struct statvfs st;
   if (dir.empty() || ::statvfs(HostPath(dir).c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+namespace {
+
+// A folder this user alone can enter: a folder (not a link to one), the user's, and
+// shut to the group and others.
+bool IsPrivateFolder(const std::string& host, bool FollowLink) {
+  struct stat st;
+  if ((FollowLink ? ::stat : ::lstat)(host.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
+// The desktop's runtime folder, when it is one the user alone can enter.
+std::string PrivateRuntimeFolder() {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  // Made by the session for the user: a link to it is as good as its own path.
+  if (!run || *run != '/' || !IsPrivateFolder(run, true)) return std::string();
+  std::string dir = run;
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// The folder under the temporary one, which anyone may have made first (host path).
+std::string PrivateTempPath(const AnsiString& Name) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  if (dir.back() != '/') dir += '/';
+  return dir + HostPath(Name) + "-" + std::to_string(::geteuid());
+}
+
+}  // namespace
+
+AnsiString MakePrivateTempFolder(const AnsiString& Name) {
+  const std::string run = PrivateRuntimeFolder();
+  if (!run.empty()) return FromHostPath(run);
+  const std::string dir = PrivateTempPath(Name);
+  if (::mkdir(dir.c_str(), 0700) == 0) {
+    // A umask that takes the owner's own bits would leave a folder the user cannot use.
+    ::chmod(dir.c_str(), 0700);
+  } else if (errno != EEXIST) {
+    const int error = errno;
+    RaiseFileError<EFCreateError>(Format(SFCreateError, {FromHostPath(dir)}), error);
+  }
+  // A link, another user's folder or one others may enter is left as it is: what was
+  // put there could be read, or replaced, by whoever made it.
+  if (!IsPrivateFolder(dir, false))
+    throw EFolderNotPrivate(Format(SFCreateError, {FromHostPath(dir)}), FromHostPath(dir));
+  return FromHostPath(dir + "/");
+}
+
+std::vector<AnsiString> PrivateTempFolders(const AnsiString& Name) {
+  std::vector<AnsiString> folders;
+  const std::string run = PrivateRuntimeFolder();
+  if (!run.empty()) folders.push_back(FromHostPath(run));
+  const std::string dir = PrivateTempPath(Name);
+  if (IsPrivateFolder(dir, false)) folders.push_back(FromHostPath(dir + "/"));
+  return folders;
+}
+
+bool CreateOwnerOnlyFile(const AnsiString& FileName) {
+  const int fd = ::open(HostPath(FileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int error = fd < 0 ? errno : ::fchmod(fd, 0600) == 0 ? 0 : errno;
+  if (fd >= 0) ::close(fd);
+  if (error == EEXIST) return FailWith(EEXIST);
+  if (!error) return true;
+  if (fd >= 0) ::unlink(HostPath(FileName).c_str());
+  RaiseFileError<EFCreateError>(Format(SFCreateError, {FileName}), error);
+}
+
+bool MakeOwnerOnly(const AnsiString& FileName) {
+  const int fd = ::open(HostPath(FileName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+  ::close(fd);
+  return error ? FailWith(error) : true;
 }
 
 TFileLock::TResult TFileLock::Take(const AnsiString& FileName) {

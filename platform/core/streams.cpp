@@ -269,7 +269,7 @@ void SetDurableStepHook(TDurableStepHook Hook) { DurableStepHook() = std::move(H
 
 AnsiString DurableTempName(const AnsiString& FileName) { return FileName + ".partial"; }
 
-TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace, bool FollowLink)
+TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace, bool FollowLink, bool OwnerOnly)
     : THandleStream(-1), fileName_(AFileName), replace_(Replace) {
   target_ = FollowLink ? ReplacedPath(HostPath(AFileName)) : HostPath(AFileName);
   temp_ = target_ + ".partial";
@@ -277,7 +277,8 @@ TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace
   // written through: it may be a second name of the target itself, when a replacement
   // by a hard link could not take the temporary name away, or a link put in its place.
   ::unlink(temp_.c_str());
-  handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Made owner-only, the umask can only take bits away: no other user ever opens it.
+  handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, OwnerOnly ? 0600 : 0666);
   if (handle_ < 0) {
     const int error = errno;
     RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), error);
@@ -286,8 +287,12 @@ TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace
   // (DeleteUnwrittenFile).
   ::flock(handle_, LOCK_EX | LOCK_NB);
   struct stat st;
-  if ((FollowLink ? ::stat : ::lstat)(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+  if (OwnerOnly) {
+    // A umask that takes the owner's own bits would leave a file the program cannot read.
+    if (::fchmod(handle_, 0600) != 0) Fail(errno);
+  } else if ((FollowLink ? ::stat : ::lstat)(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     ::fchmod(handle_, st.st_mode & 07777);
+  }
 }
 
 TDurableFileStream::~TDurableFileStream() {

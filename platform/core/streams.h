@@ -114,13 +114,16 @@ class TFileStream : public THandleStream {
 // removes the temporary file and the target stays as it was. A target that is a
 // symbolic link has the file it names replaced, or, without FollowLink, the link itself
 // (a file of the program's own, whose link nobody but an intruder makes); the new file
-// keeps the old one's mode. Raises EFCreateError naming the target when the temporary
-// file cannot be made or any step of Commit fails.
+// keeps the old one's mode, or, with OwnerOnly, is the owner's alone (0600 whatever the
+// umask, from its first byte: a file that holds what others must not read). Raises
+// EFCreateError naming the target when the temporary file cannot be made or any step of
+// Commit fails.
 class TDurableFileStream : public THandleStream {
   BRI_CLASS(TDurableFileStream, THandleStream)
  public:
   // Without Replace, Commit fails when the target exists by then, and leaves it alone.
-  explicit TDurableFileStream(const AnsiString& AFileName, bool Replace = true, bool FollowLink = true);
+  explicit TDurableFileStream(const AnsiString& AFileName, bool Replace = true, bool FollowLink = true,
+                              bool OwnerOnly = false);
   ~TDurableFileStream() override;
   // Without SyncFolder the rename may be lost to a power cut (the file's bytes are synced
   // all the same): for a file whose name nothing trusts, renamed again durably next.

@@ -318,6 +318,25 @@ bool IsNoPlainFile(const AnsiString& name);
 // The bytes a folder's file system still takes from this process; -1 when it does not say.
 int64_t DiskFreeSpace(const AnsiString& dir);
 
+// Files that hold what no other user of the machine may read (contacts kept enciphered,
+// shown in clear) go into a folder only this user can enter: the desktop's runtime folder
+// ($XDG_RUNTIME_DIR) where it is the user's and no one else's (0700), else Name-<uid>
+// under $TMPDIR (or /tmp), made 0700 where it is missing. One of that name that is
+// another user's, no folder, or open to others is never used, nor changed: that raises
+// EFolderNotPrivate naming it; a folder that cannot be made raises EFCreateError with
+// the system's error. Answers the folder with its trailing separator.
+AnsiString MakePrivateTempFolder(const AnsiString& Name);
+// The folders MakePrivateTempFolder may have answered in this run or an earlier one that
+// are there now and private, for what an earlier run left in them; none is made.
+std::vector<AnsiString> PrivateTempFolders(const AnsiString& Name);
+// Makes a new, empty file that only its owner may read or write (0600 whatever the
+// umask). False, with errno EEXIST, when the name is taken; raises EFCreateError naming
+// the file for any other failure.
+bool CreateOwnerOnlyFile(const AnsiString& FileName);
+// Makes a file that is there the owner's alone (0600), never through a symbolic link;
+// false with errno saying why (ENOENT: there is none).
+bool MakeOwnerOnly(const AnsiString& FileName);
+
 // A lock held by one process at a time on a file, kept for as long as the object holds
 // it; the system lets go of it when the process ends, however it ends. The file is made
 // empty where it is missing, never followed through a symbolic link nor written; where no

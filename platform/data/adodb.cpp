@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 const char* const SMissingConnection = "Missing Connection or ConnectionString";
 const char* const SNoResultSet = "CommandText does not return a result set";
@@ -1011,7 +1013,7 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   int rc;
   TTableCache::TWrite write(copy_.get());
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
-  if (rc != SQLITE_DONE) RaiseError();
+  if (rc != SQLITE_DONE && !StoredUnsynced(rc)) RaiseError();
   write.Done();
   StatementRan(s.st);
   return sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
@@ -1045,8 +1047,27 @@ int TADOConnection::BeginTrans() {
 
 void TADOConnection::CommitTrans() {
   CheckConnected();
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
+  const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && !StoredUnsynced(rc)) RaiseError();
 }
+
+bool TADOConnection::StoredUnsynced(int Rc) {
+  const int synced = errno;
+  // The engine syncs the folder only after the journal is gone, which is the commit: the
+  // transaction is over and its change in the file.
+  if (!db_ || (Rc & 0xFF) != SQLITE_IOERR || sqlite3_extended_errcode(db_) != SQLITE_IOERR_DIR_FSYNC ||
+      !sqlite3_get_autocommit(db_))
+    return false;
+  // The engine keeps no system error for this step; the sync's own is still the thread's
+  // last (nothing after it in the engine fails), taken where it is one a sync gives.
+  int error = sqlite3_system_errno(db_);
+  if (!error && (synced == EIO || synced == ENOSPC || synced == EDQUOT)) error = synced;
+  unsyncedCommit_ = FromUtf8(sqlite3_errmsg(db_));
+  if (error) unsyncedCommit_ += ": " + FromHostPath(std::strerror(error));
+  return true;
+}
+
+AnsiString TADOConnection::TakeUnsyncedCommit() { return std::exchange(unsyncedCommit_, AnsiString()); }
 
 void TADOConnection::RollbackTrans() {
   CheckConnected();
@@ -1705,7 +1726,8 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
       for (size_t k = 0; k < cols.size(); ++k)
         held(cols[k], BindValue(st, static_cast<int>(k) + 1, Values[cols[k]], columns_[cols[k]].Type));
       TTableCache::TWrite write(connection_->TableCopy());
-      if (sqlite3_step(st) != SQLITE_DONE) connection_->RaiseError();
+      if (const int rc = sqlite3_step(st); rc != SQLITE_DONE && !connection_->StoredUnsynced(rc))
+        connection_->RaiseError();
       write.Done();
     }
     PostedKey = sqlite3_last_insert_rowid(db);
@@ -1742,9 +1764,12 @@ void TCustomADODataSet::InternalPost(TDataRow* Row, bool Inserting, std::vector<
     held(changed[k], BindValue(st, static_cast<int>(k) + 1, Values[changed[k]], columns_[changed[k]].Type));
   sqlite3_bind_int64(st, static_cast<int>(changed.size()) + 1, Row->Key);
   TTableCache::TWrite write(connection_->TableCopy());
-  if (sqlite3_step(st) != SQLITE_DONE) connection_->RaiseError();
+  const int rc = sqlite3_step(st);
+  // A change stored with a failing disk counts none: it was made all the same.
+  const bool unsynced = rc != SQLITE_DONE && connection_->StoredUnsynced(rc);
+  if (rc != SQLITE_DONE && !unsynced) connection_->RaiseError();
   write.Done();
-  if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
+  if (!unsynced && sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
 }
 
 void TCustomADODataSet::InternalDelete(TDataRow* Row) {
@@ -1756,9 +1781,11 @@ void TCustomADODataSet::InternalDelete(TDataRow* Row) {
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) connection_->RaiseError();
   sqlite3_bind_int64(s.st, 1, Row->Key);
   TTableCache::TWrite write(connection_->TableCopy());
-  if (sqlite3_step(s.st) != SQLITE_DONE) connection_->RaiseError();
+  const int rc = sqlite3_step(s.st);
+  const bool unsynced = rc != SQLITE_DONE && connection_->StoredUnsynced(rc);
+  if (rc != SQLITE_DONE && !unsynced) connection_->RaiseError();
   write.Done();
-  if (sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
+  if (!unsynced && sqlite3_changes(db) == 0) throw EADOError(SRowNotLocated);
 }
 
 void TCustomADODataSet::SetSort(const AnsiString& Value) { SetSort(AnsiToWide(Value)); }

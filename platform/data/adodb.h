@@ -145,6 +145,12 @@ class TADOConnection : public TComponent {
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const;
+  // A write stored whole whose last step failed: the disk's sync of the folder after the
+  // journal's deletion, which has made the change the book's. The write answers as done
+  // (failed, its caller told the user nothing had changed while the change stood), and
+  // this answers what the disk reported, once ("disk I/O error: <the system's words>");
+  // empty when no write ended so since it was last asked.
+  AnsiString TakeUnsyncedCommit();
 
   void GetTableNames(TStrings* List, bool SystemTables = false);
   void GetFieldNames(const AnsiString& TableName, TStrings* List);
@@ -201,6 +207,9 @@ class TADOConnection : public TComponent {
   void HoldStatementSizes();
   void DropStatementSizes();
   [[noreturn]] void RaiseError(const char* context = nullptr) const;
+  // What a write's step or a commit answered (Rc): true when the change is stored all the
+  // same (kept for TakeUnsyncedCommit), false for a failure to raise.
+  bool StoredUnsynced(int Rc);
   void RegisterDataSet(TDataSet* DataSet);
   void UnRegisterDataSet(TDataSet* DataSet);
 
@@ -209,6 +218,7 @@ class TADOConnection : public TComponent {
 
  private:
   static AnsiString WideToAnsiText(const WideString& w);
+  AnsiString unsyncedCommit_;
   void LoadTextColumns();
   void StatementRan(sqlite3_stmt* st);
   int WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheet, TParameters* Params);

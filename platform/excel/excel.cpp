@@ -1,9 +1,12 @@
 #include "platform/excel/excel.h"
 
+#include "platform/core/owned.h"
+#include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/shell/shellapi.h"
 #include "platform/win/winuser.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 AnsiString TExcelWorksheet::Name() const { return Sheet().Name(); }
@@ -164,6 +167,27 @@ TExcelWorksheet TExcelApplication::ActiveSheet() {
   return books_[static_cast<size_t>(active_)]->WorkSheets(1);
 }
 
+namespace {
+
+// The workbooks this run showed, each locked for as long as the run lasts: another run's
+// start removes what ended runs left, never a workbook a running one just showed.
+struct TShownWorkbook {
+  AnsiString File;
+  std::unique_ptr<TFileLock> Lock;
+};
+std::vector<TShownWorkbook>& ShownWorkbooks() {
+  static std::vector<TShownWorkbook> shown;
+  return shown;
+}
+
+AnsiString ShownBase(const AnsiString& Caption) { return Caption.empty() ? AnsiString("Book") : Caption; }
+
+// What a shown workbook leaves under its folder: the workbook, and the temporary file of
+// one whose writing was cut short.
+constexpr const char* kShownMasks[] = {"-*.xls", "-*.xls.partial"};
+
+}  // namespace
+
 void TExcelApplication::SetVisible(bool v) {
   visible_ = v;
   if (!v) return;
@@ -171,16 +195,44 @@ void TExcelApplication::SetVisible(bool v) {
     TExcelWorkbook& b = *books_[i];
     AnsiString file = b.FileName();
     if (file.empty()) {
-      // A new workbook goes to a file of its own under the temporary folder.
-      const char* tmp = getenv("TMPDIR");
-      AnsiString dir = IncludeTrailingPathDelimiter(FromHostPath(tmp && *tmp ? tmp : "/tmp"));
-      AnsiString base = caption_.empty() ? AnsiString("Book") : caption_;
+      // A new workbook holds what the user's grid showed: it goes to a file of its own
+      // that only the user can read, in a folder only the user can enter, and goes with
+      // the run (RemoveShownWorkbooks).
+      const AnsiString base = ShownBase(caption_);
+      const AnsiString dir = MakePrivateTempFolder(base);
       // Numbered through the process: an earlier export may still be open on the desktop.
       static int64_t made = 0;
-      file = dir + base + "-" + IntToStr(getpid()) + "-" + IntToStr(++made) + ".xls";
+      do file = dir + base + "-" + IntToStr(getpid()) + "-" + IntToStr(++made) + ".xls";
+      while (!CreateOwnerOnlyFile(file));
+      auto unshown = OnFailure([&] { DeleteFile(file); });
+      // The replacement keeps the mode of the file it replaces: the owner's alone.
       b.SaveAs(file);
+      auto lock = std::make_unique<TFileLock>();
+      lock->Take(file);
+      ShownWorkbooks().push_back({file, std::move(lock)});
     }
     ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, 1);
+  }
+}
+
+void RemoveShownWorkbooks(const AnsiString& Caption) {
+  for (TShownWorkbook& shown : ShownWorkbooks()) {
+    DeleteFile(shown.File);
+    shown.Lock->Release();
+  }
+  ShownWorkbooks().clear();
+  const AnsiString base = ShownBase(Caption);
+  for (const AnsiString& dir : PrivateTempFolders(base))
+    for (const char* mask : kShownMasks)
+      for (const AnsiString& name : ListDirectory(dir, base + mask, false)) DeleteUnwrittenFile(dir + name);
+  // Earlier versions showed them in the shared temporary folder, readable by all: the
+  // user's own go too.
+  const char* tmp = getenv("TMPDIR");
+  const AnsiString shared = IncludeTrailingPathDelimiter(FromHostPath(tmp && *tmp ? tmp : "/tmp"));
+  for (const AnsiString& name : ListDirectory(shared, base + "-*-*.xls", false)) {
+    struct stat st;
+    if (::lstat(HostPath(shared + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      DeleteUnwrittenFile(shared + name);
   }
 }
 

@@ -134,6 +134,27 @@ void PlaceForm(TForm* Form, int X, int Y) {
   Form->SetBounds(X, Y, w, h);
 }
 
+namespace {
+
+// The longest start of Text, cut between characters and ended with "…", that measures no
+// taller than MaxHeight at MaxWidth.
+AnsiString CutToHeight(TFont* Font, const AnsiString& Text, int MaxWidth, int MaxHeight, UINT Flags) {
+  auto boundary = [&](size_t at) {
+    while (at > 0 && ByteType(Text, at) == mbTrailByte) --at;
+    return at;
+  };
+  size_t fits = 0, over = Text.size();
+  while (over - fits > 1) {
+    const size_t mid = boundary(fits + (over - fits) / 2);
+    if (mid <= fits) break;
+    if (MeasureText(Font, Text.substr(0, mid) + "…", MaxWidth, Flags).cy <= MaxHeight) fits = mid;
+    else over = mid;
+  }
+  return Text.substr(0, fits) + "…";
+}
+
+}  // namespace
+
 TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconKind Icon,
                 const std::vector<TMessageBoxButton>& Buttons, int DefaultIndex, int CancelIndex) {
   auto owned = MakeOwned<TForm>(Application);
@@ -144,8 +165,22 @@ TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconK
   SetMessageFont(form->Font());
 
   const int margin = 11, gap = 12, buttonH = 23, buttonGap = 6;
-  int maxText = Screen->Width() * 2 / 3 - 2 * margin - (Icon != mikNone ? 32 + gap : 0);
-  TSize text = MeasureText(form->Font(), Text, maxText, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  // The box stays on the screen's work area, frame and all: its buttons are always there.
+  const TRect work = Screen->WorkAreaRect();
+  form->SetClientSize(100, 100);
+  const int maxClientW = work.Width() - (form->Width() - 100), maxClientH = work.Height() - (form->Height() - 100);
+  int maxText = std::min(Screen->Width() * 2 / 3, maxClientW) - 2 * margin - (Icon != mikNone ? 32 + gap : 0);
+  maxText = std::max(maxText, 1);
+  const UINT textFlags = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+  TSize text = MeasureText(form->Font(), Text, maxText, textFlags);
+  // A text taller than the room above the buttons is cut where it fills that room: a
+  // name of thirty thousand characters made a box of many screens, its buttons off them.
+  const int maxTextH = std::max(maxClientH - 2 * margin - gap - 4 - buttonH, 1);
+  AnsiString shown = Text;
+  if (text.cy > maxTextH) {
+    shown = CutToHeight(form->Font(), Text, maxText, maxTextH, textFlags);
+    text = MeasureText(form->Font(), shown, maxText, textFlags);
+  }
   int textLeft = margin + (Icon != mikNone ? 32 + gap : 0);
   int top = margin;
   int bodyH = std::max(text.cy, Icon != mikNone ? 32 : 0);
@@ -164,7 +199,7 @@ TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconK
   label->SetShowAccelChar(false);
   // A short text sits level with the middle of the icon.
   label->SetBounds(textLeft, top + (bodyH - text.cy) / 2, text.cx + 1, text.cy);
-  label->SetCaption(Text);
+  label->SetCaption(shown);
   label->SetParent(form);
 
   std::vector<int> widths;
@@ -179,6 +214,8 @@ TForm* BuildBox(const AnsiString& Text, const AnsiString& Caption, TMessageIconK
   // The caption whole beside the icon and buttons of the title bar, as a desktop draws them
   // (an icon and up to three buttons in its own, often bolder, font).
   clientW = std::max(clientW, MeasureText(form->Font(), Caption, 0, DT_SINGLELINE).cx + 150);
+  // A caption wider than the screen is cut by the title bar instead.
+  clientW = std::min(clientW, std::max(maxClientW, rowW + 2 * margin));
   int buttonTop = top + bodyH + gap + 4;
   int x = (clientW - rowW) / 2;
   // plain loop: each button is made here and has no handler yet.

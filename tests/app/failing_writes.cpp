@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace {
@@ -131,8 +132,19 @@ int Open(sqlite3_vfs*, const char* Name, sqlite3_file* f, int flags, int* outFla
   return rc;
 }
 
-// The other calls reach the system's file system as its own.
-int Delete(sqlite3_vfs*, const char* Name, int syncDir) { return g_system->xDelete(g_system, Name, syncDir); }
+std::atomic<int> g_deleteSyncError{0};
+
+// The other calls reach the system's file system as its own, but a journal's deletion
+// whose folder sync is to fail: deleted, then answered as the system's file system
+// answers a failed sync of the folder, errno saying why.
+int Delete(sqlite3_vfs*, const char* Name, int syncDir) {
+  const int error = g_deleteSyncError;
+  if (!error || !syncDir || !Name || !NameEndsWith(Name, "-journal")) return g_system->xDelete(g_system, Name, syncDir);
+  const int rc = g_system->xDelete(g_system, Name, 0);
+  if (rc != SQLITE_OK) return rc;
+  errno = error;
+  return SQLITE_IOERR_DIR_FSYNC;
+}
 int Access(sqlite3_vfs*, const char* Name, int flags, int* out) {
   return g_system->xAccess(g_system, Name, flags, out);
 }
@@ -175,7 +187,12 @@ void WatchDatabaseWrites(const std::string& NameEnd, std::function<void(int Nth)
   g_watched = 0;
 }
 
-void StopFailingDatabaseWrites() { g_code = 0; }
+void StopFailingDatabaseWrites() {
+  g_code = 0;
+  g_deleteSyncError = 0;
+}
+
+void FailJournalDeletionSync(int Errno) { g_deleteSyncError = Errno; }
 
 const TDiskFault kDiskFaults[2] = {
     {"the disk fails", SQLITE_IOERR_WRITE, "磁盘读写出错，磁盘可能已损坏或已拔出"},

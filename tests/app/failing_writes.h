@@ -27,6 +27,11 @@ extern const TDiskFault kDiskFaults[2];
 // one: what follows a failed commit (its undoing) writes again. Stopped as the others.
 void FailNextDatabaseWrite(const std::string& NameEnd, int Code);
 
+// From now on a journal's deletion that syncs its folder after it (the last step of a
+// commit) deletes the journal, then fails as that sync would, with the system's Errno:
+// the change is in the book. Stopped as the others.
+void FailJournalDeletionSync(int Errno);
+
 // From now on Watcher is called before each write of a file whose name ends with NameEnd,
 // with its count from 1 (on the thread that writes): the moments of a writing, found as
 // the engine reaches them. An empty watcher stops.

@@ -9,6 +9,7 @@
 #include "tests/support/build_kind.h"
 
 #include <deque>
+#include <optional>
 
 namespace apptest {
 
@@ -22,10 +23,19 @@ class MenuTest : public AppTest {
     // The desktop's opener, recording its arguments one per line.
     WriteScript(bin_ + "xdg-open", Dir() + "opened");
     setenv("PATH", (HostPath(bin_) + ":" + oldPath_).c_str(), 1);
+    // The grid's workbooks go to the desktop's runtime folder: one of the test's own.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    oldRuntime_ = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    const std::string run = HostPath(Dir() + "xdg-runtime");
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     AnswerBoxes();
   }
   void TearDown() override {
     setenv("PATH", oldPath_.c_str(), 1);
+    if (oldRuntime_) setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
     AppTest::TearDown();
   }
   // A program that writes its arguments, one per line, into Record.
@@ -102,6 +112,7 @@ class MenuTest : public AppTest {
   std::deque<int> answers;
   AnsiString bin_;
   std::string oldPath_;
+  std::optional<std::string> oldRuntime_;
   // Answers the open or save dialog that is up with a file name.
   static void AnswerFileDialog(const AnsiString& FileName) {
     TCustomForm* f = Screen->ActiveCustomForm();

@@ -239,6 +239,58 @@ TEST_F(ExcelTest, ATextLongerThanItsColumnStopsTheImportAtItsRowNamingTheColumn)
   }
 }
 
+TEST(QuotedInMessage, AValueIsCutBetweenCharactersPastWhatANameHolds) {
+  auto chinese = [](size_t n) {
+    AnsiString s;
+    for (size_t i = 0; i < n; ++i) s += "张";
+    return s;
+  };
+  const struct {
+    AnsiString value, quoted;
+  } cases[] = {
+      {"", ""},
+      {"a", "a"},
+      {AnsiString(128, 'a'), AnsiString(128, 'a')},
+      {AnsiString(129, 'a'), AnsiString(128, 'a') + "…"},
+      {chinese(64), chinese(64)},
+      {chinese(65), chinese(64) + "…"},
+      // A character up to the bound stays, one across it goes whole.
+      {AnsiString(126, 'a') + chinese(1), AnsiString(126, 'a') + chinese(1)},
+      {AnsiString(127, 'a') + chinese(1), AnsiString(127, 'a') + "…"},
+      {AnsiString(126, 'a') + chinese(2), AnsiString(126, 'a') + chinese(1) + "…"},
+      {chinese(32767), chinese(64) + "…"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuotedInMessage(c.value), c.quoted) << c.value.size() << " bytes";
+}
+
+// A name or a heading as long as a cell holds is quoted cut, with the rest of the message
+// whole: the whole name made a box of 5,846 pixels on a screen of 1,024.
+TEST_F(ExcelTest, AValueAsLongAsACellHoldsIsQuotedCutInTheMessage) {
+  MakeDatabase();
+  ASSERT_TRUE(StartBook());
+  AnsiString name;
+  for (int i = 0; i < MaxCellTextLength; ++i) name += "姓";
+  for (const bool heading : {false, true}) {
+    SCOPED_TRACE(heading ? "a heading" : "a name");
+    TWorkbook book;
+    TWorksheet& sheet = book.AddSheet("塔维智能电话本导入模板");
+    for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+    if (heading) sheet.SetText(1, 3, name);
+    sheet.SetText(2, 1, heading ? AnsiString("甲") : name);
+    book.SaveToFile(Dir() + "long.xls");
+    messages.clear();
+    Import("long.xls", {IDNO});
+    ASSERT_EQ(messages.size(), 2u) << "the question, then what the import did";
+    const AnsiString& told = messages.back();
+    EXPECT_LT(told.size(), 1000u) << AnsiToUtf8(told.substr(0, 300));
+    EXPECT_NE(told.find(QuotedInMessage(name)), AnsiString::npos);
+    const AnsiString why = heading ? Format(SImportOtherHeadings, {3, AnsiString("号码2"), QuotedInMessage(name)})
+                                   : Format(SImportRowTooLong, {AnsiString("姓名"), 50});
+    EXPECT_NE(told.find(why), AnsiString::npos) << AnsiToUtf8(told);
+    EXPECT_EQ(Count("1=1"), 4);
+  }
+}
+
 // Remarks as long as a cell holds, more of them than the import's data set holds at once
 // (it held every row's until the import ended): each row is stored whole, once.
 TEST_F(ExcelTest, RowsOfRemarksAsLongAsACellHoldsImportWhole) {

@@ -4,6 +4,7 @@
 #include "platform/core/owned.h"
 #include "platform/data/tablecache.h"
 #include "platform/gdi/gdi.h"
+#include "platform/vcl/clipbrd.h"
 #include "platform/win/display.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/data/heldreading.h"
@@ -180,6 +181,44 @@ TEST_F(SearchTest, AStatementTheDatabaseRefusesIsReportedAndLeavesTheResultClose
   EXPECT_FALSE(messages.empty()) << "the database error is reported";
   EXPECT_FALSE(frm_main->qry->Active());
   EXPECT_FALSE(frm_main->btn_save->Visible()) << "keeps its visibility";
+}
+
+// A paste longer than the database searches for showed its English words ("LIKE or GLOB
+// pattern too complex."). A text longer than every stored one finds nobody, told by no
+// message; one a stored remark is long enough to hold is told in the user's words.
+TEST_F(SearchTest, APasteLongerThanTheDatabaseSearchesForFindsNobodyOrIsToldInChinese) {
+  AnsiString chinese;
+  for (int i = 0; i < 20000; ++i) chinese += "张";
+  const AnsiString digits(300000, '1');
+  Execute({"update fieldset set IFDisp=1 where field_name='备注'",
+           "insert into book (姓名, 备注) values ('长备注', '" + AnsiString(300001, '1') + "')"});
+  const struct {
+    const char* what;
+    AnsiString text;
+    bool remarksHoldIt;
+    TNames found;
+    TNames told;
+  } cases[] = {
+      {"24,000 digits, a pattern the database takes", AnsiString(24000, '1'), true, {"长备注"}, {}},
+      {"300,000 digits, no text that long", digits, false, {}, {}},
+      {"20,000 Chinese characters, no text that long", chinese, false, {}, {}},
+      {"300,000 digits, a remark that long", digits, true, {}, {Format(SSearchTooLong, {300000})}},
+  };
+  ASSERT_TRUE(Start());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.remarksHoldIt) Execute({"update book set 备注='' where 姓名='长备注'"});
+    messages.clear();
+    frm_main->edt->Clear();
+    Clipboard()->SetAsText(c.text);
+    frm_main->edt->SetFocus();
+    frm_main->edt->PasteFromClipboard();
+    Pump();
+    EXPECT_EQ(frm_main->edt->Text().size(), c.text.size()) << "the paste is whole";
+    EXPECT_EQ(messages, c.told);
+    EXPECT_EQ(Names(), c.found);
+    if (!c.remarksHoldIt) Execute({"update book set 备注='" + AnsiString(300001, '1') + "' where 姓名='长备注'"});
+  }
 }
 
 // What the main window shows of the last search: the rows in order, the column widths,

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -513,6 +515,128 @@ TEST_F(FileStreamTest, DurableReplacementKeepsModeLinksAndRefusesWhenAsked) {
   } catch (const EFCreateError& e) {
     EXPECT_EQ(e.Message(), "Cannot create file " + Name("no/dir.ini") + ": No such file or directory");
   }
+}
+
+// What holds others' secrets is made the owner's alone from its first byte, whatever the
+// umask and whatever the mode of the file it replaces; other files keep the umask's or
+// the replaced file's mode.
+TEST_F(FileStreamTest, AnOwnerOnlyFileIsTheOwnersAloneWhateverTheUmask) {
+  auto modeOf = [](const AnsiString& File) {
+    struct stat st;
+    return ::stat(HostPath(File).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0), mode_t(0277)}) {
+    for (const int replaced : {-1, 0644, 0600, 0666}) {
+      SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask << ", replacing " << replaced);
+      const AnsiString file = Name("secret"), plain = Name("plain");
+      DeleteFile(file);
+      DeleteFile(plain);
+      if (replaced >= 0) {
+        ReplaceFileDurably(file, "old", 3);
+        ReplaceFileDurably(plain, "old", 3);
+        ::chmod(HostPath(file).c_str(), static_cast<mode_t>(replaced));
+        ::chmod(HostPath(plain).c_str(), static_cast<mode_t>(replaced));
+      }
+      const mode_t old = ::umask(mask);
+      int written = -1;
+      {
+        TDurableFileStream out(file, true, true, true);
+        written = modeOf(DurableTempName(file));
+        out.WriteBuffer("new", 3);
+        out.Commit();
+      }
+      ReplaceFileDurably(plain, "new", 3);
+      ::umask(old);
+      EXPECT_EQ(written, 0600) << "while it is written";
+      EXPECT_EQ(modeOf(file), 0600);
+      EXPECT_EQ(modeOf(plain), replaced >= 0 ? replaced : 0666 & ~static_cast<int>(mask));
+    }
+  }
+}
+
+// The folder for such files: the desktop's runtime folder where it is the user's alone,
+// else one made under the temporary folder, never one another user made or may enter.
+TEST_F(FileStreamTest, APrivateFolderIsOnlyOneTheUserAloneCanEnter) {
+  namespace fs = std::filesystem;
+  const AnsiString tmp = Name("tmp/"), run = Name("run/");
+  const AnsiString made = tmp + "Book-" + IntToStr(static_cast<int>(::geteuid()));
+  auto modeOf = [](const AnsiString& File) {
+    struct stat st;
+    return ::lstat(HostPath(File).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  const char* oldTmp = std::getenv("TMPDIR");
+  const char* oldRun = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "", keptRun = oldRun ? oldRun : "";
+  const struct {
+    const char* What;
+    int RunMode;   // -1: no runtime folder
+    int MadeMode;  // -1: none made before; -2: a link to a folder of one's own
+    mode_t Mask;
+    AnsiString Answer;  // empty: refused
+  } cases[] = {
+      {"the runtime folder", 0700, -1, 022, run},
+      {"a runtime folder others enter", 0711, -1, 022, made + "/"},
+      {"none, made", -1, -1, 022, made + "/"},
+      {"none, made under a umask that takes the owner's bits", -1, -1, 0277, made + "/"},
+      {"made before", -1, 0700, 022, made + "/"},
+      {"made open to others", -1, 0755, 022, ""},
+      {"made open to the group", -1, 0750, 022, ""},
+      {"a link to a folder of one's own", -1, -2, 022, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove_all(HostPath(tmp));
+    fs::remove_all(HostPath(run));
+    fs::remove_all(HostPath(Name("mine")));
+    fs::create_directories(HostPath(tmp));
+    if (c.RunMode >= 0) {
+      fs::create_directories(HostPath(run));
+      ::chmod(HostPath(run).c_str(), static_cast<mode_t>(c.RunMode));
+      ::setenv("XDG_RUNTIME_DIR", HostPath(run).c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    if (c.MadeMode >= 0) {
+      fs::create_directories(HostPath(made));
+      ::chmod(HostPath(made).c_str(), static_cast<mode_t>(c.MadeMode));
+    } else if (c.MadeMode == -2) {
+      fs::create_directories(HostPath(Name("mine")));
+      ::chmod(HostPath(Name("mine")).c_str(), 0700);
+      fs::create_directory_symlink(HostPath(Name("mine")), HostPath(made));
+    }
+    ::setenv("TMPDIR", HostPath(tmp).c_str(), 1);
+    const int before = modeOf(made);
+    const mode_t old = ::umask(c.Mask);
+    AnsiString answer;
+    try {
+      answer = MakePrivateTempFolder("Book");
+    } catch (const EFolderNotPrivate& e) {
+      EXPECT_EQ(e.Folder, made);
+    }
+    ::umask(old);
+    EXPECT_EQ(answer, c.Answer);
+    if (c.Answer.empty()) {
+      EXPECT_EQ(modeOf(made), before) << "left as it was";
+    } else {
+      EXPECT_EQ(modeOf(ExcludeTrailingPathDelimiter(c.Answer)), 0700);
+    }
+    const std::vector<AnsiString> folders = PrivateTempFolders("Book");
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), made + "/") != folders.end(), c.Answer == made + "/");
+    // A file made there is the owner's alone, and its name is taken once.
+    if (!c.Answer.empty()) {
+      const mode_t again = ::umask(0);
+      EXPECT_TRUE(CreateOwnerOnlyFile(c.Answer + "f"));
+      EXPECT_FALSE(CreateOwnerOnlyFile(c.Answer + "f"));
+      EXPECT_EQ(errno, EEXIST);
+      ::umask(again);
+      EXPECT_EQ(modeOf(c.Answer + "f"), 0600);
+      DeleteFile(c.Answer + "f");
+    }
+  }
+  if (oldTmp) ::setenv("TMPDIR", keptTmp.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  if (oldRun) ::setenv("XDG_RUNTIME_DIR", keptRun.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 // A file of the program's own written without following a link in its place: replaced

@@ -141,6 +141,64 @@ TEST_F(DialogTest, MessageBoxWrapsLongTextBesideItsIconAndBeeps) {
   EXPECT_NEAR((ok.Left + ok.Right) / 2, box.Width() / 2, 8) << "the buttons are centred";
 }
 
+// A box of a text many screens long (a name of 32,767 characters quoted whole) stood taller
+// than the screen, its text and its OK button off it. The box stays on the work area, its
+// text cut with "…" where the room ends, its buttons on the screen.
+TEST_F(DialogTest, NoMessageBoxIsLargerThanTheScreenAndItsButtonsAreOnIt) {
+  AnsiString lines, words, name(2 * 32767, '\0');
+  for (size_t i = 0; i < name.size(); i += 2) {
+    name[i] = static_cast<char>(0xD5);  // 张
+    name[i + 1] = static_cast<char>(0xC5);
+  }
+  for (int i = 0; i < 3000; ++i) lines += "第 " + IntToStr(i) + " 行\r\n";
+  for (int i = 0; i < 20000; ++i) words += "word ";
+  const struct {
+    const char* what;
+    AnsiString text, caption;
+    bool cut;
+  } cases[] = {
+      {"a name of 32,767 characters", "无法导入“" + name + "”。", "", true},
+      {"3,000 short lines", lines, "", true},
+      {"20,000 words", words, "", true},
+      {"132,000 digits without a break", AnsiString(132000, '7'), "", true},
+      {"a caption as long as a screen", "确认删除？", AnsiString(2000, 'C'), false},
+      {"a text that fits", "确认删除？", "", false},
+  };
+  const TRect work = Screen->WorkAreaRect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRect box, ok, cancel;
+    AnsiString shown;
+    Script({[&] {
+              GetWindowRect(Up()->Handle(), &box);
+              GetWindowRect(Part<TWinControl>("OK")->Handle(), &ok);
+              GetWindowRect(Part<TWinControl>("Cancel")->Handle(), &cancel);
+              shown = Part("Message")->Caption();
+            },
+            [] { Key(VK_RETURN); }});
+    EXPECT_EQ(StandardMessageBox(c.text, c.caption, MB_OKCANCEL | MB_ICONWARNING), IDOK);
+    SetIdleHandler(nullptr);
+    EXPECT_GE(box.Left, work.Left);
+    EXPECT_GE(box.Top, work.Top);
+    EXPECT_LE(box.Right, work.Right);
+    EXPECT_LE(box.Bottom, work.Bottom);
+    for (const TRect& b : {ok, cancel}) {
+      EXPECT_GE(b.Left, box.Left);
+      EXPECT_LE(b.Right, box.Right);
+      EXPECT_GE(b.Top, box.Top);
+      EXPECT_LE(b.Bottom, box.Bottom);
+    }
+    if (c.cut) {
+      ASSERT_GT(shown.size(), 2u);
+      EXPECT_EQ(shown.substr(shown.size() - 2), "…");
+      EXPECT_EQ(shown.substr(0, shown.size() - 2), c.text.substr(0, shown.size() - 2)) << "the text's start, whole";
+      EXPECT_GT(shown.size(), 200u) << "as much as the screen holds";
+    } else {
+      EXPECT_EQ(shown, c.text);
+    }
+  }
+}
+
 TEST_F(DialogTest, MessageDialogsHaveTheirCaptionsAndButtons) {
   struct {
     TMsgDlgType type;
