@@ -2,8 +2,9 @@
 // tests leave out: a million contacts' lines copied through the program's own path and
 // read whole by another program (case 0); four programs reading 50 MB at once (case 1);
 // the program reading another program's 50 MB (case 2). Each beside the same reading
-// served by xclip holding the same text, timed in the same round: wall time, and the
-// processor time of the serving process (ours, every thread; xclip's) and of the readers.
+// served by xclip holding the same text (its readers in turn), timed in the same round:
+// wall time, and the processor time of the serving process (ours, every thread; xclip's)
+// and of the readers.
 #include "bench/figures.h"
 #include "bench/xowner.h"
 #include "platform/core/encoding.h"
@@ -90,14 +91,17 @@ struct TReading {
   double Cpu = 0;
 };
 
-TReading ReadAtOnce(int Readers, const char* Selection = "clipboard") {
+TReading ReadAtOnce(int Readers, const char* Selection = "clipboard", bool InTurn = false) {
   TReading r;
   std::vector<pid_t> pids;
   const std::string out = "/tmp/brisquell-clipboard-bench-" + std::to_string(getpid()) + "-";
-  for (int i = 0; i < Readers; ++i)
-    pids.push_back(Spawn(std::string("xclip -o -selection ") + Selection + " | wc -c >" + out + std::to_string(i)));
+  std::vector<double> cpus;
   for (int i = 0; i < Readers; ++i) {
-    const double cpu = Reap(pids[i]);
+    pids.push_back(Spawn(std::string("xclip -o -selection ") + Selection + " | wc -c >" + out + std::to_string(i)));
+    if (InTurn) cpus.push_back(Reap(pids.back()));
+  }
+  for (int i = 0; i < Readers; ++i) {
+    const double cpu = InTurn ? cpus[i] : Reap(pids[i]);
     r.Cpu += cpu < 0 ? 0 : cpu;
     long bytes = -1;
     std::ifstream(out + std::to_string(i)) >> bytes;
@@ -115,6 +119,8 @@ bool AllRead(const TReading& R, size_t Size) {
 
 // The reference: xclip holding the text (from a file) serves Readers readings, of the
 // SECONDARY selection, which no clipboard of ours watches (ours would read the copy too).
+// xclip serves one incremental transfer at a time (readers asking meanwhile wait for
+// ever): its readers go in turn.
 struct TServed {
   double Wall = 0, ServerCpu = 0, ReadersCpu = 0;
   bool Whole = false;
@@ -124,14 +130,14 @@ TServed FromXclip(const std::string& Utf8, int Readers) {
   const std::string file = "/tmp/brisquell-clipboard-bench-" + std::to_string(getpid()) + ".txt";
   std::ofstream(file, std::ios::binary).write(Utf8.data(), static_cast<std::streamsize>(Utf8.size()));
   const unsigned long before = ClipboardOwner("SECONDARY");
-  const pid_t owner =
-      Spawn("exec xclip -i -quiet -loops " + std::to_string(Readers) + " -selection secondary " + file + " >/dev/null 2>&1");
+  const pid_t owner = Spawn("exec xclip -i -quiet -loops " + std::to_string(Readers) + " -selection secondary " + file +
+                            " >/dev/null 2>&1");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (ClipboardOwner("SECONDARY") == before && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   TServed s;
   const auto t0 = std::chrono::steady_clock::now();
-  const TReading r = ReadAtOnce(Readers, "secondary");
+  const TReading r = ReadAtOnce(Readers, "secondary", true);
   s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   s.ReadersCpu = r.Cpu;
   s.ServerCpu = Reap(owner);

@@ -522,7 +522,7 @@ void TX11Clipboard::Handle(void* Event) {
       else if (e.xselection.selection == clipboard_) ReadAnswer(Event);
       break;
     case SelectionClear:
-      if (e.xselection.selection != clipboard_ || e.xselectionclear.window != window_) break;
+      if (e.xselectionclear.selection != clipboard_ || e.xselectionclear.window != window_) break;
       owned_ = false;
       current_.reset();
       if (!Stopping() && changed_) changed_();

@@ -20,7 +20,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -788,8 +787,12 @@ TEST_F(X11Clipboard, TheCloseHandsTheTextToAClipboardManager) {
       EXPECT_EQ(manager->Kept(), "");
     }
     // Without a manager at work the close is at once; a mute one costs the bound alone.
-    if (c.Manager == kNone || !c.Ours) EXPECT_LT(took, testsupport::Patience(bound)) << took << " ms";
-    if (c.Manager == kMute) EXPECT_LT(took, testsupport::Patience(3 * bound + 500)) << took << " ms";
+    if (c.Manager == kNone || !c.Ours) {
+      EXPECT_LT(took, testsupport::Patience(bound)) << took << " ms";
+    }
+    if (c.Manager == kMute) {
+      EXPECT_LT(took, testsupport::Patience(3 * bound + 500)) << took << " ms";
+    }
   }
 }
 
