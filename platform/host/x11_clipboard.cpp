@@ -714,8 +714,12 @@ void TX11Clipboard::ReadAnswer(void* Event) {
     EndRead(type, std::move(bytes));
     return;
   }
-  // The pieces follow, each once we deleted the one before (the read above did).
+  // The pieces follow, each once we deleted the one before (the read above did); the
+  // owner told at least how many bytes come.
   read_->Incremental = true;
+  long size = 0;
+  if (bytes.size() >= sizeof size) std::memcpy(&size, bytes.data(), sizeof size);
+  if (size > 0) read_->Bytes.reserve(std::min<size_t>(static_cast<size_t>(size), size_t(1) << 30));
   read_->Deadline = NowMs() + readMs_;
 }
 
