@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,11 +76,12 @@ pid_t Spawn(const std::string& Command) {
 }
 
 // A process's processor seconds (its own and those of the children it waited for) once it
-// ended; -1 when it failed.
-double Reap(pid_t Pid) {
+// ended; -1 when it failed (unless Ended, for one the caller ended).
+double Reap(pid_t Pid, bool Ended = false) {
   int status = 0;
   rusage usage{};
-  if (Pid < 0 || wait4(Pid, &status, 0, &usage) != Pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (Pid < 0 || wait4(Pid, &status, 0, &usage) != Pid) return -1;
+  if (!Ended && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) return -1;
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
@@ -146,20 +148,65 @@ TServed FromXclip(const std::string& Utf8, int Readers) {
   return s;
 }
 
-void Report(benchmark::State& State, const std::vector<TServed>& Ours, const std::vector<TServed>& Ref) {
-  std::vector<double> wall, cpu, readers, refWall, refCpu, refReaders;
-  for (const TServed& s : Ours) wall.push_back(s.Wall), cpu.push_back(s.ServerCpu), readers.push_back(s.ReadersCpu);
-  for (const TServed& s : Ref)
-    refWall.push_back(s.Wall), refCpu.push_back(s.ServerCpu), refReaders.push_back(s.ReadersCpu);
-  State.counters["wall_ms"] = Median(wall) * 1e3;
-  State.counters["cpu_ms"] = Median(cpu) * 1e3;
-  State.counters["readers_cpu_ms"] = Median(readers) * 1e3;
-  State.counters["ref_wall_ms"] = Median(refWall) * 1e3;
-  State.counters["ref_cpu_ms"] = Median(refCpu) * 1e3;
-  State.counters["ref_readers_cpu_ms"] = Median(refReaders) * 1e3;
-  State.counters["x_ref_wall"] = Median(refWall) > 0 ? Median(wall) / Median(refWall) : 0;
-  State.counters["x_ref_cpu"] = Median(refCpu) > 0 ? Median(cpu) / Median(refCpu) : 0;
+// The rounds' medians as counters: wall time and the processor time of what Cpu picks
+// (the serving process's, or the reading's), ours beside the reference's; and where
+// Readers is set, the readers' processor time.
+void Report(benchmark::State& State, const std::vector<TServed>& Ours, const std::vector<TServed>& Ref,
+            double TServed::*Cpu, bool Readers) {
+  auto median = [&](const std::vector<TServed>& Rounds, double TServed::*Figure) {
+    std::vector<double> figures;
+    for (const TServed& s : Rounds) figures.push_back(s.*Figure);
+    return Median(figures);
+  };
+  const double wall = median(Ours, &TServed::Wall), refWall = median(Ref, &TServed::Wall);
+  const double cpu = median(Ours, Cpu), refCpu = median(Ref, Cpu);
+  State.counters["wall_ms"] = wall * 1e3;
+  State.counters["cpu_ms"] = cpu * 1e3;
+  State.counters["ref_wall_ms"] = refWall * 1e3;
+  State.counters["ref_cpu_ms"] = refCpu * 1e3;
+  State.counters["x_ref_wall"] = refWall > 0 ? wall / refWall : 0;
+  State.counters["x_ref_cpu"] = refCpu > 0 ? cpu / refCpu : 0;
+  if (Readers) {
+    State.counters["readers_cpu_ms"] = median(Ours, &TServed::ReadersCpu) * 1e3;
+    State.counters["ref_readers_cpu_ms"] = median(Ref, &TServed::ReadersCpu) * 1e3;
+  }
 }
+
+// Case 2: another program's 50 MB read by ours, beside xclip reading it. First: xclip
+// serves one reading at a time, and the desktop back end's clipboard, once a case below
+// started it, reads each copy too.
+void BM_ReadAnotherProgram(benchmark::State& State) {
+  if (!Server()) return State.SkipWithError("Xvfb did not start");
+  const std::string utf8 = Desktop(Lines(kLarge));
+  TX11Clipboard reader([] {});
+  std::vector<TServed> ours, ref;
+  for (auto _ : State) {
+    // Served twice by xclip: once to us, once to xclip itself.
+    const std::string file = "/tmp/brisquell-clipboard-bench-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(file, std::ios::binary).write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    std::string got;
+    while (reader.TakeRead(got)) {}
+    const pid_t owner = Spawn("exec xclip -i -quiet -selection clipboard " + file + " >/dev/null 2>&1");
+    TServed s;
+    const double c0 = ProcessCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto deadline = t0 + std::chrono::seconds(120);
+    bool came = false;
+    while (!(came = reader.TakeRead(got)) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    s.ReadersCpu = ProcessCpuSeconds() - c0;
+    kill(owner, SIGTERM);
+    s.ServerCpu = Reap(owner, true);
+    std::remove(file.c_str());
+    if (!came || got.size() != utf8.size()) return State.SkipWithError("the text did not come whole");
+    ours.push_back(s);
+    ref.push_back(FromXclip(utf8, 1));
+  }
+  // Here the reading is the figure: ours against xclip's.
+  Report(State, ours, ref, &TServed::ReadersCpu, false);
+}
+BENCHMARK(BM_ReadAnotherProgram)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Case 0: a million lines put on the window manager's clipboard, read by one program
 // through the desktop back end. Case 1: our owner serving 50 MB to four programs at once.
@@ -201,50 +248,9 @@ void BM_DesktopRead(benchmark::State& State) {
     ref.push_back(FromXclip(utf8, readers));
     if (!ref.back().Whole) return State.SkipWithError("a reader of xclip did not read the whole text");
   }
-  Report(State, ours, ref);
+  Report(State, ours, ref, &TServed::ServerCpu, true);
 }
 BENCHMARK(BM_DesktopRead)->ArgName("case")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Case 2: another program's 50 MB read by ours, beside xclip reading it.
-void BM_ReadAnotherProgram(benchmark::State& State) {
-  if (!Server()) return State.SkipWithError("Xvfb did not start");
-  const std::string utf8 = Desktop(Lines(kLarge));
-  TX11Clipboard reader([] {});
-  std::vector<TServed> ours, ref;
-  for (auto _ : State) {
-    // Served twice by xclip: once to us, once to xclip itself.
-    const std::string file = "/tmp/brisquell-clipboard-bench-" + std::to_string(getpid()) + ".txt";
-    std::ofstream(file, std::ios::binary).write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
-    std::string got;
-    while (reader.TakeRead(got)) {}
-    const pid_t owner = Spawn("exec xclip -i -quiet -loops 1 -selection clipboard " + file + " >/dev/null 2>&1");
-    TServed s;
-    const double c0 = ProcessCpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    const auto deadline = t0 + std::chrono::seconds(120);
-    bool came = false;
-    while (!(came = reader.TakeRead(got)) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    s.ReadersCpu = ProcessCpuSeconds() - c0;
-    s.ServerCpu = Reap(owner);
-    std::remove(file.c_str());
-    if (!came || got.size() != utf8.size()) return State.SkipWithError("the text did not come whole");
-    ours.push_back(s);
-    ref.push_back(FromXclip(utf8, 1));
-  }
-  // Here the reading is the figure: ours against xclip's.
-  std::vector<double> wall, cpu, refWall, refCpu;
-  for (const TServed& s : ours) wall.push_back(s.Wall), cpu.push_back(s.ReadersCpu);
-  for (const TServed& s : ref) refWall.push_back(s.Wall), refCpu.push_back(s.ReadersCpu);
-  State.counters["wall_ms"] = Median(wall) * 1e3;
-  State.counters["cpu_ms"] = Median(cpu) * 1e3;
-  State.counters["ref_wall_ms"] = Median(refWall) * 1e3;
-  State.counters["ref_cpu_ms"] = Median(refCpu) * 1e3;
-  State.counters["x_ref_wall"] = Median(refWall) > 0 ? Median(wall) / Median(refWall) : 0;
-  State.counters["x_ref_cpu"] = Median(refCpu) > 0 ? Median(cpu) / Median(refCpu) : 0;
-}
-BENCHMARK(BM_ReadAnotherProgram)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
