@@ -664,6 +664,7 @@ void TX11Clipboard::EndRead() {
   XDeleteProperty(static_cast<Display*>(display_), window_, read_->Property);
   read_.reset();
   reading_ = false;
+  ++readsEnded_;
 }
 
 namespace {
@@ -711,7 +712,8 @@ void TX11Clipboard::ReadAnswer(void* Event) {
     return;
   }
   if (type != incr_) {
-    EndRead(type, std::move(bytes));
+    if (bytes.size() > readBytes_) EndRead();
+    else EndRead(type, std::move(bytes));
     return;
   }
   // The pieces follow, each once we deleted the one before (the read above did); the
@@ -719,7 +721,8 @@ void TX11Clipboard::ReadAnswer(void* Event) {
   read_->Incremental = true;
   long size = 0;
   if (bytes.size() >= sizeof size) std::memcpy(&size, bytes.data(), sizeof size);
-  if (size > 0) read_->Bytes.reserve(std::min<size_t>(static_cast<size_t>(size), size_t(1) << 30));
+  if (size > 0 && static_cast<size_t>(size) > readBytes_) return EndRead();
+  if (size > 0) read_->Bytes.reserve(static_cast<size_t>(size));
   read_->Deadline = NowMs() + readMs_;
 }
 
@@ -735,6 +738,8 @@ void TX11Clipboard::ReadPiece() {
   read_->Type = type;
   read_->Bytes += piece;
   read_->Deadline = NowMs() + readMs_;
+  // Larger than its owner said: given up past the bound all the same.
+  if (read_->Bytes.size() > readBytes_) EndRead();
 }
 
 void TX11Clipboard::EndRead(unsigned long Type, std::string Bytes) {

@@ -82,8 +82,9 @@ class TX11Clipboard {
   bool Watching() const { return watching_; }
   // The text read last (UTF-8, the desktop's lines), once: false when none came since.
   bool TakeRead(std::string& Utf8);
-  // Whether a read waits for an owner's answer.
+  // Whether a read waits for an owner's answer; the reads ended so far, with a text or not.
   bool Reading() const { return reading_; }
+  int ReadsEnded() const { return readsEnded_; }
 
   // The most bytes of text one property takes (a larger text goes by INCR), and the most
   // of one piece of an incremental transfer.
@@ -94,6 +95,9 @@ class TX11Clipboard {
   void SetStallLimit(int Ms) { stallMs_ = Ms; }
   // How long an owner may keep our read waiting without a word or a piece.
   void SetReadLimit(int Ms) { readMs_ = Ms; }
+  // The most bytes a read takes: another program's larger text is left to it, not held
+  // (twice more once the program's clipboard has it) at each copy there.
+  void SetReadSizeLimit(size_t Bytes) { readBytes_ = Bytes; }
   // How long the close waits for the clipboard manager without a word from it; it waits
   // three times that in all at most.
   void SetHandOverLimit(int Ms) { handOverMs_ = Ms; }
@@ -136,11 +140,13 @@ class TX11Clipboard {
   std::atomic<int> transfers_ = 0;
   std::atomic<int> stallMs_ = 30000;
   std::atomic<int> readMs_ = 5000;
+  std::atomic<size_t> readBytes_ = size_t(256) << 20;
   std::atomic<int> handOverMs_ = 1000;
   std::atomic<bool> gone_ = false;  // the connection broke
   std::atomic<bool> offerWaiting_ = false;
   std::atomic<bool> readWanted_ = false;
   std::atomic<bool> reading_ = false;
+  std::atomic<int> readsEnded_ = 0;
 
   // Handed from the program's thread to the clipboard's.
   std::mutex lock_;

@@ -727,6 +727,18 @@ TEST_F(X11Clipboard, AnotherProgramsTextPastTheLimitIsReadWhole) {
   EXPECT_EQ(again.size(), 2 * clipboard->PropertyLimit() + 3);
   EXPECT_TRUE(again == DesktopForm(TextOfDesktopSize(2 * clipboard->PropertyLimit() + 3)));
   EXPECT_TRUE(owner.Owns());
+
+  // Past the most a read takes, whole or by pieces, the text is left to its owner: every
+  // copy of a huge text elsewhere was read whole, and held twice more by the program.
+  for (const size_t size : {size_t(1000), clipboard->PropertyLimit() + 5}) {
+    SCOPED_TRACE(size);
+    clipboard->SetReadSizeLimit(size - 1);
+    const int before = clipboard->ReadsEnded();
+    ASSERT_TRUE(owner.Offer(Held(TextOfDesktopSize(size))));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->ReadsEnded() > before; }, 10000));
+    EXPECT_EQ(Read(100), "<none>");
+    EXPECT_TRUE(owner.Owns());
+  }
 }
 
 // A copy of ours while another program's text is being read: the read is of an older text
