@@ -2,5 +2,6 @@
 // (Xlib's names clash with them).
 #pragma once
 
-// The window that owns the clipboard of the X server DISPLAY names (0: none, or no server).
-unsigned long ClipboardOwner();
+// The window that owns the clipboard (or another selection) of the X server DISPLAY
+// names (0: none, or no server).
+unsigned long ClipboardOwner(const char* Selection = "CLIPBOARD");

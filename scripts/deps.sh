@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config lld clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
-  libsdl2-dev libx11-dev libxtst-dev libfreexl-dev zlib1g-dev
+  libsdl2-dev libx11-dev libxtst-dev libxfixes-dev libfreexl-dev zlib1g-dev
   fonts-wqy-zenhei fonts-arphic-uming fonts-liberation unicode-data python3
   xvfb xauth xdg-utils openbox xclip strace
   dbus fcitx5 fcitx5-pinyin

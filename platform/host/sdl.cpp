@@ -1132,9 +1132,15 @@ void TSdlBackend::ClipboardChanged() {
 }
 
 void TSdlBackend::PullClipboard() {
-  // Ours on the desktop: nothing new (and a text of ours past a request's size would come
-  // back through SDL, which takes no incremental transfer, as a few bytes of its size).
-  if (x11Clipboard_ && x11Clipboard_->Owns()) return;
+  // On X through our own connection: SDL's read made the program the clipboard's owner,
+  // with an empty text, where the owner answered late or never, and took only UTF-8.
+  if (TX11Clipboard* x = DesktopClipboard()) {
+    std::string text;
+    if (x->TakeRead(text)) TakeDesktopText(std::move(text));
+    // Without word of each new owner the text is read as the window is used again.
+    else if (!x->Watching() && !x->Owns()) x->Refresh();
+    return;
+  }
   // Both wait for the owner's answer reading the desktop's events.
   char* t = nullptr;
   auto read = [&t] {
@@ -1143,9 +1149,21 @@ void TSdlBackend::PullClipboard() {
   if (!RunSdlPump(read) || !t) return;
   std::string text = t;
   SDL_free(t);
+  TakeDesktopText(std::move(text));
+}
+
+void TSdlBackend::TakeDesktopText(std::string text) {
   if (lastClipboard_ && text == *lastClipboard_) return;  // ours, or seen already
   lastClipboard_ = text;
   HostClipboardChanged(Utf8ToWide(FromDesktopLines(text)));
+}
+
+// The desktop's clipboard through a connection and a thread of our own, on X; null
+// elsewhere or where it cannot connect.
+TX11Clipboard* TSdlBackend::DesktopClipboard() {
+  if (!onX11_) return nullptr;
+  if (!x11Clipboard_) x11Clipboard_ = std::make_unique<TX11Clipboard>([this] { X11ClipboardChanged(); });
+  return x11Clipboard_->Ready() ? x11Clipboard_.get() : nullptr;
 }
 
 // SDL keeps a copy of the text in a property of the server, refused past a request's size
@@ -1153,8 +1171,8 @@ void TSdlBackend::PullClipboard() {
 // property each. Our owner holds the clipboard's text as it stands and hands it out by
 // the desktop's incremental transfer where it is larger. False where it cannot connect.
 bool TSdlBackend::OfferToX11() {
-  if (!x11Clipboard_) x11Clipboard_ = std::make_unique<TX11Clipboard>([this] { X11ClipboardLost(); });
-  if (!x11Clipboard_->Ready()) return false;
+  TX11Clipboard* x = DesktopClipboard();
+  if (!x) return false;
   TClipboardSource text;
   if (OpenClipboard(nullptr)) {
     // The text format that was put, not one made from it (a copy of it in UTF-16 kept twice
@@ -1168,13 +1186,13 @@ bool TSdlBackend::OfferToX11() {
     CloseClipboard();
   }
   lastClipboard_.reset();
-  x11Clipboard_->Offer(std::move(text));
+  x->Offer(std::move(text));
   return true;
 }
 
-// On the clipboard's own thread: another program took the desktop's clipboard, whose text
-// the message loop takes.
-void TSdlBackend::X11ClipboardLost() {
+// On the clipboard's own thread: another program took the desktop's clipboard, or its
+// text came; the message loop takes it.
+void TSdlBackend::X11ClipboardChanged() {
   SDL_Event e{};
   e.type = SDL_CLIPBOARDUPDATE;
   SDL_PushEvent(&e);

@@ -196,8 +196,10 @@ class TSdlBackend : public TDisplayBackend {
   POINT ToScreen(Uint32 windowId, int x, int y);
   void UpdateMonitors();
   void PullClipboard();
+  void TakeDesktopText(std::string text);
+  TX11Clipboard* DesktopClipboard();
   bool OfferToX11();
-  void X11ClipboardLost();
+  void X11ClipboardChanged();
   void CheckDeactivation();
   void Composition(const char* utf8, int start, int length);
   void TellCompositionPlace();

@@ -5,8 +5,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,22 +91,33 @@ namespace {
 
 // The connections of clipboards: their errors (a requestor's window gone before its
 // piece was written) are theirs alone, and every other one goes to the handler that was.
+// So is their loss: the clipboard's thread ends and the program goes on (where the
+// server went, the program's own connection tells it so).
 std::mutex g_displaysLock;
 std::set<Display*> g_displays;
 XErrorHandler g_otherErrors = nullptr;
+XIOErrorHandler g_otherLosses = nullptr;
+
+bool IsClipboards(Display* d) {
+  std::lock_guard<std::mutex> g(g_displaysLock);
+  return g_displays.count(d) != 0;
+}
 
 int ClipboardErrors(Display* d, XErrorEvent* e) {
-  {
-    std::lock_guard<std::mutex> g(g_displaysLock);
-    if (g_displays.count(d)) return 0;
-  }
+  if (IsClipboards(d)) return 0;
   return g_otherErrors ? g_otherErrors(d, e) : 0;
+}
+
+int ClipboardLosses(Display* d) {
+  if (IsClipboards(d)) return 0;
+  return g_otherLosses ? g_otherLosses(d) : 0;
 }
 
 void Claim(Display* d) {
   std::lock_guard<std::mutex> g(g_displaysLock);
   g_displays.insert(d);
-  static const bool installed = (g_otherErrors = XSetErrorHandler(ClipboardErrors), true);
+  static const bool installed =
+      (g_otherErrors = XSetErrorHandler(ClipboardErrors), g_otherLosses = XSetIOErrorHandler(ClipboardLosses), true);
   (void)installed;
 }
 
@@ -134,10 +147,117 @@ struct TX11Clipboard::TTransfer {
   bool Done = false;
 };
 
-TX11Clipboard::TX11Clipboard(std::function<void()> Lost) : lost_(std::move(Lost)) {
+// Our read of another program's clipboard.
+struct TX11Clipboard::TRead {
+  Atom Property = 0;
+  Time At = CurrentTime;  // of our request: an answer to an earlier one is not this one's
+  int Target = 0;         // into the targets asked in turn
+  bool Incremental = false;
+  Atom Type = 0;
+  std::string Bytes;
+  int64_t Deadline = 0;
+};
+
+namespace {
+
+// The connections given up with their server: Xlib waits for ever in the close of one
+// whose loss another thread met, so they are kept, and nothing more is asked of them.
+std::mutex g_lostLock;
+std::vector<Display*> g_lost;
+
+void PutUtf8(std::string& Out, const std::string& Ansi, size_t& At) {
+  const auto* p = reinterpret_cast<const unsigned char*>(Ansi.data());
+  size_t bytes = 1;
+  PutUtf8(Out, AnsiCharAt(p + At, p + Ansi.size(), bytes));
+  At += bytes;
+}
+
+// Whether the property event is the change of our window's time stamp property.
+Bool IsStamp(Display*, XEvent* e, XPointer property) {
+  return e->type == PropertyNotify && e->xproperty.atom == *reinterpret_cast<Atom*>(property);
+}
+
+}  // namespace
+
+std::string Latin1ToUtf8(const std::string& Bytes) {
+  std::string out;
+  out.reserve(Bytes.size());
+  for (unsigned char c : Bytes) PutUtf8(out, c);
+  return out;
+}
+
+std::string CompoundTextToUtf8(const std::string& Bytes) {
+  // What the left (GL, 0x21-0x7E) and right (GR, 0xA1-0xFE) halves stand for.
+  enum TSet { kAscii, kLatin1, kGb2312, kUnknown94, kUnknown94x2 };
+  TSet gl = kAscii, gr = kLatin1;
+  std::string out;
+  out.reserve(Bytes.size());
+  const size_t n = Bytes.size();
+  auto at = [&](size_t i) { return static_cast<unsigned char>(Bytes[i]); };
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = at(i);
+    if (c == 0x1B) {
+      // ESC, its intermediate bytes (0x20-0x2F), its final byte.
+      size_t j = i + 1;
+      while (j < n && at(j) >= 0x20 && at(j) <= 0x2F) ++j;
+      if (j >= n) break;
+      const std::string mid = Bytes.substr(i + 1, j - i - 1);
+      const unsigned char final = at(j);
+      i = j + 1;
+      if (mid == "(") gl = final == 'B' || final == 'J' ? kAscii : kUnknown94;
+      else if (mid == "-") gr = final == 'A' ? kLatin1 : kUnknown94;
+      else if (mid == "$(") gl = final == 'A' ? kGb2312 : kUnknown94x2;
+      else if (mid == "$)") gr = final == 'A' ? kGb2312 : kUnknown94x2;
+      else if (mid == "%" && final == 'G') {
+        // UTF-8 up to the return to the standard coding.
+        const size_t end = Bytes.find("\x1B%@", i);
+        out.append(Bytes, i, (end == std::string::npos ? n : end) - i);
+        i = end == std::string::npos ? n : end + 3;
+      } else if (mid == "%/" && i + 2 <= n) {
+        // An extended segment of a set by name: its length, then the name, STX, the bytes.
+        const size_t length = static_cast<size_t>((at(i) & 0x7F) * 128 + (at(i + 1) & 0x7F));
+        i = std::min(n, i + 2 + length);
+        out += '?';
+      }
+      continue;
+    }
+    if (c == 0x9B) {
+      // A direction's start or end (CSI ... ]): no text.
+      while (i < n && at(i) != ']') ++i;
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+      if (c == '\n' || c == '\t') out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const bool left = c < 0x80;
+    const TSet set = left ? gl : gr;
+    if (set == kGb2312 || set == kUnknown94x2) {
+      if (i + 1 >= n) break;
+      if (set == kGb2312) {
+        const std::string pair = {static_cast<char>(c | 0x80), static_cast<char>(at(i + 1) | 0x80)};
+        size_t from = 0;
+        PutUtf8(out, pair, from);
+      } else {
+        out += '?';
+      }
+      i += 2;
+      continue;
+    }
+    if (set == kAscii) out += static_cast<char>(c);
+    else if (set == kLatin1) PutUtf8(out, c);
+    else out += '?';
+    ++i;
+  }
+  return out;
+}
+
+TX11Clipboard::TX11Clipboard(std::function<void()> Changed, const char* DisplayName) : changed_(std::move(Changed)) {
   // Before any other call of Xlib, as SDL's start does.
   XInitThreads();
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = XOpenDisplay(DisplayName);
   if (!d) return;
   Claim(d);
   // The server gone: the thread ends, the program goes on.
@@ -154,15 +274,35 @@ TX11Clipboard::TX11Clipboard(std::function<void()> Lost) : lost_(std::move(Lost)
                          "text/plain;charset=utf-8",
                          "TEXT",
                          "INCR",
-                         "BRISQUELL_CLIPBOARD_TIME"};
-  Atom atoms[8];
-  XInternAtoms(d, const_cast<char**>(names), 8, False, atoms);
+                         "BRISQUELL_CLIPBOARD_TIME",
+                         "STRING",
+                         "COMPOUND_TEXT",
+                         "CLIPBOARD_MANAGER",
+                         "SAVE_TARGETS",
+                         "BRISQUELL_SAVE_TARGETS",
+                         "BRISQUELL_PASTE",
+                         "BRISQUELL_PASTE_AGAIN"};
+  constexpr int kNames = sizeof names / sizeof names[0];
+  Atom atoms[kNames];
+  XInternAtoms(d, const_cast<char**>(names), kNames, False, atoms);
   clipboard_ = atoms[0], targets_ = atoms[1], timestamp_ = atoms[2], utf8_ = atoms[3], mimeUtf8_ = atoms[4];
-  textAtom_ = atoms[5], incr_ = atoms[6], stampProperty_ = atoms[7];
+  textAtom_ = atoms[5], incr_ = atoms[6], stampProperty_ = atoms[7], string_ = atoms[8], compound_ = atoms[9];
+  manager_ = atoms[10], saveTargets_ = atoms[11], saveProperty_ = atoms[12];
+  pasteProperties_[0] = atoms[13], pasteProperties_[1] = atoms[14];
   // A ChangeProperty request's header before its bytes: six words, seven in the long form.
   const long extended = XExtendedMaxRequestSize(d);
   limit_ = extended > 0 ? static_cast<size_t>(extended - 7) * 4 : static_cast<size_t>(XMaxRequestSize(d) - 6) * 4;
   piece_ = std::min<size_t>(limit_, size_t(1) << 20);
+  // Told of every new owner of the clipboard, whose text is then read before a paste asks.
+  int fixesErrors = 0;
+  if (XFixesQueryExtension(d, &fixesEvents_, &fixesErrors)) {
+    XFixesSelectSelectionInput(d, DefaultRootWindow(d), clipboard_, XFixesSetSelectionOwnerNotifyMask);
+    watching_ = true;
+  } else {
+    fixesEvents_ = -1;
+  }
+  // The text of the clipboard as the program starts.
+  readWanted_ = true;
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   XFlush(d);
   display_ = d;
@@ -171,22 +311,39 @@ TX11Clipboard::TX11Clipboard(std::function<void()> Lost) : lost_(std::move(Lost)
 
 TX11Clipboard::~TX11Clipboard() {
   if (!display_) return;
+  auto* d = static_cast<Display*>(display_);
   {
-    std::lock_guard<std::mutex> g(lock_);
+    std::unique_lock<std::mutex> g(lock_);
     stop_ = true;
-  }
-  const uint64_t one = 1;
-  if (write(wake_, &one, sizeof one) < 0) {
-    // the counter is full: the thread is woken anyway
+    const uint64_t one = 1;
+    if (write(wake_, &one, sizeof one) < 0) {
+      // the counter is full: the thread is woken anyway
+    }
+    // A server that no longer answers (a remote session dropped) holds the thread in a
+    // write or a reply, which the socket's shutdown ends. A hand-over to a clipboard
+    // manager, once asked, is bounded by the thread.
+    const bool ended = answered_.wait_for(g, std::chrono::seconds(1), [&] {
+      return ended_ || handOver_ == 1;
+    }) && (ended_ || answered_.wait_for(g, std::chrono::milliseconds(3 * handOverMs_ + 1000), [&] { return ended_; }));
+    if (!ended) {
+      shutdown(ConnectionNumber(d), SHUT_RDWR);
+      gone_ = true;
+    }
   }
   thread_.join();
   under_.clear();
   current_.reset();
-  auto* d = static_cast<Display*>(display_);
-  if (!gone_) XDestroyWindow(d, window_);
-  XCloseDisplay(d);
+  read_.reset();
   Release(d);
   close(wake_);
+  if (gone_) {
+    // Xlib's close of a connection whose loss the thread met waits for ever.
+    std::lock_guard<std::mutex> g(g_lostLock);
+    g_lost.push_back(d);
+    return;
+  }
+  XDestroyWindow(d, window_);
+  XCloseDisplay(d);
 }
 
 bool TX11Clipboard::Offer(TClipboardSource Text) {
@@ -195,56 +352,112 @@ bool TX11Clipboard::Offer(TClipboardSource Text) {
   offer_ = std::move(Text);
   const uint64_t mine = ++offered_;
   offerWaiting_ = true;
+  // A text read before the copy is older than it.
+  readReady_ = false;
+  readText_.clear();
   const uint64_t one = 1;
   if (write(wake_, &one, sizeof one) < 0) {
     // the counter is full: the thread is woken anyway
   }
-  answered_.wait_for(g, std::chrono::seconds(5), [&] { return taken_ >= mine || gone_; });
+  answered_.wait_for(g, std::chrono::seconds(5), [&] { return taken_ >= mine || gone_ || ended_; });
   return taken_ >= mine && owned_;
+}
+
+void TX11Clipboard::Refresh() {
+  if (!display_ || gone_) return;
+  readWanted_ = true;
+  const uint64_t one = 1;
+  if (write(wake_, &one, sizeof one) < 0) {
+    // the counter is full: the thread is woken anyway
+  }
+}
+
+bool TX11Clipboard::TakeRead(std::string& Utf8) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!readReady_) return false;
+  readReady_ = false;
+  Utf8 = std::move(readText_);
+  readText_.clear();
+  return true;
+}
+
+bool TX11Clipboard::Stopping() {
+  std::lock_guard<std::mutex> g(lock_);
+  return stop_;
 }
 
 void TX11Clipboard::Run() {
   auto* d = static_cast<Display*>(display_);
   for (;;) {
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      if (stop_) break;
+    if (Stopping()) {
+      // What the user copied outlives the program where a manager keeps it.
+      if (handOver_ == 0) {
+        const int begun = BeginHandOver() ? 1 : 2;
+        std::lock_guard<std::mutex> g(lock_);
+        handOver_ = begun;
+        answered_.notify_all();
+      }
+      const int64_t now = NowMs();
+      if (handOver_ == 2 || now >= handOverQuiet_ || now >= handOverEnd_) break;
+    } else {
+      Take();
+      if (readWanted_) StartRead();
     }
-    Take();
     while (!gone_ && XPending(d) > 0) {
       XEvent e;
       XNextEvent(d, &e);
       Handle(&e);
       // A new copy goes before the pieces of transfers under way, whose requestors keep
       // the queue from ever being empty.
-      if (offerWaiting_) Take();
+      if (offerWaiting_ && !Stopping()) Take();
     }
     if (gone_) break;
     const int64_t now = NowMs();
     for (size_t i = under_.size(); i-- > 0;)
       if (under_[i]->Deadline <= now) Drop(i);
+    // An owner that keeps us waiting without a word: its text stays its own.
+    if (read_ && read_->Deadline <= now) EndRead();
     // A request that came while the flush wrote (a given-up transfer's last words) is read
     // with the write into the library's queue, not left in the socket: the wait below did
     // not see it, and its reader waited for the next event, for ever where none came.
-    if (XPending(d) > 0) continue;
+    if (XPending(d) > 0 || (readWanted_ && !Stopping())) continue;
+    if (gone_) break;
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_, POLLIN, 0}};
     poll(fds, 2, Wait());
     uint64_t woken = 0;
     if (read(wake_, &woken, sizeof woken) < 0) woken = 0;
   }
   owned_ = false;
+  reading_ = false;
   // An offer waiting for the thread is answered: the clipboard is not the desktop's.
   std::lock_guard<std::mutex> g(lock_);
   taken_ = offered_;
+  ended_ = true;
   answered_.notify_all();
 }
 
-// Until the first transfer's requestor is given up, or without one no limit.
+// Until the first transfer's requestor is given up, the read's owner or the clipboard
+// manager; without one no limit.
 int TX11Clipboard::Wait() {
-  if (under_.empty()) return -1;
   int64_t first = INT64_MAX;
   for (const auto& t : under_) first = std::min(first, t->Deadline);
+  if (read_) first = std::min(first, read_->Deadline);
+  if (handOver_ == 1) first = std::min({first, handOverQuiet_, handOverEnd_});
+  if (first == INT64_MAX) return -1;
   return static_cast<int>(std::clamp<int64_t>(first - NowMs(), 0, INT_MAX));
+}
+
+// A time of the server's own, which requests made before it are refused by: that of an
+// empty change to a property of our window.
+unsigned long TX11Clipboard::ServerTime() {
+  auto* d = static_cast<Display*>(display_);
+  XChangeProperty(d, window_, stampProperty_, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XSync(d, False);
+  Time at = CurrentTime;
+  // Only the stamp's own events: a piece of a read waits in the queue with them.
+  for (XEvent e; XCheckIfEvent(d, &e, IsStamp, reinterpret_cast<XPointer>(&stampProperty_));)
+    if (e.xproperty.window == window_) at = e.xproperty.time;
+  return at;
 }
 
 void TX11Clipboard::Take() {
@@ -259,13 +472,10 @@ void TX11Clipboard::Take() {
     offerWaiting_ = false;
   }
   auto* d = static_cast<Display*>(display_);
-  // A time of the server's own for the ownership, which requests made before it are
-  // refused by: that of an empty change to a property of our window.
-  XChangeProperty(d, window_, stampProperty_, XA_STRING, 8, PropModeAppend, nullptr, 0);
-  XSync(d, False);
-  Time at = CurrentTime;
-  for (XEvent e; XCheckTypedWindowEvent(d, window_, PropertyNotify, &e);)
-    if (e.xproperty.atom == stampProperty_) at = e.xproperty.time;
+  // A read under way is of a text the copy replaces.
+  if (read_) EndRead();
+  readWanted_ = false;
+  const Time at = ServerTime();
   XSetSelectionOwner(d, clipboard_, window_, at);
   const bool ours = XGetSelectionOwner(d, clipboard_) == window_;
   // A loss read before the answer came told of an earlier ownership, not of this one.
@@ -275,26 +485,45 @@ void TX11Clipboard::Take() {
   owned_ = ours;
   std::lock_guard<std::mutex> g(lock_);
   taken_ = offer;
+  readReady_ = false;
+  readText_.clear();
   answered_.notify_all();
 }
 
 void TX11Clipboard::Handle(void* Event) {
   auto& e = *static_cast<XEvent*>(Event);
+  if (fixesEvents_ >= 0 && e.type == fixesEvents_ + XFixesSelectionNotify) {
+    const auto& f = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
+    // Another program copied: its text is read now, before a paste of ours asks for it.
+    if (f.selection == clipboard_ && f.owner != None && f.owner != window_) readWanted_ = true;
+    return;
+  }
   switch (e.type) {
     case SelectionRequest: Request(Event); break;
+    case SelectionNotify:
+      if (e.xselection.requestor != window_) break;
+      if (e.xselection.selection == manager_ && handOver_ == 1) handOver_ = 2;
+      else if (e.xselection.selection == clipboard_) ReadAnswer(Event);
+      break;
     case SelectionClear:
-      if (e.xselectionclear.selection != clipboard_) break;
+      if (e.xselectionclear.selection != clipboard_ || e.xselectionclear.window != window_) break;
       owned_ = false;
       current_.reset();
-      if (lost_) lost_();
+      if (!Stopping() && changed_) changed_();
       break;
     case PropertyNotify:
+      if (e.xproperty.window == window_) {
+        if (read_ && read_->Incremental && e.xproperty.atom == read_->Property && e.xproperty.state == PropertyNewValue)
+          ReadPiece();
+        break;
+      }
       if (e.xproperty.state != PropertyDelete) break;
       for (size_t i = 0; i < under_.size(); ++i) {
         TTransfer& t = *under_[i];
         if (t.Requestor != e.xproperty.window || t.Property != e.xproperty.atom) continue;
         if (t.Done) Drop(i);
         else NextPiece(t);
+        HandOverProgress();
         break;
       }
       break;
@@ -312,6 +541,7 @@ void TX11Clipboard::Handle(void* Event) {
 void TX11Clipboard::Request(void* Event) {
   const XSelectionRequestEvent& r = static_cast<XEvent*>(Event)->xselectionrequest;
   auto* d = static_cast<Display*>(display_);
+  HandOverProgress();
   // A requestor of long ago names no property: the target is its name.
   const Atom property = r.property != None ? r.property : r.target;
   bool answered = false;
@@ -383,4 +613,151 @@ void TX11Clipboard::Drop(size_t Index) {
   transfers_ = static_cast<int>(under_.size());
   if (std::none_of(under_.begin(), under_.end(), [&](const auto& t) { return t->Requestor == requestor; }))
     XSelectInput(static_cast<Display*>(display_), requestor, NoEventMask);
+}
+
+// ---------------------------------------------------------------------------------
+// Another program's text
+
+void TX11Clipboard::StartRead() {
+  readWanted_ = false;
+  auto* d = static_cast<Display*>(display_);
+  // A read under way is of an owner replaced since: its late answer goes to the other
+  // property, where it is not taken for the new one's.
+  const Atom used = read_ ? read_->Property : pasteProperties_[1];
+  if (read_) EndRead();
+  if (owned_) return;
+  const Window owner = XGetSelectionOwner(d, clipboard_);
+  if (owner == None || owner == window_) return;
+  read_ = std::make_unique<TRead>();
+  read_->Property = used == pasteProperties_[0] ? pasteProperties_[1] : pasteProperties_[0];
+  XDeleteProperty(d, window_, read_->Property);
+  read_->At = ServerTime();
+  reading_ = true;
+  AskOwner();
+}
+
+void TX11Clipboard::AskOwner() {
+  const Atom asked[] = {utf8_, string_, compound_};
+  XConvertSelection(static_cast<Display*>(display_), clipboard_, asked[read_->Target], read_->Property, window_,
+                    read_->At);
+  read_->Deadline = NowMs() + readMs_;
+}
+
+void TX11Clipboard::EndRead() {
+  if (!read_) return;
+  XDeleteProperty(static_cast<Display*>(display_), window_, read_->Property);
+  read_.reset();
+  reading_ = false;
+  ++readsEnded_;
+}
+
+namespace {
+
+// A property's whole value, deleted as it is read (the owner's cue for a next piece).
+bool TakeProperty(Display* d, Window w, Atom Property, Atom& Type, std::string& Bytes) {
+  Bytes.clear();
+  Type = None;
+  for (long offset = 0;;) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // A large value in parts; the last part's read deletes it.
+    if (XGetWindowProperty(d, w, Property, offset, 1 << 22, True, AnyPropertyType, &type, &format, &count, &after,
+                           &data) != Success) {
+      return false;
+    }
+    Type = type;
+    if (data && count) {
+      const size_t bytes = count * static_cast<size_t>(format == 32 ? sizeof(long) : format / 8);
+      Bytes.append(reinterpret_cast<const char*>(data), bytes);
+      offset += static_cast<long>(count * static_cast<unsigned long>(format) / 32);
+    }
+    if (data) XFree(data);
+    if (after == 0 || type == None) return type != None;
+  }
+}
+
+}  // namespace
+
+void TX11Clipboard::ReadAnswer(void* Event) {
+  const XSelectionEvent& n = static_cast<XEvent*>(Event)->xselection;
+  if (!read_ || n.time != read_->At || read_->Incremental) return;
+  if (n.property == None) {
+    // This target refused: the next one.
+    if (++read_->Target < 3) AskOwner();
+    else EndRead();
+    return;
+  }
+  Atom type = None;
+  std::string bytes;
+  if (!TakeProperty(static_cast<Display*>(display_), window_, read_->Property, type, bytes)) {
+    EndRead();
+    return;
+  }
+  if (type != incr_) {
+    if (bytes.size() > readBytes_) EndRead();
+    else EndRead(type, std::move(bytes));
+    return;
+  }
+  // The pieces follow, each once we deleted the one before (the read above did); the
+  // owner told at least how many bytes come.
+  read_->Incremental = true;
+  long size = 0;
+  if (bytes.size() >= sizeof size) std::memcpy(&size, bytes.data(), sizeof size);
+  if (size > 0 && static_cast<size_t>(size) > readBytes_) return EndRead();
+  if (size > 0) read_->Bytes.reserve(static_cast<size_t>(size));
+  read_->Deadline = NowMs() + readMs_;
+}
+
+void TX11Clipboard::ReadPiece() {
+  Atom type = None;
+  std::string piece;
+  // Our own deletion's event has nothing to read.
+  if (!TakeProperty(static_cast<Display*>(display_), window_, read_->Property, type, piece)) return;
+  if (piece.empty()) {
+    EndRead(read_->Type, std::move(read_->Bytes));
+    return;
+  }
+  read_->Type = type;
+  read_->Bytes += piece;
+  read_->Deadline = NowMs() + readMs_;
+  // Larger than its owner said: given up past the bound all the same.
+  if (read_->Bytes.size() > readBytes_) EndRead();
+}
+
+void TX11Clipboard::EndRead(unsigned long Type, std::string Bytes) {
+  std::string text = Type == string_     ? Latin1ToUtf8(Bytes)
+                     : Type == compound_ ? CompoundTextToUtf8(Bytes)
+                                         : std::move(Bytes);
+  EndRead();
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    readText_ = std::move(text);
+    readReady_ = true;
+  }
+  if (changed_) changed_();
+}
+
+// ---------------------------------------------------------------------------------
+// The close: the clipboard manager keeps our text
+
+bool TX11Clipboard::BeginHandOver() {
+  auto* d = static_cast<Display*>(display_);
+  if (gone_ || !owned_ || !current_ || XGetSelectionOwner(d, manager_) == None) return false;
+  // The targets the manager is to save, as the convention asks: our text's.
+  const Atom saved[] = {utf8_};
+  XChangeProperty(d, window_, saveProperty_, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(saved), 1);
+  XConvertSelection(d, manager_, saveTargets_, saveProperty_, window_, ServerTime());
+  XFlush(d);
+  const int64_t now = NowMs();
+  handOverQuiet_ = now + handOverMs_;
+  handOverEnd_ = now + 3 * static_cast<int64_t>(handOverMs_);
+  return true;
+}
+
+// The manager at work (a request, a piece taken): it may take a while more.
+void TX11Clipboard::HandOverProgress() {
+  if (handOver_ == 1) handOverQuiet_ = NowMs() + handOverMs_;
 }

@@ -1,10 +1,12 @@
-// The desktop's clipboard on an X server, owned through a connection and a thread of our
-// own, so that the text goes out whenever another program asks, also while the program
-// is busy in one message. A text larger than one request may carry goes by the
+// The desktop's clipboard on an X server, owned and read through a connection and a
+// thread of our own, so that the text goes out whenever another program asks, also while
+// the program is busy in one message, and another program's text comes in without the
+// program's window waiting for it. A text larger than one request may carry goes by the
 // incremental transfer (INCR) of X programs, a piece at a time, to several requestors at
 // once; the text is held as the clipboard holds it and made UTF-8 a piece at a time, so
-// that no copy of a large text is kept for the desktop. Kept apart from the window
-// manager's headers, as Xlib's names clash with them.
+// that no copy of a large text is kept for the desktop. At the close a clipboard manager
+// keeps what the user copied. Kept apart from the window manager's headers, as Xlib's
+// names clash with them.
 #pragma once
 
 #include <atomic>
@@ -45,11 +47,22 @@ class TDesktopText {
   size_t size_ = SIZE_MAX;
 };
 
+// What another program's clipboard holds, as it came: COMPOUND_TEXT (ISO 2022 with the
+// X designations: ASCII, Latin-1, GB 2312, UTF-8 segments) and STRING (Latin-1) made UTF-8.
+// A character of a set we cannot read becomes "?".
+std::string CompoundTextToUtf8(const std::string& Bytes);
+std::string Latin1ToUtf8(const std::string& Bytes);
+
 class TX11Clipboard {
  public:
-  // Connects to the display DISPLAY names; Lost runs on the clipboard's own thread when
-  // another program takes the clipboard. Ready() false: no connection.
-  explicit TX11Clipboard(std::function<void()> Lost);
+  // Connects to the display named (null: the one DISPLAY names). Changed runs on the
+  // clipboard's own thread when another program took the clipboard from us, or when a
+  // text read from another program's clipboard is ready (TakeRead). Ready() false: no
+  // connection.
+  explicit TX11Clipboard(std::function<void()> Changed, const char* DisplayName = nullptr);
+  // Where we own the clipboard and a clipboard manager runs, the manager is first asked to
+  // keep the text (bounded, see SetHandOverLimit). Never waits without a bound, whatever
+  // the server or the thread does.
   ~TX11Clipboard();
   TX11Clipboard(const TX11Clipboard&) = delete;
   TX11Clipboard& operator=(const TX11Clipboard&) = delete;
@@ -61,6 +74,18 @@ class TX11Clipboard {
   // Whether we owned the clipboard when the thread last heard of it.
   bool Owns() const { return owned_; }
 
+  // Another program's text is read on the clipboard's thread, as the desktop does it:
+  // never taking the clipboard, the incremental transfer taken, UTF8_STRING asked first,
+  // then STRING and COMPOUND_TEXT. Where the server tells of each new owner (Watching),
+  // each one's text is read as it comes, and once at the start; elsewhere on Refresh.
+  void Refresh();
+  bool Watching() const { return watching_; }
+  // The text read last (UTF-8, the desktop's lines), once: false when none came since.
+  bool TakeRead(std::string& Utf8);
+  // Whether a read waits for an owner's answer; the reads ended so far, with a text or not.
+  bool Reading() const { return reading_; }
+  int ReadsEnded() const { return readsEnded_; }
+
   // The most bytes of text one property takes (a larger text goes by INCR), and the most
   // of one piece of an incremental transfer.
   size_t PropertyLimit() const { return limit_; }
@@ -68,11 +93,21 @@ class TX11Clipboard {
   // The transfers under way; how long one waits for its requestor before it is given up.
   int Transfers() const { return transfers_; }
   void SetStallLimit(int Ms) { stallMs_ = Ms; }
+  // How long an owner may keep our read waiting without a word or a piece.
+  void SetReadLimit(int Ms) { readMs_ = Ms; }
+  // The most bytes a read takes: another program's larger text is left to it, not held
+  // (twice more once the program's clipboard has it) at each copy there.
+  void SetReadSizeLimit(size_t Bytes) { readBytes_ = Bytes; }
+  // How long the close waits for the clipboard manager without a word from it; it waits
+  // three times that in all at most.
+  void SetHandOverLimit(int Ms) { handOverMs_ = Ms; }
 
  private:
   struct TText;
   struct TTransfer;
+  struct TRead;
   void Run();
+  bool Stopping();
   void Take();
   void Handle(void* Event);
   void Request(void* Event);
@@ -80,30 +115,54 @@ class TX11Clipboard {
   void NextPiece(TTransfer& Transfer);
   void Drop(size_t Index);
   int Wait();
+  unsigned long ServerTime();
+  void StartRead();
+  void AskOwner();
+  void EndRead();
+  void EndRead(unsigned long Type, std::string Bytes);
+  void ReadAnswer(void* Event);
+  void ReadPiece();
+  bool BeginHandOver();
+  void HandOverProgress();
 
-  std::function<void()> lost_;
+  std::function<void()> changed_;
   void* display_ = nullptr;
   unsigned long window_ = 0;
   unsigned long clipboard_ = 0, targets_ = 0, timestamp_ = 0, utf8_ = 0, mimeUtf8_ = 0, textAtom_ = 0, incr_ = 0,
-                stampProperty_ = 0;
+                stampProperty_ = 0, string_ = 0, compound_ = 0, manager_ = 0, saveTargets_ = 0, saveProperty_ = 0;
+  unsigned long pasteProperties_[2] = {0, 0};
   size_t limit_ = 0, piece_ = 0;
   int wake_ = -1;
+  int fixesEvents_ = -1;  // the XFixes extension's first event, or -1 without it
+  bool watching_ = false;
   std::thread thread_;
   std::atomic<bool> owned_ = false;
   std::atomic<int> transfers_ = 0;
   std::atomic<int> stallMs_ = 30000;
+  std::atomic<int> readMs_ = 5000;
+  std::atomic<size_t> readBytes_ = size_t(256) << 20;
+  std::atomic<int> handOverMs_ = 1000;
   std::atomic<bool> gone_ = false;  // the connection broke
   std::atomic<bool> offerWaiting_ = false;
+  std::atomic<bool> readWanted_ = false;
+  std::atomic<bool> reading_ = false;
+  std::atomic<int> readsEnded_ = 0;
 
   // Handed from the program's thread to the clipboard's.
   std::mutex lock_;
   std::condition_variable answered_;
   bool stop_ = false;
+  bool ended_ = false;  // the thread left its loop
   uint64_t offered_ = 0, taken_ = 0;
   TClipboardSource offer_;
+  bool readReady_ = false;
+  std::string readText_;
 
   // The clipboard's thread's own.
   std::shared_ptr<TText> current_;
   unsigned long since_ = 0;  // the server's time of our ownership
   std::vector<std::unique_ptr<TTransfer>> under_;
+  std::unique_ptr<TRead> read_;
+  std::atomic<int> handOver_ = 0;  // 0 not begun, 1 waiting for the manager, 2 over
+  int64_t handOverQuiet_ = 0, handOverEnd_ = 0;
 };

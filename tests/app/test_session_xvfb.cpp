@@ -1,7 +1,7 @@
 // The contact book as the end of a session meets it: the real program, started on an X
 // server of the test's own with an enciphered book, ended by SIGTERM (a logout, a
 // shutdown), SIGHUP, SIGINT or by its display going away, while it is idle, while the edit
-// dialog is open, in the pinyin conversion and in an import. The program did not handle
+// dialog is open, in the pinyin conversion, in an import and after a copy. The program did not handle
 // any of them: the book stayed deciphered in clear on disk until the next start. Each end
 // now closes the book as the user's close does: kvt.dat deciphers to every contact saved
 // before, no plain copy (nor its journal) stays, and the settings are written.
@@ -367,6 +367,35 @@ TEST_F(SessionEndXvfb, InThePinyinConversion) {
 // The import ends between two rows and is undone whole, the deletion before it too.
 TEST_F(SessionEndXvfb, InAnImport) {
   EachEnd([&] { Importing(); }, [&] { EXPECT_EQ(Count("姓名 like 'imp%'"), 0); });
+}
+
+// The display gone after a copy (提取, 全部信息): the book was closed, and the process then
+// waited for ever in the clipboard connection's close (three of three; none without a
+// copy). Now it ends with the book closed and enciphered.
+TEST_F(SessionEndXvfb, TheDisplayGoneAfterACopy) {
+  // From the start of the 提取 submenu, wrapping upwards: 全部信息 (its last), 姓名 (its first).
+  for (const int sub : {1, 16}) {
+    SCOPED_TRACE(sub == 1 ? "全部信息" : "姓名");
+    end_ = kDisplayGone;
+    Prepare();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Command(-3, sub));
+    if (sub == 1) {
+      // "已提取到剪贴板!": the copy is on the clipboard.
+      const unsigned long box = NewWindowWithKeyboard(0);
+      ASSERT_NE(box, 0u) << Shown();
+      x_->Tap("Return");
+      ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
+    } else {
+      ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
+    }
+    ASSERT_NO_FATAL_FAILURE(End(kDisplayGone));
+    ASSERT_NO_FATAL_FAILURE(AwaitExit());
+    ASSERT_NO_FATAL_FAILURE(ExpectClosed());
+    ExpectEveryContact();
+    Stop();
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

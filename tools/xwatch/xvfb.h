@@ -18,6 +18,8 @@ class TXvfb {
   // The display's name (":N"); empty when the server did not start.
   const std::string& Display() const { return display_; }
   void Kill();
+  // The server's process (a test stops it to play a server that no longer answers).
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
