@@ -1471,8 +1471,11 @@ void TDataSet::Append() {
   if (!ResumeAfterHandler()) Abort();
   NeedPendingRows();
   insertBefore_ = nullptr;
-  insertFrom_ = CurrentRow();
-  insertFromSlot_ = activeRecord_;
+  // Left untouched, an append ends on the last record, after which it stood; refused by
+  // OnNewRecord, it never began.
+  TDataRow* const origin = CurrentRow();
+  const int originSlot = activeRecord_;
+  insertFrom_ = nullptr;
   const int n = static_cast<int>(order_.size());
   // The records before the new one, calculated before the window changes: a handler that
   // raises leaves it as it was.
@@ -1487,6 +1490,7 @@ void TDataSet::Append() {
   s.Calc.assign(calcFieldCount_, Null());
   window_.push_back(std::move(s));
   activeRecord_ = static_cast<int>(window_.size()) - 1;
+  insertFromSlot_ = activeRecord_;
   editSlot_ = activeRecord_;
   InitRecordValues(editValues_);
   // The appended record stands at the end: a grid's Down on it must not append another.
@@ -1497,6 +1501,8 @@ void TDataSet::Append() {
   {
     auto undo = OnFailure([&] {
       if (alive.Gone() || state_ != dsInsert) return;
+      insertFrom_ = origin;
+      insertFromSlot_ = originSlot;
       int pos = 0;
       const int64_t serial = DropInsertSlot(pos);
       SetState(dsBrowse);

@@ -1325,10 +1325,12 @@ class TDataSet : public TComponent {
   int editSlot_ = -1;
   std::vector<Variant> editValues_;   // the record being edited or inserted
   TDataRow* insertBefore_ = nullptr;  // where an inserted record goes (null: the end)
-  TDataRow* insertFrom_ = nullptr;    // the record an insert or append began on
-  int insertFromSlot_ = 0;            // and its row in the window then
-  TSlot* calcSlot_ = nullptr;         // while OnCalcFields runs
-  TDataRow* filterRow_ = nullptr;     // while OnFilterRecord runs
+  // Where a new record left untouched ends: the record an insert began on (null after an
+  // append: the last record), and its row in the window.
+  TDataRow* insertFrom_ = nullptr;
+  int insertFromSlot_ = 0;
+  TSlot* calcSlot_ = nullptr;      // while OnCalcFields runs
+  TDataRow* filterRow_ = nullptr;  // while OnFilterRecord runs
   TDataRow* instantReadRow_ = nullptr;
   TDataSetField* dataSetField_ = nullptr;
   size_t readRows_ = SIZE_MAX;

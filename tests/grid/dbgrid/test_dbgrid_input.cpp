@@ -314,9 +314,11 @@ std::string Rows(TDBGridEh* g) {
 }
 
 // A new record the user gives up (Esc, an arrow, a click elsewhere) leaves the rows where
-// they were and the current record where the same key or click leaves it without one.
-// (On the bottom row of a full grid Esc landed one row above: the record stood on had
-// left the data set's window; a click below a new record landed one record further.)
+// they were and the current record where the same key or click leaves it without one; an
+// appended one, on the last record, after which it stood. (On the bottom row of a full
+// grid Esc landed one row above: the record stood on had left the data set's window; a
+// click below a new record landed one record further; Esc or Up on an appended record
+// went back to the record it was begun from.)
 TEST_F(GridInput, ANewRecordGivenUpLeavesTheRowsWhereTheyWere) {
   Open(40);
   Shown({dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs}, {}, 400, 200);
@@ -389,6 +391,7 @@ TEST_F(GridInput, ANewRecordGivenUpLeavesTheRowsWhereTheyWere) {
         // it up, as Esc does, and so does Up on an appended one.)
         go();
         if (end == endUp && way == wayInsert) Press(VK_UP);
+        if (way == wayAppend) PressWith(VK_CONTROL, VK_END);
         EXPECT_EQ(after, Rows(grid));
       }
 }

@@ -1,5 +1,7 @@
-// A new record that is never posted (Cancel, a move on, a refusing OnNewRecord) leaves
-// the data set on the record it stood on, on the row of the window it had.
+// A new record that is never posted (Cancel, a move on, a Locate that finds nothing,
+// Refresh, CheckBrowseMode) leaves an insert on the record it stood on, on the row of the
+// window it had, and an append on the last record, after which it stood, as Last leaves
+// it; one that OnNewRecord refuses leaves the data set as it was.
 #include "platform/core/exceptions.h"
 #include "platform/data/db.h"
 
@@ -85,6 +87,10 @@ const TEnding kEndings[] = {
     {"Prior", [](TDataSet* d) { d->Prior(); }, [](TDataSet* d) { d->Prior(); }},
     {"MoveBy 2", [](TDataSet* d) { d->MoveBy(2); }, [](TDataSet* d) { d->MoveBy(2); }},
     {"Delete", [](TDataSet* d) { d->Delete(); }, [](TDataSet*) {}},
+    {"Locate nothing", [](TDataSet* d) { EXPECT_FALSE(d->Locate("n", Variant(-5), {})); },
+     [](TDataSet* d) { EXPECT_FALSE(d->Locate("n", Variant(-5), {})); }},
+    {"Refresh", [](TDataSet* d) { d->Refresh(); }, [](TDataSet* d) { d->Refresh(); }},
+    {"CheckBrowseMode", [](TDataSet* d) { d->CheckBrowseMode(); }, [](TDataSet*) {}},
 };
 
 TEST(InsertCancel, CancelComesBackToTheRecordInsertStoodOn) {
@@ -110,8 +116,9 @@ TEST(InsertCancel, TheBottomRowOfAFullWindowStaysPut) {
 }
 
 // Every window, every place, Insert and Append, every way of ending: the data set ends as
-// the same ending leaves it without the new record. (On a bottom row the new record's
-// number was one past the end, and every ending landed a record too high.)
+// the same ending leaves it without the new record, after Last for an append. (On a
+// bottom row the new record's number was one past the end, and every ending landed a
+// record too high; an append's ending went back to the record it was begun from.)
 TEST(InsertCancel, EveryEndingOfAnUntouchedNewRecordAsIfItNeverWas) {
   for (int n : {1, 2, 3, 12})
     for (int w : {0, 1, 2, 5, 6})
@@ -130,11 +137,47 @@ TEST(InsertCancel, EveryEndingOfAnUntouchedNewRecordAsIfItNeverWas) {
             // The new record's number: that of the record it goes before, or one past the end.
             EXPECT_EQ(with.Ds->RecNo(), append ? n + 1 : recNo);
             ending.End(with.Ds);
+            if (append) without.Ds->Last();
             ending.Alone(without.Ds);
             EXPECT_EQ(with.Ds->State(), dsBrowse);
             EXPECT_EQ(with.Ds->RecordCount(), n);
             EXPECT_EQ(with.Seen(), without.Seen());
           }
+}
+
+// A caller's steps, by record number, with and without a control. (An append's end went
+// back to the record it was begun from: 1, 1, 2 and 2 for the appends here.)
+TEST(InsertCancel, AnUntouchedAppendEndsOnTheLastRecordAndAnInsertWhereItStood) {
+  struct TCase {
+    int N, From;
+    bool Append;
+    const char* Ending;
+    std::function<void(TDataSet*)> End;
+    int RecNo;
+  };
+  const TCase cases[] = {
+      {3, 1, true, "Cancel", [](TDataSet* d) { d->Cancel(); }, 3},
+      {9, 2, true, "MoveBy(-2)", [](TDataSet* d) { d->MoveBy(-2); }, 7},
+      {6, 6, true, "Next", [](TDataSet* d) { d->Next(); }, 6},
+      {9, 2, true, "Prior", [](TDataSet* d) { d->Prior(); }, 8},
+      {3, 1, false, "Cancel", [](TDataSet* d) { d->Cancel(); }, 1},
+      {9, 2, false, "MoveBy(-2)", [](TDataSet* d) { d->MoveBy(-2); }, 1},
+      {6, 6, false, "Next", [](TDataSet* d) { d->Next(); }, 6},
+  };
+  for (const TCase& c : cases)
+    for (int w : {0, 4}) {
+      SCOPED_TRACE(std::string(c.Append ? "Append; " : "Insert; ") + c.Ending + " from " + std::to_string(c.From) +
+                   " of " + std::to_string(c.N) + ", window " + std::to_string(w));
+      TCountedRecords r(c.N, w);
+      r.Ds->MoveBy(c.From - 1);
+      ASSERT_EQ(r.Ds->RecNo(), c.From);
+      if (c.Append) r.Ds->Append();
+      else r.Ds->Insert();
+      c.End(r.Ds);
+      EXPECT_EQ(r.Ds->State(), dsBrowse);
+      EXPECT_EQ(r.Ds->RecNo(), c.RecNo);
+      EXPECT_EQ(r.Value(), c.RecNo);
+    }
 }
 
 TEST(InsertCancel, ARefusedNewRecordLeavesTheDataSetAsItWas) {
@@ -193,6 +236,7 @@ TEST(InsertCancel, WalksWithDroppedNewRecordsFollowTheWalksWithout) {
           else with.Ds->Insert();
           const TEnding& e = kEndings[rng() % std::size(kEndings)];
           e.End(with.Ds);
+          if (append) without.Ds->Last();
           e.Alone(without.Ds);
           break;
         }

@@ -357,7 +357,7 @@ void TSeqModel::Cancel() {
   edit_.clear();
   modified_ = false;
   if (!inserting) return;
-  // Back on the record the insert began on.
+  // Back on the record an insert began on; an append stood after the last record.
   const int from = IndexOf(insertFrom_);
   cur_ = from >= 0 ? from : (order_.empty() ? -1 : std::min(cur_, Count() - 1));
   Unknown();
@@ -365,7 +365,7 @@ void TSeqModel::Cancel() {
 
 void TSeqModel::Insert(bool AtEnd) {
   EndEdit();
-  insertFrom_ = cur_ >= 0 ? order_[static_cast<size_t>(cur_)] : 0;
+  insertFrom_ = !AtEnd && cur_ >= 0 ? order_[static_cast<size_t>(cur_)] : 0;
   appending_ = AtEnd;
   ++insertsBegun_;
   if (AtEnd || cur_ < 0) cur_ = AtEnd ? Count() : 0;
