@@ -81,18 +81,10 @@ class ViewSequences : public TTableViewTest {
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
       if (Step.Op == kHold && Model.Holds() == 0) {
         heldVersion_ = DataSet()->StoreVersion();
-        heldInsert_ = Model.State() == dsInsert;
         closedAtHold_ = !Model.Active();
-        insertEndedHeld_ = false;
-        heldInserts_ = Model.InsertsBegun();
       }
-      const bool held = Model.Holds() > 0;
       const bool lastRelease = Step.Op == kRelease && Model.Holds() == 1;
       TSeqDataSetSubject::Perform(Step, Model);
-      // Whatever ended it (a post, a cancel, a move, a close, another insert begun in its
-      // place), as the model saw it.
-      if (held && heldInsert_ && (Model.State() != dsInsert || Model.InsertsBegun() != heldInserts_))
-        insertEndedHeld_ = true;
       // The view, closed when the caller began to hold the controls, hears of the opening
       // when they come back and reads the records, which ends an edit the caller opened
       // meanwhile as a move does: the provider's freeze for the reading ends it by design.
@@ -103,15 +95,15 @@ class ViewSequences : public TTableViewTest {
       std::vector<std::string> d = DataSetDifferences(Model);
       // Held controls are told nothing: the view shows what it showed.
       if (!d.empty() || Model.Holds() > 0) return d;
-      // Once they come back the view is to show what the data set holds, an edit the
-      // caller opened meanwhile too; it does not yet where that edit is open over records
-      // changed while held, or over a new record ended then (the DISABLED_ tests below).
-      // Until it does, such a view goes uncompared while that edit stays open.
+      // Records changed while the controls were held, and an edit or insert the caller
+      // opened then: reading them again would end it, so the view reads them once it ends
+      // and meanwhile shows them as they were.
+      // Those may be records since deleted, or a new record twice: a caller is to see what
+      // the data set holds (DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds, which
+      // runs without this exemption).
       if (Model.State() != dsEdit && Model.State() != dsInsert) editOverHeldChange_ = false;
-      else if (heldVersion_ != 0 && (DataSet()->StoreVersion() != heldVersion_ || insertEndedHeld_))
-        editOverHeldChange_ = true;
+      else if (heldVersion_ != 0 && DataSet()->StoreVersion() != heldVersion_) editOverHeldChange_ = true;
       heldVersion_ = 0;
-      insertEndedHeld_ = false;
       if (editOverHeldChange_ && exempt_) return d;
       CompareView(view_, host_ == kGridMode, "the view", Model, d);
       if (other_) CompareView(other_, false, "the other view", Model, d);
@@ -263,9 +255,8 @@ class ViewSequences : public TTableViewTest {
     }
 
     uint64_t heldVersion_ = 0;  // the records' version when the caller began to hold the controls
-    bool heldInsert_ = false, insertEndedHeld_ = false, closedAtHold_ = false;
+    bool closedAtHold_ = false;
     bool editOverHeldChange_ = false;
-    int heldInserts_ = 0;  // the inserts begun when the caller began to hold the controls
     TViewHost host_ = kLoaded;
     bool exempt_ = true;
     TComponent* owner_ = nullptr;

@@ -367,7 +367,6 @@ void TSeqModel::Insert(bool AtEnd) {
   EndEdit();
   insertFrom_ = !AtEnd && cur_ >= 0 ? order_[static_cast<size_t>(cur_)] : 0;
   appending_ = AtEnd;
-  ++insertsBegun_;
   if (AtEnd || cur_ < 0) cur_ = AtEnd ? Count() : 0;
   edit_.assign(static_cast<size_t>(FieldCount()), Null());
   modified_ = false;

@@ -132,9 +132,6 @@ class TSeqModel {
   std::optional<bool> Bof() const { return bof_; }
   std::optional<bool> Eof() const { return eof_; }
   bool Filtered() const { return filtered_; }
-  // How many inserts and appends began: a host tells by it that the new record it saw
-  // was ended, even by one begun in its place.
-  int InsertsBegun() const { return insertsBegun_; }
   // An id no record has had.
   int FreshId() const { return freshId_; }
 
@@ -179,7 +176,6 @@ class TSeqModel {
   bool appending_ = false;
   int64_t insertFrom_ = 0;  // the record an insert began on
   int holds_ = 0;
-  int insertsBegun_ = 0;
   bool filtered_ = false;
   int filterText_ = 0;
   bool caseInsensitive_ = false;
