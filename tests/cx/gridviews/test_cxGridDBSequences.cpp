@@ -314,7 +314,8 @@ const TSeqStart kGridModeStarts[] = {{kInMemory, 0},
 class GridModeSeeds : public GridModeSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
 // Every seed meets a caller's Append within its first steps, which grid mode does not yet
-// focus (GridModeSequences.DISABLED_ACallersAppendIsFocused).
+// focus (GridModeSequences.DISABLED_ACallersAppendIsFocused); once it does, seeds 1 and 3
+// meet the press and the held filter pinned below.
 TEST_P(GridModeSeeds, DISABLED_StayWithTheModel) {
   RunFixedSeqSeeds("GridModeSequences", MakeGridMode, GetParam(), {1, 2, 3, 4}, 400, 100);
 }
@@ -497,8 +498,8 @@ TEST_F(ViewSequences, DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds) {
 }
 
 // Not yet so in grid mode: a caller's Append leaves no record focused, and the next key
-// goes to the first record; a key on a closed data set raises; a press on the row below an
-// untouched new record lands one record further.
+// goes to the first record; a key on a closed data set raises; a press beside an untouched
+// new record lands on another record than its row showed.
 TEST_F(GridModeSequences, DISABLED_ACallersAppendIsFocused) {
   for (int records : {0, 1, 3, kGridModeBuffer, 12})
     for (const TSeqSteps& steps : std::vector<TSeqSteps>{{{kAppend}},
@@ -519,13 +520,25 @@ TEST_F(GridModeSequences, DISABLED_AKeyOnAClosedDataSetDoesNothing) {
     }
 }
 
-TEST_F(GridModeSequences, DISABLED_APressPastAnUntouchedNewRecordLandsOnTheRecordItsRowShowed) {
-  for (int records : {1, 3, kGridModeBuffer, 12})
-    for (int row = 1; row <= std::min(records, kGridModeBuffer - 1); ++row) {
-      const TSeqSteps steps{{kInsert}, {kClickRow, row}, {kKeyUp}};
-      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
-      Replay({kInMemory, records}, steps);
-    }
+// A press beside an untouched new record lands a record further (an insert) or short of it
+// (an append after records appended before).
+TEST_F(GridModeSequences, DISABLED_APressBesideAnUntouchedNewRecordLandsOnTheRecordItsRowShowed) {
+  for (int records : {0, 1, 3, kGridModeBuffer, 12})
+    for (int earlier : {0, 2})
+      for (TSeqOp opened : {kInsert, kAppend})
+        for (int row = 0; row < kGridModeBuffer; ++row) {
+          TSeqSteps steps;
+          for (int i = 0; i < earlier; ++i) steps.insert(steps.end(), {{kAppend}, {kSetValue, 0, 50 + i}, {kPost}});
+          steps.insert(steps.end(), {{opened}, {kClickRow, row}, {kKeyUp}});
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+          Replay({kInMemory, records}, steps);
+        }
+}
+
+// Seed 1 on a table, once the Append is focused: the filter changed while the controls were
+// held leaves the data set at its end (Eof) on its first record when they come back.
+TEST_F(GridModeSequences, DISABLED_Seed1OnATable) {
+  Replay({kOnDatabase, 2}, {{kMoveBy, 1}, {kHold}, {kHold}, {kFilterOn}, {kRelease}, {kFilterText, 3}, {kRelease}});
 }
 
 // scripts/sequences.sh runs it for as long as it is asked to.
