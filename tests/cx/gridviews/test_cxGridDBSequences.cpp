@@ -20,29 +20,30 @@ namespace {
 using namespace testsupport;
 
 constexpr int kViewWidth = 400, kViewHeight = 160;
+// The records a controller in grid mode keeps around the cursor: fewer than the larger
+// starts hold, so that its window moves.
+constexpr int kGridModeBuffer = 5;
+
+// The hosts of this file: the view alone, its controller in grid mode, and a second view
+// on the same source beside it, which the user's keys and clicks never reach.
+enum TViewHost { kLoaded, kGridMode, kTwoViews };
 
 class ViewSequences : public TTableViewTest {
  protected:
   class TViewSubject : public TSeqDataSetSubject {
    public:
-    explicit TViewSubject(const TSeqStart& Start) : TSeqDataSetSubject(Start, false) {
+    // Exempt: a view that has not yet shown what the data set holds after held steps goes
+    // uncompared (see Differences).
+    TViewSubject(const TSeqStart& Start, TViewHost Host, bool Exempt = true)
+        : TSeqDataSetSubject(Start, false), host_(Host), exempt_(Exempt) {
       owner_ = new TComponent(nullptr);
-      view_ = new TDBTableView(owner_);
-      const std::vector<TSeqField>& fields = SeqFields(Start.Data);
-      for (const TSeqField& f : fields) {
-        TTestItem* item = view_->Add(f.Name);
-        view_->Data()->ChangeFieldName(item->Index(), f.Name);
+      form_ = NewForm(100, 100, (Host == kTwoViews ? 2 : 1) * (kViewWidth + 20) + 20, kViewHeight + 40);
+      view_ = NewView(0);
+      if (Host == kGridMode) {
+        view_->Data()->DataModeController()->SetGridModeBufferCount(kGridModeBuffer);
+        view_->Data()->DataModeController()->SetGridMode(true);
       }
-      // Clicks focus records; no editor opens on the data set.
-      view_->TableOptionsData()->SetEditing(false);
-      view_->Data()->SetDataSource(Source());
-      form_ = NewForm(100, 100, kViewWidth + 40, kViewHeight + 40);
-      grid_ = new TcxGrid(form_);
-      grid_->SetParent(form_);
-      grid_->SetBounds(10, 10, kViewWidth, kViewHeight);
-      auto* level = new TcxGridLevel(form_);
-      grid_->Levels()->AddLevel(level);
-      level->SetGridView(view_);
+      if (Host == kTwoViews) other_ = NewView(1);
       ShowActive(form_);
       view_->GetSite()->SetFocus();
       Application->OnException = [this](TObject*, Exception* e) {
@@ -56,19 +57,32 @@ class ViewSequences : public TTableViewTest {
       owner_->Free();
     }
 
+    // A view of every field over the source, in a grid of its own at the place given.
+    TDBTableView* NewView(int Place) {
+      auto* view = new TDBTableView(owner_);
+      for (const TSeqField& f : SeqFields(start_.Data)) {
+        TTestItem* item = view->Add(f.Name);
+        view->Data()->ChangeFieldName(item->Index(), f.Name);
+      }
+      // Clicks focus records; no editor opens on the data set.
+      view->TableOptionsData()->SetEditing(false);
+      view->Data()->SetDataSource(Source());
+      auto* grid = new TcxGrid(form_);
+      grid->SetParent(form_);
+      grid->SetBounds(10 + Place * (kViewWidth + 20), 10, kViewWidth, kViewHeight);
+      auto* level = new TcxGridLevel(form_);
+      grid->Levels()->AddLevel(level);
+      level->SetGridView(view);
+      return view;
+    }
+
     TSeqMix Mix() const override { return ControlMix({kKeyDown, kKeyUp, kClickRow}, {kKeyCtrlHome, kKeyCtrlEnd}, 8); }
 
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
       if (Step.Op == kHold && Model.Holds() == 0) {
         heldVersion_ = DataSet()->StoreVersion();
-        heldInsert_ = Model.State() == dsInsert;
         closedAtHold_ = !Model.Active();
-        insertEndedHeld_ = false;
       }
-      if (Model.Holds() > 0 && heldInsert_ &&
-          (Step.Op == kCancel || Step.Op == kPost || Step.Op == kAppend || Step.Op == kInsert || Step.Op == kDelete ||
-           Step.Op == kClose))
-        insertEndedHeld_ = true;
       const bool lastRelease = Step.Op == kRelease && Model.Holds() == 1;
       TSeqDataSetSubject::Perform(Step, Model);
       // The view, closed when the caller began to hold the controls, hears of the opening
@@ -84,45 +98,72 @@ class ViewSequences : public TTableViewTest {
       // Records changed while the controls were held, and an edit or insert the caller
       // opened then: reading them again would end it, so the view reads them once it ends
       // and meanwhile shows them as they were.
-      // So too a new record it copied that the caller ended while the controls were held:
-      // only a reading drops the copy.
+      // Those may be records since deleted, or a new record twice: a caller is to see what
+      // the data set holds (DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds, which
+      // runs without this exemption).
       if (Model.State() != dsEdit && Model.State() != dsInsert) editOverHeldChange_ = false;
-      else if (heldVersion_ != 0 && (DataSet()->StoreVersion() != heldVersion_ || insertEndedHeld_))
-        editOverHeldChange_ = true;
+      else if (heldVersion_ != 0 && DataSet()->StoreVersion() != heldVersion_) editOverHeldChange_ = true;
       heldVersion_ = 0;
-      insertEndedHeld_ = false;
-      if (editOverHeldChange_) return d;
-      const std::vector<std::vector<Variant>> shown = Model.Shown();
-      const std::vector<std::vector<Variant>> rows = Records();
-      bool same = rows.size() == shown.size();
-      for (size_t r = 0; same && r < rows.size(); ++r)
-        for (size_t f = 0; same && f < rows[r].size(); ++f) same = SameSeqValue(rows[r][f], shown[r][f]);
-      if (!same) d.push_back("the view's records: expected " + IdsText(shown) + ", found " + IdsText(rows));
-      const int focused = FocusedIndex();
-      if (same && focused != Model.Current())
-        d.push_back("the view's focused record: expected " + std::to_string(Model.Current()) + ", found " +
-                    std::to_string(focused));
-      // Painted as the user sees it, every step.
-      InvalidateRect(grid_->Handle(), nullptr, TRUE);
-      UpdateWindow(grid_->Handle());
+      if (editOverHeldChange_ && exempt_) return d;
+      CompareView(view_, host_ == kGridMode, "the view", Model, d);
+      if (other_) CompareView(other_, false, "the other view", Model, d);
       return d;
     }
 
    private:
+    // A loaded view shows every record of the order, the new one in its place, its focus
+    // on the current one; one in grid mode shows as many consecutive records of them as
+    // its window holds, with the current one among them.
+    void CompareView(TDBTableView* View, bool Windowed, const std::string& Name, const TSeqModel& Model,
+                     std::vector<std::string>& d) {
+      Counted(Name);
+      const std::vector<std::vector<Variant>> shown = Model.Shown();
+      const std::vector<std::vector<Variant>> rows = Records(View);
+      const int focused = FocusedIndex(View);
+      const int want =
+          Windowed ? std::min<int>(kGridModeBuffer, static_cast<int>(shown.size())) : static_cast<int>(shown.size());
+      const int top = Windowed ? Model.Current() - focused : 0;
+      bool same = static_cast<int>(rows.size()) == want &&
+                  (want == 0 || (top >= 0 && top + want <= static_cast<int>(shown.size())));
+      std::string value;  // the first value that differs where the ids agree
+      for (size_t r = 0; same && r < rows.size(); ++r)
+        for (size_t f = 0; same && f < rows[r].size(); ++f) {
+          const Variant& expected = shown[static_cast<size_t>(top) + r][f];
+          same = SameSeqValue(rows[r][f], expected);
+          if (!same)
+            value = " (row " + std::to_string(r) + "'s " + SeqFields(start_.Data)[f].Name + ": expected " +
+                    SeqValueText(expected) + ", found " + SeqValueText(rows[r][f]) + ")";
+        }
+      if (!same)
+        d.push_back(Name + "'s records: expected " + std::to_string(want) + " of " + IdsText(shown) + " with " +
+                    std::to_string(Model.Current()) + " focused, found " + IdsText(rows) + " with " +
+                    std::to_string(focused) + " focused" + value);
+      else if (focused != Model.Current() - top)
+        d.push_back(Name + "'s focused record: expected " + std::to_string(Model.Current() - top) + ", found " +
+                    std::to_string(focused));
+      // Painted as the user sees it, every step.
+      TWinControl* site = View->GetSite();
+      InvalidateRect(site->Handle(), nullptr, TRUE);
+      UpdateWindow(site->Handle());
+    }
     // The values of each record the view shows, in its order.
-    std::vector<std::vector<Variant>> Records() {
+    static std::vector<std::vector<Variant>> Records(TDBTableView* View) {
       std::vector<std::vector<Variant>> rows;
-      TcxCustomGridTableViewData* data = view_->GetTableViewData();
+      TcxCustomGridTableViewData* data = View->GetTableViewData();
       for (int i = 0; i < data->GetRecordCount(); ++i) {
         std::vector<Variant> values;
-        for (int item = 0; item < view_->GetItemCount(); ++item) values.push_back(data->GetRecord(i)->GetValue(item));
+        for (int item = 0; item < View->GetItemCount(); ++item) values.push_back(data->GetRecord(i)->GetValue(item));
         rows.push_back(std::move(values));
       }
       return rows;
     }
-    int FocusedIndex() {
-      TcxCustomGridRecord* focused = view_->GetTableController()->GetFocusedRecord();
+    static int FocusedIndex(TDBTableView* View) {
+      TcxCustomGridRecord* focused = View->GetTableController()->GetFocusedRecord();
       return focused ? focused->Index : -1;
+    }
+    // The index in the model's shown records of the view's first record.
+    int WindowTop(const TSeqModel& Model) const {
+      return host_ == kGridMode ? Model.Current() - FocusedIndex(view_) : 0;
     }
     // The record the view shows at AIndex, as the model knows it; 0 for the new one.
     static int64_t SerialShownAt(const TSeqModel& Model, int AIndex) {
@@ -140,7 +181,7 @@ class ViewSequences : public TTableViewTest {
     // the focus goes to the record the view shows there, ending an open edit as a move does.
     void ByUser(const TSeqStep& Step, TSeqModel& Model) override {
       // The user waits while the view shows the records as they were.
-      if (editOverHeldChange_) return;
+      if (editOverHeldChange_ && exempt_) return;
       const int shownCount = static_cast<int>(Model.Shown().size());
       const int current = Model.Current();
       int target = -1;
@@ -149,13 +190,16 @@ class ViewSequences : public TTableViewTest {
         case kKeyUp: target = current > 0 ? current - 1 : -1; break;
         case kKeyCtrlHome: target = shownCount > 0 ? 0 : -1; break;
         case kKeyCtrlEnd: target = shownCount > 0 ? shownCount - 1 : -1; break;
-        case kClickRow: target = Step.A < shownCount ? Step.A : -1; break;
+        // The row pressed, of those the view holds (in grid mode a window of the order).
+        case kClickRow:
+          target = Step.A < view_->GetTableViewData()->GetRecordCount() ? WindowTop(Model) + Step.A : -1;
+          break;
         default: break;
       }
       TcxCustomGridRecord* record = nullptr;
       if (Step.Op == kClickRow) {
         // Only a record the view shows can be clicked.
-        record = target >= 0 ? view_->GetTableViewData()->GetRecord(target) : nullptr;
+        record = target >= 0 ? view_->GetTableViewData()->GetRecord(Step.A) : nullptr;
         if (!record ||
             !view_->GetTableController()->GetViewInfo()->RecordsViewInfo()->FindCell(record, view_->GetItem(0))) {
           return;
@@ -179,6 +223,14 @@ class ViewSequences : public TTableViewTest {
         const int64_t serial = SerialShownAt(Model, target);
         if (serial != 0) Model.GoToRecord(serial, false);
       }
+      // In grid mode the controller's window follows the data set, and a key that finds no
+      // record further in the view still asks the data set for one: it meets its end, and
+      // its move may end an edit nothing was typed into. That loses nothing, and loaded
+      // mode keeping the edit open is as sound.
+      const bool atAnEnd =
+          Model.Active() && host_ == kGridMode && Step.Op != kClickRow && (target < 0 || target == current);
+      const bool untouched = (Model.State() == dsEdit || Model.State() == dsInsert) && !Model.Modified();
+      if (atAnEnd) Model.EndsUnknown();
       switch (Step.Op) {
         case kKeyDown: Key(VK_DOWN); break;
         case kKeyUp: Key(VK_UP); break;
@@ -196,19 +248,46 @@ class ViewSequences : public TTableViewTest {
         }
         default: break;
       }
+      if (atAnEnd && untouched) {
+        Pump();
+        if (DataSet()->State() == dsBrowse) Model.Apply({kCancel});
+      }
     }
 
     uint64_t heldVersion_ = 0;  // the records' version when the caller began to hold the controls
-    bool heldInsert_ = false, insertEndedHeld_ = false, closedAtHold_ = false;
+    bool closedAtHold_ = false;
     bool editOverHeldChange_ = false;
+    TViewHost host_ = kLoaded;
+    bool exempt_ = true;
     TComponent* owner_ = nullptr;
-    TDBTableView* view_ = nullptr;
     TForm* form_ = nullptr;
-    TcxGrid* grid_ = nullptr;
+    TDBTableView* view_ = nullptr;  // the one the user's keys and clicks reach
+    TDBTableView* other_ = nullptr;
   };
 
-  static std::unique_ptr<TSeqSubject> Make(const TSeqStart& Start) { return std::make_unique<TViewSubject>(Start); }
+  static std::unique_ptr<TSeqSubject> Make(const TSeqStart& Start) {
+    return std::make_unique<TViewSubject>(Start, kLoaded);
+  }
+  static std::unique_ptr<TSeqSubject> MakeGridMode(const TSeqStart& Start) {
+    return std::make_unique<TViewSubject>(Start, kGridMode);
+  }
+  static std::unique_ptr<TSeqSubject> MakeTwoViews(const TSeqStart& Start) {
+    return std::make_unique<TViewSubject>(Start, kTwoViews);
+  }
+  static std::unique_ptr<TSeqSubject> MakeUnexempt(const TSeqStart& Start) {
+    return std::make_unique<TViewSubject>(Start, kLoaded, false);
+  }
   static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(Make, Start, Steps); }
+};
+
+// The controller in grid mode, and two views on one source.
+class GridModeSequences : public ViewSequences {
+ protected:
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(MakeGridMode, Start, Steps); }
+};
+class TwoViewsSequences : public ViewSequences {
+ protected:
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(MakeTwoViews, Start, Steps); }
 };
 
 // Empty, one to three records, more than the view shows, in memory and on a table.
@@ -222,6 +301,34 @@ TEST_P(ViewSeeds, StayWithTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ViewSeeds, ::testing::ValuesIn(kStarts));
+
+// Empty, one, three, the window, one past it and more, in memory and on a table.
+const TSeqStart kGridModeStarts[] = {{kInMemory, 0},
+                                     {kInMemory, 1},
+                                     {kInMemory, 3},
+                                     {kInMemory, kGridModeBuffer},
+                                     {kInMemory, 12},
+                                     {kOnDatabase, 2},
+                                     {kOnDatabase, kGridModeBuffer + 1}};
+
+class GridModeSeeds : public GridModeSequences, public ::testing::WithParamInterface<TSeqStart> {};
+
+// Every seed meets a caller's Append within its first steps, which grid mode does not yet
+// focus (GridModeSequences.DISABLED_ACallersAppendIsFocused); once it does, seeds 1 and 3
+// meet the press and the held filter pinned below.
+TEST_P(GridModeSeeds, DISABLED_StayWithTheModel) {
+  RunFixedSeqSeeds("GridModeSequences", MakeGridMode, GetParam(), {1, 2, 3, 4}, 400, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, GridModeSeeds, ::testing::ValuesIn(kGridModeStarts));
+
+class TwoViewsSeeds : public TwoViewsSequences, public ::testing::WithParamInterface<TSeqStart> {};
+
+TEST_P(TwoViewsSeeds, StayWithTheModel) {
+  RunFixedSeqSeeds("TwoViewsSequences", MakeTwoViews, GetParam(), {1, 2, 3, 4}, 400, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, TwoViewsSeeds, ::testing::ValuesIn(kStarts));
 
 // Before: a loaded controller without keys took the controls' return for a change of
 // nothing and kept its focus where the caller's held moves had left it behind.
@@ -353,9 +460,101 @@ TEST_F(ViewSequences, Seed30599) {
   Replay({kOnDatabase, 12}, {{kInsert}, {kPost}, {kRefresh}, {kEdit}, {kHold}, {kFirst}, {kInsert}, {kRelease}});
 }
 
+// Not yet so: after held steps the view shows the records as they were where the caller's
+// edit is open over records changed while held, or over a new record ended then: a deleted
+// record, a posted one missing, a new record twice, a value posted while held. Runs with
+// the view compared on every step (no exemption), as it is to be once this is mended.
+TEST_F(ViewSequences, DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds) {
+  const std::vector<TSeqSteps> cases = {
+      {{kHold}, {kDelete}, {kAppend}, {kRelease}},
+      {{kInsert}, {kHold}, {kNext}, {kEdit}, {kRelease}},
+      {{kInsert}, {kHold}, {kPost}, {kHold}, {kRelease}, {kAppend}, {kRelease}},
+      {{kHold}, {kRefresh}, {kLast}, {kInsert}, {kRelease}},
+      {{kLast}, {kEdit}, {kHold}, {kSetValue, 2, 3}, {kPost}, {kInsert}, {kRelease}},
+      {{kFilterText, 0},
+       {kFilterOn},
+       {kInsert},
+       {kSetValue, 7, 3},
+       {kPrior},
+       {kHold},
+       {kRefresh},
+       {kInsert},
+       {kRelease}},
+  };
+  for (int records : {0, 1, 3, 12})
+    for (const TSeqSteps& steps : cases) {
+      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+      ExpectSeqSteps(MakeUnexempt, {kInMemory, records}, steps);
+    }
+  // A value set on the caller's edit, which it cancels while held before a new record:
+  // text, integer and smallint fields.
+  for (int records : {1, 3, 12})
+    for (int field : {1, 2, 3})
+      for (TSeqOp opened : {kAppend, kInsert}) {
+        const TSeqSteps steps{{kEdit}, {kSetValue, field, 1}, {kHold}, {kCancel}, {opened}, {kRelease}};
+        SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+        ExpectSeqSteps(MakeUnexempt, {kInMemory, records}, steps);
+      }
+}
+
+// Not yet so in grid mode: a caller's Append leaves no record focused, and the next key
+// goes to the first record; a key on a closed data set raises; a press beside an untouched
+// new record lands on another record than its row showed.
+TEST_F(GridModeSequences, DISABLED_ACallersAppendIsFocused) {
+  for (int records : {0, 1, 3, kGridModeBuffer, 12})
+    for (const TSeqSteps& steps : std::vector<TSeqSteps>{{{kAppend}},
+                                                         {{kAppend}, {kKeyUp}},
+                                                         {{kAppend}, {kSetValue, 0, 50}, {kKeyUp}},
+                                                         {{kLast}, {kAppend}, {kKeyDown}}}) {
+      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+      Replay({kInMemory, records}, steps);
+    }
+}
+
+TEST_F(GridModeSequences, DISABLED_AKeyOnAClosedDataSetDoesNothing) {
+  for (int records : {0, 1, 3, 12})
+    for (TSeqOp key : {kKeyDown, kKeyUp, kKeyCtrlHome, kKeyCtrlEnd}) {
+      const TSeqSteps steps{{kClose}, {key}, {kOpen}, {key}};
+      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+      Replay({kInMemory, records}, steps);
+    }
+}
+
+// A press beside an untouched new record lands a record further (an insert) or short of it
+// (an append after records appended before).
+TEST_F(GridModeSequences, DISABLED_APressBesideAnUntouchedNewRecordLandsOnTheRecordItsRowShowed) {
+  for (int records : {0, 1, 3, kGridModeBuffer, 12})
+    for (int earlier : {0, 2})
+      for (TSeqOp opened : {kInsert, kAppend})
+        for (int row = 0; row < kGridModeBuffer; ++row) {
+          TSeqSteps steps;
+          for (int i = 0; i < earlier; ++i) steps.insert(steps.end(), {{kAppend}, {kSetValue, 0, 50 + i}, {kPost}});
+          steps.insert(steps.end(), {{opened}, {kClickRow, row}, {kKeyUp}});
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+          Replay({kInMemory, records}, steps);
+        }
+}
+
+// Seed 1 on a table, once the Append is focused: the filter changed while the controls were
+// held leaves the data set at its end (Eof) on its first record when they come back.
+TEST_F(GridModeSequences, DISABLED_Seed1OnATable) {
+  Replay({kOnDatabase, 2}, {{kMoveBy, 1}, {kHold}, {kHold}, {kFilterOn}, {kRelease}, {kFilterText, 3}, {kRelease}});
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
+    GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
+}
+
+TEST_F(GridModeSequences, DISABLED_LongRun) {
+  if (!RunLongSeqSeeds("GridModeSequences", MakeGridMode, {std::begin(kGridModeStarts), std::end(kGridModeStarts)},
+                       400))
+    GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
+}
+
+TEST_F(TwoViewsSequences, DISABLED_LongRun) {
+  if (!RunLongSeqSeeds("TwoViewsSequences", MakeTwoViews, {std::begin(kStarts), std::end(kStarts)}, 400))
     GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
 }
 

@@ -62,6 +62,7 @@ class DBGridSequences : public DBGridTest {
       std::vector<std::string> d = DataSetDifferences(Model);
       // Held controls are told nothing: the grid shows what it showed.
       if (!d.empty() || Model.Holds() > 0) return d;
+      Counted("the grid");
       const std::vector<std::vector<Variant>> shown = Model.Shown();
       const std::vector<std::vector<Variant>> rows = Rows();
       const int active = ActiveRow();

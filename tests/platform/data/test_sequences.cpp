@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,33 @@ TEST_P(DataSetSeeds, StayWithTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, DataSetSeeds, ::testing::ValuesIn(kStarts));
+
+// Before: a release weighed no more than a hold and did nothing at no hold, so holds
+// piled up and the controls, told nothing while held, went uncompared on most steps.
+TEST(SeqMix, HoldsEndSoonAndTheUserKeepsAShare) {
+  for (TSeqData data : {kInMemory, kOnDatabase}) {
+    TSeqMix mix = DataSetMix(data);
+    for (TSeqOp op : {kKeyDown, kKeyUp, kClickRow}) mix.Weights.push_back({op, 6});
+    long steps = 0, free = 0, byUser = 0;
+    int deepest = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      TSeqModel model({data, 3});
+      std::mt19937 rng(seed);
+      for (int i = 0; i < 400; ++i) {
+        const TSeqStep step = NextSeqStep(rng, model, mix);
+        if (step.Op >= kKeyDown) ++byUser;
+        model.Apply(step);
+        ++steps;
+        if (model.Holds() == 0) ++free;
+        deepest = std::max(deepest, model.Holds());
+      }
+    }
+    SCOPED_TRACE(data == kInMemory ? "in memory" : "on a table");
+    EXPECT_GT(free * 4, steps * 3) << free << " of " << steps << " steps free of holds";
+    EXPECT_LE(deepest, 6);
+    EXPECT_GT(byUser * 10, steps) << byUser << " of " << steps << " steps a user's";
+  }
+}
 
 // Before: a query's Refresh read its records anew under new bookmarks, and one kept before
 // it named no record ("Record not found").

@@ -200,6 +200,7 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
   d.swap(pending_);
   TDataSet* ds = dataSet_;
   const std::vector<TSeqField>& fields = SeqFields(start_.Data);
+  Counted("the data set");
   if (ds->State() != Model.State()) d.push_back(Expected("state", StateName(Model.State()), StateName(ds->State())));
   if (ds->DisableControlsCount() != Model.Holds())
     d.push_back(Expected("controls held", std::to_string(Model.Holds()), std::to_string(ds->DisableControlsCount())));
@@ -232,6 +233,7 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
   // The link's rows: consecutive records with the current one on its active row, as many
   // as it has room for. Held controls are told nothing, and read nothing.
   if (Model.Holds() == 0) {
+    Counted("a link");
     const std::vector<std::vector<Variant>> shown = Model.Shown();
     const int rows = link_->RecordCount(), active = link_->ActiveRecord();
     const int want = alone_ ? std::min<int>(linkRows_, static_cast<int>(shown.size()))

@@ -592,6 +592,10 @@ TSeqStep NextSeqStep(std::mt19937& Rng, const TSeqModel& Model, const TSeqMix& M
     // A closed data set is mostly opened again; an edit mostly gets values and ends.
     // While a caller holds the controls its code runs on: the user waits for it.
     if (Model.Holds() > 0 && op >= kKeyDown) weight = 0;
+    // The deeper the holds, the likelier the release: else holds pile up and the
+    // controls, told nothing while held, go uncompared on most steps. A release at no
+    // hold stays possible, seldom.
+    else if (op == kRelease) weight = Model.Holds() == 0 ? 1 : weight * 4 * Model.Holds();
     else if (!Model.Active()) weight = op == kOpen ? 30 : std::max(1, weight / 4);
     else if (editing && (op == kSetValue || op == kPost || op == kCancel)) weight *= 3;
     else if (!editing && op == kSetValue) weight = 1;

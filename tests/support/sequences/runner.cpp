@@ -87,7 +87,34 @@ long EnvNumber(const char* Name, long Default) {
   return v && *v ? strtol(v, nullptr, 10) : Default;
 }
 
+// The tally of the steps run so far on Subject.
+TSeqTally TallyOf(const TSeqSubject& Subject, const TSeqSteps& Steps, size_t Run) {
+  TSeqTally t;
+  t.Steps = static_cast<long>(Run);
+  for (size_t i = 0; i < Run && i < Steps.size(); ++i)
+    if (Steps[i].Op >= kKeyDown) ++t.ByUser;
+  t.Compared = Subject.Compared();
+  return t;
+}
+
 }  // namespace
+
+void TSeqTally::Add(const TSeqTally& Other) {
+  Steps += Other.Steps;
+  ByUser += Other.ByUser;
+  for (const auto& [what, n] : Other.Compared) Compared[what] += n;
+}
+
+std::string TSeqTally::Text() const {
+  const auto share = [&](long n) { return std::to_string(Steps ? (100 * n + Steps / 2) / Steps : 0) + "%"; };
+  std::string s = std::to_string(Steps) + " steps, keys and clicks " + share(ByUser) + "; compared:";
+  bool first = true;
+  for (const auto& [what, n] : Compared) {
+    s += (first ? " " : ", ") + what + " " + share(n);
+    first = false;
+  }
+  return s;
+}
 
 std::string TSeqOutcome::Kind() const {
   const size_t end = What.find_first_of(":\n");
@@ -99,8 +126,10 @@ TSeqOutcome RunSeqSteps(const TSeqSubjectMaker& Maker, const TSeqStart& Start, c
   std::unique_ptr<TSeqSubject> subject = Maker(Start);
   TSeqOutcome out;
   if (std::vector<std::string> d = subject->Differences(model); !d.empty()) return Differed(0, d);
-  for (size_t i = 0; i < Steps.size(); ++i)
-    if (!StepChecked(*subject, model, Steps[i], i + 1, out)) return out;
+  subject->ForgetCompared();
+  size_t i = 0;
+  while (i < Steps.size() && StepChecked(*subject, model, Steps[i], i + 1, out)) ++i;
+  out.Tally = TallyOf(*subject, Steps, out.Failed ? i + 1 : i);
   return out;
 }
 
@@ -111,12 +140,14 @@ TSeqOutcome RunSeqSeed(const TSeqSubjectMaker& Maker, const TSeqStart& Start, ui
   std::unique_ptr<TSeqSubject> subject = Maker(Start);
   TSeqOutcome out;
   if (std::vector<std::string> d = subject->Differences(model); !d.empty()) return Differed(0, d);
+  subject->ForgetCompared();
   std::mt19937 rng(Seed);
   const TSeqMix mix = subject->Mix();
   for (int i = 0; i < Count; ++i) {
     Steps.push_back(NextSeqStep(rng, model, mix));
-    if (!StepChecked(*subject, model, Steps.back(), Steps.size(), out)) return out;
+    if (!StepChecked(*subject, model, Steps.back(), Steps.size(), out)) break;
   }
+  out.Tally = TallyOf(*subject, Steps, Steps.size());
   return out;
 }
 
@@ -155,6 +186,9 @@ TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int
     }
     g_report = fds[1];
     const TSeqOutcome o = Run();
+    std::string tally = "tally " + std::to_string(o.Tally.Steps) + " " + std::to_string(o.Tally.ByUser) + "\n";
+    for (const auto& [what, n] : o.Tally.Compared) tally += "compared " + std::to_string(n) + " " + what + "\n";
+    WriteAll(fds[1], tally);
     WriteAll(fds[1],
              "end " + std::to_string(o.Failed ? 1 : 0) + " " + std::to_string(o.Step) + " " + OneLine(o.What) + "\n");
     // Nothing of the parent's (its leak check, its tests' end) runs here.
@@ -191,6 +225,13 @@ TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int
       sscanf(line.c_str(), "step %d %d %d %d", &op, &s.A, &s.B, &s.C);
       s.Op = static_cast<TSeqOp>(op);
       report.Steps.push_back(s);
+    } else if (line.rfind("tally ", 0) == 0) {
+      sscanf(line.c_str(), "tally %ld %ld", &report.Outcome.Tally.Steps, &report.Outcome.Tally.ByUser);
+    } else if (line.rfind("compared ", 0) == 0) {
+      long n = 0;
+      int used = 0;
+      sscanf(line.c_str(), "compared %ld %n", &n, &used);
+      report.Outcome.Tally.Compared[line.substr(static_cast<size_t>(used))] = n;
     } else if (line.rfind("end ", 0) == 0) {
       int failed = 0;
       size_t step = 0;
@@ -281,9 +322,11 @@ void ExpectSeqSteps(const TSeqSubjectMaker& Maker, const TSeqStart& Start, const
 void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const TSeqStart& Start,
                       const std::vector<uint32_t>& Seeds, int InMemory, int OnDatabase) {
   const int steps = RoundsForBuild(Start.Data == kInMemory ? InMemory : OnDatabase);
+  TSeqTally tally;
   for (uint32_t seed : Seeds) {
     TSeqSteps drawn;
     const TSeqOutcome o = RunSeqSeed(Maker, Start, seed, steps, drawn);
+    tally.Add(o.Tally);
     if (!o.Failed) continue;
     const TSeqSteps shortest = ShrinkSeqSteps(Maker, Start, drawn, o);
     TSeqOutcome last = RunSeqIsolated([&] { return RunSeqSteps(Maker, Start, shortest); }, true);
@@ -292,6 +335,9 @@ void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, co
                   << o.What << "\nthe shortest sequence:\n"
                   << SeqFindingText(Host, Start, seed, shortest, last);
   }
+  printf("sequences %s, %s with %d records: %s\n", Host.c_str(), DataName(Start.Data), Start.Records,
+         tally.Text().c_str());
+  fflush(stdout);
 }
 
 bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const std::vector<TSeqStart>& Starts,
@@ -303,6 +349,7 @@ bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, con
   const char* dir = getenv("BRISQUELL_SEQUENCES_FINDINGS");
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   long runs = 0, failures = 0;
+  TSeqTally tally;
   const auto began = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < end) {
     const TSeqStart& start = Starts[seed % Starts.size()];
@@ -313,6 +360,7 @@ bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, con
         },
         true, kChildSeconds);
     ++runs;
+    tally.Add(first.Outcome.Tally);
     if (first.Outcome.Failed) {
       ++failures;
       const TSeqSteps shortest = ShrinkSeqSteps(Maker, start, first.Steps, first.Outcome);
@@ -331,8 +379,8 @@ bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, con
   }
   const double took =
       std::chrono::duration_cast<std::chrono::duration<double>>(std::chrono::steady_clock::now() - began).count();
-  printf("sequences %s: %ld seeds of %d steps, %ld went wrong, in %.0f s; the next seed is %u\n", Host.c_str(), runs,
-         Steps, failures, took, seed);
+  printf("sequences %s: %ld seeds of %d steps, %ld went wrong, in %.0f s; the next seed is %u\n%s\n", Host.c_str(),
+         runs, Steps, failures, took, seed, tally.Text().c_str());
   fflush(stdout);
   return true;
 }

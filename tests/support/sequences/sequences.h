@@ -140,6 +140,8 @@ class TSeqModel {
   // A control that moves the data set in its own way leaves Bof and Eof unknown.
   void EndEdit();
   void GoToRecord(int64_t Serial, bool FlagsKnown = true);
+  // A control asked the data set for a record past an end, where the cursor stays.
+  void EndsUnknown() { Unknown(); }
   // The data set went to the record a bookmark of a closed slot names (see TSeqAnswer).
   void FindStale(int Slot);
 
@@ -197,6 +199,19 @@ TSeqMix DataSetMix(TSeqData Data);
 // Draws the next step for the model's state.
 TSeqStep NextSeqStep(std::mt19937& Rng, const TSeqModel& Model, const TSeqMix& Mix);
 
+// What a run looked at: its steps, those a user took at a control, and on how many steps
+// each thing under test (the data set, a link, a control) was compared with the model. A
+// harness whose steps leave a control uncompared finds nothing in it; the runner prints
+// this so that such a mix shows.
+struct TSeqTally {
+  long Steps = 0;
+  long ByUser = 0;
+  std::map<std::string, long> Compared;
+  void Add(const TSeqTally& Other);
+  // "1200 steps, keys and clicks 21%; compared: the data set 100%, the view 77%".
+  std::string Text() const;
+};
+
 // A host under test.
 class TSeqSubject {
  public:
@@ -207,6 +222,18 @@ class TSeqSubject {
   virtual std::vector<std::string> Differences(const TSeqModel& Model) = 0;
   // The steps this host draws.
   virtual TSeqMix Mix() const = 0;
+
+  // The comparisons made so far, by what was compared; the runner forgets those of the
+  // start, which is no step.
+  const std::map<std::string, long>& Compared() const { return compared_; }
+  void ForgetCompared() { compared_.clear(); }
+
+ protected:
+  // Differences calls it for each thing it compared on this step.
+  void Counted(const std::string& What) { ++compared_[What]; }
+
+ private:
+  std::map<std::string, long> compared_;
 };
 using TSeqSubjectMaker = std::function<std::unique_ptr<TSeqSubject>(const TSeqStart& Start)>;
 
@@ -215,6 +242,7 @@ struct TSeqOutcome {
   bool Failed = false;
   size_t Step = 0;
   std::string What;
+  TSeqTally Tally;
   // What a shorter sequence must still show to stand for the same fault: the first
   // line's subject ("current record", "crash" ...).
   std::string Kind() const;

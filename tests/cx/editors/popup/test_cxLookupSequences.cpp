@@ -1,0 +1,156 @@
+// Seeded random sequences of a caller's steps on the list of a lookup combo box: the list
+// is opened, closed, edited, posted, filtered and held while the combo box shows the name
+// of one key. After every step the data set is as the small model says, and the combo box
+// shows the name the list holds for its key, or nothing once the list holds no such
+// record. Each sequence the longer runs of scripts/sequences.sh found stands below as a
+// test.
+#include "cx/editors/popup/cxDBLookupComboBox.h"
+#include "tests/cx/editors/popup/popup_fixture.h"
+#include "tests/support/sequences/datasetsubject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lookupsequences {
+namespace {
+
+using namespace testsupport;
+
+// The key the combo box shows: a record of every start but the smallest has it, and a
+// step that writes an id may give it to another.
+constexpr int kKey = 2;
+// The fields of the list: the key, and the name shown.
+constexpr int kKeyField = 0, kNameField = 1;
+
+class LookupSequences : public popuptest::TEditorsTest {
+ protected:
+  class TLookupSubject : public TSeqDataSetSubject {
+   public:
+    explicit TLookupSubject(const TSeqStart& Start) : TSeqDataSetSubject(Start, false) {
+      form_ = NewForm(100, 100, 260, 80);
+      combo_ = new TcxLookupComboBox(form_);
+      combo_->SetParent(form_);
+      combo_->SetBounds(10, 10, 200, 21);
+      const std::vector<TSeqField>& fields = SeqFields(Start.Data);
+      combo_->Properties()->SetListSource(Source());
+      combo_->Properties()->SetKeyFieldNames(fields[kKeyField].Name);
+      combo_->Properties()->SetListFieldNames(fields[kNameField].Name);
+      combo_->SetEditValue(Variant(kKey));
+      ShowActive(form_);
+      Application->OnException = [this](TObject*, Exception* e) {
+        pending_.push_back("the message loop met " + std::string(e->ClassName()) + ": " + e->Message());
+      };
+      Pump();
+    }
+    ~TLookupSubject() override {
+      Application->OnException = nullptr;
+      form_->Free();
+    }
+
+    std::vector<std::string> Differences(const TSeqModel& Model) override {
+      std::vector<std::string> d = DataSetDifferences(Model);
+      // Held controls are told nothing; while the caller edits the list, what the combo
+      // box shows is the record as posted, which the model leaves to the data set.
+      if (!d.empty() || Model.Holds() > 0 || (Model.Active() && Model.State() != dsBrowse)) return d;
+      Counted("the combo box");
+      const AnsiString want = ShownName(Model), got = combo_->Text();
+      if (want != got)
+        d.push_back("the combo box's text for key " + std::to_string(kKey) + ": expected \"" + std::string(want) +
+                    "\", found \"" + std::string(got) + "\"");
+      return d;
+    }
+
+   private:
+    void Settle() override { Pump(); }
+
+    // The name of the first record of the list's order with the key; none on a closed list.
+    static AnsiString ShownName(const TSeqModel& Model) {
+      if (!Model.Active()) return AnsiString();
+      for (int i = 0; i < Model.Count(); ++i) {
+        const std::vector<Variant>& values = Model.Visible(i).Values;
+        if (SameSeqValue(values[kKeyField], Variant(kKey))) return VarToStr(values[kNameField]);
+      }
+      return AnsiString();
+    }
+
+    TForm* form_ = nullptr;
+    TcxLookupComboBox* combo_ = nullptr;
+  };
+
+  static std::unique_ptr<TSeqSubject> Make(const TSeqStart& Start) { return std::make_unique<TLookupSubject>(Start); }
+  static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(Make, Start, Steps); }
+};
+
+// Without the key, with it alone, among a few and among more than a page, in memory and
+// on a table.
+const TSeqStart kStarts[] = {{kInMemory, 0}, {kInMemory, 2}, {kInMemory, 3}, {kInMemory, 8}, {kOnDatabase, 3}};
+
+class LookupSeeds : public LookupSequences, public ::testing::WithParamInterface<TSeqStart> {};
+
+// Every seed meets a change of the list the combo box does not yet follow
+// (LookupSequences.DISABLED_TheComboBoxFollowsItsList) within its first steps; once it
+// does, seeds 1 to 4 in memory meet a record without a key shown for the key (below).
+TEST_P(LookupSeeds, DISABLED_StayWithTheModel) {
+  RunFixedSeqSeeds("LookupSequences", Make, GetParam(), {1, 2, 3, 4}, 400, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, LookupSeeds, ::testing::ValuesIn(kStarts));
+
+// Not yet so: once the combo box has looked its key up again (after a Refresh, a filter, an
+// ended edit or insert, a Locate), it keeps the name it showed when the list's record with
+// its key is renamed, deleted, given another key, filtered out or closed; and a list
+// opened again shows its name only after such a look-up.
+TEST_F(LookupSequences, DISABLED_TheComboBoxFollowsItsList) {
+  const std::vector<TSeqSteps> before = {
+      {}, {{kRefresh}}, {{kEdit}, {kCancel}}, {{kAppend}, {kCancel}}, {{kFilterOn}}, {{kLocate, kKeyField, 1, 0}},
+  };
+  const std::vector<TSeqSteps> changes = {
+      {{kRecNo, kKey}, {kEdit}, {kSetValue, kNameField, 4}, {kPost}},
+      {{kRecNo, kKey}, {kDelete}},
+      {{kRecNo, kKey}, {kEdit}, {kSetValue, kKeyField, 50}, {kPost}},
+      {{kFilterText, 4}, {kFilterOn}},
+      {{kClose}},
+      {{kClose}, {kOpen}},
+      {{kHold}, {kRecNo, kKey}, {kEdit}, {kSetValue, kNameField, 4}, {kPost}, {kRelease}},
+  };
+  for (TSeqData data : {kInMemory, kOnDatabase})
+    for (int records : {2, 3, 8})
+      for (const TSeqSteps& first : before)
+        for (const TSeqSteps& change : changes) {
+          TSeqSteps steps = first;
+          steps.insert(steps.end(), change.begin(), change.end());
+          SCOPED_TRACE((data == kInMemory ? "in memory, " : "on a table, ") + std::to_string(records) +
+                       " records: " + SeqStepsText(steps));
+          Replay({data, records}, steps);
+        }
+  // A record that comes with the key.
+  for (int records : {0, 1}) {
+    const TSeqSteps steps{{kAppend}, {kSetValue, kKeyField, kKey}, {kSetValue, kNameField, 3}, {kPost}};
+    SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+    Replay({kInMemory, records}, steps);
+  }
+}
+
+// Found once the combo box followed its list: it shows the name of a record without a key
+// (its id Null) for its key.
+TEST_F(LookupSequences, DISABLED_ARecordWithoutAKeyShowsNothingForTheKey) {
+  for (int records : {0, 1, 3})
+    for (const TSeqSteps& steps : std::vector<TSeqSteps>{{{kInsert}, {kSetValue, kNameField, 7}, {kFirst}},
+                                                         {{kAppend}, {kSetValue, kNameField, 2}, {kPost}},
+                                                         {{kInsert}, {kSetValue, kNameField, 1}, {kPost}}}) {
+      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+      Replay({kInMemory, records}, steps);
+    }
+}
+
+// scripts/sequences.sh runs it for as long as it is asked to.
+TEST_F(LookupSequences, DISABLED_LongRun) {
+  if (!RunLongSeqSeeds("LookupSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
+    GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
+}
+
+}  // namespace
+}  // namespace lookupsequences
