@@ -1,5 +1,6 @@
 #include "platform/excel/excel.h"
 
+#include "platform/core/giveup.h"
 #include "platform/core/sysutils.h"
 #include "platform/shell/shellapi.h"
 #include "platform/win/winuser.h"
@@ -179,6 +180,11 @@ void TExcelApplication::SetVisible(bool v) {
       static int64_t made = 0;
       file = dir + base + "-" + IntToStr(getpid()) + "-" + IntToStr(++made) + ".xls";
       b.SaveAs(file);
+      // A command given up opens nothing and leaves no workbook of its own.
+      if (WorkGivenUp()) {
+        DeleteFile(file);
+        throw EWorkGivenUp("The work was given up");
+      }
     }
     ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, 1);
   }
