@@ -69,8 +69,8 @@ class EndingTest : public MenuTest {
     for (int i = 0; i < kBook; ++i) names.push_back("张伟" + std::to_string(i));
     std::vector<TContact> many;
     for (const std::string& n : names) many.push_back({n.c_str(), "139"});
-    MakeDatabase(many, Plain ? std::vector<AnsiString>{"update book set py=null, fullpy=null"}
-                             : std::vector<AnsiString>{});
+    MakeDatabase(many,
+                 Plain ? std::vector<AnsiString>{"update book set py=null, fullpy=null"} : std::vector<AnsiString>{});
     TWorkbook book;
     TWorksheet& s = book.AddSheet("Sheet1");
     for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
@@ -190,7 +190,8 @@ TEST_F(EndingTest, APinyinConversionEndedAnywhereIsUndoneWhole) {
   for (const int at : Moments(looks.at("converting"))) {
     SCOPED_TRACE("at look " + std::to_string(at) + " of " + std::to_string(looks.at("converting")));
     ASSERT_NO_FATAL_FAILURE(Prepare(true));
-    Run(convert, [] { return "converting"; }, "converting", at);
+    Run(
+        convert, [] { return "converting"; }, "converting", at);
     ExpectEndedQuietly({SConfirmConvert});
     EXPECT_EQ(Count("py is null and fullpy is null"), kBook);
     EXPECT_FALSE(frm_main->qry->ControlsDisabled());
