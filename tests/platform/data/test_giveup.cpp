@@ -69,7 +69,8 @@ class GiveUpTest : public ::testing::Test {
     return looks;
   }
   // Work that looks, given up at its first, middle and last look; Check after each.
-  void EachMoment(const std::function<void()>& Work, const std::function<void()>& Check = [] {}) {
+  void EachMoment(
+      const std::function<void()>& Work, const std::function<void()>& Check = [] {}) {
     const int looks = Run(Work);
     ASSERT_FALSE(givenUp_);
     ASSERT_GT(looks, 2) << "the work never looked for its end";
@@ -133,8 +134,14 @@ TEST_F(GiveUpTest, AWorkbookWrittenIsGivenUpAtAnyLookAndLeavesTheFileAsItWas) {
     const char* What;
     std::function<void(const AnsiString&)> Write;
   } kinds[] = {
-      {"a table streamed", [&](const AnsiString& f) { WriteXlsFile(f, {{nullptr, "S", {"a", "b", "c"}, &rows}}); }},
-      {"a sheet held", [&](const AnsiString& f) { WriteXlsFile(f, {{&sheet, AnsiString(), {}, nullptr}}); }},
+      {"a table streamed",
+       [&](const AnsiString& f) {
+         WriteXlsFile(f, {{nullptr, "S", {"a", "b", "c"}, &rows}});
+       }},
+      {"a sheet held",
+       [&](const AnsiString& f) {
+         WriteXlsFile(f, {{&sheet, AnsiString(), {}, nullptr}});
+       }},
   };
   for (const auto& kind : kinds) {
     for (const bool there : {false, true}) {
@@ -170,8 +177,9 @@ TEST_F(GiveUpTest, AStatementIsGivenUpWithinItAndItsTransactionUndone) {
   auto* con = new TADOConnection(nullptr);
   con->SetConnectionString("Data Source=" + tmp_.File("g.db"));
   con->Open();
-  con->Execute("with recursive k(n) as (select 1 union all select n+1 from k where n<3000) "
-               "insert into t select n, 'x' || n from k");
+  con->Execute(
+      "with recursive k(n) as (select 1 union all select n+1 from k where n<3000) "
+      "insert into t select n, 'x' || n from k");
   auto count = [&] {
     auto* q = new TADOQuery(nullptr);
     q->SetConnection(con);
