@@ -75,6 +75,10 @@ void RemoveExportLeftovers(const AnsiString& Dir) {
 }
 
 void Tfrm_main::CopyGridToClipboard() {
+  // A new copy drops the text the clipboard held, ours since the copy began, before the
+  // new one is made: a grid's text of a million contacts stood beside the next one as it
+  // was made, and a second export held 70 MB more at its peak than the first.
+  Clipboard()->Clear();
   TDataSet* data = DBgrid->DataSource()->DataSet();
   data->DisableControls();
   auto resume = Finally([&] { data->EnableControls(); });
