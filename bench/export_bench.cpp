@@ -470,6 +470,27 @@ std::vector<double> RunChild(int contacts, std::vector<std::string> Args) {
                          {"TMPDIR=" + dir + "tmp", "PATH=" + dir + "bin:" + (path ? path : "/usr/bin:/bin")});
 }
 
+// The workbook the import reads: the whole table's export, made once; false when it could
+// not be written.
+bool MakeExportedWorkbook(int contacts) {
+  const std::string dir = BookDir(contacts);
+  if (std::filesystem::exists(dir + "exported.xls")) return true;
+  CopyBookFile(PristineBook(contacts), dir + "Callmere.mdb");
+  std::filesystem::remove(dir + "out.xls");
+  if (RunChild(contacts, {"--export", std::to_string(ecTable), std::to_string(contacts)}).size() != 6) return false;
+  std::filesystem::rename(dir + "out.xls", dir + "exported.xls");
+  return true;
+}
+
+// A round's start: the book as made, an empty temporary folder, no workbook written.
+void FreshRound(int contacts) {
+  const std::string dir = BookDir(contacts);
+  CopyBookFile(PristineBook(contacts), dir + "Callmere.mdb");
+  std::filesystem::remove_all(dir + "tmp");
+  std::filesystem::create_directories(dir + "tmp");
+  std::filesystem::remove(dir + "out.xls");
+}
+
 // One export (case, contacts), each round in a fresh process on the book as made, then
 // the reference in one of its own. Counters: the memory figures the largest of the rounds,
 // the times their medians.
@@ -482,21 +503,12 @@ void BM_Export(benchmark::State& state) {
   long started = 0, before = 0, held = 0, after = 0, refHeld = 0, readHeld = 0;
   std::vector<double> cpu, wall, refCpu, refWall, readCpu, readWall, refReadCpu, refReadWall;
   const size_t told = IsGrid(Case) ? 11 : 6, refTold = IsGrid(Case) ? 6 : 3;
-  // The workbook the import reads: the whole table's export, made once.
-  if (Case == ecImport && !std::filesystem::exists(dir + "exported.xls")) {
-    CopyBookFile(pristine, dir + "Callmere.mdb");
-    std::filesystem::remove(dir + "out.xls");
-    if (RunChild(contacts, {"--export", std::to_string(ecTable), std::to_string(contacts)}).size() != 6) {
-      state.SkipWithError("the workbook to import could not be written");
-      return;
-    }
-    std::filesystem::rename(dir + "out.xls", dir + "exported.xls");
+  if (Case == ecImport && !MakeExportedWorkbook(contacts)) {
+    state.SkipWithError("the workbook to import could not be written");
+    return;
   }
   for (auto _ : state) {
-    CopyBookFile(pristine, dir + "Callmere.mdb");
-    std::filesystem::remove_all(dir + "tmp");
-    std::filesystem::create_directories(dir + "tmp");
-    std::filesystem::remove(dir + "out.xls");
+    FreshRound(contacts);
     const std::vector<double> f = RunChild(contacts, {"--export", std::to_string(Case), std::to_string(contacts)});
     if (Case == ecImport) CopyBookFile(pristine, dir + "Callmere.mdb");
     const std::vector<double> r = RunChild(contacts, {"--reference", std::to_string(Case), std::to_string(contacts)});
@@ -656,24 +668,14 @@ int EndChild(TEndPhase Phase, const std::string& dir, int fd) {
 void BM_SessionEnd(benchmark::State& state) {
   const auto Phase = static_cast<TEndPhase>(state.range(0));
   const int contacts = static_cast<int>(state.range(1));
-  const std::string pristine = PristineBook(contacts);
-  const std::string dir = BookDir(contacts);
-  if (Phase <= epStoring && !std::filesystem::exists(dir + "exported.xls")) {
-    CopyBookFile(pristine, dir + "Callmere.mdb");
-    std::filesystem::remove(dir + "out.xls");
-    if (RunChild(contacts, {"--export", std::to_string(ecTable), std::to_string(contacts)}).size() != 6) {
-      state.SkipWithError("the workbook to import could not be written");
-      return;
-    }
-    std::filesystem::rename(dir + "out.xls", dir + "exported.xls");
+  if (Phase <= epStoring && !MakeExportedWorkbook(contacts)) {
+    state.SkipWithError("the workbook to import could not be written");
+    return;
   }
   double gap = 0, phaseGap = 0, endedIn = -1;
   std::vector<double> undone, closed;
   for (auto _ : state) {
-    CopyBookFile(pristine, dir + "Callmere.mdb");
-    std::filesystem::remove_all(dir + "tmp");
-    std::filesystem::create_directories(dir + "tmp");
-    std::filesystem::remove(dir + "out.xls");
+    FreshRound(contacts);
     const std::vector<double> f = RunChild(contacts, {"--end", std::to_string(Phase), std::to_string(contacts)});
     if (f.size() != 6) {
       state.SkipWithError("a fresh process did not come to its end");
