@@ -330,7 +330,9 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     in.reset();
     if (con1->InTransaction()) con1->RollbackTrans();
     SetCaption(caption);
-    qry->Open();
+    // An ending program shows the book no more: at a million contacts the grid's reopening
+    // after the undoing took seconds of the session's end.
+    if (!ProgramEnding()) qry->Open();
   });
   AnsiString n, done;
   size_t stored = 0, held = 0;

@@ -182,6 +182,7 @@ class TCompoundReader {
     }
     fat_.reserve(fatCount * (ss_ / 4));
     for (uint32_t fs : fatSectors) {
+      CheckWorkGivenUp();
       if (fs >= sectors_) Damaged();
       d_.Read(Offset(fs), sector.data(), ss_);
       for (size_t k = 0; k < ss_ / 4; ++k) fat_.push_back(Le32(sector, k * 4));
@@ -219,6 +220,7 @@ class TCompoundReader {
     const uint64_t wanted = (size + ss_ - 1) / ss_;
     uint32_t s = start;
     while (out.size() < wanted) {
+      if ((out.size() & 4095) == 0) CheckWorkGivenUp();
       if (s == EndOfChain || s >= sectors_ || s >= fat_.size() || out.size() >= sectors_) Damaged();
       out.push_back(s);
       s = fat_[s];
@@ -232,6 +234,7 @@ class TCompoundReader {
     uint32_t s = start;
     size_t steps = 0;
     while (s != EndOfChain && !(exact && out.size() >= size)) {
+      CheckWorkGivenUp();
       if (s >= sectors_ || s >= fat_.size() || ++steps > sectors_) Damaged();
       const size_t at = out.size();
       out.resize(at + ss_);

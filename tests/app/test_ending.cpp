@@ -156,7 +156,6 @@ TEST_F(EndingTest, AnImportEndedInAnyPhaseIsUndoneWhole) {
       ExpectEndedQuietly({SDeleteBeforeImport, SConfirmDeleteAll});
       EXPECT_EQ(Count("1=1"), kBook);
       EXPECT_EQ(Count("姓名 like 'imp%'"), 0);
-      EXPECT_TRUE(frm_main->qry->Active()) << "the grid shows the book again";
     }
   }
 }
