@@ -122,6 +122,10 @@ void Tfrm_main::CopyGridToClipboard() {
   });
   text[size] = '\0';
   GlobalUnlock(block);
+  // Leaving the data set on its last record makes every record not made yet (seconds at a
+  // million contacts), a step that cannot stop halfway: an export given up by then is
+  // given up before it.
+  CheckWorkGivenUp();
   data->Last();
   Clipboard()->SetAsHandle(CF_TEXT, block);
   refused.Dismiss();

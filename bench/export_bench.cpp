@@ -609,7 +609,7 @@ int EndChild(TEndPhase Phase, const std::string& dir, int fd) {
   SetMessageBoxHandler([](const AnsiString&, const AnsiString&, UINT) { return IDOK; });
   using TClock = std::chrono::steady_clock;
   const AnsiString caption = frm_main->Caption();
-  const std::string partial = dir + "out.xls.new.xls.partial";
+  const std::string partial = dir + "out.xls.partial";
   TClock::time_point last = TClock::now(), phaseFrom{}, ended{}, lastPartialLook{};
   TClock::duration gap{}, phaseGap{};
   double looks = 0, endedIn = -1;
