@@ -473,9 +473,11 @@ std::vector<double> RunChild(int contacts, std::vector<std::string> Args) {
 // The workbook the import reads: the whole table's export, made once; false when it could
 // not be written.
 bool MakeExportedWorkbook(int contacts) {
+  // The book made first: its making lays the folder out anew.
+  const std::string pristine = PristineBook(contacts);
   const std::string dir = BookDir(contacts);
   if (std::filesystem::exists(dir + "exported.xls")) return true;
-  CopyBookFile(PristineBook(contacts), dir + "Callmere.mdb");
+  CopyBookFile(pristine, dir + "Callmere.mdb");
   std::filesystem::remove(dir + "out.xls");
   if (RunChild(contacts, {"--export", std::to_string(ecTable), std::to_string(contacts)}).size() != 6) return false;
   std::filesystem::rename(dir + "out.xls", dir + "exported.xls");
@@ -668,6 +670,7 @@ int EndChild(TEndPhase Phase, const std::string& dir, int fd) {
 void BM_SessionEnd(benchmark::State& state) {
   const auto Phase = static_cast<TEndPhase>(state.range(0));
   const int contacts = static_cast<int>(state.range(1));
+  PristineBook(contacts);
   if (Phase <= epStoring && !MakeExportedWorkbook(contacts)) {
     state.SkipWithError("the workbook to import could not be written");
     return;
