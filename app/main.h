@@ -37,6 +37,10 @@ extern bool AutoFitColumns;
 // The name of the contact the edit dialog opens, or kNewContact.
 extern AnsiString EditTarget;
 extern Tfrm_main* frm_main;
+// Whether the program is ending (the session's end, a logout, the display gone): the long
+// commands (the import, the exports, the pinyin conversion) give their work up on it,
+// through a TGiveUpWhen for the length of the work, and undo it whole.
+bool ProgramEnding();
 
 // The value of EditTarget that opens a new, empty contact.
 extern const char* const kNewContact;  // "新建"

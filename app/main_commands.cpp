@@ -4,6 +4,7 @@
 #include "app/U_Edit.h"
 #include "app/U_Set.h"
 #include "app/main.h"
+#include "platform/core/giveup.h"
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
@@ -186,6 +187,8 @@ void Tfrm_main::N_HM1Click(TObject* Sender) {
   if (!ShellStartProgram((AppDir + kAnnouncer).c_str(), {v, h})) ShowMessage(SNoAnnouncer);
 }
 
+bool ProgramEnding() { return Application->Terminated(); }
+
 void Tfrm_main::N_ConvertClick(TObject*) {
   if (MessageBoxA(nullptr, SConfirmConvert, "提示", MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
   const AnsiString caption = Caption();
@@ -199,17 +202,19 @@ void Tfrm_main::N_ConvertClick(TObject*) {
   {
     // A failure in the middle keeps the rows converted so far and the window as it was;
     // that failure is the one reported, even if keeping the rows fails too. What cannot be
-    // kept is undone: the connection does not stay in a transaction that cannot end.
+    // kept is undone: the connection does not stay in a transaction that cannot end. The
+    // session's end undoes the conversion whole, which costs it no sync of the disk.
     auto restore = Finally([&] {
       if (!committed && con1->InTransaction()) {
         try {
-          con1->CommitTrans();
-          kept = true;
-        } catch (Exception&) {
-          try {
-            if (con1->InTransaction()) con1->RollbackTrans();
-          } catch (Exception&) {}
-        }
+          if (!ended) {
+            con1->CommitTrans();
+            kept = true;
+          }
+        } catch (Exception&) {}
+        try {
+          if (!kept && con1->InTransaction()) con1->RollbackTrans();
+        } catch (Exception&) {}
       }
       SetCaption(caption);
       qry->EnableControls();
@@ -217,6 +222,9 @@ void Tfrm_main::N_ConvertClick(TObject*) {
     // Told in the user's words, with what was kept: the database's own ("disk I/O
     // error.") was all a failure said.
     try {
+      // The session's end (a logout, the display gone) gives the conversion up between two
+      // contacts or within a piece's reading, and the restore above undoes it.
+      TGiveUpWhen giveUp(ProgramEnding);
       // A piece of the rows at a time, in the order of their ids (the table's own), each
       // piece a short query of its own: one query over the whole book held every row, and
       // each row's values again once posted, a million contacts' in hundreds of megabytes.
@@ -226,9 +234,7 @@ void Tfrm_main::N_ConvertClick(TObject*) {
                                        (after.empty() ? AnsiString() : " where id>" + after) + " order by id");
         more = q->RecordCount() == kConvertPiece;
         for (; !q->Eof(); q->Next()) {
-          // The session's end (a logout, the display gone) ends the conversion between two
-          // contacts: each is converted whole or not at all, and those converted are kept.
-          if ((ended = Application->Terminated())) break;
+          if ((ended = ProgramEnding())) break;
           const AnsiString name = q->FieldByName("姓名")->AsString();
           SetCaption(name);
           q->Edit();
@@ -242,9 +248,12 @@ void Tfrm_main::N_ConvertClick(TObject*) {
         }
         more = more && !ended;
       }
-      con1->CommitTrans();
-      committed = true;
+      if (!ended) {
+        con1->CommitTrans();
+        committed = true;
+      }
     } catch (Exception& e) {
+      ended = ProgramEnding();
       why = DiskErrorReason(e);
     }
   }

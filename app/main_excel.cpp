@@ -2,12 +2,15 @@
 // blank import template written by the database engine's Excel driver, and the import
 // of a filled template row by row.
 #include "app/main.h"
+#include "platform/core/giveup.h"
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook.h"
 #include "platform/excel/excel.h"
 #include "platform/vcl/clipbrd.h"
+
+#include <optional>
 
 const char* const SExported = "数据已成功导出!";
 const char* const SExportFailed = "导出出错!";
@@ -78,6 +81,10 @@ void RemoveExportLeftovers(const AnsiString& Dir) {
 void RemoveGridExports() { RemoveShownWorkbooks(kSheet); }
 
 void Tfrm_main::CopyGridToClipboard() {
+  // A new copy drops the text the clipboard held, ours since the copy began, before the
+  // new one is made: a grid's text of a million contacts stood beside the next one as it
+  // was made, and a second export held 70 MB more at its peak than the first.
+  Clipboard()->Clear();
   TDataSet* data = DBgrid->DataSource()->DataSet();
   data->DisableControls();
   auto resume = Finally([&] { data->EnableControls(); });
@@ -98,6 +105,7 @@ void Tfrm_main::CopyGridToClipboard() {
   });
   if (!strings || !data->CanReadRecords()) {
     for (int n = data->RecordCount(); n > 0; --n) {
+      CheckWorkGivenUp();
       AppendRecordLine(lines, shown.size(), [&](size_t k) { return shown[k]->AsString(); });
       data->Next();
     }
@@ -120,6 +128,10 @@ void Tfrm_main::CopyGridToClipboard() {
   });
   text[size] = '\0';
   GlobalUnlock(block);
+  // Leaving the data set on its last record makes every record not made yet (seconds at a
+  // million contacts), a step that cannot stop halfway: an export given up by then is
+  // given up before it.
+  CheckWorkGivenUp();
   data->Last();
   Clipboard()->SetAsHandle(CF_TEXT, block);
   refused.Dismiss();
@@ -138,11 +150,15 @@ void Tfrm_main::Excel1Click(TObject*) {
   excel->SetCaption(kSheet);
   excel->WorkBooksAdd(xlWBATWorksheet);
   excel->WorkBooks(1)->WorkSheets(1).SetName(kSheet);
-  CopyGridToClipboard();
-  excel->WorkBooks(1)->WorkSheets(kSheet).Paste();
-  LockWindowUpdate(nullptr);
+  // The session's end gives the export up while the text or the workbook is made: no
+  // workbook is left and no spreadsheet program opened.
   try {
+    TGiveUpWhen giveUp(ProgramEnding);
+    CopyGridToClipboard();
+    excel->WorkBooks(1)->WorkSheets(kSheet).Paste();
+    LockWindowUpdate(nullptr);
     excel->SetVisible(true);
+  } catch (EWorkGivenUp&) {
   } catch (EFolderNotPrivate& e) {
     ShowMessage(Format(SGridExportFolderShared, {e.Folder}));
   } catch (EStreamError& e) {
@@ -153,9 +169,11 @@ void Tfrm_main::Excel1Click(TObject*) {
 void Tfrm_main::Excel2Click(TObject*) {
   if (!SaveDialog->Execute()) return;
   try {
+    // Given up as the session ends: the file is as it was before.
+    TGiveUpWhen giveUp(ProgramEnding);
     WriteWorkbook(con1, SaveDialog->FileName(), kSheet);
   } catch (Exception&) {
-    ShowMessage(SExportFailed);
+    if (!ProgramEnding()) ShowMessage(SExportFailed);
     return;
   }
   ShowMessage(SExported);
@@ -306,8 +324,11 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
   AnsiString why;
   bool any = false;
   try {
+    TGiveUpWhen giveUp(ProgramEnding);
     in = std::make_unique<TImportReader>(File);
     why = in->Check(any);
+  } catch (EWorkGivenUp&) {
+    return;
   } catch (EWorkbookTooLarge& e) {
     why = Format(SImportTooLarge, {e.Message()});
   } catch (Exception& e) {
@@ -327,7 +348,9 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     in.reset();
     if (con1->InTransaction()) con1->RollbackTrans();
     SetCaption(caption);
-    qry->Open();
+    // An ending program shows the book no more: at a million contacts the grid's reopening
+    // after the undoing took seconds of the session's end.
+    if (!ProgramEnding()) qry->Open();
   });
   AnsiString n, done;
   size_t stored = 0, held = 0;
@@ -337,6 +360,11 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
   // rows before it stored. Deleting and importing stand or fall together.
   UnsyncedCommitReason(con1);
   con1->BeginTrans();
+  // The session's end (a logout, the display gone) gives the import up in any of its
+  // phases, the deletion before it, the file's reading and the rows' storing, within
+  // milliseconds, and the restore above undoes it whole: the book stays as it was, to be
+  // imported again. It ends before the restore, whose undoing is never given up.
+  std::optional<TGiveUpWhen> giveUp(std::in_place, ProgramEnding);
   try {
     if (DeleteFirst) {
       SetCaption("正在删除原有记录...");
@@ -348,10 +376,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     q->Open();
     SetCaption("开始导入...");
     in->ForEach([&](const std::vector<AnsiString>& values) {
-      // The session's end (a logout, the display gone) ends the import between two rows
-      // and undoes it whole, a deletion before it too: the book stays as it was, to be
-      // imported again.
-      if ((ended = Application->Terminated())) return false;
+      if ((ended = ProgramEnding())) return false;
       n = values[0];
       try {
         con1->Execute("savepoint importrow");
@@ -384,6 +409,8 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
       return true;
     });
     if (ended) return;
+    // Begun, the commit is waited for: a store that has begun is never cut short.
+    giveUp.reset();
     if (!refused) {
       done = "已成功导入 " + IntToStr(static_cast<int>(stored)) + " 条记录！\r\r请进行拼音转换以方便查询。";
       // A commit that fails leaves none of the import, nor the deletion before it: the
@@ -395,10 +422,14 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
         try {
           if (con1->InTransaction()) con1->RollbackTrans();
         } catch (Exception&) {}
-        tell(failure("", Format(SImportCommitFailed, {DiskErrorReason(e)}), SImportKeptAll));
+        if (!ProgramEnding()) tell(failure("", Format(SImportCommitFailed, {DiskErrorReason(e)}), SImportKeptAll));
         return;
       }
+      // Stored as the session ends: nobody is left to tell.
+      if (ProgramEnding()) return;
     }
+  } catch (EWorkGivenUp&) {
+    return;
   } catch (EWorkbookTooLarge& e) {
     tell(failure("", Format(SImportTooLarge, {e.Message()}), SImportKeptAll));
     return;
@@ -410,6 +441,9 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
     why = RowRefusal(e);
     refused = true;
   }
+  giveUp.reset();
+  // A failure as the session ends is undone whole and told to nobody.
+  if (ProgramEnding()) return;
   if (!refused) {
     // Stored, though the disk failed after: it was told as nothing imported.
     const AnsiString unsynced = UnsyncedCommitReason(con1);

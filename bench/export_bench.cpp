@@ -15,10 +15,12 @@
 #include "bench/xowner.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
+#include "platform/core/giveup.h"
 #include "platform/core/idlework.h"
 #include "platform/core/sysutils.h"
 #include "platform/host/x11_clipboard.h"
 #include "platform/vcl/forms.h"
+#include "platform/win/sessionend.h"
 #include "platform/win/winuser.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,10 +64,12 @@ std::string PristineBook(int contacts) {
 
 // What a round exports.
 enum TExportCase {
-  ecTable,   // the whole table, through the driver's statement
-  ecGrid,    // the grid as shown, every contact, through the command
-  ecImport,  // the whole table's workbook imported back, every contact deleted first
+  ecTable,      // the whole table, through the driver's statement
+  ecGrid,       // the grid as shown, every contact, through the command
+  ecImport,     // the whole table's workbook imported back, every contact deleted first
+  ecGridAgain,  // the grid's export a second time in the same process, the first's text on the clipboard
 };
+bool IsGrid(TExportCase Case) { return Case == ecGrid || Case == ecGridAgain; }
 
 const char* const kTableColumns =
     "姓名,号码1,号码2,号码3,号码4,号码5,号码6,号码7,号码8,Email,homepage,备注,单位,部门,职务,分组";
@@ -305,7 +310,7 @@ void ExportThroughSqlite(const std::string& Book, const std::string& File, const
 
 std::vector<std::string> Headings(TExportCase Case) {
   std::vector<std::string> out;
-  if (Case == ecGrid) {
+  if (IsGrid(Case)) {
     for (const char* c : kGridCaptions) out.push_back(AnsiToUtf8(c));
     return out;
   }
@@ -335,12 +340,14 @@ long ReadDesktopClipboard() {
 // processor and wall time meanwhile (ns), the most we held (kB), the bytes read and those
 // of our text as the desktop takes it.
 int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) {
-  if (!(Case == ecGrid ? StartDesktopBook(dir) : StartHeadlessBook(dir))) return 3;
+  if (!(IsGrid(Case) ? StartDesktopBook(dir) : StartHeadlessBook(dir))) return 3;
   frm_main->edt->SetText("");
   Application->ProcessMessages();
   while (frm_main->con1->TableCopy() && frm_main->con1->TableCopy()->ReadingApart(100)) RunAllIdleWork();
   RunAllIdleWork();
-  if (Case == ecGrid && frm_main->qry->RecordCount() != contacts) return 4;
+  if (IsGrid(Case) && frm_main->qry->RecordCount() != contacts) return 4;
+  // The first export, untimed: the second's figures are the round's.
+  if (Case == ecGridAgain) frm_main->Excel1Click(nullptr);
   AnsiString told;
   SetMessageBoxHandler([&](const AnsiString& Text, const AnsiString&, UINT) {
     told = Text;
@@ -352,7 +359,7 @@ int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) 
   if (Case == ecTable) {
     frm_main->con1->Execute(AnsiString("select ") + kTableColumns + " into [excel 8.0;database=" + dir +
                             "out.xls].[塔维智能电话本] from book");
-  } else if (Case == ecGrid) {
+  } else if (IsGrid(Case)) {
     frm_main->Excel1Click(nullptr);
   } else {
     frm_main->ImportFile(dir + "exported.xls", true);
@@ -361,7 +368,7 @@ int ExportChild(TExportCase Case, int contacts, const std::string& dir, int fd) 
   if (Case == ecImport && told.find(" " + IntToStr(contacts) + " ") == AnsiString::npos) return 6;
   figures.insert(figures.begin() + 2, static_cast<double>(HighWaterKB()));
   figures.insert(figures.begin() + 3, static_cast<double>(ResidentKB()));
-  if (Case == ecGrid) {
+  if (IsGrid(Case)) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const TStopwatch reading;
     const long bytes = ReadDesktopClipboard();
@@ -435,12 +442,12 @@ int ReferenceChild(TExportCase Case, const std::string& dir, int fd) {
     timer.Tell(figures);
   } else {
     const TStopwatch timer;
-    ExportThroughSqlite(dir + "Callmere.mdb", dir + "reference.xls", Case == ecGrid ? kGridColumns : kTableColumns,
+    ExportThroughSqlite(dir + "Callmere.mdb", dir + "reference.xls", IsGrid(Case) ? kGridColumns : kTableColumns,
                         Headings(Case));
     timer.Tell(figures);
   }
   figures.insert(figures.begin(), static_cast<double>(HighWaterKB()));
-  if (Case == ecGrid) {
+  if (IsGrid(Case)) {
     WriteDesktopLines(dir + "Callmere.mdb", dir + "lines.txt");
     const std::vector<double> read = ReadFromXclip(dir + "lines.txt");
     if (read.size() != 3) return 6;
@@ -463,33 +470,47 @@ std::vector<double> RunChild(int contacts, std::vector<std::string> Args) {
                          {"TMPDIR=" + dir + "tmp", "PATH=" + dir + "bin:" + (path ? path : "/usr/bin:/bin")});
 }
 
+// The workbook the import reads: the whole table's export, made once; false when it could
+// not be written.
+bool MakeExportedWorkbook(int contacts) {
+  // The book made first: its making lays the folder out anew.
+  const std::string pristine = PristineBook(contacts);
+  const std::string dir = BookDir(contacts);
+  if (std::filesystem::exists(dir + "exported.xls")) return true;
+  CopyBookFile(pristine, dir + "Callmere.mdb");
+  std::filesystem::remove(dir + "out.xls");
+  if (RunChild(contacts, {"--export", std::to_string(ecTable), std::to_string(contacts)}).size() != 6) return false;
+  std::filesystem::rename(dir + "out.xls", dir + "exported.xls");
+  return true;
+}
+
+// A round's start: the book as made, an empty temporary folder, no workbook written.
+void FreshRound(int contacts) {
+  const std::string dir = BookDir(contacts);
+  CopyBookFile(PristineBook(contacts), dir + "Callmere.mdb");
+  std::filesystem::remove_all(dir + "tmp");
+  std::filesystem::create_directories(dir + "tmp");
+  std::filesystem::remove(dir + "out.xls");
+}
+
 // One export (case, contacts), each round in a fresh process on the book as made, then
 // the reference in one of its own. Counters: the memory figures the largest of the rounds,
 // the times their medians.
 void BM_Export(benchmark::State& state) {
   const auto Case = static_cast<TExportCase>(state.range(0));
   const int contacts = static_cast<int>(state.range(1));
-  if (Case == ecGrid) UseBenchXServer();
+  if (IsGrid(Case)) UseBenchXServer();
   const std::string pristine = PristineBook(contacts);
   const std::string dir = BookDir(contacts);
   long started = 0, before = 0, held = 0, after = 0, refHeld = 0, readHeld = 0;
   std::vector<double> cpu, wall, refCpu, refWall, readCpu, readWall, refReadCpu, refReadWall;
-  const size_t told = Case == ecGrid ? 11 : 6, refTold = Case == ecGrid ? 6 : 3;
-  // The workbook the import reads: the whole table's export, made once.
-  if (Case == ecImport && !std::filesystem::exists(dir + "exported.xls")) {
-    CopyBookFile(pristine, dir + "Callmere.mdb");
-    std::filesystem::remove(dir + "out.xls");
-    if (RunChild(contacts, {"--export", std::to_string(ecTable), std::to_string(contacts)}).size() != 6) {
-      state.SkipWithError("the workbook to import could not be written");
-      return;
-    }
-    std::filesystem::rename(dir + "out.xls", dir + "exported.xls");
+  const size_t told = IsGrid(Case) ? 11 : 6, refTold = IsGrid(Case) ? 6 : 3;
+  if (Case == ecImport && !MakeExportedWorkbook(contacts)) {
+    state.SkipWithError("the workbook to import could not be written");
+    return;
   }
   for (auto _ : state) {
-    CopyBookFile(pristine, dir + "Callmere.mdb");
-    std::filesystem::remove_all(dir + "tmp");
-    std::filesystem::create_directories(dir + "tmp");
-    std::filesystem::remove(dir + "out.xls");
+    FreshRound(contacts);
     const std::vector<double> f = RunChild(contacts, {"--export", std::to_string(Case), std::to_string(contacts)});
     if (Case == ecImport) CopyBookFile(pristine, dir + "Callmere.mdb");
     const std::vector<double> r = RunChild(contacts, {"--reference", std::to_string(Case), std::to_string(contacts)});
@@ -497,7 +518,7 @@ void BM_Export(benchmark::State& state) {
       state.SkipWithError("a fresh process did not come to its end");
       return;
     }
-    if (Case == ecGrid) {
+    if (IsGrid(Case)) {
       if (f[9] != f[10]) {
         state.SkipWithError("the desktop did not read the clipboard whole");
         return;
@@ -525,7 +546,7 @@ void BM_Export(benchmark::State& state) {
   state.counters["after_mb"] = static_cast<double>(after) / 1024.0;
   state.counters["ref_hwm_mb"] = static_cast<double>(refHeld) / 1024.0;
   CountTimesBesideReference(state, cpu, wall, refCpu, refWall);
-  if (Case == ecGrid) {
+  if (IsGrid(Case)) {
     state.counters["read_hwm_mb"] = static_cast<double>(readHeld) / 1024.0;
     CountTimesBesideReference(state, readCpu, readWall, refReadCpu, refReadWall, "read_");
   }
@@ -537,13 +558,161 @@ BENCHMARK(BM_Export)
     ->Args({ecTable, 1000000})
     ->Args({ecGrid, 1000000})
     ->Args({ecImport, 1000000})
+    ->Args({ecGridAgain, 1000000})
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------
+// The session's end in a long command: each phase of the import, the conversion and the
+// exports looks for it at every piece of its work.
+
+// The phase the end comes in.
+enum TEndPhase {
+  epReading,     // the import's reading of the workbook
+  epDeleting,    // the import's deletion of every contact before it
+  epStoring,     // the import's rows stored
+  epConverting,  // the pinyin conversion
+  epGridText,    // the grid's export making its text
+  epGridBook,    // the grid's export writing its workbook
+  epMeasuring,   // the whole table's export measuring its rows
+  epWriting,     // the whole table's export writing them
+};
+
+// What a look finds the command doing, as the user sees it (the caption, the clipboard)
+// or the disk (the workbook being written).
+TEndPhase PhaseNow(TEndPhase Asked, const AnsiString& Caption, const std::string& Partial) {
+  switch (Asked) {
+    case epReading:
+    case epDeleting:
+    case epStoring: {
+      const AnsiString c = frm_main->Caption();
+      return c == Caption ? epReading : c == "正在删除原有记录..." ? epDeleting : epStoring;
+    }
+    case epGridText:
+    case epGridBook: return IsClipboardFormatAvailable(CF_TEXT) ? epGridBook : epGridText;
+    case epMeasuring:
+    case epWriting: return std::filesystem::exists(Partial) ? epWriting : epMeasuring;
+    default: return Asked;
+  }
+}
+
+// In a fresh process (--end PHASE CONTACTS DIR FD): the book of DIR started headless, the
+// command run, and the session's end asked at the first look 200 ms into the phase. Back on
+// FD: the longest time between two looks from the command's start to the end, and within the
+// phase (ns); the end to the command's return and to the book's close (ns); the phase the
+// end came in; the looks.
+int EndChild(TEndPhase Phase, const std::string& dir, int fd) {
+  if (!StartHeadlessBook(dir)) return 3;
+  frm_main->edt->SetText("");
+  Application->ProcessMessages();
+  while (frm_main->con1->TableCopy() && frm_main->con1->TableCopy()->ReadingApart(100)) RunAllIdleWork();
+  RunAllIdleWork();
+  SetMessageBoxHandler([](const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+  using TClock = std::chrono::steady_clock;
+  const AnsiString caption = frm_main->Caption();
+  const std::string partial = dir + "out.xls.partial";
+  TClock::time_point last = TClock::now(), phaseFrom{}, ended{}, lastPartialLook{};
+  TClock::duration gap{}, phaseGap{};
+  double looks = 0, endedIn = -1;
+  TEndPhase now = epReading;
+  SetGiveUpProbe([&] {
+    const TClock::time_point t = TClock::now();
+    ++looks;
+    if (ended != TClock::time_point{}) return;
+    // The disk is asked at most once a millisecond.
+    if (Phase < epMeasuring || t - lastPartialLook > std::chrono::milliseconds(1)) {
+      now = PhaseNow(Phase, caption, partial);
+      lastPartialLook = t;
+    }
+    gap = std::max(gap, t - last);
+    if (now == Phase) {
+      if (phaseFrom == TClock::time_point{}) phaseFrom = t;
+      else phaseGap = std::max(phaseGap, t - last);
+    }
+    last = t;
+    if (now >= Phase && phaseFrom != TClock::time_point{} && t - phaseFrom >= std::chrono::milliseconds(200)) {
+      endedIn = now;
+      ended = t;
+      RequestSessionEnd();
+    }
+  });
+  switch (Phase) {
+    case epReading:
+    case epDeleting:
+    case epStoring: frm_main->ImportFile(dir + "exported.xls", true); break;
+    case epConverting: frm_main->N_ConvertClick(nullptr); break;
+    case epGridText:
+    case epGridBook: frm_main->Excel1Click(nullptr); break;
+    default:
+      try {
+        // As the command's own (导出全部到Excel) without its save dialog.
+        TGiveUpWhen giveUp(ProgramEnding);
+        frm_main->con1->Execute(AnsiString("select ") + kTableColumns + " into [excel 8.0;database=" + dir +
+                                "out.xls].[塔维智能电话本] from book");
+      } catch (EWorkGivenUp&) {}
+  }
+  const TClock::time_point returned = TClock::now();
+  SetGiveUpProbe(nullptr);
+  if (ended == TClock::time_point{}) return 6;
+  StopHeadlessBook();
+  const TClock::time_point closed = TClock::now();
+  auto ns = [](TClock::duration d) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+  };
+  return TellFigures(fd, {ns(gap), ns(phaseGap), ns(returned - ended), ns(closed - ended), endedIn, looks}) ? 0 : 5;
+}
+
+// The session's end 200 ms into a phase, each round in a fresh process on the book as made.
+// Counters: the longest time between two looks for the end before it came (`gap_ms`) and
+// within the phase (`phase_gap_ms`), the worst of the rounds; the end to the command's
+// return (`undone_ms`) and to the book's close (`closed_ms`), their medians; `ended_in`.
+void BM_SessionEnd(benchmark::State& state) {
+  const auto Phase = static_cast<TEndPhase>(state.range(0));
+  const int contacts = static_cast<int>(state.range(1));
+  PristineBook(contacts);
+  if (Phase <= epStoring && !MakeExportedWorkbook(contacts)) {
+    state.SkipWithError("the workbook to import could not be written");
+    return;
+  }
+  double gap = 0, phaseGap = 0, endedIn = -1;
+  std::vector<double> undone, closed;
+  for (auto _ : state) {
+    FreshRound(contacts);
+    const std::vector<double> f = RunChild(contacts, {"--end", std::to_string(Phase), std::to_string(contacts)});
+    if (f.size() != 6) {
+      state.SkipWithError("a fresh process did not come to its end");
+      return;
+    }
+    gap = std::max(gap, f[0] / 1e6);
+    phaseGap = std::max(phaseGap, f[1] / 1e6);
+    undone.push_back(f[2] / 1e6);
+    closed.push_back(f[3] / 1e6);
+    endedIn = f[4];
+    state.SetIterationTime(f[3] / 1e9);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  };
+  state.counters["gap_ms"] = gap;
+  state.counters["phase_gap_ms"] = phaseGap;
+  state.counters["undone_ms"] = median(undone);
+  state.counters["closed_ms"] = median(closed);
+  state.counters["ended_in"] = endedIn;
+}
+BENCHMARK(BM_SessionEnd)
+    ->ArgNames({"phase", "contacts"})
+    ->ArgsProduct({benchmark::CreateDenseRange(epReading, epWriting, 1), {1000000}})
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--end")
+    return EndChild(static_cast<TEndPhase>(std::atoi(argv[2])), argv[4], std::atoi(argv[5]));
   if (argc == 6 && std::string(argv[1]) == "--export")
     return ExportChild(static_cast<TExportCase>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4], std::atoi(argv[5]));
   if (argc == 6 && std::string(argv[1]) == "--reference")

@@ -1,6 +1,7 @@
 #include "platform/data/adodb.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/giveup.h"
 #include "platform/core/idlework.h"
 #include "platform/core/owned.h"
 #include "platform/core/readahead.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr int BusyTimeoutMs = 5000;
 
 const char* const kWholeBookCache = "PRAGMA cache_size=-65536";
+constexpr int kStepsBetweenLooks = 4096;
 
 AnsiString FromUtf8(const char* p) { return p ? Utf8ToGbk(p, strlen(p)) : AnsiString(); }
 
@@ -674,6 +676,11 @@ void TADOConnection::Open() {
   ReadDatabaseAhead(db);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, BusyTimeoutMs);
+  // A statement of a command that may be given up (a million contacts deleted before an
+  // import, a whole table read into a workbook) asks between a few thousand of its steps,
+  // well under a millisecond apart; one given up is undone as a failed one is.
+  sqlite3_progress_handler(
+      db, kStepsBetweenLooks, [](void*) { return WorkGivenUp() ? 1 : 0; }, nullptr);
   RegisterPinyinCollation(db);
   // SQLite reads the header lazily: a file that is no database fails here, at once.
   if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -798,6 +805,8 @@ sqlite3_stmt* TADOConnection::KeptStatement(const std::string& Sql) {
 }
 
 void TADOConnection::RaiseError(const char* context) const {
+  // Nothing else interrupts a statement: the command it ran for was given up.
+  if (db_ && sqlite3_extended_errcode(db_) == SQLITE_INTERRUPT) throw EWorkGivenUp(FromUtf8(sqlite3_errmsg(db_)));
   if (db_ && sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_TRIGGER) {
     const char* text = sqlite3_errmsg(db_);
     for (const TSizeRefusal& r : sizeRefusals_)
@@ -983,6 +992,8 @@ int TADOConnection::WriteWorkbook(const std::string& selectSql, const AnsiString
     TStatementTable rows(s.st, *this);
     return static_cast<int>(TWorkbook::WriteTableToFile(file, sheetName, headings, rows));
   } catch (EADOError&) {
+    throw;
+  } catch (EWorkGivenUp&) {
     throw;
   } catch (Exception& e) {
     throw EADOError(e.Message());

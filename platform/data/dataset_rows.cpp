@@ -3,6 +3,8 @@
 // data sets is read in place, a column at a time, without making the records' values.
 #include "platform/data/db.h"
 
+#include "platform/core/giveup.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -98,9 +100,17 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   // Each shared row's bytes, then where its line's next text goes: the texts are read a
   // column at a time, the storage's own way, and put straight into their lines.
   std::vector<size_t> at(span, 0);
+  // A command that may be given up looks between a thousand texts or lines.
+  uint32_t steps = 0;
+  auto look = [&steps] {
+    if ((++steps & 1023) == 0) CheckWorkGivenUp();
+  };
   for (size_t k = 0; k < width && span; ++k)
     if (stored(Fields[k]))
-      column(k)->VisitTexts(rows, [&at](uint32_t Row, const char*, size_t Size) { at[Row] += Size; });
+      column(k)->VisitTexts(rows, [&at, &look](uint32_t Row, const char*, size_t Size) {
+        look();
+        at[Row] += Size;
+      });
   AnsiString converted;
   auto own = [&](const TDataRow& r, size_t k) -> std::string_view {
     if (!stored(Fields[k])) return {};
@@ -140,6 +150,7 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
     pos += lineEnd;
   };
   for (const TDataRow* r : order_) {
+    look();
     if (r->Shared < 0) {
       for (size_t k = 0; k < width; ++k) {
         const std::string_view t = own(*r, k);
@@ -153,6 +164,7 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
     endLine();
   }
   for (size_t i = 0; i < comeCount; ++i) {
+    look();
     sharedLine(toCome[i]);
     endLine();
   }
@@ -166,6 +178,7 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
       continue;
     }
     column(k)->VisitTexts(rows, [&](uint32_t Row, const char* Text, size_t Size) {
+      look();
       size_t& to = at[Row];
       if (to == kUnplaced) return;
       if (Size) std::memcpy(out + to, Text, Size);

@@ -4,6 +4,7 @@
 // trusted. The stream is read through a window over the file's sectors, so that a
 // workbook file read a row at a time (TWorkbookReader) is never held whole in memory.
 #include "platform/core/encoding.h"
+#include "platform/core/giveup.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook.h"
 #include "platform/data/workbook_io.h"
@@ -181,6 +182,7 @@ class TCompoundReader {
     }
     fat_.reserve(fatCount * (ss_ / 4));
     for (uint32_t fs : fatSectors) {
+      CheckWorkGivenUp();
       if (fs >= sectors_) Damaged();
       d_.Read(Offset(fs), sector.data(), ss_);
       for (size_t k = 0; k < ss_ / 4; ++k) fat_.push_back(Le32(sector, k * 4));
@@ -218,6 +220,7 @@ class TCompoundReader {
     const uint64_t wanted = (size + ss_ - 1) / ss_;
     uint32_t s = start;
     while (out.size() < wanted) {
+      if ((out.size() & 4095) == 0) CheckWorkGivenUp();
       if (s == EndOfChain || s >= sectors_ || s >= fat_.size() || out.size() >= sectors_) Damaged();
       out.push_back(s);
       s = fat_[s];
@@ -231,6 +234,7 @@ class TCompoundReader {
     uint32_t s = start;
     size_t steps = 0;
     while (s != EndOfChain && !(exact && out.size() >= size)) {
+      CheckWorkGivenUp();
       if (s >= sectors_ || s >= fat_.size() || ++steps > sectors_) Damaged();
       const size_t at = out.size();
       out.resize(at + ss_);
@@ -552,6 +556,7 @@ class TBiffReader {
     std::vector<int> xfFormats;
     std::vector<std::pair<int, bool>> customFormats;
     for (;;) {
+      CheckWorkGivenUp();
       if (!Next(at, r)) Damaged();
       switch (r.Type) {
         case rtEOF:
@@ -603,6 +608,7 @@ class TBiffReader {
           uint32_t unique = p.U32();
           sst_.reserve(std::min<size_t>(unique, s_.size() / 3));
           for (uint32_t i = 0; i < unique && !p.AtEnd(); ++i) {
+            CheckWorkGivenUp();
             size_t cch = p.U16();
             CheckLength(cch);
             sst_.push_back(UnicodeBody(p, cch));
@@ -666,6 +672,7 @@ class TBiffReader {
     if (!Next(at, r) || r.Type != rtBOF) Damaged();
     int nested = 0;
     for (;;) {
+      CheckWorkGivenUp();
       if (!Next(at, r)) Damaged();
       if (r.Type == rtBOF) {  // a chart embedded in the sheet
         ++nested;
@@ -823,6 +830,7 @@ void HandRows(const TWorksheet& sheet, const TWorkbookReader::TRowHandler& handl
   for (auto it = all.begin(); it != all.end();) {
     const int row = it->first.first;
     cells.clear();
+    CheckWorkGivenUp();
     for (; it != all.end() && it->first.first == row; ++it) {
       cells.resize(static_cast<size_t>(it->first.second));
       cells.back() = it->second;

@@ -5,6 +5,7 @@
 // and once to write its rows, each straight into the file's buffer. Short texts are
 // LABEL records in the sheets, so that no table of every text is held anywhere.
 #include "platform/core/encoding.h"
+#include "platform/core/giveup.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/workbook.h"
@@ -270,7 +271,10 @@ template <class FSheet, class FCell>
 int64_t Walk(const TSheetToWrite& part, FSheet&& Sheet, FCell&& Cell) {
   if (part.Sheet) {
     Sheet(0);
-    for (const auto& [pos, cell] : part.Sheet->Cells()) Cell(pos.first, pos.second, ValueOf(cell));
+    for (const auto& [pos, cell] : part.Sheet->Cells()) {
+      CheckWorkGivenUp();
+      Cell(pos.first, pos.second, ValueOf(cell));
+    }
     return 0;
   }
   auto headings = [&] {
@@ -285,6 +289,7 @@ int64_t Walk(const TSheetToWrite& part, FSheet&& Sheet, FCell&& Cell) {
   int64_t n = 0;
   const int perSheet = TableRowsPerSheet();
   while (part.Rows->NextRow(row)) {
+    CheckWorkGivenUp();
     if (n > 0 && n % perSheet == 0) {
       Sheet(static_cast<int>(n / perSheet));
       headings();

@@ -2,6 +2,8 @@
 // need is read: the sheet list, shared strings, number formats that make a number a
 // date, and each sheet's cells.
 #include "platform/core/encoding.h"
+#include "platform/core/giveup.h"
+#include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/utf8.h"
 #include "platform/data/workbook.h"
@@ -34,6 +36,8 @@ constexpr uint64_t MaxPartSize = 256u * 1024 * 1024;
 // half a megabyte held half a gigabyte of nothing and took seconds and gigabytes to read.
 constexpr uint64_t MaxPartRatio = 100;
 constexpr uint64_t RatioCheckedFrom = 16u * 1024 * 1024;
+// What a part's inflating makes between two looks for the work's end.
+constexpr uint64_t kInflateStep = 4u * 1024 * 1024;
 // The raw XML of a text of MaxCellTextLength characters is at most this long: a
 // character reference is at most 11 bytes and stands for at most two UTF-16 units.
 constexpr size_t MaxRawText = 11 * size_t(MaxCellTextLength);
@@ -105,14 +109,19 @@ class TZip {
       out.resize(e.Size + 1);
       z_stream z{};
       if (inflateInit2(&z, -MAX_WBITS) != Z_OK) Damaged(name_);
+      auto end = Finally([&z] { inflateEnd(&z); });
       z.next_in = const_cast<Byte*>(src);
       z.avail_in = static_cast<uInt>(e.CompSize);
-      z.next_out = reinterpret_cast<Bytef*>(out.data());
-      z.avail_out = static_cast<uInt>(out.size());
-      int rc = inflate(&z, Z_FINISH);
-      bool ok = rc == Z_STREAM_END && z.total_out == e.Size;
-      inflateEnd(&z);
-      if (!ok) Damaged(name_);
+      // A few megabytes at a time, a few milliseconds of work: a large sheet's part may
+      // be given up between two of them.
+      int rc = Z_OK;
+      while (rc == Z_OK) {
+        CheckWorkGivenUp();
+        z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
+        z.avail_out = static_cast<uInt>(std::min<uint64_t>(kInflateStep, out.size() - z.total_out));
+        rc = inflate(&z, Z_NO_FLUSH);
+      }
+      if (rc != Z_STREAM_END || z.total_out != e.Size) Damaged(name_);
       out.resize(e.Size);
     } else {
       Damaged(name_);
@@ -495,6 +504,7 @@ std::vector<AnsiString> ReadSharedStrings(const std::string& xml, const AnsiStri
   TXml x(xml, name);
   for (TXml::TToken t; (t = x.Next()) != TXml::xEof;)
     if (t == TXml::xStart && x.Name() == "si") {
+      CheckWorkGivenUp();
       strings.push_back(Utf8ToAnsi(ReadStringItem(x, name)));
       cost.AddSharedText(strings.back());
     }
@@ -557,6 +567,7 @@ void ReadSheet(const std::string& xml, TWorksheet& sheet, const TSheetContext& c
   for (TXml::TToken t; (t = x.Next()) != TXml::xEof;) {
     if (t == TXml::xEnd && x.Name() == "sheetData") inData = false;
     if (t != TXml::xStart) continue;
+    CheckWorkGivenUp();
     std::string n = x.Name();
     if (n == "sheetData") {
       inData = true;

@@ -1,5 +1,6 @@
 #include "platform/excel/excel.h"
 
+#include "platform/core/giveup.h"
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
@@ -207,6 +208,8 @@ void TExcelApplication::SetVisible(bool v) {
       auto unshown = OnFailure([&] { DeleteFile(file); });
       // The replacement keeps the mode of the file it replaces: the owner's alone.
       b.SaveAs(file);
+      // A command given up opens nothing and leaves no workbook of its own (unshown).
+      if (WorkGivenUp()) throw EWorkGivenUp("The work was given up");
       auto lock = std::make_unique<TFileLock>();
       lock->Take(file);
       ShownWorkbooks().push_back({file, std::move(lock)});

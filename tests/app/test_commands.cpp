@@ -317,9 +317,9 @@ TEST_F(CommandTest, PinyinForAllKeepsAPinyinLongerThanItsColumnCut) {
 }
 
 // A session's end (a logout, a signal, the display gone) in the conversion ends it between
-// two contacts, wherever it comes, within a piece or at a piece's edge: those converted are
-// kept whole, the others are untouched, nobody is told, and the window is as it was.
-// Before, the conversion went on to the end of the book while the session ended.
+// two contacts, wherever it comes, within a piece or at a piece's edge: it is undone whole,
+// nobody is told, and the window is as it was. Before, the conversion went on to the end
+// of the book while the session ended.
 TEST_F(CommandTest, ASessionsEndInPinyinForAllEndsItBetweenTwoContacts) {
   auto reset = Finally([] { ResetSessionEnd(); });
   const int contacts = 2 * kConvertPiece + 3;
@@ -344,8 +344,7 @@ TEST_F(CommandTest, ASessionsEndInPinyinForAllEndsItBetweenTwoContacts) {
     };
     Choose({frm_main->N_Convert});
     frm_main->WindowProc = window;
-    EXPECT_EQ(Count("py like 'ZW%' and fullpy like 'ZHANGWEI%'"), at);
-    EXPECT_EQ(Count("py is null and fullpy is null"), contacts - at);
+    EXPECT_EQ(Count("py is null and fullpy is null"), contacts);
     EXPECT_EQ(messages, std::vector<AnsiString>{SConfirmConvert});
     EXPECT_EQ(frm_main->Caption(), caption);
     EXPECT_FALSE(frm_main->qry->ControlsDisabled());

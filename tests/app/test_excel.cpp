@@ -6,6 +6,7 @@
 #include "failing_writes.h"
 #include "menu_fixture.h"
 
+#include "platform/core/giveup.h"
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/data/workbook.h"
@@ -395,6 +396,44 @@ TEST_F(ExcelTest, TheGridGoesToTheDesktopsSpreadsheetAsShownAndSorted) {
   CloseClipboard();
   EXPECT_EQ(messages, (TNames{AnsiString(SCannotOpenClipboard) + "."})) << "by the framework's handler";
   EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// A grid export made its text while the clipboard still held the text before it, a copied
+// contact's or an earlier export's: at a million contacts two exports' texts stood side by
+// side, 70 MB above the first export's peak. The old text is dropped before the new one is
+// made, whatever it was.
+TEST_F(ExcelTest, AGridExportDropsTheClipboardsTextBeforeMakingItsOwn) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1500; ++i) names.push_back("张伟" + std::to_string(i));
+  std::vector<TContact> many;
+  for (const std::string& n : names) many.push_back({n.c_str(), "139"});
+  MakeDatabase(many);
+  ASSERT_TRUE(StartBook());
+  const struct {
+    const char* What;
+    std::function<void()> Before;
+  } held[] = {
+      {"a contact copied", [] { Clipboard()->SetAsText("姓名:张伟1"); }},
+      {"an earlier export",
+       [&] {
+         Choose({frm_main->n_imp, frm_main->Excel1});
+       }},
+  };
+  for (const auto& h : held) {
+    SCOPED_TRACE(h.What);
+    h.Before();
+    ASSERT_TRUE(Clipboard()->HasFormat(CF_TEXT));
+    int looks = 0;
+    bool textHeld = true;
+    SetGiveUpProbe([&] {
+      if (++looks == 1) textHeld = Clipboard()->HasFormat(CF_TEXT);
+    });
+    Choose({frm_main->n_imp, frm_main->Excel1});
+    SetGiveUpProbe(nullptr);
+    ASSERT_GT(looks, 0) << "the text's making never looked";
+    EXPECT_FALSE(textHeld) << "the old text stood beside the new one as it was made";
+    EXPECT_EQ(Clipboard()->AsText().substr(0, 5), "姓名\t") << "the new text is on the clipboard";
+  }
 }
 
 // The workbooks go both ways with a spreadsheet program: it reads the whole table's

@@ -351,17 +351,9 @@ TEST_F(SessionEndXvfb, WhileTheEditDialogIsOpen) {
   EachEnd([&] { EditDialogOpen(); }, [&] { EXPECT_EQ(Count("姓名='unsaved'"), 0) << "the dialog saved"; });
 }
 
-// The conversion ends between two contacts: each converted whole or not at all, those
-// converted kept.
+// The conversion ends between two contacts and is undone whole.
 TEST_F(SessionEndXvfb, InThePinyinConversion) {
-  EachEnd([&] { Converting(); },
-          [&] {
-            const int converted = Count("姓名 like '张%' and py<>'x'");
-            EXPECT_GT(converted, 0);
-            EXPECT_LT(converted, kWalked) << "the conversion ran to its end: the session ended after it";
-            EXPECT_EQ(Count("姓名 like '张%' and ((py='x' and fullpy<>'x') or (py<>'x' and fullpy='x'))"), 0)
-                << "a contact half converted";
-          });
+  EachEnd([&] { Converting(); }, [&] { EXPECT_EQ(Count("py='x' and fullpy='x'"), kWalked) << "a conversion kept"; });
 }
 
 // The import ends between two rows and is undone whole, the deletion before it too.

@@ -1,0 +1,253 @@
+// A session's end (a logout, a signal, the display gone) in every phase of the long
+// commands: the import (the workbook's reading, the deletion before it, the rows' storing,
+// the commit), the grid's export (its text, its workbook), the whole table's export (its
+// measuring, its writing) and the pinyin conversion. Each is given up where the end comes,
+// at the next look of its work, undone whole and told to nobody. Before, the import's
+// reading and its deletion went on to their end (24 to 70 s at a million contacts) and the
+// session's end was heard only between two rows.
+#include "failing_writes.h"
+#include "menu_fixture.h"
+
+#include "platform/core/giveup.h"
+#include "platform/data/workbook.h"
+#include "platform/vcl/clipbrd.h"
+#include "platform/win/sessionend.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using TNames = std::vector<AnsiString>;
+
+// The book's contacts and the workbook's rows: enough that each phase looks several times,
+// few enough that every moment runs in a fraction of a second under the sanitizers.
+constexpr int kBook = 1500;
+constexpr int kRows = 1000;
+
+// The moments of a phase the end comes at: its first look, its middle one, its last.
+std::vector<int> Moments(int Looks) {
+  std::vector<int> at{1, (Looks + 1) / 2, Looks};
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  return at;
+}
+
+class EndingTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    // Where the grid's export writes its workbook, whichever folder it takes.
+    for (const char* v : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+      const char* was = std::getenv(v);
+      saved_.emplace_back(v, was ? std::optional<std::string>(was) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    SetGiveUpProbe(nullptr);
+    ResetSessionEnd();
+    for (const auto& [name, value] : saved_)
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    MenuTest::TearDown();
+  }
+
+  // A fresh process on a book of kBook contacts named 张N (their pinyin emptied when
+  // Plain), with in.xls of kRows contacts named impN beside it.
+  void Prepare(bool Plain = false) {
+    Restart();
+    ClearDir();
+    ResetSessionEnd();
+    // The desktop's opener, which the folder's clearing took.
+    fs::create_directories(HostPath(Dir() + "bin"));
+    WriteScript(Dir() + "bin/xdg-open", Dir() + "opened");
+    std::vector<std::string> names;
+    for (int i = 0; i < kBook; ++i) names.push_back("张伟" + std::to_string(i));
+    std::vector<TContact> many;
+    for (const std::string& n : names) many.push_back({n.c_str(), "139"});
+    MakeDatabase(many,
+                 Plain ? std::vector<AnsiString>{"update book set py=null, fullpy=null"} : std::vector<AnsiString>{});
+    TWorkbook book;
+    TWorksheet& s = book.AddSheet("Sheet1");
+    for (int k = 1; k <= 16; ++k) s.SetText(1, k, kExchangeColumns[k - 1]);
+    for (int r = 0; r < kRows; ++r) {
+      s.SetText(r + 2, 1, "imp" + IntToStr(r));
+      s.SetText(r + 2, 2, IntToStr(r));
+      s.SetText(r + 2, 12, "备注");
+    }
+    book.SaveToFile(Dir() + "in.xls");
+    const std::string run = HostPath(Dir()) + "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    setenv("TMPDIR", run.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    ASSERT_TRUE(StartBook());
+    caption_ = frm_main->Caption();
+  }
+
+  // Runs Command with the session's end asked at the At-th look of the phase that Phase
+  // names as each look comes (At 0: never). Answers the looks of each phase; Lingered is
+  // how many came after the end was asked.
+  std::map<std::string, int> Run(const std::function<void()>& Command, const std::function<std::string()>& Phase,
+                                 const std::string& EndIn = "", int At = 0) {
+    std::map<std::string, int> looks;
+    lingered_ = 0;
+    bool asked = false;
+    SetGiveUpProbe([&] {
+      if (asked) ++lingered_;
+      const std::string phase = Phase();
+      if (++looks[phase] == At && phase == EndIn) {
+        RequestSessionEnd();
+        asked = true;
+      }
+    });
+    Command();
+    SetGiveUpProbe(nullptr);
+    return looks;
+  }
+  // Where the main window's caption says the import is.
+  std::string ImportPhase() const {
+    const AnsiString c = frm_main->Caption();
+    return c == caption_ ? "reading" : c == "正在删除原有记录..." ? "deleting" : "storing";
+  }
+  void Import() {
+    answers = {IDYES, IDYES};
+    Choose({frm_main->n_imp, frm_main->Excel3}, {[&] { AnswerFileDialog(Dir() + "in.xls"); }});
+  }
+
+  // The command left nothing behind: asked nothing more, the book's connection outside
+  // a transaction, the window as it was, and the program ending.
+  void ExpectEndedQuietly(const TNames& Asked) {
+    EXPECT_EQ(messages, Asked);
+    EXPECT_EQ(lingered_, 0) << "the work went on looking after the end";
+    EXPECT_FALSE(frm_main->con1->InTransaction());
+    EXPECT_EQ(frm_main->Caption(), caption_);
+    EXPECT_TRUE(Application->Terminated());
+  }
+  // Every workbook written under the run folder (the grid's export's).
+  std::vector<std::string> Workbooks() {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(HostPath(Dir()) + "run"))
+      if (e.is_regular_file()) found.push_back(e.path().string());
+    return found;
+  }
+
+  AnsiString caption_;
+  int lingered_ = 0;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The import deleting every contact first, ended in each phase at its first, middle and
+// last look: the book holds what it held, no imported row and no deletion.
+TEST_F(EndingTest, AnImportEndedInAnyPhaseIsUndoneWhole) {
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  const auto looks = Run([&] { Import(); }, [&] { return ImportPhase(); });
+  ASSERT_EQ(Count("姓名 like 'imp%'"), kRows) << "the import runs whole without an end";
+  for (const char* phase : {"reading", "deleting", "storing"}) {
+    ASSERT_GT(looks.count(phase), 0u) << phase << " never looked for the end";
+    for (const int at : Moments(looks.at(phase))) {
+      SCOPED_TRACE(std::string(phase) + " at look " + std::to_string(at) + " of " + std::to_string(looks.at(phase)));
+      ASSERT_NO_FATAL_FAILURE(Prepare());
+      Run([&] { Import(); }, [&] { return ImportPhase(); }, phase, at);
+      ExpectEndedQuietly({SDeleteBeforeImport, SConfirmDeleteAll});
+      EXPECT_EQ(Count("1=1"), kBook);
+      EXPECT_EQ(Count("姓名 like 'imp%'"), 0);
+    }
+  }
+}
+
+// The end as the commit writes the book: a store that has begun is finished, the import
+// kept whole, and nobody is told.
+TEST_F(EndingTest, AnImportEndedInItsCommitIsKeptWhole) {
+  for (const bool deleteFirst : {true, false}) {
+    SCOPED_TRACE(deleteFirst ? "deleting first" : "adding");
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    WatchDatabaseWrites("Callmere.mdb", [](int Nth) {
+      if (Nth == 1) RequestSessionEnd();
+    });
+    frm_main->ImportFile(Dir() + "in.xls", deleteFirst);
+    WatchDatabaseWrites("", nullptr);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(frm_main->con1->InTransaction());
+    EXPECT_EQ(Count("姓名 like 'imp%'"), kRows);
+    EXPECT_EQ(Count("1=1"), kRows + (deleteFirst ? 0 : kBook));
+  }
+}
+
+// The pinyin conversion ended at its first, middle and last look: undone whole.
+TEST_F(EndingTest, APinyinConversionEndedAnywhereIsUndoneWhole) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
+  auto convert = [&] { Choose({frm_main->N_Convert}); };
+  const auto looks = Run(convert, [] { return "converting"; });
+  ASSERT_EQ(Count("py is null"), 0) << "the conversion runs whole without an end";
+  ASSERT_GT(looks.count("converting"), 0u);
+  for (const int at : Moments(looks.at("converting"))) {
+    SCOPED_TRACE("at look " + std::to_string(at) + " of " + std::to_string(looks.at("converting")));
+    ASSERT_NO_FATAL_FAILURE(Prepare(true));
+    Run(
+        convert, [] { return "converting"; }, "converting", at);
+    ExpectEndedQuietly({SConfirmConvert});
+    EXPECT_EQ(Count("py is null and fullpy is null"), kBook);
+    EXPECT_FALSE(frm_main->qry->ControlsDisabled());
+  }
+}
+
+// The grid's export ended while its text is made or while its workbook is written: no
+// workbook is left and no spreadsheet program opened.
+TEST_F(EndingTest, AGridExportEndedInAnyPhaseLeavesNoWorkbook) {
+  auto phase = [] { return IsClipboardFormatAvailable(CF_TEXT) ? "workbook" : "text"; };
+  auto exportGrid = [&] { Choose({frm_main->n_imp, frm_main->Excel1}); };
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  const auto looks = Run(exportGrid, phase);
+  ASSERT_EQ(Opened().size(), 1u) << "the export runs whole without an end";
+  for (const char* p : {"text", "workbook"}) {
+    ASSERT_GT(looks.count(p), 0u) << p << " never looked for the end";
+    for (const int at : Moments(looks.at(p))) {
+      SCOPED_TRACE(std::string(p) + " at look " + std::to_string(at) + " of " + std::to_string(looks.at(p)));
+      ASSERT_NO_FATAL_FAILURE(Prepare());
+      Run(exportGrid, phase, p, at);
+      ExpectEndedQuietly({});
+      EXPECT_EQ(Workbooks(), std::vector<std::string>{});
+      EXPECT_FALSE(fs::exists(HostPath(Dir() + "opened")));
+    }
+  }
+}
+
+// The whole table's export ended while it measures the rows or writes them, over no file
+// and over a workbook already there: the file is as it was, with nothing beside it.
+TEST_F(EndingTest, AWholeTableExportEndedInAnyPhaseLeavesTheFileAsItWas) {
+  const AnsiString out = "out.xls";
+  auto phase = [&] { return fs::exists(HostPath(Dir() + out + ".new.xls.partial")) ? "writing" : "measuring"; };
+  auto exportAll = [&] { Choose({frm_main->n_imp, frm_main->Excel2}, {[&] { AnswerFileDialog(Dir() + out); }}); };
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  const auto looks = Run(exportAll, phase);
+  ASSERT_EQ(messages, TNames{SExported}) << "the export runs whole without an end";
+  for (const bool there : {false, true}) {
+    for (const char* p : {"measuring", "writing"}) {
+      ASSERT_GT(looks.count(p), 0u) << p << " never looked for the end";
+      for (const int at : Moments(looks.at(p))) {
+        SCOPED_TRACE(std::string(there ? "over a workbook, " : "") + p + " at look " + std::to_string(at) + " of " +
+                     std::to_string(looks.at(p)));
+        ASSERT_NO_FATAL_FAILURE(Prepare());
+        if (there) WriteBytes(Dir() + out, {'k', 'e', 'p', 't'});
+        Run(exportAll, phase, p, at);
+        ExpectEndedQuietly({});
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(HostPath(Dir())))
+          if (e.path().filename().string().rfind("out.xls", 0) == 0) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, there ? std::vector<std::string>{"out.xls"} : std::vector<std::string>{});
+        if (there) {
+          EXPECT_EQ(Bytes(Dir() + out), (std::vector<char>{'k', 'e', 'p', 't'}));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace apptest
