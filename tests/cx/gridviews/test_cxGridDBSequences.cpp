@@ -61,14 +61,8 @@ class ViewSequences : public TTableViewTest {
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
       if (Step.Op == kHold && Model.Holds() == 0) {
         heldVersion_ = DataSet()->StoreVersion();
-        heldInsert_ = Model.State() == dsInsert;
         closedAtHold_ = !Model.Active();
-        insertEndedHeld_ = false;
       }
-      if (Model.Holds() > 0 && heldInsert_ &&
-          (Step.Op == kCancel || Step.Op == kPost || Step.Op == kAppend || Step.Op == kInsert || Step.Op == kDelete ||
-           Step.Op == kClose))
-        insertEndedHeld_ = true;
       const bool lastRelease = Step.Op == kRelease && Model.Holds() == 1;
       TSeqDataSetSubject::Perform(Step, Model);
       // The view, closed when the caller began to hold the controls, hears of the opening
@@ -84,13 +78,9 @@ class ViewSequences : public TTableViewTest {
       // Records changed while the controls were held, and an edit or insert the caller
       // opened then: reading them again would end it, so the view reads them once it ends
       // and meanwhile shows them as they were.
-      // So too a new record it copied that the caller ended while the controls were held:
-      // only a reading drops the copy.
       if (Model.State() != dsEdit && Model.State() != dsInsert) editOverHeldChange_ = false;
-      else if (heldVersion_ != 0 && (DataSet()->StoreVersion() != heldVersion_ || insertEndedHeld_))
-        editOverHeldChange_ = true;
+      else if (heldVersion_ != 0 && DataSet()->StoreVersion() != heldVersion_) editOverHeldChange_ = true;
       heldVersion_ = 0;
-      insertEndedHeld_ = false;
       if (editOverHeldChange_) return d;
       const std::vector<std::vector<Variant>> shown = Model.Shown();
       const std::vector<std::vector<Variant>> rows = Records();
@@ -199,7 +189,7 @@ class ViewSequences : public TTableViewTest {
     }
 
     uint64_t heldVersion_ = 0;  // the records' version when the caller began to hold the controls
-    bool heldInsert_ = false, insertEndedHeld_ = false, closedAtHold_ = false;
+    bool closedAtHold_ = false;
     bool editOverHeldChange_ = false;
     TComponent* owner_ = nullptr;
     TDBTableView* view_ = nullptr;
@@ -351,6 +341,52 @@ TEST_F(ViewSequences, AnInsertOpenedWhileHeldAfterAnEditEndedShowsWhereItGoes) {
 
 TEST_F(ViewSequences, Seed30599) {
   Replay({kOnDatabase, 12}, {{kInsert}, {kPost}, {kRefresh}, {kEdit}, {kHold}, {kFirst}, {kInsert}, {kRelease}});
+}
+
+// Before: the view kept its copy of a new record the data set gave up while the controls
+// were held, and put the caller's later edit on the record beside it: ids `- 2 2 3 ...`.
+TEST_F(ViewSequences, ANewRecordGivenUpWhileHeldLeavesNoRowBesideTheNextEdit) {
+  for (int records : {1, 2, 3, 12})
+    for (TSeqOp opened : {kInsert, kAppend})
+      for (const TSeqSteps& held : std::vector<TSeqSteps>{{{kNext}, {kEdit}},
+                                                          {{kPrior}, {kEdit}},
+                                                          {{kFirst}, {kEdit}},
+                                                          {{kCancel}, {kEdit}},
+                                                          {{kCancel}, {kLast}, {kEdit}},
+                                                          {{kCancel}, {kInsert}},
+                                                          {{kCancel}, {kNext}, {kAppend}}})
+        for (int holds : {1, 2}) {
+          TSeqSteps all{{kRecNo, records}, {opened}};
+          all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kHold});
+          all.insert(all.end(), held.begin(), held.end());
+          all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kRelease});
+          all.insert(all.end(), {{kSetValue, 1, 3}, {kPost}});
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+          Replay({kInMemory, records}, all);
+        }
+}
+
+// Before: the values an edit had copied into the view stayed on its record after the
+// caller cancelled it while the controls were held and opened a new record: the view showed
+// the dropped value beside the open insert.
+TEST_F(ViewSequences, ValuesACancelledEditHeldNoLongerShowBesideTheNextNewRecord) {
+  // Text, integer and smallint fields, each with a value no record starts with.
+  const std::vector<TSeqStep> values{{kSetValue, 1, 1}, {kSetValue, 2, 6}, {kSetValue, 3, 1}};
+  for (int records : {1, 3, 12})
+    for (const TSeqStep& value : values)
+      for (TSeqOp opened : {kInsert, kAppend, kEdit})
+        for (TSeqOp ended : {kCancel, kPrior})
+          for (int holds : {1, 2}) {
+            TSeqSteps all{{kRecNo, (records + 1) / 2}, {kEdit}, value};
+            all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kHold});
+            // A move posts the edit: the store changes, and the view reads the records
+            // once the caller's next edit is over.
+            all.insert(all.end(), {{ended == kPrior ? kCancel : ended}, {opened}});
+            all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kRelease});
+            all.insert(all.end(), {{kSetValue, 0, 90}, {kPost}});
+            SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+            Replay({kInMemory, records}, all);
+          }
 }
 
 // scripts/sequences.sh runs it for as long as it is asked to.
