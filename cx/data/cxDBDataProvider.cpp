@@ -506,7 +506,8 @@ void TcxDBDataProvider::First() {
   auto done = Finally([this] { inFirst_ = false; });
   TcxDBDataController* c = DBDataController();
   if (!c->IsDetailMode() || IsGridMode()) {
-    ds->First();
+    // A closed data set has no records to go to, as a loaded controller has none.
+    if (ds->Active()) ds->First();
     return;
   }
   const Variant& values = c->MasterDetailKeyValues();
@@ -520,19 +521,19 @@ void TcxDBDataProvider::First() {
 }
 
 void TcxDBDataProvider::Prev() {
-  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Prior(); });
+  if (TDataSet* ds = CheckedDataSet()) AsWork([ds] { ds->Prior(); });
 }
 
 void TcxDBDataProvider::Next() {
-  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Next(); });
+  if (TDataSet* ds = CheckedDataSet()) AsWork([ds] { ds->Next(); });
 }
 
 void TcxDBDataProvider::Last() {
-  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Last(); });
+  if (TDataSet* ds = CheckedDataSet()) AsWork([ds] { ds->Last(); });
 }
 
 void TcxDBDataProvider::MoveBy(int ADistance) {
-  if (TDataSet* ds = DataSet()) AsWork([ds, ADistance] { ds->MoveBy(ADistance); });
+  if (TDataSet* ds = CheckedDataSet()) AsWork([ds, ADistance] { ds->MoveBy(ADistance); });
 }
 
 void TcxDBDataProvider::Scroll(int ADistance) {
@@ -1293,17 +1294,21 @@ void TcxDBDataProvider::LinkDataSetChanged() {
     // The edit that held the reload back has ended.
     LayoutChanged(dlcLayout | dlcStructure);
   } else if (IsGridMode()) {
-    bool was = inGridModeBufferUpdate_;
-    inGridModeBufferUpdate_ = true;
-    auto done = Finally([this, was] { inGridModeBufferUpdate_ = was; });
-    c->BeginUpdate();
-    auto end = Finally([c] { c->EndUpdate(); });
-    UpdateGridModeBuffer();
-    c->DataChanged(dcTotal, -1, -1);
-    if (auto* selection = dynamic_cast<TcxDBDataSelection*>(c->DataControllerInfo()->Selection()))
-      selection->CheckAfterRefresh();
-    c->CheckBookmark(-1);
-    c->SyncFocusedRow();
+    {
+      bool was = inGridModeBufferUpdate_;
+      inGridModeBufferUpdate_ = true;
+      auto done = Finally([this, was] { inGridModeBufferUpdate_ = was; });
+      c->BeginUpdate();
+      auto end = Finally([c] { c->EndUpdate(); });
+      UpdateGridModeBuffer();
+      c->DataChanged(dcTotal, -1, -1);
+      if (auto* selection = dynamic_cast<TcxDBDataSelection*>(c->DataControllerInfo()->Selection()))
+        selection->CheckAfterRefresh();
+      c->CheckBookmark(-1);
+      c->SyncFocusedRow();
+    }
+    // Taken once the rows stand for the new window: an appended record's row, past the
+    // ones there were, could not be focused before.
     if (ds->State() == dsInsert) CopyInsertedRecord();
   } else if (!IsEditState(ds->State())) {
     if (SmartRefreshing()) {
