@@ -219,8 +219,7 @@ TEST_F(CallerSteps, TheCallersEditIsEndedOnlyByTheCaller) {
                     Pump();
                     EXPECT_EQ(ds->State(), left) << "the data set as the caller left it";
                   }
-                  // In grid mode the view focuses no row for a caller's insert, held or not.
-                  if (open && valueSet && !(gridMode && kind != kEdit)) {
+                  if (open && valueSet) {
                     EXPECT_EQ(FocusedText(1), AnsiString("新")) << "the view shows the open edit";
                   }
                   if (end == kPostAfter || end == kCancelAfter) endEdit(end == kPostAfter, true);
