@@ -350,36 +350,22 @@ TEST_F(LookupComboBox, TheShownTextFollowsTheList) {
     std::function<void(TDataSet*)> change;  // on the list, as a caller's code makes it
     const char* text;                       // the text shown after it
   };
-  const auto renameTo = [](const char* AName) {
-    return [AName](TDataSet* ds) {
-      ASSERT_TRUE(ds->Locate("ID", Variant(2), {}));
+  // The list's record AId renamed ANewName by a caller's edit, posted or cancelled.
+  const auto rename = [](int AId, const char* ANewName, bool APost) {
+    return [=](TDataSet* ds) {
+      ASSERT_TRUE(ds->Locate("ID", Variant(AId), {}));
       ds->Edit();
       ASSERT_EQ(ds->State(), dsEdit) << "the caller's edit stays open";
-      ds->FieldByName("Name")->SetAsString(AName);
-      ds->Post();
+      ds->FieldByName("Name")->SetAsString(ANewName);
+      if (APost) ds->Post();
+      else ds->Cancel();
     };
   };
   const Case cases[] = {
-      {"renamed and posted", 2, renameTo("zz"), "zz"},
-      {"renamed to empty", 2, renameTo(""), ""},
-      {"renamed, cancelled", 2,
-       [](TDataSet* ds) {
-         ASSERT_TRUE(ds->Locate("ID", Variant(2), {}));
-         ds->Edit();
-         ASSERT_EQ(ds->State(), dsEdit) << "the caller's edit stays open";
-         ds->FieldByName("Name")->SetAsString("zz");
-         ds->Cancel();
-       },
-       "李四"},
-      {"another row renamed", 2,
-       [](TDataSet* ds) {
-         ds->First();
-         ds->Edit();
-         ASSERT_EQ(ds->State(), dsEdit) << "the caller's edit stays open";
-         ds->FieldByName("Name")->SetAsString("zz");
-         ds->Post();
-       },
-       "李四"},
+      {"renamed and posted", 2, rename(2, "zz", true), "zz"},
+      {"renamed to empty", 2, rename(2, "", true), ""},
+      {"renamed, cancelled", 2, rename(2, "zz", false), "李四"},
+      {"another row renamed", 2, rename(1, "zz", true), "李四"},
       {"deleted", 2,
        [](TDataSet* ds) {
          ASSERT_TRUE(ds->Locate("ID", Variant(2), {}));
@@ -428,7 +414,7 @@ TEST_F(LookupComboBox, TheShownTextFollowsTheList) {
     for (bool focused : {false, true})
       for (const Case& c : cases) {
         // In grid mode the texts are read by locates in the list, which leave its cursor on
-        // the shown key's record, as the design has it: a caller's First is not kept there.
+        // the shown key's record, as the design has it: a caller's move is not kept there.
         if (gridMode && std::string(c.name) == "another row renamed") continue;
         SCOPED_TRACE(std::string(c.name) + (gridMode ? ", grid mode" : "") + (focused ? ", focused" : ""));
         TearDown();
