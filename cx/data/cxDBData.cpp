@@ -1238,6 +1238,11 @@ TBookmarkStr TcxDBDataController::GetSelectionAnchorBookmark() {
 
 void TcxDBDataController::RecordLoaded(int ARecordIndex) { DBProvider()->CheckLoadedRecord(ARecordIndex); }
 
+void TcxDBDataController::ResetInternalRecords(TObject* Sender) {
+  if (TcxDBDataProvider* p = DBProvider()) p->ForgetCopies(false);
+  TcxCustomDataController::ResetInternalRecords(Sender);
+}
+
 // ---------------------------------------------------------------------------------
 // The unit
 

@@ -296,6 +296,15 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // The data set's insert is the controller's already.
   bool InsertTaken();
   void BeginDataSetEdit();
+  // The values of ARecord as read are kept before an edit's copy overwrites them.
+  void KeepReadValues(int ARecord);
+  // The rows and values copied from the data set's edits since the records were read
+  // are put back, when the data set holds no other records than those read and stands in
+  // an edit: the controller then takes that edit afresh.
+  void UndoCopies();
+  // Forgets the copies; AKept false when the internal records that held the values are
+  // gone already.
+  void ForgetCopies(bool AKept = true);
   void FocusPendingRows();
   void ReleaseScrolls();
 
@@ -335,6 +344,14 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // or values of an edit, which it may since have cancelled.
   bool insertCopied_ = false;
   bool editCopied_ = false;
+  // Those copies since the records were read, in the order made, to be put back when the
+  // controls come back over an edit of the data set (which a reading would end): a new
+  // record's row (Saved 0), or a record's values as read, kept in the internal record Saved.
+  struct TCopy {
+    int Record;
+    int Saved;
+  };
+  std::vector<TCopy> copies_;
   // The records changed under an open edit: they are read again once it ends.
   bool reloadOwed_ = false;
   bool focusPending_ = false;
@@ -662,6 +679,7 @@ class TcxDBDataController : public TcxCustomDataController {
   void SyncMasterPos() override;
   AnsiString DoGetFilterItemCaption(TObject* AItem) override;
   void RecordLoaded(int ARecordIndex) override;
+  void ResetInternalRecords(TObject* Sender) override;
 
   // Added virtual operations
   virtual void DataSetCurrentChanged(bool /*AIsCurrent*/) {}

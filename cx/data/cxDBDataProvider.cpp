@@ -187,6 +187,9 @@ void TcxDBDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
   }
   provider_->BeginWork();
   auto work = Finally([this] { provider_->EndWork(); });
+  // Controls back: before the data set's state is told, the controller's copies of an edit
+  // it may have ended meanwhile go.
+  if (Event == deDisabledStateChange && Info != 0 && layoutChanged_) provider_->UndoCopies();
   TDataLink::DataEvent(Event, Info);
   // Controls disabled: by the time they come back anything may have changed, the
   // fields too.
@@ -503,7 +506,8 @@ void TcxDBDataProvider::First() {
   auto done = Finally([this] { inFirst_ = false; });
   TcxDBDataController* c = DBDataController();
   if (!c->IsDetailMode() || IsGridMode()) {
-    ds->First();
+    // A closed data set has no records to go to, as a loaded controller has none.
+    if (ds->Active()) ds->First();
     return;
   }
   const Variant& values = c->MasterDetailKeyValues();
@@ -517,19 +521,19 @@ void TcxDBDataProvider::First() {
 }
 
 void TcxDBDataProvider::Prev() {
-  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Prior(); });
+  if (TDataSet* ds = CheckedDataSet()) AsWork([ds] { ds->Prior(); });
 }
 
 void TcxDBDataProvider::Next() {
-  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Next(); });
+  if (TDataSet* ds = CheckedDataSet()) AsWork([ds] { ds->Next(); });
 }
 
 void TcxDBDataProvider::Last() {
-  if (TDataSet* ds = DataSet()) AsWork([ds] { ds->Last(); });
+  if (TDataSet* ds = CheckedDataSet()) AsWork([ds] { ds->Last(); });
 }
 
 void TcxDBDataProvider::MoveBy(int ADistance) {
-  if (TDataSet* ds = DataSet()) AsWork([ds, ADistance] { ds->MoveBy(ADistance); });
+  if (TDataSet* ds = CheckedDataSet()) AsWork([ds, ADistance] { ds->MoveBy(ADistance); });
 }
 
 void TcxDBDataProvider::Scroll(int ADistance) {
@@ -804,6 +808,8 @@ void TcxDBDataProvider::SetValue(int ARecordIndex, TcxCustomDataField* AField, c
 void TcxDBDataProvider::InitInsertingRecord(int ARecordIndex, const TcxDataSummaryValues& AGroupValues) {
   TcxDBDataController* c = DBDataController();
   if (insertingFlag_) {
+    // The data set's new record has a row of its own now, before any values reach it.
+    if (!IsGridMode() && ARecordIndex >= 0) copies_.push_back({ARecordIndex, 0});
     TcxCustomDataProvider::InitInsertingRecord(ARecordIndex, AGroupValues);
     const TcxFieldList& keys = c->MasterDetailKeyFields();
     const Variant& values = c->MasterDetailKeyValues();
@@ -858,6 +864,7 @@ void TcxDBDataProvider::Unfreeze() {
   if (TDataSet* ds = DataSet(); ds && InStructureUpdate()) {
     seenStoreVersion_ = ds->StoreVersion();
     insertCopied_ = editCopied_ = false;
+    ForgetCopies();
   }
   TcxCustomDataProvider::Unfreeze();
   EndWork();
@@ -1121,6 +1128,7 @@ bool TcxDBDataProvider::GetDetailHasChildren(int ARecordIndex, int ARelationInde
 
 void TcxDBDataProvider::ActiveChanged(bool AActive) {
   reloadOwed_ = false;
+  ForgetCopies();
   TcxCustomDataProvider::ActiveChanged(AActive);
   TDataSet* ds = DataSet();
   if ((!ds || !ds->Active()) && (!ds || ds->DefaultFields())) DBDataController()->ReleaseFieldBindings();
@@ -1180,6 +1188,7 @@ void TcxDBDataProvider::UpdateEditingRecord() {
   bool inStorage = record < c->GetRecordCount() || (record < 0 && -record <= c->DataStorage()->InternalRecordCount());
   if (!inStorage) return;
   if (!IsGridMode()) {
+    KeepReadValues(record);
     TOwned<TcxValueDefReader> reader(GetValueDefReaderClass()());
     c->DataStorage()->ReadRecordFromReader(record, reader.get(), true);
     // The record holds values the data set may yet drop (a cancel while the controls are
@@ -1204,6 +1213,58 @@ void TcxDBDataProvider::CopyInsertedRecord() {
   // The data set stands on the new record now: a move measured from the record it stood
   // on before (a press on another row) went one record short after the post.
   if (!IsGridMode() && EditingRecordIndex() >= 0) currentRecordIndex_ = EditingRecordIndex();
+}
+
+void TcxDBDataProvider::KeepReadValues(int ARecord) {
+  if (ARecord < 0) return;
+  // Once for each record since the last new row: a new row's own values were never read.
+  for (auto copy = copies_.rbegin(); copy != copies_.rend(); ++copy) {
+    if (copy->Record == ARecord) return;
+    if (copy->Saved == 0) break;
+  }
+  TcxDBDataController* c = DBDataController();
+  const int saved = c->DataStorage()->AppendInternalRecord();
+  c->ReadRecordValues(ARecord, saved);
+  copies_.push_back({ARecord, saved});
+}
+
+void TcxDBDataProvider::ForgetCopies(bool AKept) {
+  std::vector<TCopy> copies = std::exchange(copies_, {});
+  if (!AKept) return;
+  TcxDataStorage* storage = DBDataController()->DataStorage();
+  for (const TCopy& c : copies)
+    if (c.Saved != 0 && -c.Saved <= storage->InternalRecordCount()) storage->DeleteRecord(c.Saved);
+}
+
+// A cancel or a move while the controls were held ended an edit or insert the controller
+// had copied, and the caller opened another: reading the records again would end that
+// one too. The store is as the controller read it, so putting the copies back, the last
+// first, leaves the records as the data set holds them.
+void TcxDBDataProvider::UndoCopies() {
+  TDataSet* ds = DataSet();
+  if (copies_.empty() || IsGridMode() || !ds || !ds->Active() || !IsEditState(ds->State()) ||
+      ds->StoreVersion() != seenStoreVersion_)
+    return;
+  TcxDBDataController* c = DBDataController();
+  c->BeginUpdate();
+  auto end = Finally([c] { c->EndUpdate(); });
+  ResetEditing();
+  std::vector<TCopy> copies = std::exchange(copies_, {});
+  insertCopied_ = editCopied_ = false;
+  TcxDataStorage* storage = c->DataStorage();
+  for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+    if (copy->Record >= c->GetRecordCount()) continue;
+    if (copy->Saved == 0) {
+      c->DeleteRecord(copy->Record);
+      if (currentRecordIndex_ > copy->Record) --currentRecordIndex_;
+    } else {
+      c->ReadRecordValues(copy->Saved, copy->Record);
+      c->DataChanged(dcRecord, -1, copy->Record);
+    }
+  }
+  for (const TCopy& copy : copies)
+    if (copy.Saved != 0) storage->DeleteRecord(copy.Saved);
+  currentRecordIndex_ = std::clamp(currentRecordIndex_, 0, std::max(c->GetRecordCount() - 1, 0));
 }
 
 void TcxDBDataProvider::LinkDataSetChanged() {
@@ -1233,17 +1294,21 @@ void TcxDBDataProvider::LinkDataSetChanged() {
     // The edit that held the reload back has ended.
     LayoutChanged(dlcLayout | dlcStructure);
   } else if (IsGridMode()) {
-    bool was = inGridModeBufferUpdate_;
-    inGridModeBufferUpdate_ = true;
-    auto done = Finally([this, was] { inGridModeBufferUpdate_ = was; });
-    c->BeginUpdate();
-    auto end = Finally([c] { c->EndUpdate(); });
-    UpdateGridModeBuffer();
-    c->DataChanged(dcTotal, -1, -1);
-    if (auto* selection = dynamic_cast<TcxDBDataSelection*>(c->DataControllerInfo()->Selection()))
-      selection->CheckAfterRefresh();
-    c->CheckBookmark(-1);
-    c->SyncFocusedRow();
+    {
+      bool was = inGridModeBufferUpdate_;
+      inGridModeBufferUpdate_ = true;
+      auto done = Finally([this, was] { inGridModeBufferUpdate_ = was; });
+      c->BeginUpdate();
+      auto end = Finally([c] { c->EndUpdate(); });
+      UpdateGridModeBuffer();
+      c->DataChanged(dcTotal, -1, -1);
+      if (auto* selection = dynamic_cast<TcxDBDataSelection*>(c->DataControllerInfo()->Selection()))
+        selection->CheckAfterRefresh();
+      c->CheckBookmark(-1);
+      c->SyncFocusedRow();
+    }
+    // Taken once the rows stand for the new window: an appended record's row, past the
+    // ones there were, could not be focused before.
     if (ds->State() == dsInsert) CopyInsertedRecord();
   } else if (!IsEditState(ds->State())) {
     if (SmartRefreshing()) {

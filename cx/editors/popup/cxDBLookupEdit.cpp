@@ -206,6 +206,20 @@ int TcxCustomDBLookupEditProperties::FindRowByText(int AItemIndex, const AnsiStr
   return result;
 }
 
+TDataSet* TcxCustomDBLookupEditProperties::EditedListDataSet() {
+  TcxDBDataController* dc = GetListDBDataController();
+  TDataSet* ds = dc ? dc->GetDataSet() : nullptr;
+  return ds && IsEditState(ds->State()) ? ds : nullptr;
+}
+
+// The list's records change when the caller's edit of them ends (posted or cancelled),
+// and the data controller tells that too: the texts are read then, not while a read in
+// grid mode would end the edit.
+void TcxCustomDBLookupEditProperties::ListDataChanged(TObject* Sender) {
+  if (GridMode() && EditedListDataSet()) return;
+  TcxCustomLookupEditProperties::ListDataChanged(Sender);
+}
+
 AnsiString TcxCustomDBLookupEditProperties::GetDisplayTextByKey(const Variant& AKey) {
   const int listIndex = GetListIndex();
   TcxDBDataController* dc = GetListDBDataController();
@@ -213,6 +227,9 @@ AnsiString TcxCustomDBLookupEditProperties::GetDisplayTextByKey(const Variant& A
   if (GridMode()) {
     int place = 0;
     if (lookupCache_->Find(AKey, place)) return lookupCache_->Items(place).DisplayText;
+    // A locate would end the caller's edit of the list: no text, and none kept, until
+    // it is over.
+    if (EditedListDataSet()) return AnsiString();
     AnsiString text;
     {
       BeginListLookup();

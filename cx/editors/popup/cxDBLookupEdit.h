@@ -56,6 +56,7 @@ class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
   void EndListLookup() override;
   int FindRowByText(int AItemIndex, const AnsiString& AText, bool APartial) override;
   AnsiString GetDisplayTextByKey(const Variant& AKey) override;
+  void ListDataChanged(TObject* Sender) override;
   bool GetIncrementalFiltering() override;
   Variant GetNullKey() override;
   TAlignment GetDefaultHorzAlignment() override;
@@ -75,6 +76,9 @@ class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
  private:
   void BindLookupField(TField* AField);
   void CheckCircularLink();
+  // The list's data set while a caller edits or inserts in it: a lookup's locate would
+  // end that edit.
+  TDataSet* EditedListDataSet();
 
   TcxLookupList* lookupCache_ = nullptr;
   TField* boundLookupField_ = nullptr;

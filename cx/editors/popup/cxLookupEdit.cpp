@@ -499,7 +499,15 @@ void TcxCustomLookupEdit::ResetDisplayFromEditValue() {
   TcxCustomLookupEditLookupData* data = GetLookupEditLookupData();
   if (!data) return;
   if (HasPopupWindow()) data->SetCurrentKeyValue(EditValue());
-  if (!ActiveProperties()->IsKeyListField()) SetInternalText(data->GetKeyDisplayText(EditValue()));
+  if (ActiveProperties()->IsKeyListField()) return;
+  // A focused editor shown its key's text is no more modified than it was: marked so, it
+  // no longer followed its list (UpdateInnerEditState keeps a modified focused editor).
+  const bool focused = Focused();
+  if (focused) PushModifiedState();
+  auto restore = Finally([this, focused] {
+    if (focused) PopModifiedState();
+  });
+  SetInternalText(data->GetKeyDisplayText(EditValue()));
 }
 
 void TcxCustomLookupEdit::DisplayValueToEditValue(const Variant& ADisplayValue, Variant& AEditValue,

@@ -59,6 +59,79 @@ TEST_F(CallerSteps, AnAppendEndedByAWalkWhileHeldLeavesNoRow) {
   ExpectInStep();
 }
 
+// Before: in grid mode a caller's Append focused no record (row -1), and the next Up or
+// Down went to the first record, wherever the new one stood.
+TEST_F(CallerSteps, ACallersNewRecordIsFocusedAndKeysGoOnFromIt) {
+  struct TKey {
+    const char* name;
+    int vk;
+    bool ctrl;
+    bool valueSet;
+    // The id the cursor stands on after the key, from the records there were.
+    int (*landing)(int ARecords);
+  };
+  const TKey keys[] = {
+      // An untouched new record at the end is given up by Up, which stays on the last.
+      {"Up", VK_UP, false, false, [](int n) { return n; }},
+      // A changed one is posted by the key, which goes on to the record above it.
+      {"Up after a value", VK_UP, false, true, [](int n) { return n; }},
+      {"Ctrl+Home after a value", VK_HOME, true, true, [](int) { return 1; }},
+  };
+  for (bool gridMode : {false, true})
+    for (int records : {1, 2, 3})
+      for (int from = 1; from <= records; ++from)
+        for (const TKey& key : keys) {
+          SCOPED_TRACE(std::to_string(records) + " records, from " + std::to_string(from) +
+                       (gridMode ? ", grid mode, " : ", ") + key.name);
+          TearDown();
+          SetUp();
+          Open(records);
+          dbView->Data()->DataModeController()->SetGridMode(gridMode);
+          TDataSet* ds = DataSet();
+          ds->SetRecNo(from);
+          Pump();
+          ds->Append();
+          Pump();
+          const int row = dbView->Data()->GetFocusedRowIndex();
+          EXPECT_EQ(row, records) << "the new record's row, at the end, is focused";
+          EXPECT_EQ(FocusedId(), 0) << "the new record shows no id";
+          if (key.valueSet) ds->FieldByName("name")->SetAsString("新");
+          if (key.ctrl) KeyWith(VK_CONTROL, key.vk);
+          else Key(key.vk);
+          Pump();
+          EXPECT_EQ(ds->State(), dsBrowse);
+          EXPECT_EQ(ds->RecordCount(), records + (key.valueSet ? 1 : 0));
+          EXPECT_EQ(ds->FieldByName("id")->AsInteger(), key.landing(records));
+          ExpectInStep();
+          EXPECT_TRUE(errors.empty()) << (errors.empty() ? AnsiString() : errors.front());
+        }
+}
+
+// Before: in grid mode a key on a view of a closed data set raised "Cannot perform this
+// operation on a closed dataset"; loaded, the key did nothing.
+TEST_F(CallerSteps, AKeyOnAViewOfAClosedDataSetDoesNothing) {
+  for (bool gridMode : {false, true})
+    for (int records : {0, 1, 3})
+      for (int vk : {VK_DOWN, VK_UP, VK_HOME, VK_END, VK_NEXT, VK_PRIOR, VK_INSERT, VK_ESCAPE, VK_RETURN}) {
+        SCOPED_TRACE(std::to_string(records) + " records" + (gridMode ? ", grid mode" : "") + ", key " +
+                     std::to_string(vk));
+        TearDown();
+        SetUp();
+        Open(records);
+        dbView->Data()->DataModeController()->SetGridMode(gridMode);
+        DataSet()->Close();
+        Pump();
+        Key(vk);
+        KeyWith(VK_CONTROL, vk);
+        Pump();
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? AnsiString() : errors.front());
+        EXPECT_FALSE(DataSet()->Active());
+        ExpectInStep();
+        DataSet()->Open();
+        ExpectInStep();
+      }
+}
+
 // Every way a caller's edit is opened, held, walked over and ended, on data sets from
 // empty to a page and one more, loaded and in grid mode, with the controls held once or
 // twice. A small model gives the records the data set must hold at the end.
@@ -146,8 +219,7 @@ TEST_F(CallerSteps, TheCallersEditIsEndedOnlyByTheCaller) {
                     Pump();
                     EXPECT_EQ(ds->State(), left) << "the data set as the caller left it";
                   }
-                  // In grid mode the view focuses no row for a caller's insert, held or not.
-                  if (open && valueSet && !(gridMode && kind != kEdit)) {
+                  if (open && valueSet) {
                     EXPECT_EQ(FocusedText(1), AnsiString("新")) << "the view shows the open edit";
                   }
                   if (end == kPostAfter || end == kCancelAfter) endEdit(end == kPostAfter, true);

@@ -541,6 +541,52 @@ TEST_F(GridModeSequences, DISABLED_Seed1OnATable) {
   Replay({kOnDatabase, 2}, {{kMoveBy, 1}, {kHold}, {kHold}, {kFilterOn}, {kRelease}, {kFilterText, 3}, {kRelease}});
 }
 
+// Before: the view kept its copy of a new record the data set gave up while the controls
+// were held, and put the caller's later edit on the record beside it: ids `- 2 2 3 ...`.
+TEST_F(ViewSequences, ANewRecordGivenUpWhileHeldLeavesNoRowBesideTheNextEdit) {
+  for (int records : {1, 2, 3, 12})
+    for (TSeqOp opened : {kInsert, kAppend})
+      for (const TSeqSteps& held : std::vector<TSeqSteps>{{{kNext}, {kEdit}},
+                                                          {{kPrior}, {kEdit}},
+                                                          {{kFirst}, {kEdit}},
+                                                          {{kCancel}, {kEdit}},
+                                                          {{kCancel}, {kLast}, {kEdit}},
+                                                          {{kCancel}, {kInsert}},
+                                                          {{kCancel}, {kNext}, {kAppend}}})
+        for (int holds : {1, 2}) {
+          TSeqSteps all{{kRecNo, records}, {opened}};
+          all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kHold});
+          all.insert(all.end(), held.begin(), held.end());
+          all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kRelease});
+          all.insert(all.end(), {{kSetValue, 1, 3}, {kPost}});
+          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+          Replay({kInMemory, records}, all);
+        }
+}
+
+// Before: the values an edit had copied into the view stayed on its record after the
+// caller cancelled it while the controls were held and opened a new record: the view showed
+// the dropped value beside the open insert.
+TEST_F(ViewSequences, ValuesACancelledEditHeldNoLongerShowBesideTheNextNewRecord) {
+  // Text, integer and smallint fields, each with a value no record starts with.
+  const std::vector<TSeqStep> values{{kSetValue, 1, 1}, {kSetValue, 2, 6}, {kSetValue, 3, 1}};
+  for (int records : {1, 3, 12})
+    for (const TSeqStep& value : values)
+      for (TSeqOp opened : {kInsert, kAppend, kEdit})
+        for (TSeqOp ended : {kCancel, kPrior})
+          for (int holds : {1, 2}) {
+            TSeqSteps all{{kRecNo, (records + 1) / 2}, {kEdit}, value};
+            all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kHold});
+            // A move posts the edit: the store changes, and the view reads the records
+            // once the caller's next edit is over.
+            all.insert(all.end(), {{ended == kPrior ? kCancel : ended}, {opened}});
+            all.insert(all.end(), static_cast<size_t>(holds), TSeqStep{kRelease});
+            all.insert(all.end(), {{kSetValue, 0, 90}, {kPost}});
+            SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(all));
+            Replay({kInMemory, records}, all);
+          }
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))

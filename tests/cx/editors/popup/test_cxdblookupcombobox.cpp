@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -337,6 +339,97 @@ TEST_F(LookupComboBox, GridModeLooksAMissingKeyUpOnce) {
   EXPECT_EQ(Props()->GetDisplayTextByKey(Variant(42)), "");
   EXPECT_EQ(data->locates, before + 1);
   EXPECT_FALSE(Props()->GetIncrementalFiltering());
+}
+
+// Before: the combo box kept showing a row's old text after the list's record was renamed
+// and posted, or deleted, though a lookup of its key already gave the new one.
+TEST_F(LookupComboBox, TheShownTextFollowsTheList) {
+  struct Case {
+    const char* name;
+    int key;                                // the combo box's key before the change
+    std::function<void(TDataSet*)> change;  // on the list, as a caller's code makes it
+    const char* text;                       // the text shown after it
+  };
+  // The list's record AId renamed ANewName by a caller's edit, posted or cancelled.
+  const auto rename = [](int AId, const char* ANewName, bool APost) {
+    return [=](TDataSet* ds) {
+      ASSERT_TRUE(ds->Locate("ID", Variant(AId), {}));
+      ds->Edit();
+      ASSERT_EQ(ds->State(), dsEdit) << "the caller's edit stays open";
+      ds->FieldByName("Name")->SetAsString(ANewName);
+      if (APost) ds->Post();
+      else ds->Cancel();
+    };
+  };
+  const Case cases[] = {
+      {"renamed and posted", 2, rename(2, "zz", true), "zz"},
+      {"renamed to empty", 2, rename(2, "", true), ""},
+      {"renamed, cancelled", 2, rename(2, "zz", false), "李四"},
+      {"another row renamed", 2, rename(1, "zz", true), "李四"},
+      {"deleted", 2,
+       [](TDataSet* ds) {
+         ASSERT_TRUE(ds->Locate("ID", Variant(2), {}));
+         ds->Delete();
+       },
+       ""},
+      {"the missing key inserted", 7,
+       [](TDataSet* ds) {
+         ds->Append();
+         ASSERT_EQ(ds->State(), dsInsert) << "the caller's insert stays open";
+         ds->FieldByName("ID")->SetAsInteger(7);
+         ds->FieldByName("Name")->SetAsString("新");
+         ds->Post();
+       },
+       "新"},
+      {"closed", 2, [](TDataSet* ds) { ds->Close(); }, ""},
+      // The list keeps no records over a close: they are given again.
+      {"closed, opened and filled again", 2,
+       [](TDataSet* ds) {
+         ds->Close();
+         ds->Open();
+         ds->Append();
+         ds->FieldByName("ID")->SetAsInteger(2);
+         ds->FieldByName("Name")->SetAsString("再");
+         ds->Post();
+       },
+       "再"},
+      {"filtered out", 2,
+       [](TDataSet* ds) {
+         ds->SetFilter("ID <> 2");
+         ds->SetFiltered(true);
+       },
+       ""},
+      {"renamed while the controls are held", 2,
+       [](TDataSet* ds) {
+         ds->DisableControls();
+         ASSERT_TRUE(ds->Locate("ID", Variant(2), {}));
+         ds->Edit();
+         ds->FieldByName("Name")->SetAsString("zz");
+         ds->Post();
+         ds->EnableControls();
+       },
+       "zz"},
+  };
+  for (bool gridMode : {false, true})
+    for (bool focused : {false, true})
+      for (const Case& c : cases) {
+        // In grid mode the texts are read by locates in the list, which leave its cursor on
+        // the shown key's record, as the design has it: a caller's move is not kept there.
+        if (gridMode && std::string(c.name) == "another row renamed") continue;
+        SCOPED_TRACE(std::string(c.name) + (gridMode ? ", grid mode" : "") + (focused ? ", focused" : ""));
+        TearDown();
+        SetUp();
+        NewEdit();
+        Props()->SetGridMode(gridMode);
+        edit->SetEditValue(Variant(c.key));
+        if (focused) edit->SetFocus();
+        Pump();
+        ASSERT_EQ(edit->Text(), c.key == 2 ? "李四" : "");
+        c.change(data);
+        Pump();
+        EXPECT_EQ(edit->Text(), c.text);
+        EXPECT_EQ(edit->EditValue().AsInteger(), c.key) << "the key stays";
+      }
 }
 
 // Contacts whose group is a lookup field over the list of names.
