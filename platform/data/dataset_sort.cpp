@@ -1,5 +1,6 @@
 // TDataSet's sort of its visible records: every record's values read once into a key
 // whose bytes order as CompareFieldValues orders the values, and the keys sorted.
+#include "platform/core/pages.h"
 #include "platform/data/db.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ void TDataSet::SortRows() {
   auto memo = std::make_unique<TSortMemo>();
   memo->Keys = SortKeys;
   memo->Ranks = ranks;
-  memo->Input = order_;
+  CopyInLargePages(memo->Input, order_);
   memo->Ties.assign((n + 63) / 64, 0);
   auto value = [&](size_t i, const TSortKey& k) -> const Variant& {
     const auto index = static_cast<size_t>(k.Index);
@@ -216,6 +217,7 @@ void TDataSet::SortRows() {
     return row < 0 ? order_[i]->Values[index] : sharedColumns_[index]->Value(static_cast<size_t>(row));
   };
   std::unique_ptr<TKeyedRow[]> keyed(new TKeyedRow[n]);
+  AdviseLargePages(keyed.get(), n * sizeof(TKeyedRow));
   std::string rests;
   TKeyBytes key;
   bool keyedAll = true;
@@ -340,6 +342,6 @@ void TDataSet::SortRows() {
       if (i > 0 && compare(sorted[i - 1], sorted[i]) == 0) SetTie(memo->Ties, i);
     }
   }
-  memo->Sorted = order_;
+  CopyInLargePages(memo->Sorted, order_);
   sortMemo_ = std::move(memo);
 }
