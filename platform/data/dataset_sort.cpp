@@ -175,7 +175,8 @@ void TurnSorted(std::vector<TDataRow*>& Rows, std::vector<uint64_t>& Ties) {
 
 void TDataSet::SortRows() {
   const uint64_t ranks = TextSortRanksChanges();
-  if (TSortMemo* m = sortMemo_.get(); m && m->Version == storeVersion_ && m->Ranks == ranks && m->Input == order_) {
+  if (TSortMemo* m = sortMemo_.get(); m && m->Version == storeVersion_ && m->Ranks == ranks &&
+                                      (m->InputWasStore ? order_ == rows_ : m->Input == order_)) {
     std::vector<TSortKey> turned = m->Keys;
     for (TSortKey& k : turned) k.Descending = !k.Descending;
     // Every pair compares the other way.
@@ -209,7 +210,9 @@ void TDataSet::SortRows() {
   auto memo = std::make_unique<TSortMemo>();
   memo->Keys = SortKeys;
   memo->Ranks = ranks;
-  CopyInLargePages(memo->Input, order_);
+  memo->InputWasStore = order_ == rows_;
+  if (!memo->InputWasStore) CopyInLargePages(memo->Input, order_);
+  const std::vector<TDataRow*>& input = memo->InputWasStore ? rows_ : memo->Input;
   memo->Ties.assign((n + 63) / 64, 0);
   auto value = [&](size_t i, const TSortKey& k) -> const Variant& {
     const auto index = static_cast<size_t>(k.Index);
@@ -317,7 +320,7 @@ void TDataSet::SortRows() {
       return CompareKeyRests(rests, a.Rest, b.Rest) < 0;
     });
     for (size_t i = 0; i < n; ++i) {
-      order_[i] = memo->Input[keyed[i].Index];
+      order_[i] = input[keyed[i].Index];
       if (i > 0 && CompareKeys(rests, keyed[i - 1], keyed[i]) == 0) SetTie(memo->Ties, i);
     }
   } else {
@@ -338,7 +341,7 @@ void TDataSet::SortRows() {
     std::iota(sorted.begin(), sorted.end(), 0u);
     std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
     for (size_t i = 0; i < n; ++i) {
-      order_[i] = memo->Input[sorted[i]];
+      order_[i] = input[sorted[i]];
       if (i > 0 && compare(sorted[i - 1], sorted[i]) == 0) SetTie(memo->Ties, i);
     }
   }

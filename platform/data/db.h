@@ -1289,6 +1289,9 @@ class TDataSet : public TComponent {
   // turned (a title's second click), take that order or turn it with no value read.
   struct TSortMemo {
     std::vector<TSortKey> Keys;
+    // Input stays empty where the records given were the store's own order (rows_, which
+    // changes only with the store version): a large book's first sort then copies 8 MB less.
+    bool InputWasStore = false;
     std::vector<TDataRow*> Input, Sorted;
     std::vector<uint64_t> Ties;  // bit i: Sorted[i] ties with Sorted[i - 1]
     uint64_t Version = 0, Ranks = 0;
