@@ -8,23 +8,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Only a hint: what the block and the memory around it hold stays as it was, whatever its
-// size and however it lies across pages, and fresh pages still read as zeros.
-TEST(Pages, FaultingInKeepsWhatTheMemoryHolds) {
-  for (size_t bytes : {size_t(0), size_t(1), size_t(64 << 10) - 1, size_t(64 << 10) + 123, size_t(1 << 20) + 7}) {
+// Hint given blocks of each size at offsets across a page, in memory of a pattern: every
+// byte, the block's and around it, stays.
+void ExpectMemoryKept(std::initializer_list<size_t> Sizes, void (*Hint)(void*, size_t)) {
+  for (size_t bytes : Sizes) {
     for (size_t offset : {size_t(0), size_t(1), size_t(4095)}) {
       std::vector<uint8_t> memory(bytes + offset + 8192);
       for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<uint8_t>(i * 131 + 7);
-      FaultInForWriting(memory.data() + offset, bytes);
+      Hint(memory.data() + offset, bytes);
       for (size_t i = 0; i < memory.size(); ++i)
         ASSERT_EQ(memory[i], static_cast<uint8_t>(i * 131 + 7)) << bytes << " bytes at " << offset << ", byte " << i;
     }
   }
+}
+
+// Only a hint: what the block and the memory around it hold stays as it was, whatever its
+// size and however it lies across pages, and fresh pages still read as zeros.
+TEST(Pages, FaultingInKeepsWhatTheMemoryHolds) {
+  ExpectMemoryKept({size_t(0), size_t(1), size_t(64 << 10) - 1, size_t(64 << 10) + 123, size_t(1 << 20) + 7},
+                   FaultInForWriting);
   const size_t fresh = size_t(2) << 20;
   void* block = mmap(nullptr, fresh, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(block, MAP_FAILED);
@@ -50,15 +58,7 @@ TEST(Pages, FaultingInKeepsWhatTheMemoryHolds) {
 // written lies in them.
 TEST(Pages, AdvisingLargePagesKeepsWhatTheMemoryHolds) {
   const size_t large = size_t(2) << 20;
-  for (size_t bytes : {size_t(0), size_t(1), large - 1, large, large + 4097}) {
-    for (size_t offset : {size_t(0), size_t(1), size_t(4095)}) {
-      std::vector<uint8_t> memory(bytes + offset + 8192);
-      for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<uint8_t>(i * 131 + 7);
-      AdviseLargePages(memory.data() + offset, bytes);
-      for (size_t i = 0; i < memory.size(); ++i)
-        ASSERT_EQ(memory[i], static_cast<uint8_t>(i * 131 + 7)) << bytes << " bytes at " << offset << ", byte " << i;
-    }
-  }
+  ExpectMemoryKept({size_t(0), size_t(1), large - 1, large, large + 4097}, AdviseLargePages);
   // Room reserved and copied into keeps the elements, in order.
   std::vector<uint64_t> from(3 * large / sizeof(uint64_t));
   for (size_t i = 0; i < from.size(); ++i) from[i] = i * 7919;
