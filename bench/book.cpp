@@ -221,6 +221,13 @@ class TXServer {
 
 }  // namespace
 
+void WriteWindowSize(const std::string& Dir, int Width, int Height) {
+  std::FILE* ini = std::fopen((Dir + "callmere.ini").c_str(), "w");
+  if (!ini) std::abort();
+  std::fprintf(ini, "[Book]\nWidth=%d\nHeight=%d\nLeft=0\nTop=0\n", Width, Height);
+  std::fclose(ini);
+}
+
 bool StartHeadlessBook(const std::string& Dir) { return StartBook(Dir, false); }
 
 bool StartDesktopBook(const std::string& Dir) { return StartBook(Dir, true); }

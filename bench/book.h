@@ -57,6 +57,10 @@ bool StartDesktopBook(const std::string& Dir);
 // run; the server DISPLAY names already when BRISQUELL_BENCH_DISPLAY is set.
 void UseBenchXServer();
 
+// The main window's size as the program keeps it in its settings (callmere.ini) in Dir, for
+// its next start, written anew (nothing else a start reads is kept from the last round).
+void WriteWindowSize(const std::string& Dir, int Width, int Height);
+
 // From copied over To and written to the disk, its pages still cached: a copy left for the
 // kernel to write made the first commit after it (a timed save, the conversion's end) wait
 // for the whole file, 50 to 70 ms at a million contacts where SQLite's own took 2.

@@ -11,6 +11,7 @@
 #include "app/encrypt.h"
 #include "app/main.h"
 #include "bench/book.h"
+#include "bench/program_on_x.h"
 #include "bench/xkeyboard.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
@@ -71,15 +72,6 @@ void MakeBook(TBookKind kind) {
     EncipherFile(file, dir + "kvt.dat", kKey);
     DeleteFile(file);
   }
-}
-
-// The main window's size as the program keeps it in its settings (callmere.ini), for its
-// next start, written anew (nothing else a start reads is kept from the last round).
-void WriteWindowSize(const std::string& Dir, int Width, int Height) {
-  std::FILE* ini = std::fopen((Dir + "callmere.ini").c_str(), "w");
-  if (!ini) std::abort();
-  std::fprintf(ini, "[Book]\nWidth=%d\nHeight=%d\nLeft=0\nTop=0\n", Width, Height);
-  std::fclose(ini);
 }
 
 // A bare window of the desktop back end, the size given: painted white and presented.
@@ -481,14 +473,6 @@ BENCHMARK(BM_StartUpOnXEveryFieldFilled)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The processor time a process has had so far (all its threads), read through its clock;
-// 0 once it cannot be.
-double CpuSecondsOn(clockid_t Clock) {
-  timespec t{};
-  if (clock_gettime(Clock, &t) != 0) return 0;
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // A key typed through the X server, and the time until Area of the screen first shows
 // anything else than it showed before the key (looked at every few milliseconds), with
 // the processor time the program had meanwhile. Seconds negative when it never changed.
@@ -513,83 +497,6 @@ TKeyToPixels KeyToPixels(TXKeyboard& Keys, const char* Keysym, const TXRect& Are
   }
   return r;
 }
-
-// Returns once the program has had less than a few milliseconds of processor time in half
-// a second (its idle work over): when it was last seen at work, or nothing after Limit.
-std::optional<std::chrono::steady_clock::time_point> AwaitQuiet(clockid_t Program, std::chrono::seconds Limit) {
-  using TClock = std::chrono::steady_clock;
-  const auto end = TClock::now() + Limit;
-  std::deque<std::pair<TClock::time_point, double>> seen{{TClock::now(), CpuSecondsOn(Program)}};
-  auto working = TClock::now();
-  while (TClock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto t = TClock::now();
-    const double cpu = CpuSecondsOn(Program);
-    if (cpu - seen.back().second > 0.002) working = t;
-    seen.emplace_back(t, cpu);
-    while (t - seen.front().first > std::chrono::milliseconds(500)) seen.pop_front();
-    if (t - seen.front().first >= std::chrono::milliseconds(450) && cpu - seen.front().second < 0.005) return working;
-  }
-  return std::nullopt;
-}
-
-// A program of the benchmarks' (beside this one) started as a fresh process, which
-// reports its first picture on the screen with its place on it and then runs until the
-// desktop asks it to end, as the session does when the object ends.
-class TProgramOnX {
- public:
-  TProgramOnX(const char* Program, std::vector<std::string> Args, std::vector<std::string> Env) {
-    char self[4096];
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    int fds[2];
-    if (len <= 0 || pipe(fds) != 0) return;
-    self[len] = 0;
-    const std::string path = (std::filesystem::path(self).parent_path() / Program).string();
-    Args.insert(Args.begin(), path);
-    Env.push_back("BRISQUELL_PROBE_FD=" + std::to_string(fds[1]));
-    pid_ = SpawnChild(path, Args, Env, fds[0]);
-    close(fds[1]);
-    // The report's byte, then the processor time so far and the place.
-    std::string told;
-    char done = 0;
-    const bool reported = pid_ > 0 && read(fds[0], &done, 1) == 1;
-    for (char c = 0; reported && c != '\n' && read(fds[0], &c, 1) == 1;) told += c;
-    ShownAt = std::chrono::steady_clock::now();
-    close(fds[0]);
-    long micros = 0;
-    shown_ = reported && done == 'r' &&
-             std::sscanf(told.c_str(), "%ld %d %d %d %d", &micros, &Place.x, &Place.y, &Place.w, &Place.h) == 5 &&
-             clock_getcpuclockid(pid_, &Cpu) == 0;
-  }
-  ~TProgramOnX() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  TProgramOnX(const TProgramOnX&) = delete;
-  TProgramOnX& operator=(const TProgramOnX&) = delete;
-  bool Shown() const { return shown_; }
-  // Its first rows (or the window's top), and whether the keys go there.
-  TXRect Watched() const { return TXRect{Place.x, Place.y, std::min(Place.w, 240), std::min(Place.h, 60)}; }
-  bool HasKeyboard(TXKeyboard& Keys) const { return Keys.FocusAt(Place.x + 10, Place.y + 10); }
-
-  std::chrono::steady_clock::time_point ShownAt;
-  TXRect Place;
-  clockid_t Cpu{};
-
- private:
-  pid_t pid_ = -1;
-  bool shown_ = false;
-};
 
 // The key typed Delay after the program showed its first picture (once its window has
 // the keyboard, which may come later), and the time to the watched area's change.

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,4 +117,17 @@ void CountTimesBesideReference(TState& State, const std::vector<double>& Cpu, co
   State.counters["ref_" + Of + "wall_ms"] = Median(RefWall);
   State.counters["x_ref_" + Of + "cpu"] = Median(Cpu) / Median(RefCpu);
   State.counters["x_ref_" + Of + "wall"] = Median(Wall) / Median(RefWall);
+}
+
+// The ids of the records in an order, hashed into three pieces of 16 bits (which a
+// figure line carries exactly): an order made in one process and a reference's made in
+// another are compared so.
+inline std::vector<double> OrderHash(size_t Count, const std::function<int64_t(size_t)>& IdAt) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < Count; ++i) {
+    h ^= static_cast<uint64_t>(IdAt(i));
+    h *= 1099511628211ull;
+  }
+  return {static_cast<double>(h & 0xFFFF), static_cast<double>((h >> 16) & 0xFFFF),
+          static_cast<double>((h >> 32) & 0xFFFF)};
 }

@@ -7,14 +7,17 @@
 // a title. Each beside a plain in-memory scan and fit of the same rows written here. The first keystroke of a fresh process after
 // start-up and after an insert, a delete, an import and the pinyin conversion, over books
 // of 100,000 and 1,000,000 (the larger from the disk). And a click on a column title that
-// sorts the whole result.
+// sorts the whole result; the first of a fresh process in its real window on an X
+// server, clicked through the server.
 #include "app/IMCode.h"
 #include "app/main.h"
 #include "bench/book.h"
+#include "bench/program_on_x.h"
 #include "bench/sqlite_steps.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
+#include "platform/core/sidebyside.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/jetsql.h"
 #include "platform/data/sqlitetext.h"
@@ -24,6 +27,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/input.h"
 #include "platform/winctrls/winctrls.h"
+#include "tools/xwatch/screenwatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,11 +49,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1018,55 +1026,107 @@ BENCHMARK(BM_TitleClickSort)
 // (column 1: the mobile number, digits) and a text of few values (column 2: the unit).
 const char* const kClickedColumns[] = {"姓名", "号码1", "单位"};
 
-// The ids of the records in an order, hashed into three pieces of 16 bits (which a
-// figure line carries exactly): the product's order and the reference's are compared so.
-std::vector<double> OrderHash(size_t Count, const std::function<int64_t(size_t)>& IdAt) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < Count; ++i) {
-    h ^= static_cast<uint64_t>(IdAt(i));
-    h *= 1099511628211ull;
-  }
-  return {static_cast<double>(h & 0xFFFF), static_cast<double>((h >> 16) & 0xFFFF),
-          static_cast<double>((h >> 32) & 0xFFFF)};
+// What a click on a title cost the program, seen from outside it as a user's desktop
+// sees it: from the click to the title's last change on the screen (its sort's mark, once
+// the list is sorted and painted), the wall time and the program's processor time (all
+// its threads) meanwhile; to the end of the work it set off (the program quiet again),
+// the processor time; and the most memory the program held through it beyond what it
+// held as the click came, and its most in all.
+struct TClickSeen {
+  double Shown = -1, ShownCpu = 0, Cpu = 0, ExtraMB = 0, HwmMB = 0;
+};
+
+// A line of a process's status (VmRSS:, VmHWM:) in kB; 0 when not told.
+long StatusKB(pid_t Pid, const std::string& Key) {
+  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, Key.size(), Key) == 0) return std::atol(line.c_str() + Key.size());
+  return 0;
 }
 
-// The click's figures, told back by its child: processor time of the whole process and
-// wall time (ns), the most memory held through the click beyond what was held as it
-// began and the process's most through it (MB), the rows, then the order's hash.
-// Run as --first-click CONTACTS COLUMN FD: the book started as a user starts it, its idle
-// work all run (a user's first click comes after the list was shown), then one click on
-// the column's title, through the grid as the mouse gives it, and the list painted.
-int FirstClickChild(int contacts, int column, int fd) {
-  if (!StartBook(contacts, false)) return 3;
-  PaintPending();
-  RunAllIdleWork();
-  const char* field = kClickedColumns[column];
-  const TPoint title = TitleOf(field);
-  InjectMouseMove(title.X, title.Y);
-  AdvanceClock(1000);
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const long before = ResidentKB();
-  std::vector<double> figures;
-  const TStopwatch watch;
-  InjectMouseButton(VK_LBUTTON, true);
-  InjectMouseButton(VK_LBUTTON, false);
-  Application->ProcessMessages();
-  PaintPending();
-  watch.Tell(figures);
-  const long peak = HighWaterKB();
-  figures.push_back(static_cast<double>(peak - before) / 1024);
-  figures.push_back(static_cast<double>(peak) / 1024);
-  TADOQuery* q = frm_main->qry;
-  if (WideToAnsi(q->Sort()) != "[" + AnsiString(field) + "]") return 4;
-  const TField* id = q->FieldByName("id");
-  const auto rows = static_cast<size_t>(q->RecordCount());
-  figures.push_back(static_cast<double>(rows));
-  const std::vector<double> hash =
-      OrderHash(rows, [&](size_t i) { return q->RecordValue(static_cast<int>(i), id).AsInt64(); });
-  figures.insert(figures.end(), hash.begin(), hash.end());
-  if (!TellFigures(fd, figures)) return 5;
-  StopBook();
-  return 0;
+// The left button clicked where the pointer stands, and the program watched: Title on
+// the screen and the program's processor time, every few milliseconds, until it has had
+// less than a few milliseconds in half a second after Title changed. The title's last
+// change, not the rows': a sort may leave the first rows as they were, and a hint may
+// come over them. Shown stays negative when the title never changed within minutes.
+TClickSeen ClickAndWatch(TXKeyboard& Mouse, const TProgramOnX& Program, const TXRect& Title) {
+  using TClock = std::chrono::steady_clock;
+  TClickSeen seen;
+  std::vector<uint32_t> before, now;
+  if (!GrabXArea(Mouse.Display(), Title, before)) return seen;
+  // The mark of the most held set back to what is held now.
+  std::ofstream("/proc/" + std::to_string(Program.Pid()) + "/clear_refs") << "5";
+  const long held = StatusKB(Program.Pid(), "VmRSS:");
+  const double c0 = CpuSecondsOn(Program.Cpu);
+  const auto t0 = TClock::now();
+  if (!Mouse.Click()) return seen;
+  const auto end = t0 + std::chrono::minutes(5);
+  std::deque<std::pair<TClock::time_point, double>> cpus{{t0, c0}};
+  while (TClock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    const auto t = TClock::now();
+    const double cpu = CpuSecondsOn(Program.Cpu);
+    if (GrabXArea(Mouse.Display(), Title, now) && now != before) {
+      seen.Shown = std::chrono::duration<double>(t - t0).count();
+      seen.ShownCpu = cpu - c0;
+      before.swap(now);
+    }
+    cpus.emplace_back(t, cpu);
+    while (t - cpus.front().first > std::chrono::milliseconds(500)) cpus.pop_front();
+    if (seen.Shown >= 0 && t - cpus.front().first >= std::chrono::milliseconds(450) &&
+        cpu - cpus.front().second < 0.005) {
+      seen.Cpu = cpus.front().second - c0;
+      break;
+    }
+  }
+  const long peak = StatusKB(Program.Pid(), "VmHWM:");
+  seen.ExtraMB = static_cast<double>(peak - held) / 1024;
+  seen.HwmMB = static_cast<double>(peak) / 1024;
+  return seen;
+}
+
+// The program as a user starts it on 1,000,000 contacts, in its real window (startup_probe
+// on the desktop back end, then its message loop), at a user's 1900x1040; its start's idle
+// work left to end (the program quiet: a user's first click comes after the list was
+// shown), then Column's title clicked twice through the X server, each click's work left
+// to end. Told as the window closes: the list's rows, its sort, its order's hash. Empty
+// when a step failed.
+struct TTwoClicks {
+  TClickSeen First, Second;
+  std::vector<long> Closing;
+};
+std::optional<TTwoClicks> ClickTitleTwice(int Contacts, int Column) {
+  const std::string dir = BookDir(Contacts);
+  WriteWindowSize(dir, 1900, 1040);
+  TXKeyboard mouse;
+  TProgramOnX book("startup_probe", {dir},
+                   {"BRISQUELL_PROBE_BACKEND=sdl", "BRISQUELL_PROBE_RUN=1",
+                    "BRISQUELL_PROBE_TITLE=" + GbkToUtf8(kClickedColumns[Column])});
+  if (!mouse.Ready() || !book.Shown() || book.More.size() != 4) return std::nullopt;
+  if (!AwaitQuiet(book.Cpu, std::chrono::seconds(300))) return std::nullopt;
+  const auto left = static_cast<int>(book.More[0]), top = static_cast<int>(book.More[1]);
+  const auto right = static_cast<int>(book.More[2]), bottom = static_cast<int>(book.More[3]);
+  const TXRect title{left, top, right - left, bottom - top};
+  // The click follows the pointer's coming at once, as a hand's does, and the pointer
+  // leaves: a pointer left on the list shows its hint.
+  auto clickTitle = [&] {
+    mouse.MoveTo((left + right) / 2, (top + bottom) / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const TClickSeen seen = ClickAndWatch(mouse, book, title);
+    mouse.MoveTo(book.Place.x + book.Place.w + 100, book.Place.y + book.Place.h + 100);
+    return seen;
+  };
+  TTwoClicks clicks;
+  const auto firstAt = std::chrono::steady_clock::now();
+  clicks.First = clickTitle();
+  // Far enough from the first not to make a double click.
+  std::this_thread::sleep_until(firstAt + std::chrono::seconds(2));
+  clicks.Second = clickTitle();
+  const std::string told = book.End();
+  if (clicks.First.Shown < 0 || clicks.Second.Shown < 0 || told.empty() || told[0] != 'o') return std::nullopt;
+  std::istringstream in(told.substr(1));
+  for (long n = 0; in >> n;) clicks.Closing.push_back(n);
+  return clicks;
 }
 
 // The first click's reference: the column's values as the program holds them after its
@@ -1131,8 +1191,9 @@ class TValuesOnceSort {
   }
   size_t Rows() const { return list_.size(); }
   int64_t IdAt(size_t Place) const { return ids_[list_[Place]]; }
-  // The list's places in ascending order of the column.
-  void Sort(std::vector<uint32_t>& Order) {
+  // The list's places in ascending order of the column (descending: the texts of equal
+  // keys still in the list's order).
+  void Sort(std::vector<uint32_t>& Order, bool Descending = false) {
     // Made for each sort, as a click's own sort makes them.
     const size_t n = list_.size();
     // Not zeroed first: each is written whole below.
@@ -1163,12 +1224,16 @@ class TValuesOnceSort {
         rests.append(reinterpret_cast<const char*>(key) + 16, bytes - 16);
       }
     }
-    std::stable_sort(elements.get(), elements.get() + n, [&rests](const TElement& a, const TElement& b) {
+    auto less = [&rests](const TElement& a, const TElement& b) {
       if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
       if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
       const int c = std::memcmp(rests.data() + a.rest, rests.data() + b.rest, std::min(a.restSize, b.restSize));
       return c ? c < 0 : a.restSize < b.restSize;
-    });
+    };
+    if (Descending)
+      std::stable_sort(elements.get(), elements.get() + n,
+                       [&less](const TElement& a, const TElement& b) { return less(b, a); });
+    else std::stable_sort(elements.get(), elements.get() + n, less);
     Order.resize(n);
     for (size_t i = 0; i < n; ++i) Order[i] = elements[i].index;
   }
@@ -1284,8 +1349,10 @@ class TValuesOnceSort {
 };
 
 // The reference in a fresh process of its own, as --first-click-reference CONTACTS COLUMN
-// FD: the values read (untimed, as the program's start reads them), then sorted; told as
-// the click is (ns, ns, MB, MB, rows, hash).
+// FD: the values read (untimed, as the program's start reads them), then sorted; told:
+// processor and wall time (ns), the most memory held through the sort beyond what was
+// held as it began and the process's most (MB), the rows, the order's hash, and (untimed)
+// the hash of the descending order a second click makes.
 int FirstClickReferenceChild(int contacts, int column, int fd) {
   TValuesOnceSort sorter(BookDir(contacts) + "Callmere.mdb", kClickedColumns[column]);
   std::vector<uint32_t> order;
@@ -1299,59 +1366,79 @@ int FirstClickReferenceChild(int contacts, int column, int fd) {
   figures.push_back(static_cast<double>(peak - before) / 1024);
   figures.push_back(static_cast<double>(peak) / 1024);
   figures.push_back(static_cast<double>(order.size()));
-  const std::vector<double> hash = OrderHash(order.size(), [&](size_t i) { return sorter.IdAt(order[i]); });
-  figures.insert(figures.end(), hash.begin(), hash.end());
+  for (const bool descending : {false, true}) {
+    if (descending) sorter.Sort(order, true);
+    const std::vector<double> hash = OrderHash(order.size(), [&](size_t i) { return sorter.IdAt(order[i]); });
+    figures.insert(figures.end(), hash.begin(), hash.end());
+  }
   return TellFigures(fd, figures) ? 0 : 5;
 }
 
-// The first click on a title (the name, a number, a text of few values) of a fresh
-// process at 1,000,000 contacts, after the start and its idle work, beside the values-once
-// sort of the same column (TValuesOnceSort) in a fresh process of its own, the two in
-// turn each round (which goes first alternates). Counters by the median of the rounds:
-// the click's processor time of the whole process and wall time (cpu_ms, ms), the
-// reference's (ref_cpu_ms, ref_ms), the ratios of the rounds (x_ref_cpu, x_ref: the goal
-// is x_ref_cpu at most 2), the most memory the click held beyond what was held as it
-// began (extra_mb) and the process's most through it (hwm_mb), the reference's most
-// beyond its values (ref_extra_mb). Pinned by taskset, the children run on the same
-// processors.
+// The first click on a title (the name, a number, a text of few values) of the program at
+// 1,000,000 contacts as a user meets it (ClickTitleTwice: a fresh process in its real
+// window on an X server, after its start's idle work, the click through the server),
+// beside the values-once sort of the same column (TValuesOnceSort) in a fresh process of
+// its own, the two in turn each round (which goes first alternates); the second click on
+// the same title, which turns the order, beside the first. Counters by the median of the
+// rounds: the click's processor time of the whole program, all its threads, to the end of
+// the work it set off (cpu_ms) and to the sorted rows on the screen (shown_cpu_ms), the
+// wall time to then (ms); the reference's (ref_cpu_ms, ref_ms), the ratios of the rounds
+// (x_ref_cpu, x_ref: the goal is x_ref_cpu at most 2), the most memory the click held
+// beyond what was held as it began (extra_mb) and the program's most through it (hwm_mb),
+// the reference's most beyond its values (ref_extra_mb); the second click's (second_cpu_ms,
+// second_ms) and x_first_cpu (its processor time beside the first's: the goal at most
+// 0.1). Pinned by taskset, the children and the X server run on the same processors.
 void BM_FirstTitleClick(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const int column = static_cast<int>(state.range(1));
   MakeBook(contacts);
-  const std::vector<std::string> args = {std::to_string(contacts), std::to_string(column)};
+  UseBenchXServer();
+  const std::vector<std::string> args = {"--first-click-reference", std::to_string(contacts), std::to_string(column)};
   // Each counter's figures, a round each.
   std::map<std::string, std::vector<double>> rounds;
   for (auto _ : state) {
-    std::vector<double> click, ref;
+    std::vector<double> ref;
+    std::optional<TTwoClicks> clicks;
     const bool refFirst = rounds["cpu_ms"].size() % 2;
-    if (refFirst) ref = RunFiguresChild("grid_search_bench", {"--first-click-reference", args[0], args[1]});
-    click = RunFiguresChild("grid_search_bench", {"--first-click", args[0], args[1]});
-    if (!refFirst) ref = RunFiguresChild("grid_search_bench", {"--first-click-reference", args[0], args[1]});
-    if (click.size() != 8 || ref.size() != 8) {
+    if (refFirst) ref = RunFiguresChild("grid_search_bench", args);
+    clicks = ClickTitleTwice(contacts, column);
+    if (!refFirst) ref = RunFiguresChild("grid_search_bench", args);
+    if (!clicks || ref.size() != 11) {
       state.SkipWithError("a fresh process did not come to its sort");
       return;
     }
-    if (!std::equal(click.begin() + 4, click.end(), ref.begin() + 4)) {
-      state.SkipWithError("the click's order is not the reference's");
+    // The window's closing line: its time, the rows, the sort, the hash.
+    const std::vector<long>& closing = clicks->Closing;
+    if (closing.size() != 6 || closing[1] != static_cast<long>(ref[4]) || closing[2] != 2 ||
+        !std::equal(closing.begin() + 3, closing.end(), ref.begin() + 8,
+                    [](long a, double b) { return static_cast<double>(a) == b; })) {
+      state.SkipWithError("the clicks' order is not the reference's");
       return;
     }
-    state.SetIterationTime(click[1] / 1e9);
+    const TClickSeen& first = clicks->First;
+    const TClickSeen& second = clicks->Second;
+    state.SetIterationTime(first.Shown);
     for (const auto& [name, figure] :
-         std::initializer_list<std::pair<const char*, double>>{{"cpu_ms", click[0] / 1e6},
-                                                               {"ms", click[1] / 1e6},
-                                                               {"extra_mb", click[2]},
-                                                               {"hwm_mb", click[3]},
+         std::initializer_list<std::pair<const char*, double>>{{"cpu_ms", first.Cpu * 1e3},
+                                                               {"shown_cpu_ms", first.ShownCpu * 1e3},
+                                                               {"ms", first.Shown * 1e3},
+                                                               {"extra_mb", first.ExtraMB},
+                                                               {"hwm_mb", first.HwmMB},
                                                                {"ref_cpu_ms", ref[0] / 1e6},
                                                                {"ref_ms", ref[1] / 1e6},
                                                                {"ref_extra_mb", ref[2]},
-                                                               {"x_ref_cpu", click[0] / ref[0]},
-                                                               {"x_ref", click[1] / ref[1]},
-                                                               {"rows", click[4]}})
+                                                               {"x_ref_cpu", first.Cpu * 1e9 / ref[0]},
+                                                               {"x_ref", first.Shown * 1e9 / ref[1]},
+                                                               {"second_cpu_ms", second.Cpu * 1e3},
+                                                               {"second_ms", second.Shown * 1e3},
+                                                               {"x_first_cpu", second.Cpu / first.Cpu},
+                                                               {"rows", ref[4]}})
       rounds[name].push_back(figure);
   }
   for (const auto& [name, figures] : rounds) state.counters[name] = Median(figures);
+  state.counters["cores"] = UsableCores();
 }
-// A child of a million starts for seconds: few rounds.
+// A start of a million and its idle work take seconds: few rounds.
 BENCHMARK(BM_FirstTitleClick)
     ->ArgNames({"contacts", "column"})
     ->ArgsProduct({{1000000}, {0, 1, 2}})
@@ -1365,8 +1452,6 @@ int main(int argc, char** argv) {
   if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--first-key")
     return FirstKeyChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]), argv[6],
                          argc == 8 && std::atoi(argv[7]) != 0);
-  if (argc == 5 && std::string(argv[1]) == "--first-click")
-    return FirstClickChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc == 5 && std::string(argv[1]) == "--first-click-reference")
     return FirstClickReferenceChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   benchmark::Initialize(&argc, argv);

@@ -11,14 +11,22 @@
 // With BRISQUELL_PROBE_RUN set, the first search's report also names the list's place on
 // the screen (left, top, width and height of the grid's client area), and the program
 // then runs its message loop as the program does, until the desktop asks it to end.
+// With BRISQUELL_PROBE_TITLE naming a column's field (UTF-8) as well, the report then
+// names that column's title on the screen (left, top, right, bottom); the desktop's ask
+// to end is heard as the program hears it (the book closed as the user closes it), and as
+// the window closes 'o' goes to the descriptor, followed by the rows listed, the list's
+// sort on that field (0 none, 1 ascending, 2 descending, 3 another) and its order's hash
+// (OrderHash of the ids).
 // The start-up benchmarks' reference, a bare window, is bare_window, a program of its own.
 #include "app/main.h"
 #include "bench/figures.h"
 #include "bench/probe_report.h"
 #include "framed/rzedit.h"
+#include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
 #include "platform/host/host.h"
 #include "platform/win/input.h"
+#include "platform/win/sessionend.h"
 #include "platform/win/winuser.h"
 
 #include <cstdlib>
@@ -72,6 +80,24 @@ void TypeKeys(int Count) {
   }
 }
 
+// The list's sort on Field and its order, told as the window closes (the book is closed
+// there, its records with it).
+void TellOrderAtClose(const AnsiString& Field) {
+  const TCloseEvent closing = frm_main->OnClose;
+  frm_main->OnClose = [closing, Field](TObject* Sender, TCloseAction& Action) {
+    TADOQuery* q = frm_main->qry;
+    const AnsiString sort = WideToAnsi(q->Sort());
+    const int sorted = sort.empty() ? 0 : sort == "[" + Field + "]" ? 1 : sort == "[" + Field + "] DESC" ? 2 : 3;
+    const TField* id = q->FieldByName("id");
+    const auto rows = static_cast<size_t>(q->RecordCount());
+    std::string told = " " + std::to_string(rows) + " " + std::to_string(sorted);
+    for (const double h : OrderHash(rows, [&](size_t i) { return q->RecordValue(static_cast<int>(i), id).AsInt64(); }))
+      told += " " + std::to_string(static_cast<long>(h));
+    ReportToProbe('o', told);
+    if (closing) closing(Sender, Action);
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,11 +116,20 @@ int main(int argc, char** argv) {
   // The queue drained: what was painted goes to the display.
   Application->ProcessMessages();
   const bool run = std::getenv("BRISQUELL_PROBE_RUN") != nullptr;
+  const char* title = run ? std::getenv("BRISQUELL_PROBE_TITLE") : nullptr;
   std::string place;
   if (run) {
-    const TPoint at = frm_main->DBgrid->ClientToScreen(TPoint(0, 0));
-    for (int v : {at.X, at.Y, frm_main->DBgrid->ClientWidth(), frm_main->DBgrid->ClientHeight()})
-      place += " " + std::to_string(v);
+    TDBGridEh* grid = frm_main->DBgrid;
+    const TPoint at = grid->ClientToScreen(TPoint(0, 0));
+    for (int v : {at.X, at.Y, grid->ClientWidth(), grid->ClientHeight()}) place += " " + std::to_string(v);
+    if (TColumnEh* column = title ? grid->ColumnByFieldName(Utf8ToAnsi(title)) : nullptr) {
+      const TRect r = grid->CellRect(column->Index() + grid->IndicatorOffset(), 0);
+      const TPoint from = grid->ClientToScreen(TPoint(r.Left, r.Top));
+      const TPoint to = grid->ClientToScreen(TPoint(r.Right, r.Bottom));
+      for (int v : {from.X, from.Y, to.X, to.Y}) place += " " + std::to_string(v);
+      CatchSessionEndSignals();
+      TellOrderAtClose(Utf8ToAnsi(title));
+    }
   }
   if (!ReportToProbe(frm_main->qry->RecordCount() > 0 ? 'r' : '0', place)) return 5;
   if (run) {

@@ -43,3 +43,20 @@ bool TXKeyboard::Type(const char* Keysym) {
   XFlush(d);
   return true;
 }
+
+bool TXKeyboard::MoveTo(int X, int Y) {
+  auto* d = static_cast<::Display*>(display_);
+  if (!ready_) return false;
+  XTestFakeMotionEvent(d, -1, X, Y, CurrentTime);
+  XFlush(d);
+  return true;
+}
+
+bool TXKeyboard::Click() {
+  auto* d = static_cast<::Display*>(display_);
+  if (!ready_) return false;
+  XTestFakeButtonEvent(d, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+  XFlush(d);
+  return true;
+}

@@ -1,5 +1,5 @@
-// The X server's keyboard as a user's hand meets it: keys through the XTEST extension, so
-// that they take the path a user's do, on a connection of its own. Reached without the
+// The X server's keyboard and mouse as a user's hand meets them: keys and clicks through the
+// XTEST extension, so that they take the path a user's do, on a connection of its own. Reached without the
 // platform's headers (Xlib's names clash with them).
 #pragma once
 
@@ -20,6 +20,10 @@ class TXKeyboard {
   // A key (an X keysym name: "z", "BackSpace") pressed and released, both on their way to
   // the server when it returns; false when the server has no such key.
   bool Type(const char* Keysym);
+  // The pointer moved to a screen point, on its way to the server when it returns.
+  bool MoveTo(int X, int Y);
+  // The left button pressed and released where the pointer is, both on their way.
+  bool Click();
 
  private:
   void* display_ = nullptr;

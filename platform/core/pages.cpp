@@ -28,3 +28,17 @@ void FaultInForWriting(void* Block, size_t Bytes) {
   (void)Block, (void)Bytes;
 #endif
 }
+
+void AdviseLargePages(void* Block, size_t Bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+  if (!Block) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(Block) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(Block) + Bytes) & ~(kLargePage - 1);
+  if (begin >= end) return;
+  // A failure (a system without them) leaves the pages small.
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)Block, (void)Bytes;
+#endif
+}

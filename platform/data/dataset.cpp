@@ -5,11 +5,14 @@
 #include <atomic>
 
 #include "platform/core/idlework.h"
+#include "platform/core/largeblocks.h"
 #include "platform/core/owned.h"
+#include "platform/core/pages.h"
 #include "platform/core/sidebyside.h"
 #include "platform/data/dataset_filter.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <unordered_set>
 
@@ -281,8 +284,19 @@ void TDataSet::BindFields(bool Binding) {
 
 // --- The record store
 
+TRowBlock MakeRowBlock(size_t Count) {
+  TDataRow* rows = TLargeBlockAllocator<TDataRow>().allocate(Count);
+  std::uninitialized_default_construct_n(rows, Count);
+  return TRowBlock(rows, TRowBlockFree{Count});
+}
+
+void TRowBlockFree::operator()(TDataRow* Rows) const {
+  std::destroy_n(Rows, Count);
+  TLargeBlockAllocator<TDataRow>().deallocate(Rows, Count);
+}
+
 struct TDataSet::TRetiredStore {
-  std::vector<std::unique_ptr<TDataRow[]>> Blocks;
+  std::vector<TRowBlock> Blocks;
   size_t BlockUsed = 0, BlockCap = 0;
   std::vector<TDataRow*> Rows, BySerial;
   int64_t SerialBase = 0;
@@ -368,7 +382,7 @@ TDataRow* TDataSet::NewRow() {
   auto blockSize = [](size_t i) { return std::min<size_t>(size_t(64) << std::min<size_t>(i, 8), 16384); };
   if (blocks_.empty() || blockUsed_ == blockCap_) {
     blockCap_ = blockSize(blocks_.size());
-    blocks_.emplace_back(new TDataRow[blockCap_]);
+    blocks_.push_back(MakeRowBlock(blockCap_));
     blockUsed_ = 0;
   }
   TDataRow* r = &blocks_.back()[blockUsed_++];
@@ -415,7 +429,7 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
     blockUsed_ = 0;
     reused = true;
   } else if (blocks_.empty() || blockCap_ - blockUsed_ < Count) {
-    blocks_.emplace_back(new TDataRow[Count]);
+    blocks_.push_back(MakeRowBlock(Count));
     blockCap_ = Count;
     blockUsed_ = 0;
   }
@@ -426,9 +440,9 @@ void TDataSet::AddSharedRows(std::shared_ptr<const void> Keep, std::vector<const
     placedShared_.clear();
   }
   // Appended rather than resized first: the lists are not zeroed before being written.
-  if (sharedPlaced_) placedShared_.reserve(placedShared_.size() + Count);
-  rows_.reserve(rows_.size() + Count);
-  bySerial_.reserve(bySerial_.size() + Count);
+  if (sharedPlaced_) ReserveInLargePages(placedShared_, placedShared_.size() + Count);
+  ReserveInLargePages(rows_, rows_.size() + Count);
+  ReserveInLargePages(bySerial_, bySerial_.size() + Count);
   const size_t firstPos = rows_.size();
   const int64_t firstSerial = nextSerial_;
   // A large result's records are memory traffic more than work: this thread and the
@@ -582,7 +596,7 @@ void TDataSet::BuildOrder() {
     for (TDataRow* r : rows_)
       if (RecordFilter(r)) order_.push_back(r);
   } else {
-    order_ = rows_;
+    CopyInLargePages(order_, rows_);
   }
   if (SortKeys.empty()) sortMemo_.reset();
   else SortRows();

@@ -1,5 +1,6 @@
 // TDataSet's sort of its visible records: every record's values read once into a key
 // whose bytes order as CompareFieldValues orders the values, and the keys sorted.
+#include "platform/core/pages.h"
 #include "platform/data/db.h"
 
 #include <algorithm>
@@ -213,6 +214,7 @@ class TRecordKeys {
         stored_(width_),
         texts_(kPiece * width_),
         near_(kNearRing * width_) {
+    AdviseLargePages(keyed_.get(), n_ * sizeof(TKeyedRow));
     for (size_t k = 0; k < width_; ++k)
       stored_[k] = values_.HasColumns() && values_.Column(by_[k].Index)->StoredUtf8(nullptr, 0, nullptr);
   }
@@ -372,7 +374,9 @@ void SortByValues(const TSortValues& Values, const std::vector<TSortBy>& By, std
 
 bool TDataSet::TakeSortMemo(uint64_t Ranks) {
   TSortMemo* m = sortMemo_.get();
-  if (!m || m->Version != storeVersion_ || m->Ranks != Ranks || m->Input != order_) return false;
+  if (!m || m->Version != storeVersion_ || m->Ranks != Ranks ||
+      !(m->InputWasStore ? order_ == rows_ : m->Input == order_))
+    return false;
   std::vector<TSortKey> turned = m->Keys;
   for (TSortKey& k : turned) k.Descending = !k.Descending;
   // Every pair compares the other way.
@@ -411,14 +415,16 @@ void TDataSet::SortRows() {
   auto memo = std::make_unique<TSortMemo>();
   memo->Keys = SortKeys;
   memo->Ranks = ranks;
-  memo->Input = order_;
+  memo->InputWasStore = order_ == rows_;
+  if (!memo->InputWasStore) CopyInLargePages(memo->Input, order_);
+  const std::vector<TDataRow*>& input = memo->InputWasStore ? rows_ : memo->Input;
   memo->Ties.assign((n + 63) / 64, 0);
   if (auto keys = std::make_unique<TRecordKeys>(values, by); keys->Make()) {
-    keys->Sort(order_, memo->Input, memo->Ties);
+    keys->Sort(order_, input, memo->Ties);
   } else {
     keys.reset();
-    SortByValues(values, by, order_, memo->Input, memo->Ties);
+    SortByValues(values, by, order_, input, memo->Ties);
   }
-  memo->Sorted = order_;
+  CopyInLargePages(memo->Sorted, order_);
   sortMemo_ = std::move(memo);
 }

@@ -898,6 +898,16 @@ struct TDataRow {
   int64_t Key = 0;     // the descendant's key of the record (a row id)
 };
 
+// A block of records made at once, freed whole. A large one lies in large pages: a
+// million records are 48 MB, whose small pages' first writes were most of the time a
+// first sort took to make them.
+struct TRowBlockFree {
+  size_t Count = 0;
+  void operator()(TDataRow* Rows) const;
+};
+using TRowBlock = std::unique_ptr<TDataRow[], TRowBlockFree>;
+TRowBlock MakeRowBlock(size_t Count);
+
 // The text lines of records, as the grid's export puts them on the clipboard: each text
 // followed by a TAB (so that a line ends with one), each line ended by CR LF.
 constexpr char kRecordTextEnd = '\t';
@@ -1276,7 +1286,7 @@ class TDataSet : public TComponent {
   TFieldDefs* fieldDefs_;
   std::vector<TDataSource*> dataSources_;
   // The records live in blocks that are freed together when the store is cleared.
-  std::vector<std::unique_ptr<TDataRow[]>> blocks_;
+  std::vector<TRowBlock> blocks_;
   size_t blockUsed_ = 0;
   size_t blockCap_ = 0;           // rows the last block holds
   std::vector<TDataRow*> rows_;   // the store, in its own order
@@ -1287,6 +1297,9 @@ class TDataSet : public TComponent {
   // turned (a title's second click), take that order or turn it with no value read.
   struct TSortMemo {
     std::vector<TSortKey> Keys;
+    // Input stays empty where the records given were the store's own order (rows_, which
+    // changes only with the store version): a large book's first sort then copies 8 MB less.
+    bool InputWasStore = false;
     std::vector<TDataRow*> Input, Sorted;
     std::vector<uint64_t> Ties;  // bit i: Sorted[i] ties with Sorted[i - 1]
     uint64_t Version = 0, Ranks = 0;
