@@ -17,6 +17,7 @@
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
+#include "platform/core/pages.h"
 #include "platform/core/sidebyside.h"
 #include "platform/core/sysutils.h"
 #include "platform/data/jetsql.h"
@@ -1143,8 +1144,10 @@ std::optional<TTwoClicks> ClickTitleTwice(int Contacts, int Column) {
 // character shares); their first sixteen bytes in two words beside the place, the rest
 // kept apart. Each character's token and code come from one table by code point, made
 // beforehand; a text with a character outside it is converted whole first (none in the
-// books). Written apart from the product's own sort, so that the reference shares no
-// code with what it is held against.
+// books). Its values, keys and places lie in 2 MB pages, as the program's records and keys
+// do; the stable sort's own buffer is the library's to take, as it is for the program's
+// sort. Written apart from the product's own sort, so that the reference shares no code
+// with what it is held against (the page advice aside, which is the system's).
 class TValuesOnceSort {
  public:
   TValuesOnceSort(const std::string& File, const char* Column) : ranks_(PinyinSortRanks()) {
@@ -1155,6 +1158,19 @@ class TValuesOnceSort {
     RegisterPinyinCollation(db);
     std::vector<uint32_t> rowOfId;
     sqlite3_stmt* st = nullptr;
+    // The arrays the sort reads at random lie in large pages, as the program's records
+    // do: their sizes are asked first, so that each is advised before it is written.
+    sqlite3_prepare_v2(
+        db, GbkToUtf8("select count(*),total(length(cast(" + AnsiString(Column) + " as blob))+1) from book").c_str(),
+        -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      const auto rows = static_cast<size_t>(sqlite3_column_int64(st, 0));
+      ReserveInLargePages(ids_, rows);
+      ReserveInLargePages(off_, rows);
+      ReserveInLargePages(list_, rows);
+      ReserveInLargePages(bytes_, static_cast<size_t>(sqlite3_column_double(st, 1)));
+    }
+    sqlite3_finalize(st);
     sqlite3_prepare_v2(db, GbkToUtf8("select id," + AnsiString(Column) + " from book").c_str(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
       const auto id = static_cast<size_t>(sqlite3_column_int64(st, 0));
@@ -1163,10 +1179,7 @@ class TValuesOnceSort {
       ids_.push_back(static_cast<int64_t>(id));
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
       off_.push_back(t ? static_cast<uint32_t>(bytes_.size()) : kNull);
-      if (t) {
-        bytes_ += t;
-        bytes_ += '\0';
-      }
+      if (t) bytes_.insert(bytes_.end(), t, t + std::strlen(t) + 1);
     }
     sqlite3_finalize(st);
     sqlite3_prepare_v2(db,
@@ -1198,6 +1211,7 @@ class TValuesOnceSort {
     const size_t n = list_.size();
     // Not zeroed first: each is written whole below.
     std::unique_ptr<TElement[]> elements(new TElement[n]);
+    AdviseLargePages(elements.get(), n * sizeof(TElement));
     std::string rests;
     unsigned char key[5 * kLongest + 2 + 16];
     // The values lie about their storage as the list's order has them: each text's place
@@ -1234,6 +1248,7 @@ class TValuesOnceSort {
       std::stable_sort(elements.get(), elements.get() + n,
                        [&less](const TElement& a, const TElement& b) { return less(b, a); });
     else std::stable_sort(elements.get(), elements.get() + n, less);
+    ReserveInLargePages(Order, n);
     Order.resize(n);
     for (size_t i = 0; i < n; ++i) Order[i] = elements[i].index;
   }
@@ -1342,7 +1357,7 @@ class TValuesOnceSort {
   }
   std::vector<uint16_t> ranks_;
   std::vector<uint64_t> chars_;
-  std::string bytes_;
+  std::vector<char> bytes_;
   std::vector<uint32_t> off_;   // by table row, kNull for a Null
   std::vector<int64_t> ids_;    // by table row
   std::vector<uint32_t> list_;  // the list's table rows, in its order
