@@ -497,10 +497,9 @@ TEST_F(ViewSequences, DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds) {
       }
 }
 
-// Not yet so in grid mode: a caller's Append leaves no record focused, and the next key
-// goes to the first record; a key on a closed data set raises; a press beside an untouched
-// new record lands on another record than its row showed.
-TEST_F(GridModeSequences, DISABLED_ACallersAppendIsFocused) {
+// Before: in grid mode a caller's Append left no record focused, and the next key went to
+// the first record.
+TEST_F(GridModeSequences, ACallersAppendIsFocused) {
   for (int records : {0, 1, 3, kGridModeBuffer, 12})
     for (const TSeqSteps& steps : std::vector<TSeqSteps>{{{kAppend}},
                                                          {{kAppend}, {kKeyUp}},
@@ -511,7 +510,8 @@ TEST_F(GridModeSequences, DISABLED_ACallersAppendIsFocused) {
     }
 }
 
-TEST_F(GridModeSequences, DISABLED_AKeyOnAClosedDataSetDoesNothing) {
+// Before: in grid mode a key on a view of a closed data set raised.
+TEST_F(GridModeSequences, AKeyOnAClosedDataSetDoesNothing) {
   for (int records : {0, 1, 3, 12})
     for (TSeqOp key : {kKeyDown, kKeyUp, kKeyCtrlHome, kKeyCtrlEnd}) {
       const TSeqSteps steps{{kClose}, {key}, {kOpen}, {key}};

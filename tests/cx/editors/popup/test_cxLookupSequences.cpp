@@ -99,11 +99,11 @@ TEST_P(LookupSeeds, DISABLED_StayWithTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, LookupSeeds, ::testing::ValuesIn(kStarts));
 
-// Not yet so: once the combo box has looked its key up again (after a Refresh, a filter, an
-// ended edit or insert, a Locate), it keeps the name it showed when the list's record with
-// its key is renamed, deleted, given another key, filtered out or closed; and a list
-// opened again shows its name only after such a look-up.
-TEST_F(LookupSequences, DISABLED_TheComboBoxFollowsItsList) {
+// Before: once the combo box had looked its key up again (after a Refresh, a filter, an
+// ended edit or insert, a Locate), it kept the name it showed when the list's record with
+// its key was renamed, deleted, given another key, filtered out or closed; and a list
+// opened again showed its name only after such a look-up.
+TEST_F(LookupSequences, TheComboBoxFollowsItsList) {
   const std::vector<TSeqSteps> before = {
       {}, {{kRefresh}}, {{kEdit}, {kCancel}}, {{kAppend}, {kCancel}}, {{kFilterOn}}, {{kLocate, kKeyField, 1, 0}},
   };
