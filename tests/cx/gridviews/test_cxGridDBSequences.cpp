@@ -520,19 +520,23 @@ TEST_F(GridModeSequences, AKeyOnAClosedDataSetDoesNothing) {
     }
 }
 
-// A press beside an untouched new record lands a record further (an insert) or short of it
-// (an append after records appended before).
-TEST_F(GridModeSequences, DISABLED_APressBesideAnUntouchedNewRecordLandsOnTheRecordItsRowShowed) {
+// Before: in grid mode a press beside an untouched new record landed a record further (an
+// insert) or short of it (an append after records appended before). A new record with a
+// value is posted by the press, which lands on the record its row showed too.
+TEST_F(GridModeSequences, APressBesideANewRecordLandsOnTheRecordItsRowShowed) {
   for (int records : {0, 1, 3, kGridModeBuffer, 12})
     for (int earlier : {0, 2})
       for (TSeqOp opened : {kInsert, kAppend})
-        for (int row = 0; row < kGridModeBuffer; ++row) {
-          TSeqSteps steps;
-          for (int i = 0; i < earlier; ++i) steps.insert(steps.end(), {{kAppend}, {kSetValue, 0, 50 + i}, {kPost}});
-          steps.insert(steps.end(), {{opened}, {kClickRow, row}, {kKeyUp}});
-          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
-          Replay({kInMemory, records}, steps);
-        }
+        for (bool touched : {false, true})
+          for (int row = 0; row < kGridModeBuffer; ++row) {
+            TSeqSteps steps;
+            for (int i = 0; i < earlier; ++i) steps.insert(steps.end(), {{kAppend}, {kSetValue, 0, 50 + i}, {kPost}});
+            steps.push_back({opened});
+            if (touched) steps.push_back({kSetValue, 5, 2});
+            steps.insert(steps.end(), {{kClickRow, row}, {kKeyUp}});
+            SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+            Replay({kInMemory, records}, steps);
+          }
 }
 
 // Seed 1 on a table, once the Append is focused: the filter changed while the controls were
