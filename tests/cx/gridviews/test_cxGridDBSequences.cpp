@@ -539,9 +539,26 @@ TEST_F(GridModeSequences, APressBesideANewRecordLandsOnTheRecordItsRowShowed) {
           }
 }
 
-// Seed 1 on a table, once the Append is focused: the filter changed while the controls were
-// held leaves the data set at its end (Eof) on its first record when they come back.
-TEST_F(GridModeSequences, DISABLED_Seed1OnATable) {
+// Before: a filter changed while the controls were held left the view's first row past
+// the fewer records, and the recalculation on their return scrolled the data set to its
+// end: Eof on the first record.
+TEST_F(GridModeSequences, AFilterChangedWhileTheControlsWereHeldLeavesTheCursorBe) {
+  const std::vector<TSeqSteps> held = {{{kFilterOn}},
+                                       {{kFilterText, 3}, {kFilterOn}},
+                                       {{kFilterOn}, {kRelease}, {kFilterText, 3}},
+                                       {{kFilterOn}, {kFilterText, 2}},
+                                       {{kFilterOn}, {kLast}}};
+  for (TSeqData data : {kInMemory, kOnDatabase})
+    for (int records : {2, kGridModeBuffer + 1})
+      for (int at : {1, records})
+        for (const TSeqSteps& change : held) {
+          TSeqSteps steps{{kRecNo, at}, {kHold}, {kHold}};
+          steps.insert(steps.end(), change.begin(), change.end());
+          steps.insert(steps.end(), {{kRelease}, {kRelease}, {kKeyDown}});
+          SCOPED_TRACE((data == kInMemory ? "in memory, " : "on a table, ") + std::to_string(records) +
+                       " records: " + SeqStepsText(steps));
+          Replay({data, records}, steps);
+        }
   Replay({kOnDatabase, 2}, {{kMoveBy, 1}, {kHold}, {kHold}, {kFilterOn}, {kRelease}, {kFilterText, 3}, {kRelease}});
 }
 
