@@ -313,10 +313,7 @@ const TSeqStart kGridModeStarts[] = {{kInMemory, 0},
 
 class GridModeSeeds : public GridModeSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
-// Every seed meets a caller's Append within its first steps, which grid mode does not yet
-// focus (GridModeSequences.DISABLED_ACallersAppendIsFocused); once it does, seeds 1 and 3
-// meet the press and the held filter pinned below.
-TEST_P(GridModeSeeds, DISABLED_StayWithTheModel) {
+TEST_P(GridModeSeeds, StayWithTheModel) {
   RunFixedSeqSeeds("GridModeSequences", MakeGridMode, GetParam(), {1, 2, 3, 4}, 400, 100);
 }
 
