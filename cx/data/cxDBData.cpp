@@ -771,6 +771,16 @@ bool TcxDBDataController::LocateDataSetRecord(int ARecordIndex) {
     if (ARecordIndex == p->CurrentRecordIndex() && VariantsEqual(values, GetKeyFieldsValues())) return true;
     return ds->Locate(keyFieldNames_, values, {});
   }
+  if (IsGridMode() && ds->State() == dsInsert && ARecordIndex != p->CurrentRecordIndex()) {
+    // The move ends the new record first: given up untouched, the window's rows close up
+    // behind it or the cursor goes back to where it stood; posted, it may take another
+    // place. A distance measured before would land beside the record the row showed, so
+    // its bookmark leads.
+    const TBookmarkStr target = p->GetBookmarkOfRow(ARecordIndex);
+    ds->CheckBrowseMode();
+    if (!target.empty() && ds->BookmarkValid(target)) ds->GotoBookmark(target);
+    return true;
+  }
   ds->MoveBy(ARecordIndex - p->CurrentRecordIndex());
   return true;
 }

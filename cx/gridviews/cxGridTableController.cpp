@@ -1059,7 +1059,9 @@ void TcxCustomGridTableController::ValidateTopRecordIndex(int& AIndex) {
     AIndex = 0;
   }
   if (AIndex > count - 1) {
-    if (gridMode && !data->IsEOF()) data->Scroll(AIndex - count + 1);
+    // A top left past fewer records (a filter changed while the controls were held) is
+    // only brought back by a recalculation: the data set's cursor stays where it is.
+    if (gridMode && !NoDataScroll && !data->IsEOF()) data->Scroll(AIndex - count + 1);
     count = GetViewData()->GetRecordCount();
     AIndex = std::max(count - 1, 0);
   }

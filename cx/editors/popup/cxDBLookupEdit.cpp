@@ -223,7 +223,8 @@ void TcxCustomDBLookupEditProperties::ListDataChanged(TObject* Sender) {
 AnsiString TcxCustomDBLookupEditProperties::GetDisplayTextByKey(const Variant& AKey) {
   const int listIndex = GetListIndex();
   TcxDBDataController* dc = GetListDBDataController();
-  if (listIndex == -1 || !dc) return AnsiString();
+  // No key names no record, though the list may hold records without one.
+  if (listIndex == -1 || !dc || VarIsNull(AKey)) return AnsiString();
   if (GridMode()) {
     int place = 0;
     if (lookupCache_->Find(AKey, place)) return lookupCache_->Items(place).DisplayText;

@@ -438,7 +438,11 @@ void TcxCustomLookupEditLookupData::UpdateFromEditText() {
   if (dc && listIndex != -1) {
     const int focused = FocusedRecordIndex();
     if (focused != -1) found = LookupTextsEqual(dc->GetDisplayText(focused, listIndex), text);
-    if (!found || !listVisible_) {
+    // A closed list's text that the key already names (nothing, for a key the list
+    // lacks) is the list's change shown, not a choice: the key stays.
+    const bool named =
+        !listVisible_ && !VarIsNull(CurrentKey()) && LookupTextsEqual(p->GetDisplayTextByKey(CurrentKey()), text);
+    if ((!found || !listVisible_) && !named) {
       const int record = p->FindRowByText(listIndex, text, false);
       if (record != -1) {
         dc->ChangeFocusedRecordIndex(record);

@@ -313,10 +313,7 @@ const TSeqStart kGridModeStarts[] = {{kInMemory, 0},
 
 class GridModeSeeds : public GridModeSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
-// Every seed meets a caller's Append within its first steps, which grid mode does not yet
-// focus (GridModeSequences.DISABLED_ACallersAppendIsFocused); once it does, seeds 1 and 3
-// meet the press and the held filter pinned below.
-TEST_P(GridModeSeeds, DISABLED_StayWithTheModel) {
+TEST_P(GridModeSeeds, StayWithTheModel) {
   RunFixedSeqSeeds("GridModeSequences", MakeGridMode, GetParam(), {1, 2, 3, 4}, 400, 100);
 }
 
@@ -497,10 +494,9 @@ TEST_F(ViewSequences, DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds) {
       }
 }
 
-// Not yet so in grid mode: a caller's Append leaves no record focused, and the next key
-// goes to the first record; a key on a closed data set raises; a press beside an untouched
-// new record lands on another record than its row showed.
-TEST_F(GridModeSequences, DISABLED_ACallersAppendIsFocused) {
+// Before: in grid mode a caller's Append left no record focused, and the next key went to
+// the first record.
+TEST_F(GridModeSequences, ACallersAppendIsFocused) {
   for (int records : {0, 1, 3, kGridModeBuffer, 12})
     for (const TSeqSteps& steps : std::vector<TSeqSteps>{{{kAppend}},
                                                          {{kAppend}, {kKeyUp}},
@@ -511,7 +507,8 @@ TEST_F(GridModeSequences, DISABLED_ACallersAppendIsFocused) {
     }
 }
 
-TEST_F(GridModeSequences, DISABLED_AKeyOnAClosedDataSetDoesNothing) {
+// Before: in grid mode a key on a view of a closed data set raised.
+TEST_F(GridModeSequences, AKeyOnAClosedDataSetDoesNothing) {
   for (int records : {0, 1, 3, 12})
     for (TSeqOp key : {kKeyDown, kKeyUp, kKeyCtrlHome, kKeyCtrlEnd}) {
       const TSeqSteps steps{{kClose}, {key}, {kOpen}, {key}};
@@ -520,24 +517,45 @@ TEST_F(GridModeSequences, DISABLED_AKeyOnAClosedDataSetDoesNothing) {
     }
 }
 
-// A press beside an untouched new record lands a record further (an insert) or short of it
-// (an append after records appended before).
-TEST_F(GridModeSequences, DISABLED_APressBesideAnUntouchedNewRecordLandsOnTheRecordItsRowShowed) {
+// Before: in grid mode a press beside an untouched new record landed a record further (an
+// insert) or short of it (an append after records appended before). A new record with a
+// value is posted by the press, which lands on the record its row showed too.
+TEST_F(GridModeSequences, APressBesideANewRecordLandsOnTheRecordItsRowShowed) {
   for (int records : {0, 1, 3, kGridModeBuffer, 12})
     for (int earlier : {0, 2})
       for (TSeqOp opened : {kInsert, kAppend})
-        for (int row = 0; row < kGridModeBuffer; ++row) {
-          TSeqSteps steps;
-          for (int i = 0; i < earlier; ++i) steps.insert(steps.end(), {{kAppend}, {kSetValue, 0, 50 + i}, {kPost}});
-          steps.insert(steps.end(), {{opened}, {kClickRow, row}, {kKeyUp}});
-          SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
-          Replay({kInMemory, records}, steps);
-        }
+        for (bool touched : {false, true})
+          for (int row = 0; row < kGridModeBuffer; ++row) {
+            TSeqSteps steps;
+            for (int i = 0; i < earlier; ++i) steps.insert(steps.end(), {{kAppend}, {kSetValue, 0, 50 + i}, {kPost}});
+            steps.push_back({opened});
+            if (touched) steps.push_back({kSetValue, 5, 2});
+            steps.insert(steps.end(), {{kClickRow, row}, {kKeyUp}});
+            SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+            Replay({kInMemory, records}, steps);
+          }
 }
 
-// Seed 1 on a table, once the Append is focused: the filter changed while the controls were
-// held leaves the data set at its end (Eof) on its first record when they come back.
-TEST_F(GridModeSequences, DISABLED_Seed1OnATable) {
+// Before: a filter changed while the controls were held left the view's first row past
+// the fewer records, and the recalculation on their return scrolled the data set to its
+// end: Eof on the first record.
+TEST_F(GridModeSequences, AFilterChangedWhileTheControlsWereHeldLeavesTheCursorBe) {
+  const std::vector<TSeqSteps> held = {{{kFilterOn}},
+                                       {{kFilterText, 3}, {kFilterOn}},
+                                       {{kFilterOn}, {kRelease}, {kFilterText, 3}},
+                                       {{kFilterOn}, {kFilterText, 2}},
+                                       {{kFilterOn}, {kLast}}};
+  for (TSeqData data : {kInMemory, kOnDatabase})
+    for (int records : {2, kGridModeBuffer + 1})
+      for (int at : {1, records})
+        for (const TSeqSteps& change : held) {
+          TSeqSteps steps{{kRecNo, at}, {kHold}, {kHold}};
+          steps.insert(steps.end(), change.begin(), change.end());
+          steps.insert(steps.end(), {{kRelease}, {kRelease}, {kKeyDown}});
+          SCOPED_TRACE((data == kInMemory ? "in memory, " : "on a table, ") + std::to_string(records) +
+                       " records: " + SeqStepsText(steps));
+          Replay({data, records}, steps);
+        }
   Replay({kOnDatabase, 2}, {{kMoveBy, 1}, {kHold}, {kHold}, {kFilterOn}, {kRelease}, {kFilterText, 3}, {kRelease}});
 }
 

@@ -90,20 +90,15 @@ const TSeqStart kStarts[] = {{kInMemory, 0}, {kInMemory, 2}, {kInMemory, 3}, {kI
 
 class LookupSeeds : public LookupSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
-// Every seed meets a change of the list the combo box does not yet follow
-// (LookupSequences.DISABLED_TheComboBoxFollowsItsList) within its first steps; once it
-// does, seeds 1 to 4 in memory meet a record without a key shown for the key (below).
-TEST_P(LookupSeeds, DISABLED_StayWithTheModel) {
-  RunFixedSeqSeeds("LookupSequences", Make, GetParam(), {1, 2, 3, 4}, 400, 100);
-}
+TEST_P(LookupSeeds, StayWithTheModel) { RunFixedSeqSeeds("LookupSequences", Make, GetParam(), {1, 2, 3, 4}, 400, 100); }
 
 INSTANTIATE_TEST_SUITE_P(Starts, LookupSeeds, ::testing::ValuesIn(kStarts));
 
-// Not yet so: once the combo box has looked its key up again (after a Refresh, a filter, an
-// ended edit or insert, a Locate), it keeps the name it showed when the list's record with
-// its key is renamed, deleted, given another key, filtered out or closed; and a list
-// opened again shows its name only after such a look-up.
-TEST_F(LookupSequences, DISABLED_TheComboBoxFollowsItsList) {
+// Before: once the combo box had looked its key up again (after a Refresh, a filter, an
+// ended edit or insert, a Locate), it kept the name it showed when the list's record with
+// its key was renamed, deleted, given another key, filtered out or closed; and a list
+// opened again showed its name only after such a look-up.
+TEST_F(LookupSequences, TheComboBoxFollowsItsList) {
   const std::vector<TSeqSteps> before = {
       {}, {{kRefresh}}, {{kEdit}, {kCancel}}, {{kAppend}, {kCancel}}, {{kFilterOn}}, {{kLocate, kKeyField, 1, 0}},
   };
@@ -134,16 +129,19 @@ TEST_F(LookupSequences, DISABLED_TheComboBoxFollowsItsList) {
   }
 }
 
-// Found once the combo box followed its list: it shows the name of a record without a key
-// (its id Null) for its key.
-TEST_F(LookupSequences, DISABLED_ARecordWithoutAKeyShowsNothingForTheKey) {
-  for (int records : {0, 1, 3})
-    for (const TSeqSteps& steps : std::vector<TSeqSteps>{{{kInsert}, {kSetValue, kNameField, 7}, {kFirst}},
-                                                         {{kAppend}, {kSetValue, kNameField, 2}, {kPost}},
-                                                         {{kInsert}, {kSetValue, kNameField, 1}, {kPost}}}) {
-      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
-      Replay({kInMemory, records}, steps);
-    }
+// Before: a record without a key (its id Null), named while the combo box's text was empty,
+// took the combo box's key from it when the list changed, and it then showed that
+// record's name for its key. A Null key names no record.
+TEST_F(LookupSequences, ARecordWithoutAKeyShowsNothingForTheKey) {
+  for (TSeqData data : {kInMemory, kOnDatabase})
+    for (int records : {0, 1, 3})
+      for (TSeqOp opened : {kInsert, kAppend})
+        for (TSeqOp ended : {kPost, kFirst, kLast}) {
+          const TSeqSteps steps{{opened}, {kSetValue, kNameField, 7}, {ended}, {kRefresh}};
+          SCOPED_TRACE((data == kInMemory ? "in memory, " : "on a table, ") + std::to_string(records) +
+                       " records: " + SeqStepsText(steps));
+          Replay({data, records}, steps);
+        }
 }
 
 // scripts/sequences.sh runs it for as long as it is asked to.
