@@ -168,7 +168,7 @@ std::vector<Display*> g_lost;
 void PutUtf8(std::string& Out, const std::string& Ansi, size_t& At) {
   const auto* p = reinterpret_cast<const unsigned char*>(Ansi.data());
   size_t bytes = 1;
-  PutUtf8(Out, AnsiCharAt(p + At, p + Ansi.size(), bytes));
+  AppendUtf8(Out, AnsiCharAt(p + At, p + Ansi.size(), bytes));
   At += bytes;
 }
 
@@ -182,7 +182,7 @@ Bool IsStamp(Display*, XEvent* e, XPointer property) {
 std::string Latin1ToUtf8(const std::string& Bytes) {
   std::string out;
   out.reserve(Bytes.size());
-  for (unsigned char c : Bytes) PutUtf8(out, c);
+  for (unsigned char c : Bytes) AppendUtf8(out, c);
   return out;
 }
 
@@ -247,7 +247,7 @@ std::string CompoundTextToUtf8(const std::string& Bytes) {
       continue;
     }
     if (set == kAscii) out += static_cast<char>(c);
-    else if (set == kLatin1) PutUtf8(out, c);
+    else if (set == kLatin1) AppendUtf8(out, c);
     else out += '?';
     ++i;
   }
