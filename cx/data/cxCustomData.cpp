@@ -426,6 +426,10 @@ void TcxCustomDataController::LoadAll() {
     dataStorage_->EndUpdate();
     return;
   }
+  if (!IsProviderMode() && provider_->LoadRecordsInPlace()) {
+    topRowAfterLoad_ = provider_->ActiveChanging();
+    return;
+  }
   provider_->Freeze();
   provider_->SavePos();
   auto finish = [&] {

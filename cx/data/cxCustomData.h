@@ -477,6 +477,9 @@ class TcxCustomDataProvider : public TObject {
   virtual int GetFocusedRecordIndex() { return -1; }
   virtual Variant GetValue(int ARecordIndex, TcxCustomDataField* AField);
   virtual TcxValueDefReaderClass GetValueDefReaderClass();
+  // Appends every record without moving the source's cursor, where it can (a walk would
+  // end an edit open on it); false leaves the reading to the walk.
+  virtual bool LoadRecordsInPlace() { return false; }
   virtual int InsertRecordAt(int ARecordIndex);
   virtual void UpdateGridModeBuffer() {}
   virtual int CompareValues(int ARecordIndex1, int ARecordIndex2, TcxCustomDataField* AField);

@@ -201,6 +201,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   Variant GetBufferValue(int ARecordIndex, TcxCustomDataField* AField) override;
   int GetFocusedRecordIndex() override;
   TcxValueDefReaderClass GetValueDefReaderClass() override;
+  bool LoadRecordsInPlace() override;
   void UpdateGridModeBuffer() override;
   bool GetDetailHasChildren(int ARecordIndex, int ARelationIndex) override;
 
@@ -287,6 +288,10 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool TakeChangeAfterDisable(bool AWasDisabled, bool ALayout);
   // The records are read again, or, while an edit is open, once it has ended.
   void ReloadAfterChange();
+  // The records read again where they lie in the data set, its open edit or insert kept:
+  // false when they cannot be (see CanLoadRecordsInPlace) and a walk must wait for it.
+  bool ReloadInPlace();
+  bool CanLoadRecordsInPlace();
   // The controller stands where the data set's cursor does, and an open edit of the data
   // set is the controller's edit of that record.
   void FollowCursor();
@@ -354,6 +359,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   std::vector<TCopy> copies_;
   // The records changed under an open edit: they are read again once it ends.
   bool reloadOwed_ = false;
+  bool loadInPlace_ = false;  // the records being read are read where they lie
   bool focusPending_ = false;
   int pendingFocusRow_ = -1;
   bool editEndedInLocate_ = false;   // the locate's check of the data set posted or cancelled

@@ -240,7 +240,10 @@ void TcxDBDataLink::LayoutChanged() {
     // A new record not yet taken goes where the data set stands, after a move made while
     // the controls were held; an edit of another record the data set ended meanwhile (from
     // edit to insert the link's editing did not change) is over.
-    if (!provider_->IsGridMode() && !provider_->InsertTaken()) {
+    // Records changed meanwhile are read where they lie, the new record kept open.
+    if (!provider_->IsGridMode() && ds->StoreVersion() != provider_->seenStoreVersion_ && provider_->ReloadInPlace()) {
+      provider_->FollowCursorPosition();
+    } else if (!provider_->IsGridMode() && !provider_->InsertTaken()) {
       if (provider_->EditingRecordIndex() != cxNullEditingRecordIndex) provider_->ResetEditing();
       provider_->FollowCursorPosition();
     }
@@ -974,15 +977,65 @@ bool TcxDBDataProvider::TakeChangeAfterDisable(bool AWasDisabled, bool ALayout) 
 // A reload walks the records, and the walk's check would post an open edit (or, as the
 // data set's own order has it, cancel it): an edit the caller opened in code while the
 // controls were held would be written without its Post, or lost. The edit stays as the
-// caller left it; the records are read once it ends (LinkDataSetChanged).
+// caller left it; the records are read where they lie beside it, or, where only a walk
+// reads them, once it ends (LinkDataSetChanged).
 void TcxDBDataProvider::ReloadAfterChange() {
   TDataSet* ds = DataSet();
   if (ds && ds->Active() && ds->State() == dsEdit) {
-    reloadOwed_ = true;
+    if (!ReloadInPlace()) reloadOwed_ = true;
     FollowCursor();
     return;
   }
   LayoutChanged(dlcLayout | dlcStructure);
+}
+
+// The controller's edit stood on a record of the records as they were: it is taken afresh
+// once they are read (FollowCursor, TakeDataSetInsert).
+bool TcxDBDataProvider::ReloadInPlace() {
+  TDataSet* ds = DataSet();
+  if (!CanLoadRecordsInPlace()) return false;
+  TcxDBDataController* c = DBDataController();
+  {
+    // Read at the end of the update, which the flag outlives.
+    loadInPlace_ = true;
+    auto loaded = Finally([this] { loadInPlace_ = false; });
+    c->BeginUpdate();
+    auto end = Finally([c] { c->EndUpdate(); });
+    ResetEditing();
+    LayoutChanged(dlcLayout | dlcStructure);
+  }
+  seenStoreVersion_ = ds->StoreVersion();
+  insertCopied_ = editCopied_ = false;
+  ForgetCopies();
+  return true;
+}
+
+// Only data fields read another record than the current one: a calculated or looked-up
+// value needs the record under the fields.
+bool TcxDBDataProvider::CanLoadRecordsInPlace() {
+  TDataSet* ds = CheckedDataSet();
+  TcxDBDataController* c = DBDataController();
+  if (!ds || !IsEditState(ds->State()) || IsGridMode() || c->IsDetail() || c->IsDetailMode() || c->IsProviderMode() ||
+      !ds->IsSequenced() || c->DataControllerInfo()->IsLocked())
+    return false;
+  for (int i = 0; i < ds->FieldCount(); ++i)
+    if (ds->Fields()->Fields(i)->FieldKind() != fkData) return false;
+  return true;
+}
+
+// The records lie in the data set's order; its new record is not among them (the
+// controller takes it where the cursor stands) and an edited one holds its values as read
+// (the edit's copy follows).
+bool TcxDBDataProvider::LoadRecordsInPlace() {
+  TDataSet* ds = CheckedDataSet();
+  if (!loadInPlace_ || !ds) return false;
+  TcxDBDataController* c = DBDataController();
+  c->DataStorage()->BeginUpdate();
+  auto end = Finally([c] { c->DataStorage()->EndUpdate(); });
+  TOwned<TcxValueDefReader> reader(GetValueDefReaderClass()());
+  const int count = ds->RecordCount();
+  for (int i = 0; i < count; ++i) ds->ReadRecordAt(i, [&] { c->AppendRecordFromReader(reader.get()); });
+  return true;
 }
 
 void TcxDBDataProvider::FollowCursorPosition() {

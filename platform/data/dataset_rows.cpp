@@ -4,6 +4,7 @@
 #include "platform/data/db.h"
 
 #include "platform/core/giveup.h"
+#include "platform/core/owned.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -244,6 +245,17 @@ const std::vector<uint64_t>& TDataSet::StoredRowSet(const TStoredColumn& Of, siz
       if (row < Rows) sharedSet_[row >> 6] |= uint64_t(1) << (row & 63);
   }
   return sharedSet_;
+}
+
+bool TDataSet::ReadRecordAt(int Index, const std::function<void()>& Read) {
+  NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
+  if (Index < 0 || Index >= static_cast<int>(order_.size())) return false;
+  // A descendant may be reading a record of its own so: it reads it again afterwards.
+  TDataRow* const former = instantReadRow_;
+  instantReadRow_ = order_[static_cast<size_t>(Index)];
+  auto restore = Finally([this, former] { instantReadRow_ = former; });
+  Read();
+  return true;
 }
 
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {

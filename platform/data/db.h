@@ -968,6 +968,11 @@ class TDataSet : public TComponent {
   // visible record Index (0-based, in the data set's order).
   bool CanReadRecords() const;
   const Variant& RecordValue(int Index, const TField* Field) const;
+  // Calls Read with the data fields reading visible record Index (as RecordValue does)
+  // instead of the current one, for their Value, IsNull and DisplayText alike, without
+  // moving; an edit or insert stays as it is. Calculated and looked-up fields go on
+  // reading the current record. False, without calling Read, for no such record.
+  bool ReadRecordAt(int Index, const std::function<void()>& Read);
   // A number that changes (to one never used before, by any data set) whenever a
   // record comes, goes, changes its stored values or its place among the visible ones.
   uint64_t StoreVersion() const { return storeVersion_; }

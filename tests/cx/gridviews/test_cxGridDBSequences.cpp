@@ -32,10 +32,7 @@ class ViewSequences : public TTableViewTest {
  protected:
   class TViewSubject : public TSeqDataSetSubject {
    public:
-    // Exempt: a view that has not yet shown what the data set holds after held steps goes
-    // uncompared (see Differences).
-    TViewSubject(const TSeqStart& Start, TViewHost Host, bool Exempt = true)
-        : TSeqDataSetSubject(Start, false), host_(Host), exempt_(Exempt) {
+    TViewSubject(const TSeqStart& Start, TViewHost Host) : TSeqDataSetSubject(Start, false), host_(Host) {
       owner_ = new TComponent(nullptr);
       form_ = NewForm(100, 100, (Host == kTwoViews ? 2 : 1) * (kViewWidth + 20) + 20, kViewHeight + 40);
       view_ = NewView(0);
@@ -79,10 +76,7 @@ class ViewSequences : public TTableViewTest {
     TSeqMix Mix() const override { return ControlMix({kKeyDown, kKeyUp, kClickRow}, {kKeyCtrlHome, kKeyCtrlEnd}, 8); }
 
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
-      if (Step.Op == kHold && Model.Holds() == 0) {
-        heldVersion_ = DataSet()->StoreVersion();
-        closedAtHold_ = !Model.Active();
-      }
+      if (Step.Op == kHold && Model.Holds() == 0) closedAtHold_ = !Model.Active();
       const bool lastRelease = Step.Op == kRelease && Model.Holds() == 1;
       TSeqDataSetSubject::Perform(Step, Model);
       // The view, closed when the caller began to hold the controls, hears of the opening
@@ -95,16 +89,6 @@ class ViewSequences : public TTableViewTest {
       std::vector<std::string> d = DataSetDifferences(Model);
       // Held controls are told nothing: the view shows what it showed.
       if (!d.empty() || Model.Holds() > 0) return d;
-      // Records changed while the controls were held, and an edit or insert the caller
-      // opened then: reading them again would end it, so the view reads them once it ends
-      // and meanwhile shows them as they were.
-      // Those may be records since deleted, or a new record twice: a caller is to see what
-      // the data set holds (DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds, which
-      // runs without this exemption).
-      if (Model.State() != dsEdit && Model.State() != dsInsert) editOverHeldChange_ = false;
-      else if (heldVersion_ != 0 && DataSet()->StoreVersion() != heldVersion_) editOverHeldChange_ = true;
-      heldVersion_ = 0;
-      if (editOverHeldChange_ && exempt_) return d;
       CompareView(view_, host_ == kGridMode, "the view", Model, d);
       if (other_) CompareView(other_, false, "the other view", Model, d);
       return d;
@@ -180,8 +164,6 @@ class ViewSequences : public TTableViewTest {
     // What a key or a click does, on the model as the user expects it, then on the view:
     // the focus goes to the record the view shows there, ending an open edit as a move does.
     void ByUser(const TSeqStep& Step, TSeqModel& Model) override {
-      // The user waits while the view shows the records as they were.
-      if (editOverHeldChange_ && exempt_) return;
       const int shownCount = static_cast<int>(Model.Shown().size());
       const int current = Model.Current();
       int target = -1;
@@ -254,11 +236,8 @@ class ViewSequences : public TTableViewTest {
       }
     }
 
-    uint64_t heldVersion_ = 0;  // the records' version when the caller began to hold the controls
     bool closedAtHold_ = false;
-    bool editOverHeldChange_ = false;
     TViewHost host_ = kLoaded;
-    bool exempt_ = true;
     TComponent* owner_ = nullptr;
     TForm* form_ = nullptr;
     TDBTableView* view_ = nullptr;  // the one the user's keys and clicks reach
@@ -273,9 +252,6 @@ class ViewSequences : public TTableViewTest {
   }
   static std::unique_ptr<TSeqSubject> MakeTwoViews(const TSeqStart& Start) {
     return std::make_unique<TViewSubject>(Start, kTwoViews);
-  }
-  static std::unique_ptr<TSeqSubject> MakeUnexempt(const TSeqStart& Start) {
-    return std::make_unique<TViewSubject>(Start, kLoaded, false);
   }
   static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(Make, Start, Steps); }
 };
@@ -457,16 +433,20 @@ TEST_F(ViewSequences, Seed30599) {
   Replay({kOnDatabase, 12}, {{kInsert}, {kPost}, {kRefresh}, {kEdit}, {kHold}, {kFirst}, {kInsert}, {kRelease}});
 }
 
-// Not yet so: after held steps the view shows the records as they were where the caller's
-// edit is open over records changed while held, or over a new record ended then: a deleted
-// record, a posted one missing, a new record twice, a value posted while held. Runs with
-// the view compared on every step (no exemption), as it is to be once this is mended.
-TEST_F(ViewSequences, DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds) {
+// Before: where the caller's edit or insert was open over records changed while the
+// controls were held, the view showed the records as they were until it ended: a deleted
+// record, a posted one missing, a new record twice, a value posted or cancelled meanwhile.
+TEST_F(ViewSequences, AfterHeldStepsTheViewShowsWhatTheDataSetHolds) {
   const std::vector<TSeqSteps> cases = {
       {{kHold}, {kDelete}, {kAppend}, {kRelease}},
+      {{kHold}, {kDelete}, {kInsert}, {kSetValue, 0, 60}, {kRelease}, {kPost}},
+      {{kHold}, {kDelete}, {kEdit}, {kSetValue, 2, 3}, {kRelease}, {kPost}},
+      {{kHold}, {kAppend}, {kSetValue, 0, 60}, {kPost}, {kFirst}, {kEdit}, {kRelease}, {kCancel}},
+      {{kEdit}, {kSetValue, 1, 2}, {kHold}, {kPost}, {kLast}, {kEdit}, {kSetValue, 3, 1}, {kRelease}, {kPost}},
       {{kInsert}, {kHold}, {kNext}, {kEdit}, {kRelease}},
       {{kInsert}, {kHold}, {kPost}, {kHold}, {kRelease}, {kAppend}, {kRelease}},
       {{kHold}, {kRefresh}, {kLast}, {kInsert}, {kRelease}},
+      {{kHold}, {kHold}, {kDelete}, {kEdit}, {kRelease}, {kKeyDown}, {kRelease}, {kKeyUp}},
       {{kLast}, {kEdit}, {kHold}, {kSetValue, 2, 3}, {kPost}, {kInsert}, {kRelease}},
       {{kFilterText, 0},
        {kFilterOn},
@@ -478,11 +458,12 @@ TEST_F(ViewSequences, DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds) {
        {kInsert},
        {kRelease}},
   };
-  for (int records : {0, 1, 3, 12})
-    for (const TSeqSteps& steps : cases) {
-      SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
-      ExpectSeqSteps(MakeUnexempt, {kInMemory, records}, steps);
-    }
+  for (TSeqData data : {kInMemory, kOnDatabase})
+    for (int records : {0, 1, 2, 3, 12})
+      for (const TSeqSteps& steps : cases) {
+        SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+        Replay({data, records}, steps);
+      }
   // A value set on the caller's edit, which it cancels while held before a new record:
   // text, integer and smallint fields.
   for (int records : {1, 3, 12})
@@ -490,7 +471,7 @@ TEST_F(ViewSequences, DISABLED_AfterHeldStepsTheViewShowsWhatTheDataSetHolds) {
       for (TSeqOp opened : {kAppend, kInsert}) {
         const TSeqSteps steps{{kEdit}, {kSetValue, field, 1}, {kHold}, {kCancel}, {opened}, {kRelease}};
         SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
-        ExpectSeqSteps(MakeUnexempt, {kInMemory, records}, steps);
+        Replay({kInMemory, records}, steps);
       }
 }
 

@@ -628,3 +628,56 @@ TEST(LikePattern, ManyWildcardsOverALongTextStayQuick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record read by position gives its stored values and texts through the fields, beside
+// a current record in any state, which stays as it was: not moved, its edit open with the
+// values set.
+TEST(ReadRecordAt, ReadsTheStoredRecordAndLeavesTheCurrentOneAsItWas) {
+  enum TOpen { kBrowse, kEdit, kInsert, kAppend };
+  for (int n : {0, 1, 2, 3})
+    for (TOpen open : {kBrowse, kEdit, kInsert, kAppend}) {
+      if (open == kEdit && n == 0) continue;
+      SCOPED_TRACE(std::to_string(n) + " records, open " + std::to_string(open));
+      TClientDataSet* ds = new TClientDataSet(nullptr);
+      ds->FieldDefs()->Add("n", ftInteger);
+      ds->FieldDefs()->Add("c", ftCurrency);
+      ds->CreateDataSet();
+      for (int i = 1; i <= n; ++i) ds->AppendRecord({Variant(i), Variant(i + 0.25)});
+      TField* number = ds->FieldByName("n");
+      TField* money = ds->FieldByName("c");
+      // The texts as the fields give them on each record in turn.
+      std::vector<AnsiString> texts;
+      for (ds->First(); !ds->Eof(); ds->Next()) texts.push_back(money->DisplayText());
+      if (n > 0) ds->SetRecNo((n + 1) / 2);
+      if (open == kEdit) ds->Edit();
+      if (open == kInsert) ds->Insert();
+      if (open == kAppend) ds->Append();
+      if (open != kBrowse) number->SetAsInteger(100);
+      const TDataSetState state = ds->State();
+      const int recNo = ds->RecNo();
+      for (int i = -1; i <= n; ++i) {
+        std::vector<Variant> read;
+        const bool found = ds->ReadRecordAt(i, [&] {
+          read = {number->Value(), Variant(money->DisplayText()), Variant(number->IsNull())};
+        });
+        EXPECT_EQ(found, i >= 0 && i < n) << "record " << i;
+        if (!found) {
+          EXPECT_TRUE(read.empty()) << "record " << i;
+          continue;
+        }
+        EXPECT_EQ(read[0].AsInteger(), i + 1) << "record " << i;
+        EXPECT_EQ(VarToStr(read[1]), texts[static_cast<size_t>(i)]) << "record " << i;
+        EXPECT_FALSE(read[2].AsBoolean()) << "record " << i;
+      }
+      EXPECT_EQ(ds->State(), state);
+      EXPECT_EQ(ds->RecNo(), recNo);
+      if (open == kBrowse) EXPECT_EQ(number->IsNull(), n == 0);
+      else EXPECT_EQ(number->AsInteger(), 100);
+      EXPECT_EQ(ds->Modified(), open != kBrowse);
+      ds->Free();
+    }
+}
+
+}  // namespace
