@@ -631,15 +631,24 @@ void TX11Clipboard::StartRead() {
   read_ = std::make_unique<TRead>();
   read_->Property = used == pasteProperties_[0] ? pasteProperties_[1] : pasteProperties_[0];
   XDeleteProperty(d, window_, read_->Property);
-  read_->At = ServerTime();
+  // The server's clock moves by the millisecond, so that two reads begun close together
+  // had the same time: the older one's answer was taken for the newer one's, its property
+  // found empty, and the owner's text never read. Each read's time is after the last one's.
+  uint32_t at = static_cast<uint32_t>(ServerTime());
+  if (static_cast<int32_t>(at - lastReadAt_) <= 0) at = lastReadAt_ + 1;
+  lastReadAt_ = at;
+  read_->At = at;
   reading_ = true;
   AskOwner();
 }
 
-void TX11Clipboard::AskOwner() {
+Atom TX11Clipboard::Asked() const {
   const Atom asked[] = {utf8_, string_, compound_};
-  XConvertSelection(static_cast<Display*>(display_), clipboard_, asked[read_->Target], read_->Property, window_,
-                    read_->At);
+  return asked[read_->Target];
+}
+
+void TX11Clipboard::AskOwner() {
+  XConvertSelection(static_cast<Display*>(display_), clipboard_, Asked(), read_->Property, window_, read_->At);
   read_->Deadline = NowMs() + readMs_;
 }
 
@@ -682,7 +691,9 @@ bool TakeProperty(Display* d, Window w, Atom Property, Atom& Type, std::string& 
 
 void TX11Clipboard::ReadAnswer(void* Event) {
   const XSelectionEvent& n = static_cast<XEvent*>(Event)->xselection;
-  if (!read_ || n.time != read_->At || read_->Incremental) return;
+  // An answer to another request of ours (an older read's, another target's) is not this one's.
+  if (!read_ || n.time != read_->At || read_->Incremental || n.target != Asked()) return;
+  if (n.property != None && n.property != read_->Property) return;
   if (n.property == None) {
     // This target refused: the next one.
     if (++read_->Target < 3) AskOwner();

@@ -117,6 +117,7 @@ class TX11Clipboard {
   int Wait();
   unsigned long ServerTime();
   void StartRead();
+  unsigned long Asked() const;  // the target the read asks for now
   void AskOwner();
   void EndRead();
   void EndRead(unsigned long Type, std::string Bytes);
@@ -163,6 +164,7 @@ class TX11Clipboard {
   unsigned long since_ = 0;  // the server's time of our ownership
   std::vector<std::unique_ptr<TTransfer>> under_;
   std::unique_ptr<TRead> read_;
+  uint32_t lastReadAt_ = 0;        // the server's time of the last read begun
   std::atomic<int> handOver_ = 0;  // 0 not begun, 1 waiting for the manager, 2 over
   int64_t handOverQuiet_ = 0, handOverEnd_ = 0;
 };

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -225,14 +226,35 @@ std::string ReadClipboard(const char* Target = nullptr) {
   return Output(StartXclip(args));
 }
 
+// The test's own connections. A peer's window gone while we still write to it (the
+// program's clipboard closed while an owner of ours answers its read) is what other
+// programs meet too: Xlib's own handler ended the whole test program for it. Every other
+// error, and those of other connections, goes to the handler there was.
+std::mutex g_peersLock;
+std::vector<Display*> g_peers;
+XErrorHandler g_otherErrors = nullptr;
+
+int PeerErrors(Display* d, XErrorEvent* e) {
+  {
+    std::lock_guard<std::mutex> g(g_peersLock);
+    if (e->error_code == BadWindow && std::find(g_peers.begin(), g_peers.end(), d) != g_peers.end()) return 0;
+  }
+  return g_otherErrors ? g_otherErrors(d, e) : 0;
+}
+
 // A connection of the test's own to a server that may go away: the loss ends neither the
 // test program (Xlib's own handler exits) nor waits in a close (Xlib's close of a
 // connection lost on another thread never returns: a lost one is kept).
 class TXPeer {
  public:
   explicit TXPeer(const std::string& Name = "") : d_(XOpenDisplay(Name.empty() ? nullptr : Name.c_str())) {
-    static const bool handled = (XSetIOErrorHandler([](Display*) { return 0; }), true);
+    static const bool handled =
+        (XSetIOErrorHandler([](Display*) { return 0; }), g_otherErrors = XSetErrorHandler(PeerErrors), true);
     (void)handled;
+    if (d_) {
+      std::lock_guard<std::mutex> g(g_peersLock);
+      g_peers.push_back(d_);
+    }
     if (d_)
       XSetIOErrorExitHandler(
           d_, [](Display*, void* self) { static_cast<TXPeer*>(self)->lost_ = true; }, this);
@@ -242,6 +264,10 @@ class TXPeer {
   TXPeer& operator=(const TXPeer&) = delete;
   void Close() {
     if (!d_) return;
+    {
+      std::lock_guard<std::mutex> g(g_peersLock);
+      g_peers.erase(std::find(g_peers.begin(), g_peers.end(), d_));
+    }
     if (lost_) {
       static std::vector<Display*> kept;
       kept.push_back(d_);
@@ -709,6 +735,22 @@ TEST_F(X11Clipboard, AnotherProgramsTextIsReadWithoutTakingTheClipboard) {
   clipboard->Refresh();
   EXPECT_EQ(Read(), "asked");
   EXPECT_EQ(Owner(), last.W());
+  // A read begun while the one before waits for its answer, as the program's start and
+  // word of a new owner come together: both had the same time of the server's coarse
+  // clock, the older answer was taken for the newer read's, and no text came at all.
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("reads begun close together, round " + std::to_string(round));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return !clipboard->Reading(); }, 10000));
+    std::string stale;
+    clipboard->TakeRead(stale);
+    const int ended = clipboard->ReadsEnded();
+    clipboard->Refresh();
+    // Spun, not polled: the second read is to begin before the owner answers the first.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(10000));
+    while (!clipboard->Reading() && clipboard->ReadsEnded() == ended && std::chrono::steady_clock::now() < end) {}
+    clipboard->Refresh();
+    EXPECT_EQ(Read(), "asked");
+  }
 }
 
 // A text past what one request carries comes by the incremental transfer, from another
