@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -131,7 +130,7 @@ bool AllRead(const TReading& R, size_t Size) {
 // owner. Read by xclip into wc (xclip serves one incremental transfer at a time, readers
 // asking meanwhile wait for ever: its readers go in turn), or, Plain, by the tightest
 // reading there is: a client already connected that asks once and takes the property
-// whole (or piece by piece under INCR), on this thread, whose processor time it counts.
+// whole (or piece by piece under INCR), on a thread whose processor time it counts.
 struct TServed {
   double Wall = 0, ServerCpu = 0, ReadersCpu = 0;
   bool Whole = false;
@@ -151,29 +150,38 @@ std::string TextFile(const std::string& Utf8) {
 
 TServed FromXclip(const std::string& Utf8, int Readers, bool Plain = false) {
   const std::string file = TextFile(Utf8);
-  TOwnerWatch watch("SECONDARY");
+  TOwnerWatch clock("SECONDARY");
+  // The plain reader waits on a thread of its own for the word of the owner, as our
+  // clipboard's thread does: both start as the word comes, and both are timed from this
+  // thread's hearing of it, whose lateness they share.
+  TOwnerWatch plain("SECONDARY");
+  TServed s;
+  std::string got;
+  double readerCpu = 0;
+  bool read = false;
+  std::thread reader;
+  if (Plain)
+    reader = std::thread([&] {
+      const double c0 = ThreadCpuSeconds();
+      read = plain.Wait(60) && plain.Read(got, 60);
+      readerCpu = ThreadCpuSeconds() - c0;
+    });
   const pid_t owner = Spawn("exec xclip -i -quiet -loops " + std::to_string(Readers) + " -selection secondary " + file +
                             " >/dev/null 2>&1");
-  TServed s;
-  if (!watch.Wait(60)) {
-    kill(owner, SIGTERM);
-    Reap(owner, true);
-    return s;
-  }
+  const bool came = clock.Wait(60);
   const auto t0 = std::chrono::steady_clock::now();
   if (Plain) {
-    const double c0 = ThreadCpuSeconds();
-    std::string got;
-    s.Whole = watch.Read(got, 60) && got == Utf8;
-    s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    s.ReadersCpu = ThreadCpuSeconds() - c0;
-  } else {
+    reader.join();
+    s.Whole = came && read && got == Utf8;
+    s.ReadersCpu = readerCpu;
+  } else if (came) {
     const TReading r = ReadAtOnce(Readers, "secondary", true);
-    s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     s.ReadersCpu = r.Cpu;
     s.Whole = AllRead(r, Utf8.size());
   }
-  s.ServerCpu = Reap(owner);
+  s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (!came) kill(owner, SIGTERM);
+  s.ServerCpu = Reap(owner, !came);
   std::remove(file.c_str());
   return s;
 }
@@ -201,8 +209,7 @@ void Report(benchmark::State& State, const std::vector<TServed>& Ours, const std
     State.counters["readers_cpu_ms"] = MedianOf(Ours, &TServed::ReadersCpu) * 1e3;
     State.counters[Of + "readers_cpu_ms"] = MedianOf(Ref, &TServed::ReadersCpu) * 1e3;
   }
-  cpu_set_t cores;
-  State.counters["cores"] = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+  State.counters["cores"] = CoresOfThisRun();
 }
 
 // Another program's text read by ours (size 0: one contact's line, as a number copied

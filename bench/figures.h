@@ -2,6 +2,7 @@
 // the benchmarks that link nothing of the contact book's use it too.
 #pragma once
 
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -92,6 +93,12 @@ inline long ResidentKB() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
+}
+
+// The processors this process may run on (fewer under taskset).
+inline int CoresOfThisRun() {
+  cpu_set_t cores;
+  return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
 }
 
 // Nanoseconds of processor time (all threads) and of wall time since it was made.
