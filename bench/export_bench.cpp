@@ -9,7 +9,10 @@
 // file, with no workbook layer, no data set and no clipboard. The grid's copy is then read
 // whole from the desktop's clipboard by another program, beside that program reading the
 // same text from xclip. And the whole table's workbook imported back, beside the same rows
-// stored through SQLite alone.
+// stored through SQLite alone. The grid's export also of a search's few rows, and from a
+// cold cache. The session's end in each phase of these commands, beside the close alone;
+// and the enciphered book's start after earlier runs left a copy open to all and their
+// workbooks, beside the same start with nothing left.
 #include "app/encrypt.h"
 #include "app/main.h"
 #include "bench/book.h"
@@ -688,7 +691,7 @@ bool StartEndingBook(const std::string& Dir) {
 // FD: the longest time between two looks from the command's start to the end, and within the
 // phase (ns); the end to the command's return and to the book's close (ns); the phase the
 // end came in; the looks; the processor time of the whole process from the end to the
-// command's return and to the book's close (ns).
+// command's return and to the book's close (ns); the phases before and after the longest gap.
 int EndChild(TEndPhase Phase, const std::string& dir, int fd) {
   if (!StartEndingBook(dir)) return 3;
   using TClock = std::chrono::steady_clock;
@@ -699,6 +702,9 @@ int EndChild(TEndPhase Phase, const std::string& dir, int fd) {
   TClock::duration gap{}, phaseGap{};
   double looks = 0, endedIn = -1;
   TEndPhase now = epReading;
+  // Where the longest gap lay: the phase of the look before it (-1: the command's start)
+  // and of the look that ended it.
+  double gapFrom = -1, gapTo = -1, before = -1;
   SetGiveUpProbe([&] {
     const TClock::time_point t = TClock::now();
     ++looks;
@@ -708,7 +714,12 @@ int EndChild(TEndPhase Phase, const std::string& dir, int fd) {
       now = PhaseNow(Phase, caption, partial);
       lastPartialLook = t;
     }
-    gap = std::max(gap, t - last);
+    if (t - last > gap) {
+      gap = t - last;
+      gapFrom = before;
+      gapTo = now;
+    }
+    before = now;
     if (now == Phase) {
       if (phaseFrom == TClock::time_point{}) phaseFrom = t;
       else phaseGap = std::max(phaseGap, t - last);
@@ -747,7 +758,7 @@ int EndChild(TEndPhase Phase, const std::string& dir, int fd) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
   };
   return TellFigures(fd, {ns(gap), ns(phaseGap), ns(returned - ended), ns(closed - ended), endedIn, looks,
-                          (returnedCpu - endedCpu) * 1e9, (closedCpu - endedCpu) * 1e9})
+                          (returnedCpu - endedCpu) * 1e9, (closedCpu - endedCpu) * 1e9, gapFrom, gapTo})
              ? 0
              : 5;
 }
@@ -766,7 +777,8 @@ int ClosingChild(const std::string& dir, int fd) {
 
 // The session's end 200 ms into a phase, each round in a fresh process on the book as made,
 // then the close alone in one of its own (the reference). Counters: the longest time
-// between two looks for the end before it came (`gap_ms`) and within the phase
+// between two looks for the end before it came (`gap_ms`, the phases of the looks before
+// and after it `gap_from` and `gap_to`, -1 the command's start) and within the phase
 // (`phase_gap_ms`), the worst of the rounds; the end to the command's return (`undone_ms`,
 // `undone_cpu_ms`) and to the book's close (`closed_ms`, `closed_cpu_ms`: the whole
 // process's), their medians, beside the close alone (`ref_closed_ms`, `ref_closed_cpu_ms`,
@@ -779,18 +791,22 @@ void BM_SessionEnd(benchmark::State& state) {
     state.SkipWithError("the workbook to import could not be written");
     return;
   }
-  double gap = 0, phaseGap = 0, endedIn = -1;
+  double gap = 0, phaseGap = 0, endedIn = -1, gapFrom = -1, gapTo = -1;
   std::vector<double> undone, undoneCpu, closed, closedCpu, refClosed, refClosedCpu;
   for (auto _ : state) {
     FreshRound(contacts);
     const std::vector<double> f = RunChild(contacts, {"--end", std::to_string(Phase), std::to_string(contacts)});
     FreshRound(contacts);
     const std::vector<double> r = RunChild(contacts, {"--closing", std::to_string(contacts)});
-    if (f.size() != 8 || r.size() != 2) {
+    if (f.size() != 10 || r.size() != 2) {
       state.SkipWithError("a fresh process did not come to its end");
       return;
     }
-    gap = std::max(gap, f[0] / 1e6);
+    if (f[0] / 1e6 >= gap) {
+      gap = f[0] / 1e6;
+      gapFrom = f[8];
+      gapTo = f[9];
+    }
     phaseGap = std::max(phaseGap, f[1] / 1e6);
     undone.push_back(f[2] / 1e6);
     closed.push_back(f[3] / 1e6);
@@ -802,6 +818,8 @@ void BM_SessionEnd(benchmark::State& state) {
     state.SetIterationTime(f[3] / 1e9);
   }
   state.counters["gap_ms"] = gap;
+  state.counters["gap_from"] = gapFrom;
+  state.counters["gap_to"] = gapTo;
   state.counters["phase_gap_ms"] = phaseGap;
   state.counters["undone_ms"] = Median(undone);
   state.counters["undone_cpu_ms"] = Median(undoneCpu);
