@@ -548,6 +548,13 @@ bool MakeExportedWorkbook(int contacts) {
   return true;
 }
 
+// File read whole, so that its pages are in the page cache.
+void ReadWhole(const std::string& File) {
+  std::ifstream in(File, std::ios::binary);
+  static std::vector<char> chunk(size_t(1) << 20);
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {}
+}
+
 // A round's start: the book as made, an empty temporary folder, no workbook written.
 void FreshRound(int contacts) {
   const std::string dir = BookDir(contacts);
@@ -561,8 +568,8 @@ void FreshRound(int contacts) {
 // One export (case, contacts, narrow: the few rows of a search shown, cold: the book, and
 // the import's workbook, dropped from the page cache before the start, as the first run of
 // the day finds them), each round in a fresh process on the book as made, then the
-// reference in one of its own, on the book as the export left it in the cache (a cold
-// round's reference is no colder than a warm one's: the disk's share shows in the ratio).
+// reference in one of its own, on the book read whole into the cache before it (a cold
+// round's reference is a warm one's: the disk's share shows in the ratio).
 // Counters: the memory figures the largest of the rounds, the times their medians.
 void BM_Export(benchmark::State& state) {
   const auto Case = static_cast<TExportCase>(state.range(0));
@@ -588,6 +595,7 @@ void BM_Export(benchmark::State& state) {
     const std::vector<double> f =
         RunChild(contacts, {"--export", std::to_string(Case), std::to_string(contacts), narrow});
     if (Case == ecImport) CopyBookFile(pristine, dir + "Callmere.mdb");
+    else if (cold) ReadWhole(dir + "Callmere.mdb");
     const std::vector<double> r =
         RunChild(contacts, {"--reference", std::to_string(Case), std::to_string(contacts), narrow});
     if (f.size() != told || r.size() != refTold) {
