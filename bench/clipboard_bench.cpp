@@ -24,6 +24,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -127,7 +128,7 @@ bool AllRead(const TReading& R, size_t Size) {
 // The references: xclip holding the text (from a file) serves Readers readings, of the
 // SECONDARY selection, which no clipboard of ours watches (ours would read the copy too).
 // Timed from the server's word that xclip owns it, as ours is from the word of a new
-// owner. Read by xclip into wc (xclip serves one incremental transfer at a time, readers
+// owner; xclip's processor time from then on (its start and its file's reading left out). Read by xclip into wc (xclip serves one incremental transfer at a time, readers
 // asking meanwhile wait for ever: its readers go in turn), or, Plain, by the tightest
 // reading there is: a client already connected that asks once and takes the property
 // whole (or piece by piece under INCR), on a thread whose processor time it counts.
@@ -170,6 +171,7 @@ TServed FromXclip(const std::string& Utf8, int Readers, bool Plain = false) {
                             " >/dev/null 2>&1");
   const bool came = clock.Wait(60);
   const auto t0 = std::chrono::steady_clock::now();
+  const double started = came ? CpuSecondsOfProcess(owner) : 0;
   if (Plain) {
     reader.join();
     s.Whole = came && read && got == Utf8;
@@ -181,7 +183,7 @@ TServed FromXclip(const std::string& Utf8, int Readers, bool Plain = false) {
   }
   s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (!came) kill(owner, SIGTERM);
-  s.ServerCpu = Reap(owner, !came);
+  s.ServerCpu = Reap(owner, !came) - std::max(started, 0.0);
   std::remove(file.c_str());
   return s;
 }

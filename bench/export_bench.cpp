@@ -469,8 +469,8 @@ void WriteDesktopLines(const std::string& Book, const std::string& File, const T
 
 // The reference of the desktop's reading: xclip holding the same text (read from a file
 // beforehand) serves it once, read by the same program as ours. Its processor time (all of
-// xclip's) and the reading's wall time (ns), and the bytes read; none when it could not
-// or read less than the file.
+// xclip's from its taking the clipboard on) and the reading's wall time (ns), and the
+// bytes read; none when it could not or read less than the file.
 std::vector<double> ReadFromXclip(const std::string& File) {
   const unsigned long before = ClipboardOwner();
   const pid_t pid = SpawnChild(
@@ -479,6 +479,8 @@ std::vector<double> ReadFromXclip(const std::string& File) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (ClipboardOwner() == before && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // Its start and its reading of the file are no part of serving the text.
+  const double started = std::max(CpuSecondsOfProcess(pid), 0.0);
   const TStopwatch reading;
   const long bytes = ReadDesktopClipboard();
   std::vector<double> wall;
@@ -486,7 +488,7 @@ std::vector<double> ReadFromXclip(const std::string& File) {
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid || bytes != static_cast<long>(std::filesystem::file_size(File))) return {};
-  return {CpuSecondsOf(usage) * 1e9, wall[1], static_cast<double>(bytes)};
+  return {(CpuSecondsOf(usage) - started) * 1e9, wall[1], static_cast<double>(bytes)};
 }
 
 // In a fresh process (--reference CASE CONTACTS NARROW DIR FD): the reference's export, of
