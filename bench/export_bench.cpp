@@ -790,7 +790,7 @@ int ClosingChild(const std::string& dir, int fd) {
 // between two looks for the end before it came (`gap_ms`, the phases of the looks before
 // and after it `gap_from` and `gap_to`, -1 the command's start) and within the phase
 // (`phase_gap_ms`), the worst of the rounds; the end to the command's return (`undone_ms`,
-// `undone_cpu_ms`) and to the book's close (`closed_ms`, `closed_cpu_ms`: the whole
+// `undone_cpu_ms`) and to the book's close (`closed_wall_ms`, `closed_cpu_ms`: the whole
 // process's), their medians, beside the close alone (`ref_closed_ms`, `ref_closed_cpu_ms`,
 // `x_ref_closed`, `x_ref_closed_cpu`); `ended_in`; `cores`.
 void BM_SessionEnd(benchmark::State& state) {
