@@ -791,8 +791,8 @@ int ClosingChild(const std::string& dir, int fd) {
 // and after it `gap_from` and `gap_to`, -1 the command's start) and within the phase
 // (`phase_gap_ms`), the worst of the rounds; the end to the command's return (`undone_ms`,
 // `undone_cpu_ms`) and to the book's close (`closed_wall_ms`, `closed_cpu_ms`: the whole
-// process's), their medians, beside the close alone (`ref_closed_ms`, `ref_closed_cpu_ms`,
-// `x_ref_closed`, `x_ref_closed_cpu`); `ended_in`; `cores`.
+// process's), their medians, beside the close alone (`ref_closed_wall_ms`,
+// `ref_closed_cpu_ms`, `x_ref_closed_wall`, `x_ref_closed_cpu`); `ended_in`; `cores`.
 void BM_SessionEnd(benchmark::State& state) {
   const auto Phase = static_cast<TEndPhase>(state.range(0));
   const int contacts = static_cast<int>(state.range(1));
