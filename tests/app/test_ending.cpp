@@ -39,20 +39,9 @@ std::vector<int> Moments(int Looks) {
 
 class EndingTest : public MenuTest {
  protected:
-  void SetUp() override {
-    MenuTest::SetUp();
-    // Where the grid's export writes its workbook, whichever folder it takes.
-    for (const char* v : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
-      const char* was = std::getenv(v);
-      saved_.emplace_back(v, was ? std::optional<std::string>(was) : std::nullopt);
-    }
-  }
   void TearDown() override {
     SetGiveUpProbe(nullptr);
     ResetSessionEnd();
-    for (const auto& [name, value] : saved_)
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
     MenuTest::TearDown();
   }
 
@@ -138,7 +127,9 @@ class EndingTest : public MenuTest {
 
   AnsiString caption_;
   int lingered_ = 0;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  // Where the grid's export writes its workbook, whichever folder it takes (the runtime
+  // folder is put back by the menu's fixture).
+  testsupport::TEnvironment tmpDir_{"TMPDIR"};
 };
 
 // The import deleting every contact first, ended in each phase at its first, middle and
