@@ -149,15 +149,22 @@ std::string PrivateRuntimeFolder() {
   return dir;
 }
 
-// The folder under the temporary one, which anyone may have made first (host path).
-std::string PrivateTempPath(const AnsiString& Name) {
+// The shared temporary folder (host path, with its separator).
+std::string HostTempFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp && *tmp ? tmp : "/tmp";
   if (dir.back() != '/') dir += '/';
-  return dir + HostPath(Name) + "-" + std::to_string(::geteuid());
+  return dir;
+}
+
+// The folder under the temporary one, which anyone may have made first (host path).
+std::string PrivateTempPath(const AnsiString& Name) {
+  return HostTempFolder() + HostPath(Name) + "-" + std::to_string(::geteuid());
 }
 
 }  // namespace
+
+AnsiString SharedTempFolder() { return FromHostPath(HostTempFolder()); }
 
 AnsiString MakePrivateTempFolder(const AnsiString& Name) {
   const std::string run = PrivateRuntimeFolder();

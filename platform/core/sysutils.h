@@ -326,6 +326,8 @@ int64_t DiskFreeSpace(const AnsiString& dir);
 // EFolderNotPrivate naming it; a folder that cannot be made raises EFCreateError with
 // the system's error. Answers the folder with its trailing separator.
 AnsiString MakePrivateTempFolder(const AnsiString& Name);
+// The temporary folder every user shares ($TMPDIR, else /tmp), with its trailing separator.
+AnsiString SharedTempFolder();
 // The folders MakePrivateTempFolder may have answered in this run or an earlier one that
 // are there now and private, for what an earlier run left in them; none is made.
 std::vector<AnsiString> PrivateTempFolders(const AnsiString& Name);

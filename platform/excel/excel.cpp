@@ -230,8 +230,7 @@ void RemoveShownWorkbooks(const AnsiString& Caption) {
       for (const AnsiString& name : ListDirectory(dir, base + mask, false)) DeleteUnwrittenFile(dir + name);
   // Earlier versions showed them in the shared temporary folder, readable by all: the
   // user's own go too.
-  const char* tmp = getenv("TMPDIR");
-  const AnsiString shared = IncludeTrailingPathDelimiter(FromHostPath(tmp && *tmp ? tmp : "/tmp"));
+  const AnsiString shared = SharedTempFolder();
   for (const AnsiString& name : ListDirectory(shared, base + "-*-*.xls", false)) {
     struct stat st;
     if (::lstat(HostPath(shared + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
