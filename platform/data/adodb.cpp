@@ -1082,14 +1082,13 @@ void TADOConnection::WipeFreePages() {
   int reserved = -1;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK || reserved < 0)
     reserved = 0;
-  // An overflow page holds its usable bytes but the link to the next; the scratch table's
-  // own pages (a leaf per row, the root over them) come from the free pages too, and a
-  // page or two more is kept back: the file never grows for the wiping.
+  // An overflow page holds its usable bytes but the link to the next: rows of as many
+  // bytes as the free pages hold take every one of them, and the scratch table's own
+  // pages (its leaves and root) a few at the file's end, zeros when dropped.
   const int64_t perPage = size - reserved - 4;
   constexpr int64_t kPagesARow = 65536;
-  if (free < 8 || perPage <= 0) return;
-  const int64_t rows = (free + kPagesARow - 1) / kPagesARow;
-  int64_t pages = free - 2 * rows - 2;
+  if (free <= 0 || perPage <= 0) return;
+  int64_t pages = free;
   // Zeros written into the free pages by a scratch table's rows, dropped again without
   // being overwritten once more. Free since before the transaction, nothing of the pages
   // is journaled: only the freelist's own pages and the schema are.
