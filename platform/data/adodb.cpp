@@ -737,6 +737,7 @@ void TADOConnection::Close() {
   // A handler closed the connection meanwhile.
   if (!db_) return;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  wipeFree_ = false;
   copy_.reset();
   FinalizeKeptStatements();
   sqlite3_close_v2(db_);
@@ -1075,12 +1076,13 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   write.Done();
   if (!emptied.empty() && !sqlite3_get_autocommit(db_)) CheckWorkGivenUp();
   StatementRan(s.st);
+  const int changed = sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
   if (wipeFree_ && sqlite3_get_autocommit(db_)) {
     // (A rollback leaves the pages as they were before the emptying.)
     if (FirstWord(sqlite3_sql(s.st)) == "ROLLBACK") wipeFree_ = false;
     else WipeFreePages();
   }
-  return sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
+  return changed;
 }
 
 void TADOConnection::WipeFreePages() {

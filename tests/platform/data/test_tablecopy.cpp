@@ -848,9 +848,9 @@ TEST_F(TableCopy, ATableEmptiedWholeAgreesWithTheBookHoweverItsTransactionEnds) 
   const std::vector<AnsiString> shown = {"姓名", "号码1", "备注"};
   const std::string marker = "deleted-contact-7f3a9c";
   const std::string journal = HostPath(file) + "-journal";
-  enum TEnd { eCommitted, eUndone, eSavepointUndone, eSavepointBeforeUndone };
+  enum TEnd { eCommitted, eUndone, eSavepointUndone, eSavepointBeforeUndone, eAlone };
   const char* const ends[] = {"committed", "undone", "undone to a savepoint before it",
-                              "kept, a savepoint after it undone"};
+                              "kept, a savepoint after it undone", "in a transaction of its own"};
   struct TCase {
     int Rows;
     bool Trigger = false;
@@ -860,29 +860,32 @@ TEST_F(TableCopy, ATableEmptiedWholeAgreesWithTheBookHoweverItsTransactionEnds) 
   const TCase cases[] = {{0}, {1}, {2}, {3}, {65}, {1500}, {1500, true}, {1500, false, false}};
   int imported = 0;
   for (const TCase& c : cases)
-    for (const TEnd end : {eCommitted, eUndone, eSavepointUndone, eSavepointBeforeUndone}) {
+    for (const TEnd end : {eCommitted, eUndone, eSavepointUndone, eSavepointBeforeUndone, eAlone}) {
       SCOPED_TRACE(std::to_string(c.Rows) + " rows" + (c.Trigger ? " with a trigger on delete" : "") +
                    (c.Secure ? "" : " without secure deletion") + ", " + ends[end]);
       // The book of that many rows, the first holding the marker, read into the copy.
+      const std::string rows = std::to_string(c.Rows);
       Exec("DROP TRIGGER IF EXISTS kept; DELETE FROM book; DELETE FROM sqlite_sequence");
+      Exec(GbkToUtf8(
+          "WITH RECURSIVE n(i) AS (SELECT 1 WHERE " + rows + " > 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + rows +
+          ") INSERT INTO book (id, 姓名, 号码1, 备注) SELECT i, '导入' || i, '13' || i, CASE i WHEN 1 THEN '" + marker +
+          "' ELSE 'A1' END FROM n"));
+      if (c.Trigger)
+        Exec(
+            "CREATE TABLE IF NOT EXISTS gone(id); CREATE TRIGGER kept AFTER DELETE ON book"
+            " BEGIN INSERT INTO gone VALUES(old.id); END");
       con->Close();
       qry->Close();
       con->Open();
       const std::string secure = std::string("PRAGMA secure_delete=") + (c.Secure ? "ON" : "OFF");
       ASSERT_EQ(sqlite3_exec(con->Handle(), secure.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-      Import(c.Rows, imported);
-      if (c.Rows > 0) con->Execute(("update book set 备注='" + marker + "' where id=1").c_str());
-      if (c.Trigger)
-        Exec(
-            "CREATE TABLE IF NOT EXISTS gone(id); CREATE TRIGGER kept AFTER DELETE ON book"
-            " BEGIN INSERT INTO gone VALUES(old.id); END");
       for (const char* t : {"", "1", "导入"}) ExpectSame(SearchSql(shown, t, ""));
       const auto fileSize = std::filesystem::file_size(HostPath(file));
 
-      con->BeginTrans();
+      if (end != eAlone) con->BeginTrans();
       if (end == eSavepointUndone) con->Execute("savepoint emptying");
-      con->Execute("delete from book");
-      if (!c.Trigger && c.Rows > 1000) {
+      EXPECT_EQ(con->Execute("delete from book"), c.Rows);
+      if (end != eAlone && !c.Trigger && c.Rows > 1000) {
         EXPECT_LT(std::filesystem::file_size(journal), fileSize / 4) << "the rows were journaled one by one";
       }
       if (end == eSavepointBeforeUndone) con->Execute("savepoint after");
@@ -899,9 +902,12 @@ TEST_F(TableCopy, ATableEmptiedWholeAgreesWithTheBookHoweverItsTransactionEnds) 
           con->Execute("rollback to after");
           con->CommitTrans();
           break;
+        case eAlone: break;
       }
       const bool kept = end == eUndone || end == eSavepointUndone;
-      EXPECT_EQ(ViaSqlite("select id from book").size(), static_cast<size_t>(kept ? c.Rows : 2 * (end == eCommitted)));
+      EXPECT_EQ(ViaSqlite("select id from book").size(), static_cast<size_t>(kept                            ? c.Rows
+                                                                             : end == eSavepointBeforeUndone ? 0
+                                                                                                             : 2));
       for (const char* t : {"", "1", "导入", "新"}) ExpectSame(SearchSql(shown, t, ""));
       std::ifstream in(HostPath(file), std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
