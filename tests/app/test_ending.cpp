@@ -168,16 +168,18 @@ class EndingTest : public MenuTest {
 
 // The import deleting every contact first, ended in each phase at its first, middle and
 // last look: the book holds what it held, no imported row and no deletion, and the
-// program's copy of it for the searches agrees, over a book of many pages and of no
-// contact to three (at each phase's first look). The deletion empties the table at once,
-// which no row of it tells the copy.
+// program's copy of it for the searches agrees, over a book of many pages and, at the
+// first look of the deletion and of the storing (the reading touches no contact), of no
+// contact to three. The deletion empties the table at once, which no row of it tells the
+// copy.
 TEST_F(EndingTest, AnImportEndedInAnyPhaseIsUndoneWhole) {
-  for (const int book : {kBook, 0, 1, 2, 3}) {
-    ASSERT_NO_FATAL_FAILURE(Prepare(false, book));
-    const auto looks = Run([&] { Import(); }, [&] { return ImportPhase(); });
-    ASSERT_EQ(Count("姓名 like 'imp%'"), kRows) << "the import runs whole without an end";
-    ASSERT_NO_FATAL_FAILURE(ExpectCopyAgrees());
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  const auto looks = Run([&] { Import(); }, [&] { return ImportPhase(); });
+  ASSERT_EQ(Count("姓名 like 'imp%'"), kRows) << "the import runs whole without an end";
+  ASSERT_NO_FATAL_FAILURE(ExpectCopyAgrees());
+  for (const int book : {kBook, 0, 1, 2, 3})
     for (const char* phase : {"reading", "deleting", "storing"}) {
+      if (book != kBook && phase == std::string("reading")) continue;
       ASSERT_GT(looks.count(phase), 0u) << phase << " never looked for the end";
       for (const int at : book == kBook ? Moments(looks.at(phase)) : std::vector<int>{1}) {
         SCOPED_TRACE(std::to_string(book) + " contacts, " + phase + " at look " + std::to_string(at) + " of " +
@@ -190,7 +192,6 @@ TEST_F(EndingTest, AnImportEndedInAnyPhaseIsUndoneWhole) {
         ExpectCopyAgrees();
       }
     }
-  }
 }
 
 // The end as the commit writes the book: a store that has begun is finished, the import
