@@ -134,6 +134,7 @@ void Tfrm_edit::btn_okClick(TObject*) {
     return;
   }
   try {
+    // What an earlier write left untold is not this save's to tell.
     UnsyncedCommitReason(frm_main->con1);
     if (qry1->State() == dsEdit || qry1->State() == dsInsert) qry1->Post();
     // Saved, though the disk failed after: told as not saved, a second try met the name

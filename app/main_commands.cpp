@@ -193,8 +193,9 @@ void Tfrm_main::N_ConvertClick(TObject*) {
   if (MessageBoxA(nullptr, SConfirmConvert, "提示", MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
   const AnsiString caption = Caption();
   qry->DisableControls();
-  // One transaction rather than one per contact: a large book converts in seconds.
+  // What an earlier write left untold is not this command's to tell.
   UnsyncedCommitReason(con1);
+  // One transaction rather than one per contact: a large book converts in seconds.
   con1->BeginTrans();
   bool committed = false, kept = false, ended = false;
   int converted = 0;

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -191,12 +192,13 @@ void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows) {
 
 namespace {
 
-bool StartBook(const std::string& Dir, bool Desktop) {
+bool StartBook(const std::string& Dir, bool Desktop, const std::function<void()>& BeforeStart = {}) {
   SetProgramFileName(Dir + "callmere");
   if (!UseDisplayBackend(Desktop ? "sdl" : "headless")) return false;
   UseManualClock(!Desktop);
   ResetWindowManager();
   RegisterStandardControlClasses();
+  if (BeforeStart) BeforeStart();
   if (!StartProgram()) return false;
   frm_main->Show();
   frm_main->SetBounds(0, 0, 1920, 1080);
@@ -228,7 +230,9 @@ void WriteWindowSize(const std::string& Dir, int Width, int Height) {
   std::fclose(ini);
 }
 
-bool StartHeadlessBook(const std::string& Dir) { return StartBook(Dir, false); }
+bool StartHeadlessBook(const std::string& Dir, const std::function<void()>& BeforeStart) {
+  return StartBook(Dir, false, BeforeStart);
+}
 
 bool StartDesktopBook(const std::string& Dir) { return StartBook(Dir, true); }
 

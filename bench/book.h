@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ void ImportThroughSqlite(const std::string& File, const TExchangedRows& Rows);
 
 // The contact book of Dir started headless, as its entry starts it, its main window shown
 // at 1920x1080 and its first messages handled; false when the start-up ended. The
-// benchmarks' own clock runs by hand. StopHeadlessBook closes it as the user does.
-bool StartHeadlessBook(const std::string& Dir);
+// benchmarks' own clock runs by hand. BeforeStart runs once the window manager is new,
+// just before the program starts: where a password is typed in, a message answered.
+// StopHeadlessBook closes it as the user does.
+bool StartHeadlessBook(const std::string& Dir, const std::function<void()>& BeforeStart = {});
 void StopHeadlessBook();
 // The same on the desktop back end (the X server DISPLAY names), on the program's own
 // clock; StopHeadlessBook closes it.

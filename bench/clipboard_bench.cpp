@@ -1,10 +1,11 @@
 // The desktop's clipboard on an X server of its own (an Xvfb it starts), at the sizes the
-// tests leave out: a million contacts' lines copied through the program's own path and
-// read whole by another program (case 0); four programs reading 50 MB at once (case 1);
-// the program reading another program's 50 MB (case 2). Each beside the same reading
-// served by xclip holding the same text (its readers in turn), timed in the same round:
-// wall time, and the processor time of the serving process (ours, every thread; xclip's)
-// and of the readers.
+// tests leave out and at one contact's line: a million contacts' lines copied through the
+// program's own path and read whole by another program (BM_DesktopRead case 0), four
+// programs reading 50 MB at once (case 1), one line read by another program (case 2);
+// the program reading another program's text (BM_ReadAnotherProgram). Each beside the same
+// reading served by xclip holding the same text (its readers in turn), and the reading
+// also beside the plainest client's, timed in the same round: wall time, and the processor
+// time of the serving process (ours, every thread; xclip's) and of the readers.
 #include "bench/figures.h"
 #include "bench/xowner.h"
 #include "platform/core/encoding.h"
@@ -20,14 +21,18 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +42,7 @@ extern char** environ;
 namespace {
 
 constexpr size_t kLarge = 50331557;  // the size four readers once got nothing of
+constexpr size_t kLine = 62;         // one contact's line
 
 // The server, named in DISPLAY for every connection of the process and its children (the
 // one DISPLAY names where BRISQUELL_BENCH_DISPLAY is set).
@@ -119,124 +125,197 @@ bool AllRead(const TReading& R, size_t Size) {
   return true;
 }
 
-// The reference: xclip holding the text (from a file) serves Readers readings, of the
+// The references: xclip holding the text (from a file) serves Readers readings, of the
 // SECONDARY selection, which no clipboard of ours watches (ours would read the copy too).
-// xclip serves one incremental transfer at a time (readers asking meanwhile wait for
-// ever): its readers go in turn.
+// Timed from the server's word that xclip owns it, as ours is from the word of a new
+// owner; xclip's processor time from then on (its start and its file's reading left out). Read by xclip into wc (xclip serves one incremental transfer at a time, readers
+// asking meanwhile wait for ever: its readers go in turn), or, Plain, by the tightest
+// reading there is: a client already connected that asks once and takes the property
+// whole (or piece by piece under INCR), on a thread whose processor time it counts.
 struct TServed {
   double Wall = 0, ServerCpu = 0, ReadersCpu = 0;
   bool Whole = false;
 };
 
-TServed FromXclip(const std::string& Utf8, int Readers) {
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::string TextFile(const std::string& Utf8) {
   const std::string file = "/tmp/brisquell-clipboard-bench-" + std::to_string(getpid()) + ".txt";
   std::ofstream(file, std::ios::binary).write(Utf8.data(), static_cast<std::streamsize>(Utf8.size()));
-  const unsigned long before = ClipboardOwner("SECONDARY");
+  return file;
+}
+
+TServed FromXclip(const std::string& Utf8, int Readers, bool Plain = false) {
+  const std::string file = TextFile(Utf8);
+  TOwnerWatch clock("SECONDARY");
+  // The plain reader waits on a thread of its own for the word of the owner, as our
+  // clipboard's thread does: both start as the word comes, and both are timed from this
+  // thread's hearing of it, whose lateness they share.
+  TOwnerWatch plain("SECONDARY");
+  TServed s;
+  std::string got;
+  double readerCpu = 0;
+  bool read = false;
+  std::thread reader;
+  if (Plain)
+    reader = std::thread([&] {
+      const double c0 = ThreadCpuSeconds();
+      read = plain.Wait(60) && plain.Read(got, 60);
+      readerCpu = ThreadCpuSeconds() - c0;
+    });
   const pid_t owner = Spawn("exec xclip -i -quiet -loops " + std::to_string(Readers) + " -selection secondary " + file +
                             " >/dev/null 2>&1");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ClipboardOwner("SECONDARY") == before && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  TServed s;
+  const bool came = clock.Wait(60);
   const auto t0 = std::chrono::steady_clock::now();
-  const TReading r = ReadAtOnce(Readers, "secondary", true);
+  const double started = came ? CpuSecondsOfProcess(owner) : 0;
+  if (Plain) {
+    reader.join();
+    s.Whole = came && read && got == Utf8;
+    s.ReadersCpu = readerCpu;
+  } else if (came) {
+    const TReading r = ReadAtOnce(Readers, "secondary", true);
+    s.ReadersCpu = r.Cpu;
+    s.Whole = AllRead(r, Utf8.size());
+  }
   s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  s.ReadersCpu = r.Cpu;
-  s.ServerCpu = Reap(owner);
-  s.Whole = AllRead(r, Utf8.size());
+  if (!came) kill(owner, SIGTERM);
+  s.ServerCpu = Reap(owner, !came) - std::max(started, 0.0);
   std::remove(file.c_str());
   return s;
 }
 
-// The rounds' medians as counters: wall time and the processor time of what Cpu picks
-// (the serving process's, or the reading's), ours beside the reference's; and where
-// Readers is set, the readers' processor time.
-void Report(benchmark::State& State, const std::vector<TServed>& Ours, const std::vector<TServed>& Ref,
-            double TServed::*Cpu, bool Readers) {
-  auto median = [&](const std::vector<TServed>& Rounds, double TServed::*Figure) {
-    std::vector<double> figures;
-    for (const TServed& s : Rounds) figures.push_back(s.*Figure);
-    return Median(figures);
-  };
-  const double wall = median(Ours, &TServed::Wall), refWall = median(Ref, &TServed::Wall);
-  const double cpu = median(Ours, Cpu), refCpu = median(Ref, Cpu);
-  State.counters["wall_ms"] = wall * 1e3;
-  State.counters["cpu_ms"] = cpu * 1e3;
-  State.counters["ref_wall_ms"] = refWall * 1e3;
-  State.counters["ref_cpu_ms"] = refCpu * 1e3;
-  State.counters["x_ref_wall"] = refWall > 0 ? wall / refWall : 0;
-  State.counters["x_ref_cpu"] = refCpu > 0 ? cpu / refCpu : 0;
-  if (Readers) {
-    State.counters["readers_cpu_ms"] = median(Ours, &TServed::ReadersCpu) * 1e3;
-    State.counters["ref_readers_cpu_ms"] = median(Ref, &TServed::ReadersCpu) * 1e3;
-  }
+double MedianOf(const std::vector<TServed>& Rounds, double TServed::*Figure) {
+  std::vector<double> figures;
+  for (const TServed& s : Rounds) figures.push_back(s.*Figure);
+  return Median(figures);
 }
 
-// Case 2: another program's 50 MB read by ours, beside xclip reading it. First: xclip
-// serves one reading at a time, and the desktop back end's clipboard, once a case below
-// started it, reads each copy too.
+// The rounds' medians as counters: wall time and the processor time of what Cpu picks
+// (the serving process's, or the reading's), ours beside the reference's (Of before the
+// names of a second reference's); where Readers is set, the readers' processor time.
+void Report(benchmark::State& State, const std::vector<TServed>& Ours, const std::vector<TServed>& Ref,
+            double TServed::*Cpu, bool Readers, const std::string& Of = "ref_") {
+  const double wall = MedianOf(Ours, &TServed::Wall), refWall = MedianOf(Ref, &TServed::Wall);
+  const double cpu = MedianOf(Ours, Cpu), refCpu = MedianOf(Ref, Cpu);
+  State.counters["wall_ms"] = wall * 1e3;
+  State.counters["cpu_ms"] = cpu * 1e3;
+  State.counters[Of + "wall_ms"] = refWall * 1e3;
+  State.counters[Of + "cpu_ms"] = refCpu * 1e3;
+  State.counters["x_" + Of + "wall"] = refWall > 0 ? wall / refWall : 0;
+  State.counters["x_" + Of + "cpu"] = refCpu > 0 ? cpu / refCpu : 0;
+  if (Readers) {
+    State.counters["readers_cpu_ms"] = MedianOf(Ours, &TServed::ReadersCpu) * 1e3;
+    State.counters[Of + "readers_cpu_ms"] = MedianOf(Ref, &TServed::ReadersCpu) * 1e3;
+  }
+  State.counters["cores"] = CoresOfThisRun();
+}
+
+// Another program's text read by ours (size 0: one contact's line, as a number copied
+// elsewhere and pasted into the search; 1: 50 MB), from the server's word of the new
+// owner to the text in our hands, beside xclip reading it and beside the plain reading.
+// First: xclip serves one reading at a time, and the desktop back end's clipboard, once a
+// case below started it, reads each copy too.
 void BM_ReadAnotherProgram(benchmark::State& State) {
   if (!Server()) return State.SkipWithError("Xvfb did not start");
-  const std::string utf8 = Desktop(Lines(kLarge));
-  TX11Clipboard reader([] {});
-  std::vector<TServed> ours, ref;
+  const std::string utf8 = Desktop(Lines(State.range(0) == 0 ? kLine : kLarge));
+  std::mutex m;
+  std::condition_variable cv;
+  int changes = 0;
+  TX11Clipboard reader([&] {
+    const std::lock_guard<std::mutex> hold(m);
+    ++changes;
+    cv.notify_all();
+  });
+  std::vector<TServed> ours, ref, plain;
   for (auto _ : State) {
-    // Served twice by xclip: once to us, once to xclip itself.
-    const std::string file = "/tmp/brisquell-clipboard-bench-" + std::to_string(getpid()) + ".txt";
-    std::ofstream(file, std::ios::binary).write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    // The references go first every other round: a machine's speed drifts between minutes.
+    if (ours.size() % 2) {
+      ref.push_back(FromXclip(utf8, 1));
+      plain.push_back(FromXclip(utf8, 1, true));
+    }
+    const std::string file = TextFile(utf8);
     std::string got;
     while (reader.TakeRead(got)) {}
+    TOwnerWatch watch;
     const pid_t owner = Spawn("exec xclip -i -quiet -selection clipboard " + file + " >/dev/null 2>&1");
     TServed s;
-    const double c0 = ProcessCpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    const auto deadline = t0 + std::chrono::seconds(120);
     bool came = false;
-    while (!(came = reader.TakeRead(got)) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    s.ReadersCpu = ProcessCpuSeconds() - c0;
+    if (watch.Wait(60)) {
+      const double c0 = ProcessCpuSeconds();
+      const auto t0 = std::chrono::steady_clock::now();
+      const auto deadline = t0 + std::chrono::seconds(120);
+      std::unique_lock<std::mutex> hold(m);
+      while (!(came = reader.TakeRead(got))) {
+        const int seen = changes;
+        if (!cv.wait_until(hold, deadline, [&] { return changes != seen; })) break;
+      }
+      s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      s.ReadersCpu = ProcessCpuSeconds() - c0;
+    }
     kill(owner, SIGTERM);
     s.ServerCpu = Reap(owner, true);
     std::remove(file.c_str());
     if (!came || got.size() != utf8.size()) return State.SkipWithError("the text did not come whole");
     ours.push_back(s);
-    ref.push_back(FromXclip(utf8, 1));
+    if (ref.size() < ours.size()) {
+      ref.push_back(FromXclip(utf8, 1));
+      plain.push_back(FromXclip(utf8, 1, true));
+    }
+    if (!ref.back().Whole || !plain.back().Whole) return State.SkipWithError("a reference did not read the whole text");
   }
-  // Here the reading is the figure: ours against xclip's.
+  // Here the reading is the figure: ours against xclip's, and against the plain one's.
   Report(State, ours, ref, &TServed::ReadersCpu, false);
+  Report(State, ours, plain, &TServed::ReadersCpu, false, "plain_");
 }
-BENCHMARK(BM_ReadAnotherProgram)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAnotherProgram)
+    ->ArgName("size")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Case 0: a million lines put on the window manager's clipboard, read by one program
 // through the desktop back end. Case 1: our owner serving 50 MB to four programs at once.
+// Case 2: one contact's line, as the desktop back end offers it, read by one program.
 void BM_DesktopRead(benchmark::State& State) {
   if (!Server()) return State.SkipWithError("Xvfb did not start");
-  const bool million = State.range(0) == 0;
-  const int readers = million ? 1 : 4;
-  const AnsiString text = Lines(million ? size_t(1000000) * 62 : kLarge);
+  const bool desktop = State.range(0) != 1;
+  const int readers = desktop ? 1 : 4;
+  const AnsiString text = Lines(State.range(0) == 0 ? size_t(1000000) * 62 : State.range(0) == 1 ? kLarge : kLine);
   const std::string utf8 = Desktop(text);
   std::unique_ptr<TX11Clipboard> owner;
-  if (million) {
+  if (desktop) {
     if (!UseDisplayBackend("sdl")) return State.SkipWithError("no desktop back end");
   } else {
     owner = std::make_unique<TX11Clipboard>([] {});
   }
   std::vector<TServed> ours, ref;
   for (auto _ : State) {
+    if (ours.size() % 2) ref.push_back(FromXclip(utf8, readers));
+    // The text made before the clock starts, as the program has it made when it copies.
+    HGLOBAL block = nullptr;
+    std::shared_ptr<AnsiString> held;
+    if (desktop) {
+      block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+      std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+      GlobalUnlock(block);
+    } else {
+      held = std::make_shared<AnsiString>(text);
+    }
     TServed s;
     const double c0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    if (million) {
+    if (desktop) {
       OpenClipboard(nullptr);
       EmptyClipboard();
-      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-      std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-      GlobalUnlock(block);
       SetClipboardData(CF_TEXT, block);
       CloseClipboard();
     } else {
-      auto held = std::make_shared<AnsiString>(text);
       owner->Offer({held, held->data(), held->size(), false});
     }
     const TReading r = ReadAtOnce(readers);
@@ -245,12 +324,19 @@ void BM_DesktopRead(benchmark::State& State) {
     s.ReadersCpu = r.Cpu;
     if (!AllRead(r, utf8.size())) return State.SkipWithError("a reader did not read the whole text");
     ours.push_back(s);
-    ref.push_back(FromXclip(utf8, readers));
+    if (ref.size() < ours.size()) ref.push_back(FromXclip(utf8, readers));
     if (!ref.back().Whole) return State.SkipWithError("a reader of xclip did not read the whole text");
   }
   Report(State, ours, ref, &TServed::ServerCpu, true);
 }
-BENCHMARK(BM_DesktopRead)->ArgName("case")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DesktopRead)
+    ->ArgName("case")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 // the benchmarks that link nothing of the contact book's use it too.
 #pragma once
 
+#include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,30 @@ inline long ResidentKB() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
+}
+
+// Seconds of processor time another running process (every thread) has had so far, as
+// the kernel counts it (in clock ticks); -1 when not told. Taken when a reference's
+// serving begins, it leaves out the process's start and its loading of what it serves.
+inline double CpuSecondsOfProcess(int Pid) {
+  std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
+  std::string all;
+  std::getline(stat, all);
+  const size_t name = all.rfind(')');
+  if (name == std::string::npos) return -1;
+  // From the third field on: utime and stime are the 14th and 15th.
+  std::istringstream rest(all.substr(name + 1));
+  std::string field;
+  for (int i = 3; i < 14 && rest >> field; ++i) {}
+  long user = 0, system = 0;
+  if (!(rest >> user >> system)) return -1;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The processors this process may run on (fewer under taskset).
+inline int CoresOfThisRun() {
+  cpu_set_t cores;
+  return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
 }
 
 // Nanoseconds of processor time (all threads) and of wall time since it was made.

@@ -20,6 +20,7 @@
 // The start-up benchmarks' reference, a bare window, is bare_window, a program of its own.
 #include "app/main.h"
 #include "bench/figures.h"
+#include "bench/password.h"
 #include "bench/probe_report.h"
 #include "framed/rzedit.h"
 #include "platform/core/encoding.h"
@@ -30,34 +31,11 @@
 #include "platform/win/winuser.h"
 
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 
 namespace {
-
-// The twelve digits typed into the password dialog whenever its loop waits.
-void AnswerPassword(const std::string& digits) {
-  auto steps = std::make_shared<std::deque<std::function<void()>>>();
-  for (size_t i = 0; i + 4 <= digits.size(); i += 4) {
-    std::u16string group(digits.begin() + static_cast<long>(i), digits.begin() + static_cast<long>(i) + 4);
-    steps->push_back([group] { InjectText(group); });
-  }
-  steps->push_back([] {
-    InjectKey(VK_RETURN, true);
-    InjectKey(VK_RETURN, false);
-  });
-  SetIdleHandler([steps] {
-    if (steps->empty()) return false;
-    auto step = steps->front();
-    steps->pop_front();
-    step();
-    return true;
-  });
-}
 
 // Keys as a user types them into the search box: a number's first digits, a name's
 // initials, each taken back again, so that the results grow and shrink between every

@@ -10,7 +10,6 @@
 #include "platform/vcl/themes.h"
 #include "platform/win/winuser.h"
 
-#include <algorithm>
 #include <cstdint>
 
 // The window's user-interface state hides focus rectangles (UISF_HIDEFOCUS) or keyboard
@@ -119,23 +118,8 @@ class TRzLayeredBorder : public TRzFrameClient<Base> {
   void InsetByBorders(TRect& Rect, int BevelWidth) const {
     const int64_t w =
         static_cast<int64_t>(FrameStyleWidth(borderOuter_, BevelWidth)) + FrameStyleWidth(borderInner_, BevelWidth);
-    InsetSpan(Rect.Left, Rect.Right, w, borderSides_.Contains(sdLeft), borderSides_.Contains(sdRight));
-    InsetSpan(Rect.Top, Rect.Bottom, w, borderSides_.Contains(sdTop), borderSides_.Contains(sdBottom));
-  }
-
- private:
-  static void InsetSpan(int& Low, int& High, int64_t By, bool FromLow, bool FromHigh) {
-    const int64_t total = (FromLow ? By : 0) + (FromHigh ? By : 0);
-    if (total <= std::max<int64_t>(static_cast<int64_t>(High) - Low, 0)) {
-      if (FromLow) Low += static_cast<int>(By);
-      if (FromHigh) High -= static_cast<int>(By);
-    } else if (FromLow && FromHigh) {
-      Low = High = static_cast<int>((static_cast<int64_t>(Low) + High) / 2);
-    } else if (FromLow) {
-      Low = High;
-    } else {
-      High = Low;
-    }
+    InsetSides(Rect, w, borderSides_.Contains(sdLeft), borderSides_.Contains(sdTop), borderSides_.Contains(sdRight),
+               borderSides_.Contains(sdBottom));
   }
 
  protected:

@@ -545,8 +545,8 @@ def lambda_at(toks, i, end):
 
 
 def loops(toks):
-    """(kind, line, names of each entry, body tokens) of each loop over a list: for, while,
-    do ... while, and std::for_each with a lambda."""
+    """(kind, line, names of each entry, head words, body tokens) of each loop over a list: for,
+    while, do ... while, and std::for_each with a lambda."""
     n = len(toks)
     do_tails = set()
     for i, (t, line) in enumerate(toks):

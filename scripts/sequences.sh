@@ -3,11 +3,12 @@
 # does, in the sanitizer build: on the data set alone (dataset), on the data-aware grid
 # bound to it (dbgrid), on the table view bound to it (view), on that view's controller in
 # grid mode (gridmode), on two views of one source (twoviews) and on a lookup combo box
-# whose list it is (lookup), or all of them side by side, each for the given seconds. Every seed runs in a process of its own; one that goes
-# wrong is cut down to its shortest sequence, printed with its seed as a test to paste
-# into the host's test file, and written to sequences/findings/. SEED names the first
-# seed (the clock by default), STEPS the steps of a sequence, JOBS the build's jobs. Each
-# host ends with how often it compared each thing under test.
+# whose list it is (lookup), or all of them side by side, each for the given seconds.
+# Every seed runs in a process of its own; one that goes wrong is cut down to its
+# shortest sequence, printed with its seed as a test to paste into the host's test file,
+# and written to sequences/findings/. SEED names the first seed (the clock by default),
+# STEPS the steps of a sequence, JOBS the build's jobs. Each host ends with how often it
+# compared each thing under test.
 #   bash scripts/sequences.sh [dataset|dbgrid|view|gridmode|twoviews|lookup|all] [SECONDS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

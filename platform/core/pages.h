@@ -28,7 +28,7 @@ void ReserveInLargePages(std::vector<T>& Rows, size_t N) {
   AdviseLargePages(Rows.data() + Rows.size(), (Rows.capacity() - Rows.size()) * sizeof(T));
 }
 
-// To made a copy of From, any room it needs asked for in large pages first.
+// Makes To a copy of From, any room it needs asked for in large pages first.
 template <class T>
 void CopyInLargePages(std::vector<T>& To, const std::vector<T>& From) {
   To.clear();

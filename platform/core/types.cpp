@@ -34,21 +34,31 @@ void OffsetRect(TRect& r, int dx, int dy) {
 
 namespace {
 
-void ShrinkSpan(int& Low, int& High, int64_t By) {
-  if (2 * By < static_cast<int64_t>(High) - Low) {
-    Low += static_cast<int>(By);
-    High -= static_cast<int>(By);
-    return;
+// Low and High brought By nearer each other from the ends named; a By the span cannot
+// take meets at the end that stays, or at the middle where both move.
+void InsetSpan(int& Low, int& High, int64_t By, bool FromLow, bool FromHigh) {
+  const int64_t total = (FromLow ? By : 0) + (FromHigh ? By : 0);
+  if (total <= std::max<int64_t>(static_cast<int64_t>(High) - Low, 0)) {
+    if (FromLow) Low += static_cast<int>(By);
+    if (FromHigh) High -= static_cast<int>(By);
+  } else if (FromLow && FromHigh) {
+    Low = High = static_cast<int>((static_cast<int64_t>(Low) + High) / 2);
+  } else if (FromLow) {
+    Low = High;
+  } else {
+    High = Low;
   }
-  Low = High = static_cast<int>((static_cast<int64_t>(Low) + High) / 2);
 }
 
 }  // namespace
 
+void InsetSides(TRect& r, int64_t Width, bool Left, bool Top, bool Right, bool Bottom) {
+  InsetSpan(r.Left, r.Right, Width, Left, Right);
+  InsetSpan(r.Top, r.Bottom, Width, Top, Bottom);
+}
+
 void ShrinkRect(TRect& r, int64_t Width) {
-  if (Width <= 0) return;
-  ShrinkSpan(r.Left, r.Right, Width);
-  ShrinkSpan(r.Top, r.Bottom, Width);
+  if (Width > 0) InsetSides(r, Width, true, true, true, true);
 }
 
 void InflateRect(TRect& r, int dx, int dy) {

@@ -70,6 +70,9 @@ void InflateRect(TRect& r, int dx, int dy);
 // more (a form text gives any number) leaves it empty at its middle: no coordinate goes
 // past the other side, none overflows.
 void ShrinkRect(TRect& r, int64_t Width);
+// r less Width on the sides named, with ShrinkRect's bounds: a width deeper than the
+// rectangle leaves it empty, never inside out.
+void InsetSides(TRect& r, int64_t Width, bool Left, bool Top, bool Right, bool Bottom);
 bool EqualRect(const TRect& a, const TRect& b);
 
 // A set of an enumeration, as the framework's "set of" types. Ordinals below N.

@@ -250,7 +250,8 @@ const std::vector<uint64_t>& TDataSet::StoredRowSet(const TStoredColumn& Of, siz
 bool TDataSet::ReadRecordAt(int Index, const std::function<void()>& Read) {
   NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
   if (Index < 0 || Index >= static_cast<int>(order_.size())) return false;
-  // A descendant may be reading a record of its own so: it reads it again afterwards.
+  // A descendant's own read of another record (SetInstantReadRow) may be under way: it
+  // is put back once Read has run.
   TDataRow* const former = instantReadRow_;
   instantReadRow_ = order_[static_cast<size_t>(Index)];
   auto restore = Finally([this, former] { instantReadRow_ = former; });

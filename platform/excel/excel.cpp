@@ -209,7 +209,7 @@ void TExcelApplication::SetVisible(bool v) {
       // The replacement keeps the mode of the file it replaces: the owner's alone.
       b.SaveAs(file);
       // A command given up opens nothing and leaves no workbook of its own (unshown).
-      if (WorkGivenUp()) throw EWorkGivenUp("The work was given up");
+      CheckWorkGivenUp();
       auto lock = std::make_unique<TFileLock>();
       lock->Take(file);
       ShownWorkbooks().push_back({file, std::move(lock)});

@@ -254,15 +254,15 @@ bool TMenuTracker::HasSubmenu(const TLevel& lv, int index) const {
 }
 
 // No separator at either end, and never two in a row.
-void ReduceLines(const TLevel& lv, std::vector<TItemBox>& boxes) {
+void ReduceLines(TLevel& lv) {
   std::vector<TItemBox> kept;
-  for (const TItemBox& b : boxes) {
+  for (const TItemBox& b : lv.boxes) {
     bool line = lv.itemWalk[b.entry]->IsLine();
     if (line && (kept.empty() || lv.itemWalk[kept.back().entry]->IsLine())) continue;
     kept.push_back(b);
   }
   while (!kept.empty() && lv.itemWalk[kept.back().entry]->IsLine()) kept.pop_back();
-  boxes.swap(kept);
+  lv.boxes.swap(kept);
 }
 
 bool TMenuTracker::BuildLevel(TLevel& lv) {
@@ -275,7 +275,7 @@ bool TMenuTracker::BuildLevel(TLevel& lv) {
     if (lv.itemWalk[i] && lv.itemWalk[i]->Visible()) lv.boxes.push_back({i, TRect()});
   TMenuItem* parent = lv.parent;
   const bool reduce = LineReduction(parent) == maAutomatic;
-  if (reduce) ReduceLines(lv, lv.boxes);
+  if (reduce) ReduceLines(lv);
   if (lv.boxes.empty()) return false;
 
   TCanvas* c = new TCanvas;
@@ -328,7 +328,7 @@ bool TMenuTracker::BuildLevel(TLevel& lv) {
   }
   // Items a handler took out while they were measured are left out.
   std::erase_if(lv.boxes, [&](const TItemBox& b) { return !lv.itemWalk[b.entry]; });
-  if (reduce) ReduceLines(lv, lv.boxes);
+  if (reduce) ReduceLines(lv);
   if (lv.boxes.empty()) return false;
 
   int y = kBorder;

@@ -7,9 +7,9 @@
 
 #include "platform/vcl/menus.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/environment.h"
 
 #include <deque>
-#include <optional>
 
 namespace apptest {
 
@@ -19,24 +19,16 @@ class MenuTest : public AppTest {
     AppTest::SetUp();
     bin_ = Dir() + "bin/";
     std::filesystem::create_directories(HostPath(bin_));
-    oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     // The desktop's opener, recording its arguments one per line.
     WriteScript(bin_ + "xdg-open", Dir() + "opened");
-    setenv("PATH", (HostPath(bin_) + ":" + oldPath_).c_str(), 1);
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (HostPath(bin_) + ":" + (path ? path : "")).c_str(), 1);
     // The grid's workbooks go to the desktop's runtime folder: one of the test's own.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    oldRuntime_ = runtime ? std::optional<std::string>(runtime) : std::nullopt;
     const std::string run = HostPath(Dir() + "xdg-runtime");
     std::filesystem::create_directories(run);
     std::filesystem::permissions(run, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     AnswerBoxes();
-  }
-  void TearDown() override {
-    setenv("PATH", oldPath_.c_str(), 1);
-    if (oldRuntime_) setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
-    AppTest::TearDown();
   }
   // A program that writes its arguments, one per line, into Record.
   static void WriteScript(const AnsiString& Program, const AnsiString& Record) {
@@ -111,8 +103,9 @@ class MenuTest : public AppTest {
   std::vector<TBox> boxes;
   std::deque<int> answers;
   AnsiString bin_;
-  std::string oldPath_;
-  std::optional<std::string> oldRuntime_;
+  // Put back once the fixture ends, after the program's close, which still removes the
+  // grid's workbooks from the test's own runtime folder.
+  testsupport::TEnvironment path_{"PATH"}, runtime_{"XDG_RUNTIME_DIR"};
   // Answers the open or save dialog that is up with a file name.
   static void AnswerFileDialog(const AnsiString& FileName) {
     TCustomForm* f = Screen->ActiveCustomForm();

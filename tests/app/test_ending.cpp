@@ -41,20 +41,9 @@ std::vector<int> Moments(int Looks) {
 
 class EndingTest : public MenuTest {
  protected:
-  void SetUp() override {
-    MenuTest::SetUp();
-    // Where the grid's export writes its workbook, whichever folder it takes.
-    for (const char* v : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
-      const char* was = std::getenv(v);
-      saved_.emplace_back(v, was ? std::optional<std::string>(was) : std::nullopt);
-    }
-  }
   void TearDown() override {
     SetGiveUpProbe(nullptr);
     ResetSessionEnd();
-    for (const auto& [name, value] : saved_)
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
     MenuTest::TearDown();
   }
 
@@ -111,6 +100,22 @@ class EndingTest : public MenuTest {
     SetGiveUpProbe(nullptr);
     return looks;
   }
+  // Command ended at the first, middle and last look of each of Phases, as Looks counted
+  // them in a run without an end, each time in a fresh book (Fresh); Ended checks what
+  // the ending left.
+  void EndAtEachMoment(const std::map<std::string, int>& Looks, const std::vector<std::string>& Phases,
+                       const std::function<void()>& Fresh, const std::function<void()>& Command,
+                       const std::function<std::string()>& Phase, const std::function<void()>& Ended) {
+    for (const std::string& p : Phases) {
+      ASSERT_GT(Looks.count(p), 0u) << p << " never looked for the end";
+      for (const int at : Moments(Looks.at(p))) {
+        SCOPED_TRACE(p + " at look " + std::to_string(at) + " of " + std::to_string(Looks.at(p)));
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        Run(Command, Phase, p, at);
+        Ended();
+      }
+    }
+  }
   // Where the main window's caption says the import is.
   std::string ImportPhase() const {
     const AnsiString c = frm_main->Caption();
@@ -163,7 +168,9 @@ class EndingTest : public MenuTest {
 
   AnsiString caption_;
   int lingered_ = 0;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  // Where the grid's export writes its workbook, whichever folder it takes (the runtime
+  // folder is put back by the menu's fixture).
+  testsupport::TEnvironment tmpDir_{"TMPDIR"};
 };
 
 // The import deleting every contact first, ended in each phase at its first, middle and
@@ -173,24 +180,30 @@ class EndingTest : public MenuTest {
 // contact to three. The deletion empties the table at once, which no row of it tells the
 // copy.
 TEST_F(EndingTest, AnImportEndedInAnyPhaseIsUndoneWhole) {
+  auto import = [&] { Import(); };
+  auto phase = [&] { return ImportPhase(); };
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  const auto looks = Run([&] { Import(); }, [&] { return ImportPhase(); });
+  const auto looks = Run(import, phase);
   ASSERT_EQ(Count("姓名 like 'imp%'"), kRows) << "the import runs whole without an end";
   ASSERT_NO_FATAL_FAILURE(ExpectCopyAgrees());
-  for (const int book : {kBook, 0, 1, 2, 3})
-    for (const char* phase : {"reading", "deleting", "storing"}) {
-      if (book != kBook && phase == std::string("reading")) continue;
-      ASSERT_GT(looks.count(phase), 0u) << phase << " never looked for the end";
-      for (const int at : book == kBook ? Moments(looks.at(phase)) : std::vector<int>{1}) {
-        SCOPED_TRACE(std::to_string(book) + " contacts, " + phase + " at look " + std::to_string(at) + " of " +
-                     std::to_string(looks.at(phase)));
-        ASSERT_NO_FATAL_FAILURE(Prepare(false, book));
-        Run([&] { Import(); }, [&] { return ImportPhase(); }, phase, at);
-        ExpectEndedQuietly({SDeleteBeforeImport, SConfirmDeleteAll});
-        EXPECT_EQ(Count("1=1"), book);
-        EXPECT_EQ(Count("姓名 like 'imp%'"), 0);
-        ExpectCopyAgrees();
-      }
+  auto fresh = [&] { Prepare(); };
+  EndAtEachMoment(looks, {"reading", "deleting", "storing"}, fresh, import, phase, [&] {
+    ExpectEndedQuietly({SDeleteBeforeImport, SConfirmDeleteAll});
+    EXPECT_EQ(Count("1=1"), kBook);
+    EXPECT_EQ(Count("姓名 like 'imp%'"), 0);
+    ExpectCopyAgrees();
+  });
+  // Books of no contact to three, ended at the first look of the deletion and the storing
+  // (the reading touches no contact).
+  for (const int book : {0, 1, 2, 3})
+    for (const char* at : {"deleting", "storing"}) {
+      SCOPED_TRACE(std::to_string(book) + " contacts, " + at + " at its first look");
+      ASSERT_NO_FATAL_FAILURE(Prepare(false, book));
+      Run(import, phase, at, 1);
+      ExpectEndedQuietly({SDeleteBeforeImport, SConfirmDeleteAll});
+      EXPECT_EQ(Count("1=1"), book);
+      EXPECT_EQ(Count("姓名 like 'imp%'"), 0);
+      ExpectCopyAgrees();
     }
 }
 
@@ -215,20 +228,17 @@ TEST_F(EndingTest, AnImportEndedInItsCommitIsKeptWhole) {
 
 // The pinyin conversion ended at its first, middle and last look: undone whole.
 TEST_F(EndingTest, APinyinConversionEndedAnywhereIsUndoneWhole) {
-  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   auto convert = [&] { Choose({frm_main->N_Convert}); };
-  const auto looks = Run(convert, [] { return "converting"; });
+  auto phase = [] { return "converting"; };
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
+  const auto looks = Run(convert, phase);
   ASSERT_EQ(Count("py is null"), 0) << "the conversion runs whole without an end";
-  ASSERT_GT(looks.count("converting"), 0u);
-  for (const int at : Moments(looks.at("converting"))) {
-    SCOPED_TRACE("at look " + std::to_string(at) + " of " + std::to_string(looks.at("converting")));
-    ASSERT_NO_FATAL_FAILURE(Prepare(true));
-    Run(
-        convert, [] { return "converting"; }, "converting", at);
+  auto fresh = [&] { Prepare(true); };
+  EndAtEachMoment(looks, {"converting"}, fresh, convert, phase, [&] {
     ExpectEndedQuietly({SConfirmConvert});
     EXPECT_EQ(Count("py is null and fullpy is null"), kBook);
     EXPECT_FALSE(frm_main->qry->ControlsDisabled());
-  }
+  });
 }
 
 // The grid's export ended while its text is made or while its workbook is written: no
@@ -239,17 +249,12 @@ TEST_F(EndingTest, AGridExportEndedInAnyPhaseLeavesNoWorkbook) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   const auto looks = Run(exportGrid, phase);
   ASSERT_EQ(Opened().size(), 1u) << "the export runs whole without an end";
-  for (const char* p : {"text", "workbook"}) {
-    ASSERT_GT(looks.count(p), 0u) << p << " never looked for the end";
-    for (const int at : Moments(looks.at(p))) {
-      SCOPED_TRACE(std::string(p) + " at look " + std::to_string(at) + " of " + std::to_string(looks.at(p)));
-      ASSERT_NO_FATAL_FAILURE(Prepare());
-      Run(exportGrid, phase, p, at);
-      ExpectEndedQuietly({});
-      EXPECT_EQ(Workbooks(), std::vector<std::string>{});
-      EXPECT_FALSE(fs::exists(HostPath(Dir() + "opened")));
-    }
-  }
+  auto fresh = [&] { Prepare(); };
+  EndAtEachMoment(looks, {"text", "workbook"}, fresh, exportGrid, phase, [&] {
+    ExpectEndedQuietly({});
+    EXPECT_EQ(Workbooks(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(HostPath(Dir() + "opened")));
+  });
 }
 
 // The whole table's export ended while it measures the rows or writes them, over no file
@@ -262,24 +267,21 @@ TEST_F(EndingTest, AWholeTableExportEndedInAnyPhaseLeavesTheFileAsItWas) {
   const auto looks = Run(exportAll, phase);
   ASSERT_EQ(messages, TNames{SExported}) << "the export runs whole without an end";
   for (const bool there : {false, true}) {
-    for (const char* p : {"measuring", "writing"}) {
-      ASSERT_GT(looks.count(p), 0u) << p << " never looked for the end";
-      for (const int at : Moments(looks.at(p))) {
-        SCOPED_TRACE(std::string(there ? "over a workbook, " : "") + p + " at look " + std::to_string(at) + " of " +
-                     std::to_string(looks.at(p)));
-        ASSERT_NO_FATAL_FAILURE(Prepare());
-        if (there) WriteBytes(Dir() + out, {'k', 'e', 'p', 't'});
-        Run(exportAll, phase, p, at);
-        ExpectEndedQuietly({});
-        std::vector<std::string> files;
-        for (const auto& e : fs::directory_iterator(HostPath(Dir())))
-          if (e.path().filename().string().rfind("out.xls", 0) == 0) files.push_back(e.path().filename().string());
-        EXPECT_EQ(files, there ? std::vector<std::string>{"out.xls"} : std::vector<std::string>{});
-        if (there) {
-          EXPECT_EQ(Bytes(Dir() + out), (std::vector<char>{'k', 'e', 'p', 't'}));
-        }
+    SCOPED_TRACE(there ? "over a workbook" : "over no file");
+    auto fresh = [&] {
+      Prepare();
+      if (there) WriteBytes(Dir() + out, {'k', 'e', 'p', 't'});
+    };
+    EndAtEachMoment(looks, {"measuring", "writing"}, fresh, exportAll, phase, [&] {
+      ExpectEndedQuietly({});
+      std::vector<std::string> files;
+      for (const auto& e : fs::directory_iterator(HostPath(Dir())))
+        if (e.path().filename().string().rfind("out.xls", 0) == 0) files.push_back(e.path().filename().string());
+      EXPECT_EQ(files, there ? std::vector<std::string>{"out.xls"} : std::vector<std::string>{});
+      if (there) {
+        EXPECT_EQ(Bytes(Dir() + out), (std::vector<char>{'k', 'e', 'p', 't'}));
       }
-    }
+    });
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
+#include "tests/support/environment.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -21,6 +22,7 @@ namespace apptest {
 namespace {
 
 using TNames = std::vector<AnsiString>;
+using testsupport::TEnvironment;
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
@@ -52,26 +54,6 @@ bool OthersRead(const AnsiString& File) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "the child could not become nobody";
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-// An environment variable set (or unset, for null) until the end of the scope.
-class TEnvironment {
- public:
-  TEnvironment(const char* Name, const std::optional<std::string>& Value) : name_(Name) {
-    if (const char* old = std::getenv(Name)) old_ = old;
-    if (Value) ::setenv(Name, Value->c_str(), 1);
-    else ::unsetenv(Name);
-  }
-  ~TEnvironment() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  TEnvironment(const TEnvironment&) = delete;
-  TEnvironment& operator=(const TEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class FileModesTest : public MenuTest {
  protected:

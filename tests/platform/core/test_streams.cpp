@@ -3,6 +3,7 @@
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 
+#include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
 #include <fcntl.h>
@@ -564,9 +565,7 @@ TEST_F(FileStreamTest, APrivateFolderIsOnlyOneTheUserAloneCanEnter) {
     struct stat st;
     return ::lstat(HostPath(File).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
   };
-  const char* oldTmp = std::getenv("TMPDIR");
-  const char* oldRun = std::getenv("XDG_RUNTIME_DIR");
-  const std::string keptTmp = oldTmp ? oldTmp : "", keptRun = oldRun ? oldRun : "";
+  testsupport::TEnvironment keptTmp("TMPDIR"), keptRun("XDG_RUNTIME_DIR");
   const struct {
     const char* What;
     int RunMode;   // -1: no runtime folder
@@ -633,10 +632,6 @@ TEST_F(FileStreamTest, APrivateFolderIsOnlyOneTheUserAloneCanEnter) {
       DeleteFile(c.Answer + "f");
     }
   }
-  if (oldTmp) ::setenv("TMPDIR", keptTmp.c_str(), 1);
-  else ::unsetenv("TMPDIR");
-  if (oldRun) ::setenv("XDG_RUNTIME_DIR", keptRun.c_str(), 1);
-  else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 // A file of the program's own written without following a link in its place: replaced
