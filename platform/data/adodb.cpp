@@ -40,6 +40,26 @@ constexpr int kStepsBetweenLooks = 4096;
 
 AnsiString FromUtf8(const char* p) { return p ? Utf8ToGbk(p, strlen(p)) : AnsiString(); }
 
+// A PRAGMA's single number; -1 when it gives none.
+int64_t PragmaNumber(sqlite3* Db, const char* Sql) {
+  sqlite3_stmt* st = nullptr;
+  int64_t n = -1;
+  if (sqlite3_prepare_v2(Db, Sql, -1, &st, nullptr) == SQLITE_OK && st && sqlite3_step(st) == SQLITE_ROW)
+    n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return n;
+}
+
+// A statement's first word, in capitals.
+std::string FirstWord(const char* Sql) {
+  while (Sql && *Sql && static_cast<unsigned char>(*Sql) <= ' ') ++Sql;
+  std::string word;
+  while (Sql && ((*Sql >= 'a' && *Sql <= 'z') || (*Sql >= 'A' && *Sql <= 'Z'))) word += *Sql++;
+  for (char& c : word)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return word;
+}
+
 std::string LowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -717,6 +737,7 @@ void TADOConnection::Close() {
   // A handler closed the connection meanwhile.
   if (!db_) return;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  wipeFree_ = false;
   copy_.reset();
   FinalizeKeptStatements();
   sqlite3_close_v2(db_);
@@ -1017,27 +1038,89 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   }
   TStmt s;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db_, js.Sql.c_str(), -1, &s.st, &tail) != SQLITE_OK) RaiseError();
+  std::vector<std::string> emptied;
+  if ((copy_ ? copy_->Prepare(js.Sql, &s.st, &tail, emptied)
+             : sqlite3_prepare_v2(db_, js.Sql.c_str(), -1, &s.st, &tail)) != SQLITE_OK)
+    RaiseError();
   if (!IsBlank(tail)) throw EADOError(STrailingCharacters);
   if (!s.st) return 0;
   BindParams(s.st, js, Params);
   int rc;
+  if (copy_) copy_->Emptying(emptied);
+  // Tables emptied at once have their pages freed without overwriting them: overwritten,
+  // each was journaled, which the emptying is to spare (and an undoing copied them all
+  // back). What they held is overwritten once the transaction is stored (WipeFreePages).
+  const bool secure = !emptied.empty() && PragmaNumber(db_, "PRAGMA main.secure_delete") == 1;
+  if (secure) {
+    sqlite3_exec(db_, "PRAGMA main.secure_delete=FAST", nullptr, nullptr, nullptr);
+    wipeFree_ = true;
+  }
+  auto secureAgain = Finally([&] {
+    if (secure) sqlite3_exec(db_, "PRAGMA main.secure_delete=ON", nullptr, nullptr, nullptr);
+  });
+  // The engine reads every page of the table once to free it, which a few pages of cache
+  // do in a third of the time a book's cache takes (filled and let go again): at a million
+  // contacts, 0.5 s against 2 s on a busy machine, with no look for an end meanwhile.
+  const int64_t cache = emptied.empty() ? 0 : PragmaNumber(db_, "PRAGMA main.cache_size");
+  if (cache) sqlite3_exec(db_, "PRAGMA main.cache_size=-256", nullptr, nullptr, nullptr);
+  auto cacheAgain = Finally([&] {
+    if (cache)
+      sqlite3_exec(db_, ("PRAGMA main.cache_size=" + std::to_string(cache)).c_str(), nullptr, nullptr, nullptr);
+  });
+  // Emptying is one step of the engine's, which no look interrupts: looked for before
+  // and after, an end that came meanwhile undoes it in a transaction at once.
+  if (!emptied.empty()) CheckWorkGivenUp();
   TTableCache::TWrite write(copy_.get());
   while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
   if (rc != SQLITE_DONE && !StoredUnsynced(rc)) RaiseError();
   write.Done();
+  if (!emptied.empty() && !sqlite3_get_autocommit(db_)) CheckWorkGivenUp();
   StatementRan(s.st);
-  return sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
+  const int changed = sqlite3_stmt_readonly(s.st) ? 0 : sqlite3_changes(db_);
+  if (wipeFree_ && sqlite3_get_autocommit(db_)) {
+    // (A rollback leaves the pages as they were before the emptying.)
+    if (FirstWord(sqlite3_sql(s.st)) == "ROLLBACK") wipeFree_ = false;
+    else WipeFreePages();
+  }
+  return changed;
+}
+
+void TADOConnection::WipeFreePages() {
+  wipeFree_ = false;
+  if (!db_ || !sqlite3_get_autocommit(db_)) return;
+  const int64_t free = PragmaNumber(db_, "PRAGMA main.freelist_count");
+  const int64_t size = PragmaNumber(db_, "PRAGMA main.page_size");
+  int reserved = -1;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK || reserved < 0)
+    reserved = 0;
+  // An overflow page holds its usable bytes but the link to the next: rows of as many
+  // bytes as the free pages hold take every one of them, and the scratch table's own
+  // pages (its leaves and root) a few at the file's end, zeros when dropped.
+  const int64_t perPage = size - reserved - 4;
+  constexpr int64_t kPagesARow = 65536;
+  if (free <= 0 || perPage <= 0) return;
+  int64_t pages = free;
+  // Zeros written into the free pages by a scratch table's rows, dropped again without
+  // being overwritten once more. Free since before the transaction, nothing of the pages
+  // is journaled: only the freelist's own pages and the schema are.
+  auto run = [this](const std::string& Sql) {
+    return sqlite3_exec(db_, Sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  const int secure = static_cast<int>(PragmaNumber(db_, "PRAGMA main.secure_delete"));
+  if (!run("BEGIN")) return;
+  bool ok = run("PRAGMA main.secure_delete=FAST") && run("CREATE TABLE main.brisquell_wipe(x)");
+  for (; ok && pages > 0; pages -= kPagesARow)
+    ok = run("INSERT INTO main.brisquell_wipe VALUES(zeroblob(" +
+             std::to_string(std::min(pages, kPagesARow) * perPage) + "))");
+  ok = ok && run("DROP TABLE main.brisquell_wipe");
+  if (secure >= 0) run("PRAGMA main.secure_delete=" + std::to_string(secure));
+  if (!(ok && run("COMMIT")) && !sqlite3_get_autocommit(db_)) run("ROLLBACK");
 }
 
 void TADOConnection::StatementRan(sqlite3_stmt* st) {
   // Rows that change reach the copy through SQLite's hook; anything else (the schema,
   // a setting that changes what a statement means) is not followed row by row.
-  const char* sql = sqlite3_sql(st);
-  while (sql && *sql && static_cast<unsigned char>(*sql) <= ' ') ++sql;
-  std::string word;
-  while (sql && ((*sql >= 'a' && *sql <= 'z') || (*sql >= 'A' && *sql <= 'Z'))) word += *sql++;
-  word = UpperAscii(word);
+  const std::string word = FirstWord(sqlite3_sql(st));
   // (A rollback to a savepoint undoes writes without SQLite's rollback hook.)
   if (word == "ROLLBACK" && copy_) copy_->RolledBack();
   if (word == "ROLLBACK" && sizeTriggersMade_) sizeChecks_ = scUnknown;
@@ -1060,6 +1143,7 @@ void TADOConnection::CommitTrans() {
   CheckConnected();
   const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK && !StoredUnsynced(rc)) RaiseError();
+  if (wipeFree_) WipeFreePages();
 }
 
 bool TADOConnection::StoredUnsynced(int Rc) {
@@ -1085,6 +1169,7 @@ void TADOConnection::RollbackTrans() {
   // What it undoes may make or drop the size triggers again.
   if (sizeTriggersMade_) sizeChecks_ = scUnknown;
   if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
+  wipeFree_ = false;
 }
 
 bool TADOConnection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

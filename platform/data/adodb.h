@@ -221,6 +221,12 @@ class TADOConnection : public TComponent {
   AnsiString unsyncedCommit_;
   void LoadTextColumns();
   void StatementRan(sqlite3_stmt* st);
+  // A stored transaction emptied tables at once (see ExecuteStatement), their pages freed
+  // as they were: the free pages of the file are overwritten with zeros, as the engine's
+  // secure deletion does as it deletes, in a transaction of their own. Nothing is told of
+  // a failure: the pages are overwritten when they are used again.
+  void WipeFreePages();
+  bool wipeFree_ = false;
   int WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheet, TParameters* Params);
 
   WideString connectionString_;

@@ -4,9 +4,13 @@
 
 #include "platform/data/tablecache_internal.h"
 
+#include "platform/core/owned.h"
 #include "platform/data/sqlitetypes.h"
 
 #include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
 
 using namespace tablecache;
 
@@ -451,6 +455,60 @@ void TTableCache::RolledBack() {
 }
 
 void TTableCache::RollbackHook(void* Self) { static_cast<TTableCache*>(Self)->RolledBack(); }
+
+namespace {
+
+// Whether the statement's first word is DELETE.
+bool BeginsWithDelete(const std::string& Sql) {
+  size_t at = 0;
+  while (at < Sql.size() && static_cast<unsigned char>(Sql[at]) <= ' ') ++at;
+  if (Sql.size() - at < 6 || UpperAscii(Sql.substr(at, 6)) != "DELETE") return false;
+  const char next = at + 6 < Sql.size() ? Sql[at + 6] : ' ';
+  return !std::isalnum(static_cast<unsigned char>(next)) && next != '_';
+}
+
+// Whether SQLite, as the connection is set now, runs the statement by emptying tables at
+// once, as the steps EXPLAIN lists tell; Main gets the main database's tables so emptied.
+bool EmptiesTables(sqlite3* Db, const std::string& Sql, std::vector<std::string>& Main) {
+  TStmtGuard plan;
+  if (sqlite3_prepare_v2(Db, ("EXPLAIN " + Sql).c_str(), -1, &plan.st, nullptr) != SQLITE_OK || !plan.st) return false;
+  bool any = false;
+  while (sqlite3_step(plan.st) == SQLITE_ROW) {
+    const auto* op = reinterpret_cast<const char*>(sqlite3_column_text(plan.st, 1));
+    if (!op || strcmp(op, "Clear") != 0) continue;
+    any = true;
+    // The table's own step names it; its indexes' steps name nothing.
+    const auto* table = reinterpret_cast<const char*>(sqlite3_column_text(plan.st, 5));
+    if (sqlite3_column_int(plan.st, 3) == 0 && table && *table) Main.emplace_back(table);
+  }
+  return any;
+}
+
+}  // namespace
+
+int TTableCache::Prepare(const std::string& Sql, sqlite3_stmt** Statement, const char** Tail,
+                         std::vector<std::string>& Emptied) {
+  Emptied.clear();
+  if (!BeginsWithDelete(Sql)) return sqlite3_prepare_v2(db_, Sql.c_str(), -1, Statement, Tail);
+  // (SQLite looks for the hook as it prepares: a statement prepared again while it runs,
+  // after a change of the schema, deletes row by row and the hook tells of each.)
+  sqlite3_preupdate_hook(db_, nullptr, nullptr);
+  {
+    auto watch = Finally([this] { sqlite3_preupdate_hook(db_, &TTableCache::PreUpdate, this); });
+    if (EmptiesTables(db_, Sql, Emptied)) return sqlite3_prepare_v2(db_, Sql.c_str(), -1, Statement, Tail);
+  }
+  Emptied.clear();
+  return sqlite3_prepare_v2(db_, Sql.c_str(), -1, Statement, Tail);
+}
+
+void TTableCache::Emptying(const std::vector<std::string>& Tables) {
+  for (const std::string& name : Tables) {
+    auto it = tables_.find(name);
+    if (it == tables_.end()) continue;
+    ++it->second->Writes;
+    DropCopy(*it->second);
+  }
+}
 
 void TTableCache::FollowWrites(const std::string& Table) {
   auto it = tables_.find(Table);

@@ -162,6 +162,18 @@ class TTableCache {
   // Writes of this connection were undone (a rollback, also to a savepoint): what they
   // gave the copy is read back.
   void RolledBack();
+  // Prepares a statement (UTF-8) of this connection as sqlite3_prepare_v2 does. A DELETE
+  // that SQLite runs by emptying its table at once (no condition, trigger or foreign key)
+  // is prepared without the pre-update hook, whose presence alone has SQLite delete and
+  // journal row by row: at a million contacts an import's deletion journaled the whole
+  // table, and its undoing at the session's end copied every page back for seconds. No
+  // hook tells of rows emptied so: Emptied gets the main database's tables the statement
+  // empties, to be told (Emptying) before each run of it.
+  int Prepare(const std::string& Sql, sqlite3_stmt** Statement, const char** Tail, std::vector<std::string>& Emptied);
+  // A statement Prepare gave is about to empty the tables: their copies are let go, as
+  // that many deleted rows let them go, and read again when asked once the transaction
+  // ended, committed or undone.
+  void Emptying(const std::vector<std::string>& Tables);
   // Has the searches step over texts sixteen bytes at a time even on a processor with
   // wider steps, as other processors do: both give the same rows, which tests check.
   static void SetNarrowSteps(bool Narrow);

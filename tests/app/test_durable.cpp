@@ -809,7 +809,9 @@ TEST_F(DurableTest, AKillAtAnyMomentOfAWriteLeavesNoContactInClearTextAndLosesNo
     bool AtCommit;                   // the book's own first write, its journal synced
   } writings[] = {
       {"an import", wImport, {4}, true},
-      {"an import after deleting every contact", wImportAfterDeleting, {4, 40}, true},
+      // (The deletion empties the table without journaling its pages: the 40th write
+      // came after the commit, in the wiping of the free pages.)
+      {"an import after deleting every contact", wImportAfterDeleting, {4, 30}, true},
       {"the pinyin of every contact", wConvert, {4, 40}, true},
       {"a contact saved", wSave, {4}, true},
       {"the close", wClose, {}, false},

@@ -9,6 +9,8 @@
 #include "menu_fixture.h"
 
 #include "platform/core/giveup.h"
+#include "platform/data/adodb.h"
+#include "platform/data/tablecache.h"
 #include "platform/data/workbook.h"
 #include "platform/vcl/clipbrd.h"
 #include "platform/win/sessionend.h"
@@ -45,9 +47,9 @@ class EndingTest : public MenuTest {
     MenuTest::TearDown();
   }
 
-  // A fresh process on a book of kBook contacts named 张N (their pinyin emptied when
+  // A fresh process on a book of Book contacts named 张N (their pinyin emptied when
   // Plain), with in.xls of kRows contacts named impN beside it.
-  void Prepare(bool Plain = false) {
+  void Prepare(bool Plain = false, int Book = kBook) {
     Restart();
     ClearDir();
     ResetSessionEnd();
@@ -55,7 +57,7 @@ class EndingTest : public MenuTest {
     fs::create_directories(HostPath(Dir() + "bin"));
     WriteScript(Dir() + "bin/xdg-open", Dir() + "opened");
     std::vector<std::string> names;
-    for (int i = 0; i < kBook; ++i) names.push_back("张伟" + std::to_string(i));
+    for (int i = 0; i < Book; ++i) names.push_back("张伟" + std::to_string(i));
     std::vector<TContact> many;
     for (const std::string& n : names) many.push_back({n.c_str(), "139"});
     MakeDatabase(many,
@@ -133,6 +135,29 @@ class EndingTest : public MenuTest {
     EXPECT_EQ(frm_main->Caption(), caption_);
     EXPECT_TRUE(Application->Terminated());
   }
+  // A search of the program's own connection, which its copy of the table answers, finds
+  // the names the book's file holds, in the same order.
+  void ExpectCopyAgrees() {
+    auto names = [](TADOConnection* Con) {
+      std::vector<AnsiString> found;
+      auto* q = new TADOQuery(nullptr);
+      q->SetConnection(Con);
+      q->SQL()->SetText("select 姓名, 号码1, id from book order by 姓名");
+      q->Open();
+      for (; !q->Eof(); q->Next()) found.push_back(q->Fields()->Fields(0)->AsString());
+      q->Free();
+      return found;
+    };
+    TTableCache* copy = frm_main->con1->TableCopy();
+    ASSERT_NE(copy, nullptr);
+    const int served = copy->Served();
+    const std::vector<AnsiString> mine = names(frm_main->con1);
+    EXPECT_EQ(copy->Served(), served + 1) << "the copy did not answer";
+    auto* con = new TADOConnection(nullptr);
+    con->SetConnectionString("Data Source=" + DbFile());
+    EXPECT_EQ(mine, names(con));
+    con->Free();
+  }
   // Every workbook written under the run folder (the grid's export's).
   std::vector<std::string> Workbooks() {
     std::vector<std::string> found;
@@ -149,19 +174,37 @@ class EndingTest : public MenuTest {
 };
 
 // The import deleting every contact first, ended in each phase at its first, middle and
-// last look: the book holds what it held, no imported row and no deletion.
+// last look: the book holds what it held, no imported row and no deletion, and the
+// program's copy of it for the searches agrees, over a book of many pages and, at the
+// first look of the deletion and of the storing (the reading touches no contact), of no
+// contact to three. The deletion empties the table at once, which no row of it tells the
+// copy.
 TEST_F(EndingTest, AnImportEndedInAnyPhaseIsUndoneWhole) {
   auto import = [&] { Import(); };
   auto phase = [&] { return ImportPhase(); };
   ASSERT_NO_FATAL_FAILURE(Prepare());
   const auto looks = Run(import, phase);
   ASSERT_EQ(Count("姓名 like 'imp%'"), kRows) << "the import runs whole without an end";
+  ASSERT_NO_FATAL_FAILURE(ExpectCopyAgrees());
   auto fresh = [&] { Prepare(); };
   EndAtEachMoment(looks, {"reading", "deleting", "storing"}, fresh, import, phase, [&] {
     ExpectEndedQuietly({SDeleteBeforeImport, SConfirmDeleteAll});
     EXPECT_EQ(Count("1=1"), kBook);
     EXPECT_EQ(Count("姓名 like 'imp%'"), 0);
+    ExpectCopyAgrees();
   });
+  // Books of no contact to three, ended at the first look of the deletion and the storing
+  // (the reading touches no contact).
+  for (const int book : {0, 1, 2, 3})
+    for (const char* at : {"deleting", "storing"}) {
+      SCOPED_TRACE(std::to_string(book) + " contacts, " + at + " at its first look");
+      ASSERT_NO_FATAL_FAILURE(Prepare(false, book));
+      Run(import, phase, at, 1);
+      ExpectEndedQuietly({SDeleteBeforeImport, SConfirmDeleteAll});
+      EXPECT_EQ(Count("1=1"), book);
+      EXPECT_EQ(Count("姓名 like 'imp%'"), 0);
+      ExpectCopyAgrees();
+    }
 }
 
 // The end as the commit writes the book: a store that has begun is finished, the import

@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -831,6 +834,88 @@ TEST_F(TableCopy, AConversionThatFailsHalfwayLeavesACopyThatAgreesWithTheBook) {
     ExpectSameAfterReopening({SearchSql(shown, "qu1", ""), SearchSql(shown, "q", "")});
     if (HasFailure()) return;
   }
+}
+
+// A whole-table delete (an import's deletion first) empties the table at once, which no
+// row of it tells the copy: every search agrees with the book however the transaction
+// ends, committed, undone, undone to a savepoint before or after the deletion, for a
+// table of no row to many pages, with a trigger on delete (row by row, told by the hook)
+// and without secure deletion (nothing overwritten after). Only a few pages are journaled
+// for it, and with secure deletion the rows deleted are gone from the file once stored. Before, the copy's hook kept the engine deleting row by row
+// and journaling every page of the table: a given-up import of a million contacts copied
+// the whole book back from its journal at the session's end.
+TEST_F(TableCopy, ATableEmptiedWholeAgreesWithTheBookHoweverItsTransactionEnds) {
+  const std::vector<AnsiString> shown = {"姓名", "号码1", "备注"};
+  const std::string marker = "deleted-contact-7f3a9c";
+  const std::string journal = HostPath(file) + "-journal";
+  enum TEnd { eCommitted, eUndone, eSavepointUndone, eSavepointBeforeUndone, eAlone };
+  const char* const ends[] = {"committed", "undone", "undone to a savepoint before it",
+                              "kept, a savepoint after it undone", "in a transaction of its own"};
+  struct TCase {
+    int Rows;
+    bool Trigger = false;
+    bool Secure = true;  // as the system's library sets it
+  };
+  // One row past the rows the copy follows one by one (64); the fixture's book, of pages.
+  const TCase cases[] = {{0}, {1}, {2}, {3}, {65}, {1500}, {1500, true}, {1500, false, false}};
+  int imported = 0;
+  for (const TCase& c : cases)
+    for (const TEnd end : {eCommitted, eUndone, eSavepointUndone, eSavepointBeforeUndone, eAlone}) {
+      SCOPED_TRACE(std::to_string(c.Rows) + " rows" + (c.Trigger ? " with a trigger on delete" : "") +
+                   (c.Secure ? "" : " without secure deletion") + ", " + ends[end]);
+      // The book of that many rows, the first holding the marker, read into the copy.
+      const std::string rows = std::to_string(c.Rows);
+      Exec("DROP TRIGGER IF EXISTS kept; DELETE FROM book; DELETE FROM sqlite_sequence");
+      Exec(GbkToUtf8(
+          "WITH RECURSIVE n(i) AS (SELECT 1 WHERE " + rows + " > 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + rows +
+          ") INSERT INTO book (id, 姓名, 号码1, 备注) SELECT i, '导入' || i, '13' || i, CASE i WHEN 1 THEN '" + marker +
+          "' ELSE 'A1' END FROM n"));
+      if (c.Trigger)
+        Exec(
+            "CREATE TABLE IF NOT EXISTS gone(id); CREATE TRIGGER kept AFTER DELETE ON book"
+            " BEGIN INSERT INTO gone VALUES(old.id); END");
+      con->Close();
+      qry->Close();
+      con->Open();
+      const std::string secure = std::string("PRAGMA secure_delete=") + (c.Secure ? "ON" : "OFF");
+      ASSERT_EQ(sqlite3_exec(con->Handle(), secure.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      for (const char* t : {"", "1", "导入"}) ExpectSame(SearchSql(shown, t, ""));
+      const auto fileSize = std::filesystem::file_size(HostPath(file));
+
+      if (end != eAlone) con->BeginTrans();
+      if (end == eSavepointUndone) con->Execute("savepoint emptying");
+      EXPECT_EQ(con->Execute("delete from book"), c.Rows);
+      if (end != eAlone && !c.Trigger && c.Rows > 1000) {
+        EXPECT_LT(std::filesystem::file_size(journal), fileSize / 4) << "the rows were journaled one by one";
+      }
+      if (end == eSavepointBeforeUndone) con->Execute("savepoint after");
+      for (int i = 0; i < 2; ++i)
+        con->Execute("insert into book (姓名, 号码1) values ('新" + IntToStr(imported++) + "', '139')");
+      switch (end) {
+        case eCommitted: con->CommitTrans(); break;
+        case eUndone: con->RollbackTrans(); break;
+        case eSavepointUndone:
+          con->Execute("rollback to emptying");
+          con->CommitTrans();
+          break;
+        case eSavepointBeforeUndone:
+          con->Execute("rollback to after");
+          con->CommitTrans();
+          break;
+        case eAlone: break;
+      }
+      const bool kept = end == eUndone || end == eSavepointUndone;
+      EXPECT_EQ(ViaSqlite("select id from book").size(), static_cast<size_t>(kept                            ? c.Rows
+                                                                             : end == eSavepointBeforeUndone ? 0
+                                                                                                             : 2));
+      for (const char* t : {"", "1", "导入", "新"}) ExpectSame(SearchSql(shown, t, ""));
+      std::ifstream in(HostPath(file), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (c.Secure || kept) {
+        EXPECT_EQ(bytes.find(marker) != std::string::npos, kept && c.Rows > 0) << "the deleted rows stayed in the file";
+      }
+      if (HasFailure()) return;
+    }
 }
 
 // The conversion of a book of no row, one, two or three, or about as many as are kept
