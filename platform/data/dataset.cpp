@@ -377,7 +377,7 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep,
   return true;
 }
 
-TDataRow* TDataSet::NewRow() {
+TDataRow* TDataSet::TakeRecord() {
   // Blocks grow with the store, so that a large result costs a few allocations.
   auto blockSize = [](size_t i) { return std::min<size_t>(size_t(64) << std::min<size_t>(i, 8), 16384); };
   if (blocks_.empty() || blockUsed_ == blockCap_) {
@@ -393,6 +393,11 @@ TDataRow* TDataSet::NewRow() {
   r->Key = 0;
   r->Serial = nextSerial_++;
   bySerial_.push_back(r);
+  return r;
+}
+
+TDataRow* TDataSet::NewRow() {
+  TDataRow* r = TakeRecord();
   rows_.push_back(r);
   ForgetPlacement();
   return r;
@@ -521,6 +526,7 @@ void TDataSet::SetRowsPending(std::vector<uint32_t> Rows, size_t Made, const int
   pendingShared_ = rowsPending_ ? std::move(Rows) : std::vector<uint32_t>();
   pendingMade_ = Made;
   pendingKeys_ = Keys;
+  ForgetSparseOrder();
   StoreChanged();
 }
 
@@ -532,6 +538,7 @@ void TDataSet::AddPendingRows() {
 }
 
 void TDataSet::MakePendingRows() {
+  if (SparseOrder()) return MakeSparseRows();
   if (!rowsPending_) return;
   rowsPending_ = false;
   AddPendingRows();
@@ -548,6 +555,7 @@ void TDataSet::NeedPendingRows() const {
 }
 
 void TDataSet::NeedPendingRows(size_t Count) const {
+  // A sparse order holds every place: its records are made as they are read.
   if (!rowsPending_ || order_.size() >= Count) return;
   const size_t left = PendingRowsKnown() ? pendingShared_.size() - pendingMade_ : 0;
   const size_t piece = std::max(Count - order_.size(), order_.size());
@@ -576,7 +584,87 @@ std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
   return v;
 }
 
+bool TDataSet::CanSortPending() const {
+  return (!SortKeys.empty() || SparseOrder()) && PendingRowsKnown() && !filtered_ && !ArrangesRows() &&
+         readRows_ == SIZE_MAX && sharedPlaced_ && !rows_.empty() && placedShared_.size() == rows_.size() &&
+         pendingMade_ == rows_.size() && (SparseOrder() || order_.size() == rows_.size());
+}
+
+void TDataSet::SetSparseOrder(const std::vector<uint32_t>& Places) {
+  const size_t made = rows_.size();
+  // Written over the lists' room of the order before: a second click asks for no new pages.
+  order_.clear();
+  ReserveInLargePages(order_, Places.size());
+  for (const uint32_t place : Places) {
+    TDataRow* r = nullptr;
+    if (place < made) r = rows_[place];
+    else if (!storeMade_.empty()) r = MadeAt(place);
+    order_.push_back(r);
+  }
+  orderStore_.clear();
+  ReserveInLargePages(orderStore_, Places.size());
+  orderStore_.insert(orderStore_.end(), Places.begin(), Places.end());
+}
+
+TDataRow* TDataSet::MakeVisibleRow(size_t Pos) const {
+  auto* self = const_cast<TDataSet*>(this);
+  const uint32_t place = orderStore_[Pos];
+  const uint32_t shared = pendingShared_[place];
+  // Made as the search would have made it, unseen by anything that watches the store: the
+  // records and their order stay what they were.
+  TDataRow* r = self->TakeRecord();
+  r->Shared = static_cast<int>(shared);
+  r->Key = pendingKeys_ ? pendingKeys_[shared] : 0;
+  r->Pos = static_cast<int>(Pos);
+  self->sharedEnd_ = std::max(sharedEnd_, static_cast<size_t>(shared) + 1);
+  self->storeMade_.emplace(place, r);
+  if (storeMadeSet_.empty()) self->storeMadeSet_.assign((pendingShared_.size() + 63) / 64, 0);
+  self->storeMadeSet_[place / 64] |= uint64_t(1) << (place % 64);
+  self->order_[Pos] = r;
+  return r;
+}
+
+void TDataSet::MakeSparseRows() {
+  const size_t made = pendingMade_;
+  std::unordered_map<uint32_t, TDataRow*> taken;
+  taken.swap(storeMade_);
+  std::vector<uint32_t> places;
+  places.swap(orderStore_);
+  ForgetSparseOrder();
+  rowsPending_ = false;
+  AddSharedRows(sharedKeep_, sharedColumns_, pendingShared_.data() + made, pendingShared_.size() - made, pendingKeys_);
+  pendingShared_.clear();
+  // A place whose record was made already keeps it, with its serial (its bookmarks) and
+  // any values of its own: the one just made for it goes unused.
+  for (const auto& [place, r] : taken) {
+    TDataRow*& at = rows_[place];
+    bySerial_[static_cast<size_t>(at->Serial - serialBase_)] = nullptr;
+    at = r;
+  }
+  // The same order, whole; the places are renumbered by whoever builds the order next.
+  std::vector<TDataRow*> order;
+  ReserveInLargePages(order, places.size());
+  for (const uint32_t place : places) order.push_back(rows_[place]);
+  order_.swap(order);
+  if (TSortMemo* m = sortMemo_.get(); m && !m->SortedPlaces.empty()) {
+    ReserveInLargePages(m->Sorted, m->SortedPlaces.size());
+    for (const uint32_t place : m->SortedPlaces) m->Sorted.push_back(rows_[place]);
+    std::vector<uint32_t>().swap(m->SortedPlaces);
+    m->InputWasStore = true;
+  }
+}
+
 void TDataSet::BuildOrder() {
+  // The records to come sorted by their shared rows, none made for it: each is made when
+  // shown (a large book's first click made a million).
+  if (CanSortPending()) {
+    SortPendingRows();
+    RenumberRows();
+    if (sortMemo_) sortMemo_->Version = storeVersion_;
+    return;
+  }
+  // Any other order takes every record, in the order shown until it is built.
+  if (SparseOrder()) MakeSparseRows();
   // The order as it stood, for a filter handler, a sort key or an arrangement that raises
   // part-way: the records kept their places in it, and the plain order takes in the
   // records made meanwhile. A half-built order held records twice, or lost some, and
@@ -627,8 +715,9 @@ void TDataSet::RenumberRows() {
     if (order_.size() != rows_.size())
       for (TDataRow* r : rows_) r->Pos = -1;
     // Records already in place are only read: a large result is not written over again.
+    // A sparse order has places without records.
     for (size_t i = 0; i < order_.size(); ++i)
-      if (order_[i]->Pos != static_cast<int>(i)) order_[i]->Pos = static_cast<int>(i);
+      if (order_[i] && order_[i]->Pos != static_cast<int>(i)) order_[i]->Pos = static_cast<int>(i);
   }
   rowsPlaced_ = same;
   StoreChanged();
@@ -768,7 +857,7 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
   int after = std::min(bufferCount_ - 1 - before, n - 1 - pos);
   before += std::min(bufferCount_ - (before + after + 1), pos - before);
   window_.resize(before + after + 1);
-  for (int i = 0; i < before + after + 1; ++i) window_[i].Row = order_[pos - before + i];
+  for (int i = 0; i < before + after + 1; ++i) window_[i].Row = VisibleRow(static_cast<size_t>(pos - before + i));
   activeRecord_ = before;
   // The values a window shows lie apart in shared storage, each read a load missed as
   // its row is drawn: asked for together here, the loads overlap.
@@ -792,7 +881,7 @@ bool TDataSet::WindowNext() {
   NeedPendingRows(static_cast<size_t>(next) + 1);
   if (next >= static_cast<int>(order_.size())) return false;
   TSlot s;
-  s.Row = order_[next];
+  s.Row = VisibleRow(static_cast<size_t>(next));
   CalculateFields(s);
   if (static_cast<int>(window_.size()) >= bufferCount_) {
     window_.erase(window_.begin());
@@ -807,7 +896,7 @@ bool TDataSet::WindowPrior() {
   const int prior = window_.front().Row->Pos - 1;
   if (prior < 0) return false;
   TSlot s;
-  s.Row = order_[prior];
+  s.Row = VisibleRow(static_cast<size_t>(prior));
   CalculateFields(s);
   if (static_cast<int>(window_.size()) >= bufferCount_) window_.pop_back();
   window_.insert(window_.begin(), std::move(s));
@@ -1080,10 +1169,11 @@ void TDataSet::Last() {
   TGoneWatch alive(WalkGuard());
   CheckBrowseMode();
   if (alive.Gone()) return;
-  NeedPendingRows();
+  // A sparse order knows its last place: the window makes what it shows.
+  if (!SparseOrder()) NeedPendingRows();
   DoBeforeScroll();
   if (alive.Gone() || !ResumeAfterHandler()) return;
-  NeedPendingRows();
+  if (!SparseOrder()) NeedPendingRows();
   FillWindow(static_cast<int>(order_.size()) - 1, bufferCount_ - 1);
   eof_ = true;
   bof_ = order_.empty();
@@ -1141,7 +1231,9 @@ int TDataSet::MoveBy(int Distance) {
 
 int TDataSet::RecordCount() const {
   CheckActive();
-  // The records to come keep the order plain: they follow those made.
+  // The records to come keep the order plain: they follow those made. A sparse order
+  // holds every place.
+  if (SparseOrder()) return static_cast<int>(order_.size());
   if (PendingRowsKnown()) return static_cast<int>(order_.size() + pendingShared_.size() - pendingMade_);
   NeedPendingRows();
   return static_cast<int>(order_.size());
@@ -1174,7 +1266,7 @@ void TDataSet::SetRecNo(int Value) {
     MoveBy(target - cur->Pos);
     return;
   }
-  GotoRow(order_[target], true);
+  GotoRow(VisibleRow(static_cast<size_t>(target)), true);
 }
 
 bool TDataSet::IsEmpty() const { return window_.empty(); }
@@ -1219,6 +1311,8 @@ void TDataSet::Refresh() {
   std::unordered_map<int64_t, int64_t> serialOfKey;
   for (const TDataRow* r : rows_)
     if (r->Key != 0) serialOfKey.emplace(r->Key, r->Serial);
+  for (const auto& [place, r] : storeMade_)
+    if (r->Key != 0) serialOfKey.emplace(r->Key, r->Serial);
   window_.clear();
   {
     // A reading or an order that raises leaves the records it has shown from the first.
@@ -1243,7 +1337,7 @@ void TDataSet::Refresh() {
     }
     if (key == 0) return false;
     for (TDataRow* r : order_)
-      if (r->Key == key) {
+      if (r && r->Key == key) {
         newPos = r->Pos;
         return true;
       }
@@ -1677,6 +1771,9 @@ void TDataSet::Delete() {
     return;
   }
   if (window_.empty()) DatabaseError(SDataSetEmpty, this);
+  // The store loses a record: a sparse order takes every record first, so that the one
+  // deleted is among them.
+  if (SparseOrder()) NeedPendingRows();
   const TDataRow* target = CurrentRow();
   const int64_t serial = target ? target->Serial : 0;
   TGoneWatch alive(WalkGuard());

@@ -20,6 +20,29 @@ bool TDataSet::CanReadRecords() const {
 const std::vector<uint32_t>& TDataSet::VisibleSharedRows() const {
   // Values not read yet, or records to come on rows not known yet, are read first.
   if (readRows_ != SIZE_MAX || (rowsPending_ && !PendingRowsKnown())) ReadAllRows();
+  // A sparse order shows every place of the store: the records made and the rows to come.
+  if (SparseOrder()) {
+    if (sharedPlaced_ && placedShared_.size() == rows_.size()) {
+      sharedOrderVersion_ = 0;
+      ownVisible_.clear();
+      return pendingShared_;
+    }
+    if (sharedOrderVersion_ != storeVersion_) {
+      sharedOrderVersion_ = storeVersion_;
+      sharedOrder_.clear();
+      ownVisible_.clear();
+      sharedOrder_.reserve(pendingShared_.size());
+      auto take = [this](const TDataRow* r) {
+        if (r->Shared >= 0) sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
+        else ownVisible_.push_back(r);
+      };
+      for (const TDataRow* r : rows_) take(r);
+      for (size_t place = pendingMade_; place < pendingShared_.size(); ++place)
+        if (const TDataRow* r = MadeAt(static_cast<uint32_t>(place))) take(r);
+        else sharedOrder_.push_back(pendingShared_[place]);
+    }
+    return sharedOrder_;
+  }
   // Every record shown, each on the shared row the search gave it: their rows are the
   // search's, whatever order shows them.
   if (order_.size() == rows_.size() && sharedPlaced_ && placedShared_.size() == rows_.size()) {
@@ -88,6 +111,8 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
 
 void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
                                 const std::function<char*(size_t Bytes)>& Room) const {
+  // The lines follow the records one by one: a sparse order takes them all first.
+  if (SparseOrder()) NeedPendingRows();
   const size_t width = Fields.size();
   auto stored = [](const TField* f) { return f->valueIndex_ >= 0 && f->fieldNo_ != 0; };
   auto column = [&](size_t k) { return sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)]; };
@@ -253,7 +278,7 @@ bool TDataSet::ReadRecordAt(int Index, const std::function<void()>& Read) {
   // A descendant's own read of another record (SetInstantReadRow) may be under way: it
   // is put back once Read has run.
   TDataRow* const former = instantReadRow_;
-  instantReadRow_ = order_[static_cast<size_t>(Index)];
+  instantReadRow_ = VisibleRow(static_cast<size_t>(Index));
   auto restore = Finally([this, former] { instantReadRow_ = former; });
   Read();
   return true;
@@ -264,5 +289,7 @@ const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
   const int idx = Field->valueIndex_;
   NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
   if (idx < 0 || Field->fieldNo_ == 0 || Index < 0 || Index >= static_cast<int>(order_.size())) return null;
-  return RowValue(*order_[static_cast<size_t>(Index)], idx);
+  // A place of a sparse order without its record is read on its shared row.
+  if (const TDataRow* r = order_[static_cast<size_t>(Index)]) return RowValue(*r, idx);
+  return sharedColumns_[static_cast<size_t>(idx)]->Value(pendingShared_[orderStore_[static_cast<size_t>(Index)]]);
 }

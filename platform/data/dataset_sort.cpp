@@ -151,8 +151,10 @@ size_t NextTie(const std::vector<uint64_t>& Ties, size_t From, size_t End) {
 
 // Rows sorted with ties marked (bit i: Rows[i] ties with Rows[i - 1]) as a stable sort by
 // the same keys each turned gives them: the groups of equal rows come in the other
-// order, each keeping the order it had (the records' as given).
-void TurnSorted(std::vector<TDataRow*>& Rows, std::vector<uint64_t>& Ties) {
+// order, each keeping the order it had (the records' as given). Rows are records, or
+// places in the store.
+template <class T>
+void TurnSorted(std::vector<T>& Rows, std::vector<uint64_t>& Ties) {
   const size_t n = Rows.size();
   std::reverse(Rows.begin(), Rows.end());
   std::vector<uint64_t> turned(Ties.size(), 0);
@@ -178,12 +180,13 @@ struct TSortBy {
 };
 
 // Where the sort reads a record's values: its row of the shared storage, as the search
-// placed it where nothing changed the records since, or the record itself.
+// placed it where nothing changed the records since, or the record itself (Order, which
+// may be null where every record is placed).
 class TSortValues {
  public:
-  TSortValues(const std::vector<TDataRow*>& Order, const std::vector<const TSharedColumn*>& Columns,
+  TSortValues(const TDataRow* const* Order, size_t Count, const std::vector<const TSharedColumn*>& Columns,
               const uint32_t* Placed)
-      : order_(Order), columns_(Columns), placed_(Placed) {}
+      : order_(Order), count_(Count), columns_(Columns), placed_(Placed) {}
   int SharedRow(size_t i) const { return placed_ ? static_cast<int>(placed_[i]) : order_[i]->Shared; }
   const Variant& Value(size_t i, size_t Index) const {
     const int row = SharedRow(i);
@@ -191,10 +194,11 @@ class TSortValues {
   }
   const TSharedColumn* Column(size_t Index) const { return columns_[Index]; }
   bool HasColumns() const { return !columns_.empty(); }
-  size_t Count() const { return order_.size(); }
+  size_t Count() const { return count_; }
 
  private:
-  const std::vector<TDataRow*>& order_;
+  const TDataRow* const* order_;
+  size_t count_;
   const std::vector<const TSharedColumn*>& columns_;
   const uint32_t* placed_;
 };
@@ -231,9 +235,10 @@ class TRecordKeys {
     return true;
   }
 
-  // Order takes the records of Input by their keys, equal keys keeping Input's order;
-  // Ties marks each that ties with the one before it.
-  void Sort(std::vector<TDataRow*>& Order, const std::vector<TDataRow*>& Input, std::vector<uint64_t>& Ties) {
+  // Take(i, k) is told that the i-th in the keys' order is the k-th given, equal keys
+  // keeping the order given; Ties marks each that ties with the one before it.
+  template <class FTake>
+  void Sort(std::vector<uint64_t>& Ties, FTake&& Take) {
     const std::string& rests = rests_;
     std::stable_sort(keyed_.get(), keyed_.get() + n_, [&rests](const TKeyedRow& a, const TKeyedRow& b) {
       // The heads mostly decide, compared here rather than in a call.
@@ -242,7 +247,7 @@ class TRecordKeys {
       return CompareKeyRests(rests, a.Rest, b.Rest) < 0;
     });
     for (size_t i = 0; i < n_; ++i) {
-      Order[i] = Input[keyed_[i].Index];
+      Take(i, keyed_[i].Index);
       if (i > 0 && CompareKeys(rests_, keyed_[i - 1], keyed_[i]) == 0) SetTie(Ties, i);
     }
   }
@@ -349,8 +354,9 @@ class TRecordKeys {
 
 // The sort by values of other kinds (money, arrays, errors, a custom type's), compared
 // themselves, each still read once; as TRecordKeys::Sort.
-void SortByValues(const TSortValues& Values, const std::vector<TSortBy>& By, std::vector<TDataRow*>& Order,
-                  const std::vector<TDataRow*>& Input, std::vector<uint64_t>& Ties) {
+template <class FTake>
+void SortByValues(const TSortValues& Values, const std::vector<TSortBy>& By, std::vector<uint64_t>& Ties,
+                  FTake&& Take) {
   const size_t n = Values.Count(), width = By.size();
   std::vector<const Variant*> values(n * width);
   for (size_t i = 0; i < n; ++i)
@@ -365,28 +371,84 @@ void SortByValues(const TSortValues& Values, const std::vector<TSortBy>& By, std
   std::iota(sorted.begin(), sorted.end(), 0u);
   std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
   for (size_t i = 0; i < n; ++i) {
-    Order[i] = Input[sorted[i]];
+    Take(i, sorted[i]);
     if (i > 0 && compare(sorted[i - 1], sorted[i]) == 0) SetTie(Ties, i);
   }
+}
+
+// Sorts by By what Values read, telling Take as TRecordKeys::Sort does; Ties as long as
+// the values, zeros.
+template <class FTake>
+void SortValues(const TSortValues& Values, const std::vector<TSortBy>& By, std::vector<uint64_t>& Ties, FTake&& Take) {
+  if (auto keys = std::make_unique<TRecordKeys>(Values, By); keys->Make()) {
+    keys->Sort(Ties, Take);
+  } else {
+    keys.reset();
+    SortByValues(Values, By, Ties, Take);
+  }
+}
+
+// The last sort's order (Sorted, its keys Keys and ties Ties) made the order by Wanted:
+// the same keys, or the same each turned (the order turned in place).
+template <class TKey, class T>
+bool TurnForKeys(std::vector<TKey>& Keys, std::vector<T>& Sorted, std::vector<uint64_t>& Ties,
+                 const std::vector<TKey>& Wanted) {
+  std::vector<TKey> turned = Keys;
+  for (TKey& k : turned) k.Descending = !k.Descending;
+  // Every pair compares the other way.
+  if (turned == Wanted) {
+    TurnSorted(Sorted, Ties);
+    Keys = Wanted;
+  }
+  return Keys == Wanted;
 }
 
 }  // namespace
 
 bool TDataSet::TakeSortMemo(uint64_t Ranks) {
   TSortMemo* m = sortMemo_.get();
-  if (!m || m->Version != storeVersion_ || m->Ranks != Ranks ||
+  if (!m || m->Version != storeVersion_ || m->Ranks != Ranks || !m->SortedPlaces.empty() ||
       !(m->InputWasStore ? order_ == rows_ : m->Input == order_))
     return false;
-  std::vector<TSortKey> turned = m->Keys;
-  for (TSortKey& k : turned) k.Descending = !k.Descending;
-  // Every pair compares the other way.
-  if (turned == SortKeys) {
-    TurnSorted(m->Sorted, m->Ties);
-    m->Keys = SortKeys;
-  }
-  if (m->Keys != SortKeys) return false;
+  if (!TurnForKeys(m->Keys, m->Sorted, m->Ties, SortKeys)) return false;
   order_ = m->Sorted;
   return true;
+}
+
+void TDataSet::SortPendingRows() {
+  const size_t n = pendingShared_.size();
+  if (SortKeys.empty()) {
+    sortMemo_.reset();
+    std::vector<uint32_t> places(n);
+    std::iota(places.begin(), places.end(), 0u);
+    return SetSparseOrder(places);
+  }
+  const uint64_t ranks = TextSortRanksChanges();
+  // The last sort of the same places, where nothing changed them since.
+  TSortMemo* m = sortMemo_.get();
+  if (!(m && m->Version == storeVersion_ && m->Ranks == ranks && m->SortedPlaces.size() == n &&
+        TurnForKeys(m->Keys, m->SortedPlaces, m->Ties, SortKeys))) {
+    sortMemo_.reset();
+    // Every place lies on the shared row the search gave it, the records made among them.
+    const TSortValues values(nullptr, n, sharedColumns_, pendingShared_.data());
+    std::vector<TSortBy> by;
+    for (const TSortKey& k : SortKeys) by.push_back({static_cast<size_t>(k.Index), k.Descending});
+    if (n) {
+      // The highest row asked for first: the values then stay where they are while held.
+      const size_t highest = *std::max_element(pendingShared_.begin(), pendingShared_.end());
+      for (const TSortBy& k : by) sharedColumns_[k.Index]->Value(highest);
+    }
+    auto memo = std::make_unique<TSortMemo>();
+    memo->Keys = SortKeys;
+    memo->Ranks = ranks;
+    memo->Ties.assign((n + 63) / 64, 0);
+    ReserveInLargePages(memo->SortedPlaces, n);
+    memo->SortedPlaces.resize(n);
+    uint32_t* sorted = memo->SortedPlaces.data();
+    SortValues(values, by, memo->Ties, [sorted](size_t i, uint32_t k) { sorted[i] = k; });
+    sortMemo_ = std::move(memo);
+  }
+  SetSparseOrder(sortMemo_->SortedPlaces);
 }
 
 void TDataSet::SortRows() {
@@ -397,7 +459,7 @@ void TDataSet::SortRows() {
   // The records' shared rows as the search made them, where nothing changed them since:
   // read from there, not from each record.
   const uint32_t* placed = !filtered_ && sharedPlaced_ && placedShared_.size() == n ? placedShared_.data() : nullptr;
-  const TSortValues values(order_, sharedColumns_, placed);
+  const TSortValues values(order_.data(), n, sharedColumns_, placed);
   std::vector<TSortBy> by;
   for (const TSortKey& k : SortKeys) by.push_back({static_cast<size_t>(k.Index), k.Descending});
   // Records not yet read are read before any value is, and not while values are held.
@@ -419,12 +481,7 @@ void TDataSet::SortRows() {
   if (!memo->InputWasStore) CopyInLargePages(memo->Input, order_);
   const std::vector<TDataRow*>& input = memo->InputWasStore ? rows_ : memo->Input;
   memo->Ties.assign((n + 63) / 64, 0);
-  if (auto keys = std::make_unique<TRecordKeys>(values, by); keys->Make()) {
-    keys->Sort(order_, input, memo->Ties);
-  } else {
-    keys.reset();
-    SortByValues(values, by, order_, input, memo->Ties);
-  }
+  SortValues(values, by, memo->Ties, [this, &input](size_t i, uint32_t k) { order_[i] = input[k]; });
   CopyInLargePages(memo->Sorted, order_);
   sortMemo_ = std::move(memo);
 }

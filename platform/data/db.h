@@ -1167,6 +1167,7 @@ class TDataSet : public TComponent {
   void SetRowsPending(bool Value) {
     rowsPending_ = Value;
     pendingShared_.clear();
+    ForgetSparseOrder();
   }
   // The records to come known as they will be made: the result's shared rows in order
   // (Rows; the first Made of them have their records) and their keys by shared row
@@ -1281,6 +1282,13 @@ class TDataSet : public TComponent {
   // The last sort's order, when the same records are sorted again by the same keys or by
   // them all turned; false when it does not serve.
   bool TakeSortMemo(uint64_t Ranks);
+  // Whether the records to come can be sorted with them without being made: every record
+  // lies on the shared row the search gave it, none filtered or arranged.
+  bool CanSortPending() const;
+  // Sorts the store's places, those to come included, by SortKeys (the store's order
+  // when there are none) from their shared rows, and shows that order with records only
+  // for those made (SetSparseOrder).
+  void SortPendingRows();
   void RenumberRows();
   void DisabledStateChanged(bool enabled);
 
@@ -1306,6 +1314,9 @@ class TDataSet : public TComponent {
     // changes only with the store version): a large book's first sort then copies 8 MB less.
     bool InputWasStore = false;
     std::vector<TDataRow*> Input, Sorted;
+    // The order as places in the store, where it was sparse (Sorted and Input stay empty):
+    // the store's places are its input.
+    std::vector<uint32_t> SortedPlaces;
     std::vector<uint64_t> Ties;  // bit i: Sorted[i] ties with Sorted[i - 1]
     uint64_t Version = 0, Ranks = 0;
   };
@@ -1324,6 +1335,38 @@ class TDataSet : public TComponent {
   std::vector<uint32_t> placedShared_;
   // The records changed otherwise than a search makes them.
   void ForgetPlacement() { rowsPlaced_ = sharedPlaced_ = false; }
+  // After a sort of records to come (SortPendingRows), the visible records by their place
+  // in the store (the records made, then the rows to come): order_ holds a record only
+  // where one is made, and one is made when something reads its place (VisibleRow). A
+  // large book's first sort then makes a screen of records, not a million; what needs
+  // them all (a filter, an edit of the store, a walk) makes the rest (MakePendingRows).
+  std::vector<uint32_t> orderStore_;
+  // The records made for places to come while the order is sparse, by place, and those
+  // places as a set (bit by place): a new order looks each place up there first.
+  std::unordered_map<uint32_t, TDataRow*> storeMade_;
+  std::vector<uint64_t> storeMadeSet_;
+  TDataRow* MadeAt(uint32_t Place) const {
+    if (Place / 64 >= storeMadeSet_.size() || !(storeMadeSet_[Place / 64] >> (Place % 64) & 1)) return nullptr;
+    return storeMade_.find(Place)->second;
+  }
+  bool SparseOrder() const { return !orderStore_.empty(); }
+  void ForgetSparseOrder() {
+    orderStore_.clear();
+    storeMade_.clear();
+    storeMadeSet_.clear();
+  }
+  // order_ from places in the store (Places), each record made so far in its place.
+  void SetSparseOrder(const std::vector<uint32_t>& Places);
+  // The record at Pos among the visible ones, made where the order is sparse.
+  TDataRow* VisibleRow(size_t Pos) const {
+    TDataRow* r = order_[Pos];
+    return r ? r : MakeVisibleRow(Pos);
+  }
+  TDataRow* MakeVisibleRow(size_t Pos) const;
+  // Makes the records of the places to come of a sparse order, taking those made already.
+  void MakeSparseRows();
+  // A record from the blocks with a serial of its own, in no list but by serial.
+  TDataRow* TakeRecord();
   // The records of the last result cleared: the same rows found again are taken back
   // rather than made anew, and what they hold is freed when the program is idle.
   struct TRetiredStore;

@@ -353,13 +353,13 @@ struct TableRecords : RanksOrNone {
   }
   // A table of Rows rows of a few values each, many of them equal, some Null; the
   // connection open on it.
-  void MakeTable(int Rows) {
+  void MakeTable(int Rows, unsigned Seed = 3) {
     con->Close();
-    const AnsiString file = dir.File("sort" + IntToStr(Rows) + ".mdb");
+    const AnsiString file = dir.File("sort" + IntToStr(Rows) + "-" + IntToStr(static_cast<int>(Seed)) + ".mdb");
     testsupport::CreateDatabase(file,
                                 "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(50), anything, flag BIT,"
                                 " money MONEY, born DATETIME)");
-    std::mt19937 rng(3);
+    std::mt19937 rng(Seed);
     const char* const names[] = {
         "张三", "章三", "王五", "阿", "tom", "Tom", "一二三四五六七八九十", "一二三四五六七八九十一"};
     testsupport::InsertRows(
@@ -442,6 +442,68 @@ TEST_P(TableRecords, OrderAsAStableSortOfTheValuesAndTurnedAsAFreshSort) {
       }
     }
   }
+}
+
+// A result from the copy makes records for its first screen, the rest to come: its sort
+// orders the rows to come by their values without making their records, each made as it
+// is shown. Seeded tables of many equal values and Nulls, sorted by random keys (none
+// too), then moved through, marked, edited and clicked again: every order, place and
+// record as the values compared the old way give them. Sizes about a screen of records.
+TEST_P(TableRecords, RowsStillToComeSortAsTheirValuesAndAreMadeAsShown) {
+  for (const unsigned seed : {1u, 2u, 3u})
+    for (const int n : {0, 1, 2, 3, 512, 513, 1100}) {
+      MakeTable(n, seed);
+      std::mt19937 rng(seed * 7919 + static_cast<unsigned>(n));
+      Select(copyable);
+      qry->SetFiltered(false);
+      qry->SetFilter("");
+      qry->SetSort("");
+      Open(true);
+      auto idHere = [&] { return qry->FieldByName("id")->AsInteger(); };
+      for (int step = 0; step < 10; ++step) {
+        std::vector<TKey> keys;
+        for (size_t k = rng() % 4; k > 0; --k) keys.push_back({static_cast<int>(rng() % 5), rng() % 2 == 0});
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(n) + " rows, step " + std::to_string(step) +
+                     ": " + SortText(keys, fields));
+        qry->SetSort(SortText(keys, fields));
+        std::vector<int64_t> want = Expected(keys);
+        ASSERT_EQ(Ids(Records(qry, {"id"})), want);
+        ASSERT_EQ(qry->RecordCount(), n);
+        if (n == 0) continue;
+        // The current record stays itself through the sort; a record far away is shown.
+        const int to = static_cast<int>(rng() % static_cast<unsigned>(n)) + 1;
+        qry->SetRecNo(to);
+        ASSERT_EQ(qry->RecNo(), to);
+        ASSERT_EQ(idHere(), want[static_cast<size_t>(to - 1)]);
+        const int by = static_cast<int>(rng() % 40) - 20;
+        const int moved = qry->MoveBy(by);
+        ASSERT_EQ(qry->RecNo(), to + moved);
+        ASSERT_EQ(idHere(), want[static_cast<size_t>(to + moved - 1)]);
+        const TBookmarkStr mark = qry->Bookmark();
+        const int64_t marked = idHere();
+        if (rng() % 4 == 0) {
+          qry->Edit();
+          qry->FieldByName("name")->SetAsString(rng() % 2 ? "阿" : "tom");
+          qry->Post();
+          ASSERT_EQ(idHere(), marked);
+        }
+        // The second click: the same keys turned.
+        if (keys.empty()) continue;
+        qry->SetSort(SortText(Turned(keys), fields));
+        want = Expected(Turned(keys));
+        ASSERT_EQ(Ids(Records(qry, {"id"})), want);
+        ASSERT_EQ(idHere(), marked);
+        ASSERT_EQ(want[static_cast<size_t>(qry->RecNo() - 1)], marked);
+        qry->Last();
+        ASSERT_EQ(qry->RecNo(), n);
+        ASSERT_EQ(idHere(), want.back());
+        qry->GotoBookmark(mark);
+        ASSERT_EQ(idHere(), marked);
+        std::vector<int64_t> walked;
+        for (qry->First(); !qry->Eof() && walked.size() < 600; qry->Next()) walked.push_back(idHere());
+        ASSERT_EQ(walked, std::vector<int64_t>(want.begin(), want.begin() + static_cast<long>(walked.size())));
+      }
+    }
 }
 
 // Texts as SQLite holds them, in UTF-8 that the values hold converted (characters outside
