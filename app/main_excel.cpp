@@ -358,6 +358,7 @@ void Tfrm_main::ImportRows(const AnsiString& File, bool DeleteFirst, TImportTold
   // One transaction for the import (a sync of the disk per import, not per contact);
   // each row within its own savepoint, so that a row the database refuses leaves the
   // rows before it stored. Deleting and importing stand or fall together.
+  // What an earlier write left untold is not this import's to tell.
   UnsyncedCommitReason(con1);
   con1->BeginTrans();
   // The session's end (a logout, the display gone) gives the import up in any of its
