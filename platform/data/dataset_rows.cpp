@@ -19,6 +19,19 @@ namespace {
 // slots of their own rather than an array as long as the table.
 constexpr size_t kSlotsPerShownRow = 8;
 
+// Count copies of Value in To, looking for the work's end between pieces: a table's
+// million slots are megabytes of fresh pages, and their first touch alone (hundreds of
+// milliseconds on a busy machine) passed before a grid's export first looked.
+void FillLooking(std::vector<size_t>& To, size_t Count, size_t Value) {
+  constexpr size_t kPiece = size_t(1) << 16;
+  To.clear();
+  To.reserve(Count);
+  while (To.size() < Count) {
+    To.insert(To.end(), std::min(kPiece, Count - To.size()), Value);
+    CheckWorkGivenUp();
+  }
+}
+
 }  // namespace
 
 bool TDataSet::CanReadRecords() const {
@@ -130,14 +143,15 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   // A column's texts come in the order of the rows asked for: the k-th is rows[k]'s.
   auto slotOfVisit = [&](uint32_t Row, size_t& Visited) -> size_t { return ownSlots ? slotAt[Visited++] : Row; };
   const size_t slots = ownSlots ? slotRows.size() : span;
-  // The texts are read a column at a time, the storage's own way, and put straight into
-  // their lines.
-  std::vector<size_t> at(slots, 0);
   // A command that may be given up looks between a thousand texts or lines.
   uint32_t steps = 0;
   auto look = [&steps] {
     if ((++steps & 1023) == 0) CheckWorkGivenUp();
   };
+  // The texts are read a column at a time, the storage's own way, and put straight into
+  // their lines.
+  std::vector<size_t> at;
+  FillLooking(at, slots, 0);
   for (size_t k = 0; k < width && span; ++k)
     if (stored(Fields[k])) {
       size_t visited = 0;
@@ -158,6 +172,7 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   const size_t lineEnd = kRecordLineEnd.size();
   size_t total = 0;
   for (const TDataRow* r : order_) {
+    look();
     total += width + lineEnd;
     if (r->Shared >= 0) total += at[slotOf(static_cast<uint32_t>(r->Shared))];
     else
@@ -168,7 +183,8 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   // The lines placed in order; a record's own values written at once. A shared row that
   // two records showed would be one line copied.
   constexpr size_t kUnplaced = SIZE_MAX;
-  std::vector<size_t> placed(slots, kUnplaced);
+  std::vector<size_t> placed;
+  FillLooking(placed, slots, kUnplaced);
   struct TAgain {
     size_t To, From, Bytes;
   };
