@@ -5,6 +5,7 @@
 
 #include "platform/core/giveup.h"
 #include "platform/core/owned.h"
+#include "platform/core/pages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +19,10 @@ namespace {
 // Past this many table rows to a row shown, a record lines' writing gives the rows shown
 // slots of their own rather than an array as long as the table.
 constexpr size_t kSlotsPerShownRow = 8;
+
+// The records made between two looks when every record to come is made: a million took
+// up to a second on a busy machine in one go.
+constexpr size_t kPendingPiece = size_t(1) << 17;
 
 // Count copies of Value in To, looking for the work's end between pieces: a table's
 // million slots are megabytes of fresh pages, and their first touch alone (hundreds of
@@ -240,6 +245,27 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
     });
   }
   for (const TAgain& a : again) std::memcpy(out + a.To, out + a.From, a.Bytes);
+}
+
+void TDataSet::MakePendingRowsLooking() {
+  // Records to come in the plain order only: a filter, a sort or an arrangement takes them
+  // all at once.
+  if (rowsPending_ && PendingRowsKnown() && order_.size() == rows_.size() && !filtered_ && SortKeys.empty() &&
+      !ArrangesRows()) {
+    // The lists' room for them all at once, not again for each piece.
+    const size_t all = rows_.size() + pendingShared_.size() - pendingMade_;
+    if (sharedPlaced_) ReserveInLargePages(placedShared_, all);
+    ReserveInLargePages(rows_, all);
+    ReserveInLargePages(bySerial_, all);
+    while (pendingShared_.size() - pendingMade_ > kPendingPiece) {
+      CheckWorkGivenUp();
+      AddSharedRows(sharedKeep_, sharedColumns_, pendingShared_.data() + pendingMade_, kPendingPiece, pendingKeys_);
+      pendingMade_ += kPendingPiece;
+      BuildOrder();
+    }
+  }
+  CheckWorkGivenUp();
+  NeedPendingRows();
 }
 
 void TSharedColumn::VisitTexts(const std::vector<uint32_t>& Rows,
