@@ -257,11 +257,14 @@ void TDataSet::MakePendingRowsLooking() {
     if (sharedPlaced_) ReserveInLargePages(placedShared_, all);
     ReserveInLargePages(rows_, all);
     ReserveInLargePages(bySerial_, all);
+    // The order takes the pieces in once, at the end: taken in after each, the whole order
+    // was copied and renumbered again each time (200 ms between two looks on a busy
+    // machine). Given up, it takes in those made.
+    auto order = OnFailure([this] { BuildOrder(); });
     while (pendingShared_.size() - pendingMade_ > kPendingPiece) {
       CheckWorkGivenUp();
       AddSharedRows(sharedKeep_, sharedColumns_, pendingShared_.data() + pendingMade_, kPendingPiece, pendingKeys_);
       pendingMade_ += kPendingPiece;
-      BuildOrder();
     }
   }
   CheckWorkGivenUp();
