@@ -128,10 +128,9 @@ void Tfrm_main::CopyGridToClipboard() {
   });
   text[size] = '\0';
   GlobalUnlock(block);
-  // Leaving the data set on its last record makes every record not made yet (seconds at a
-  // million contacts), a step that cannot stop halfway: an export given up by then is
-  // given up before it.
-  CheckWorkGivenUp();
+  // Leaving the data set on its last record makes every record not made yet (up to a
+  // second at a million contacts): made a piece at a time, looking for the end between.
+  data->MakePendingRowsLooking();
   data->Last();
   Clipboard()->SetAsHandle(CF_TEXT, block);
   refused.Dismiss();

@@ -5,6 +5,7 @@
 
 #include "platform/core/giveup.h"
 #include "platform/core/owned.h"
+#include "platform/core/pages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,31 @@
 #include <functional>
 #include <string_view>
 #include <vector>
+
+namespace {
+
+// Past this many table rows to a row shown, a record lines' writing gives the rows shown
+// slots of their own rather than an array as long as the table.
+constexpr size_t kSlotsPerShownRow = 8;
+
+// The records made between two looks when every record to come is made: a million took
+// up to a second on a busy machine in one go.
+constexpr size_t kPendingPiece = size_t(1) << 17;
+
+// Count copies of Value in To, looking for the work's end between pieces: a table's
+// million slots are megabytes of fresh pages, and their first touch alone (hundreds of
+// milliseconds on a busy machine) passed before a grid's export first looked.
+void FillLooking(std::vector<size_t>& To, size_t Count, size_t Value) {
+  constexpr size_t kPiece = size_t(1) << 16;
+  To.clear();
+  To.reserve(Count);
+  while (To.size() < Count) {
+    To.insert(To.end(), std::min(kPiece, Count - To.size()), Value);
+    CheckWorkGivenUp();
+  }
+}
+
+}  // namespace
 
 bool TDataSet::CanReadRecords() const {
   return state_ == dsBrowse && calcFieldCount_ == 0 && !BeforeScroll && !AfterScroll;
@@ -122,21 +148,48 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   // lines' places).
   const uint32_t* toCome = PendingRowsKnown() ? pendingShared_.data() + pendingMade_ : nullptr;
   const size_t comeCount = toCome ? pendingShared_.size() - pendingMade_ : 0;
+  // Each shown shared row has a slot for its bytes, then for where its line's next text
+  // goes. A table's rows are their own slots when most of them are shown; a few shown of a
+  // large table get slots of their own in the rows' order, so that the work is the rows
+  // shown: arrays as long as the table (16 MB zero-filled at a million) cost a search's
+  // fifty rows ten times the reading of their texts.
   const size_t span = rows.empty() ? 0 : size_t(*std::max_element(rows.begin(), rows.end())) + 1;
-  // Each shared row's bytes, then where its line's next text goes: the texts are read a
-  // column at a time, the storage's own way, and put straight into their lines.
-  std::vector<size_t> at(span, 0);
+  const bool ownSlots = span > kSlotsPerShownRow * rows.size();
+  std::vector<uint32_t> slotRows;
+  std::vector<uint32_t> slotAt;
+  if (ownSlots) {
+    slotRows = rows;
+    std::sort(slotRows.begin(), slotRows.end());
+    slotRows.erase(std::unique(slotRows.begin(), slotRows.end()), slotRows.end());
+    slotAt.reserve(rows.size());
+    for (const uint32_t row : rows)
+      slotAt.push_back(
+          static_cast<uint32_t>(std::lower_bound(slotRows.begin(), slotRows.end(), row) - slotRows.begin()));
+  }
+  auto slotOf = [&](uint32_t Row) -> size_t {
+    if (!ownSlots) return Row;
+    return static_cast<size_t>(std::lower_bound(slotRows.begin(), slotRows.end(), Row) - slotRows.begin());
+  };
+  // A column's texts come in the order of the rows asked for: the k-th is rows[k]'s.
+  auto slotOfVisit = [&](uint32_t Row, size_t& Visited) -> size_t { return ownSlots ? slotAt[Visited++] : Row; };
+  const size_t slots = ownSlots ? slotRows.size() : span;
   // A command that may be given up looks between a thousand texts or lines.
   uint32_t steps = 0;
   auto look = [&steps] {
     if ((++steps & 1023) == 0) CheckWorkGivenUp();
   };
+  // The texts are read a column at a time, the storage's own way, and put straight into
+  // their lines.
+  std::vector<size_t> at;
+  FillLooking(at, slots, 0);
   for (size_t k = 0; k < width && span; ++k)
-    if (stored(Fields[k]))
-      column(k)->VisitTexts(rows, [&at, &look](uint32_t Row, const char*, size_t Size) {
+    if (stored(Fields[k])) {
+      size_t visited = 0;
+      column(k)->VisitTexts(rows, [&](uint32_t Row, const char*, size_t Size) {
         look();
-        at[Row] += Size;
+        at[slotOfVisit(Row, visited)] += Size;
       });
+    }
   AnsiString converted;
   auto own = [&](const TDataRow& r, size_t k) -> std::string_view {
     if (!stored(Fields[k])) return {};
@@ -149,23 +202,26 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   const size_t lineEnd = kRecordLineEnd.size();
   size_t total = 0;
   for (const TDataRow* r : order_) {
+    look();
     total += width + lineEnd;
-    if (r->Shared >= 0) total += at[static_cast<size_t>(r->Shared)];
+    if (r->Shared >= 0) total += at[slotOf(static_cast<uint32_t>(r->Shared))];
     else
       for (size_t k = 0; k < width; ++k) total += own(*r, k).size();
   }
-  for (size_t i = 0; i < comeCount; ++i) total += width + lineEnd + at[toCome[i]];
+  for (size_t i = 0; i < comeCount; ++i) total += width + lineEnd + at[slotOf(toCome[i])];
   char* const out = Room(total);
   // The lines placed in order; a record's own values written at once. A shared row that
   // two records showed would be one line copied.
   constexpr size_t kUnplaced = SIZE_MAX;
-  std::vector<size_t> placed(span, kUnplaced);
+  std::vector<size_t> placed;
+  FillLooking(placed, slots, kUnplaced);
   struct TAgain {
     size_t To, From, Bytes;
   };
   std::vector<TAgain> again;
   size_t pos = 0;
-  auto sharedLine = [&](uint32_t s) {
+  auto sharedLine = [&](uint32_t Row) {
+    const size_t s = slotOf(Row);
     const size_t bytes = at[s] + width;
     if (placed[s] != kUnplaced) again.push_back({pos, placed[s], bytes});
     else placed[s] = pos;
@@ -194,18 +250,19 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
     sharedLine(toCome[i]);
     endLine();
   }
-  // From here at[row] is where the row's next text goes (none for a row no record shows).
-  for (const uint32_t row : rows) at[row] = placed[row];
+  // From here at[slot] is where the row's next text goes (none for a row no record shows).
+  at.swap(placed);
   placed = {};
   for (size_t k = 0; k < width && span; ++k) {
     if (!stored(Fields[k])) {
-      for (const uint32_t row : rows)
-        if (at[row] != kUnplaced) out[at[row]++] = kRecordTextEnd;
+      for (size_t& to : at)
+        if (to != kUnplaced) out[to++] = kRecordTextEnd;
       continue;
     }
+    size_t visited = 0;
     column(k)->VisitTexts(rows, [&](uint32_t Row, const char* Text, size_t Size) {
       look();
-      size_t& to = at[Row];
+      size_t& to = at[slotOfVisit(Row, visited)];
       if (to == kUnplaced) return;
       if (Size) std::memcpy(out + to, Text, Size);
       to += Size;
@@ -213,6 +270,30 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
     });
   }
   for (const TAgain& a : again) std::memcpy(out + a.To, out + a.From, a.Bytes);
+}
+
+void TDataSet::MakePendingRowsLooking() {
+  // Records to come in the plain order only: a filter, a sort or an arrangement takes them
+  // all at once.
+  if (rowsPending_ && PendingRowsKnown() && order_.size() == rows_.size() && !filtered_ && SortKeys.empty() &&
+      !ArrangesRows()) {
+    // The lists' room for them all at once, not again for each piece.
+    const size_t all = rows_.size() + pendingShared_.size() - pendingMade_;
+    if (sharedPlaced_) ReserveInLargePages(placedShared_, all);
+    ReserveInLargePages(rows_, all);
+    ReserveInLargePages(bySerial_, all);
+    // The order takes the pieces in once, at the end: taken in after each, the whole order
+    // was copied and renumbered again each time (200 ms between two looks on a busy
+    // machine). Given up, it takes in those made.
+    auto order = OnFailure([this] { BuildOrder(); });
+    while (pendingShared_.size() - pendingMade_ > kPendingPiece) {
+      CheckWorkGivenUp();
+      AddSharedRows(sharedKeep_, sharedColumns_, pendingShared_.data() + pendingMade_, kPendingPiece, pendingKeys_);
+      pendingMade_ += kPendingPiece;
+    }
+  }
+  CheckWorkGivenUp();
+  NeedPendingRows();
 }
 
 void TSharedColumn::VisitTexts(const std::vector<uint32_t>& Rows,

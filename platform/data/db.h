@@ -998,6 +998,10 @@ class TDataSet : public TComponent {
   void WriteRecordLines(const std::vector<const TField*>& Fields, const std::function<char*(size_t Bytes)>& Room) const;
   // The same lines appended to To.
   void AppendRecordLines(AnsiString& To, const std::vector<const TField*>& Fields) const;
+  // Makes every record still to come, as Last does, a piece at a time with a look for the
+  // work's end (CheckWorkGivenUp) before each: given up between two pieces, the records
+  // made stand as a scroll's partial making leaves them.
+  void MakePendingRowsLooking();
   // A data field's stored values in every visible record, for a walk over the whole
   // column that keeps what it learns with the storage (see TSharedColumn::TextWidths):
   // the shared column and the rows of it the records lie on (each once, whatever made the

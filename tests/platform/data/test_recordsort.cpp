@@ -707,11 +707,25 @@ TEST_P(TableRecords, TheRecordsLinesHoldWhatFirstAndNextRead) {
          qry->Post();
        }},
   };
+  // A few records shown of a larger table, the last rows of it in the order turned: their
+  // lines were once written through arrays as long as the table.
+  auto lastShown = [&](int Shown) {
+    return TWay{"the last few shown", [Shown, this] {
+                  // The ids are the rows' numbers from 1: a record written before adds one.
+                  qry->SetFilter("id > " + IntToStr(qry->RecordCount() - Shown));
+                  qry->SetFiltered(true);
+                  qry->SetSort("id DESC");
+                }};
+  };
+  const TWay few[] = {lastShown(0), lastShown(1), lastShown(2), lastShown(3)};
   for (const int n : {0, 1, 2, 3, 512, 513}) {
     MakeTable(n);
+    std::vector<TWay> every(std::begin(ways), std::end(ways));
+    if (n > 3) every.insert(every.end(), std::begin(few), std::end(few));
     for (const bool copied : {false, true})
-      for (const TWay& w : ways) {
-        SCOPED_TRACE(std::to_string(n) + (copied ? " copied, " : " as read, ") + w.name);
+      for (const TWay& w : every) {
+        SCOPED_TRACE(std::to_string(n) + (copied ? " copied, " : " as read, ") + w.name + " " +
+                     std::to_string(&w - every.data()));
         Select(copyable);
         qry->SetFiltered(false);
         qry->SetSort("");
