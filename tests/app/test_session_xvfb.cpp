@@ -16,10 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 
@@ -259,6 +261,7 @@ class SessionEndXvfb : public AppTest {
   // The session ends, a second signal following the first at once: it must start no
   // second close.
   void End(TEnd End) {
+    endedAt_ = std::chrono::steady_clock::now();
     if (End == kDisplayAndLogGone) CloseLog();
     if (End == kDisplayGone || End == kDisplayAndLogGone) {
       x_->Close();
@@ -276,6 +279,11 @@ class SessionEndXvfb : public AppTest {
         << "the program did not end\n"
         << Log();
     pid_ = -1;
+    // Told, not held to a figure: how long the close took after the end came.
+    std::cout
+        << "[ ended    ] "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - endedAt_).count()
+        << " ms after the end came\n";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << Log();
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Log();
   }
@@ -340,6 +348,7 @@ class SessionEndXvfb : public AppTest {
   pid_t pid_ = -1;
   unsigned long mainWindow_ = 0;
   TEnd end_ = kTerm;
+  std::chrono::steady_clock::time_point endedAt_;
   int logReader_ = -1;  // the session's log where the test reads it
 };
 
@@ -349,6 +358,52 @@ TEST_F(SessionEndXvfb, WhileIdle) {
 
 TEST_F(SessionEndXvfb, WhileTheEditDialogIsOpen) {
   EachEnd([&] { EditDialogOpen(); }, [&] { EXPECT_EQ(Count("姓名='unsaved'"), 0) << "the dialog saved"; });
+}
+
+// The other modal windows a user leaves open: a message box, a question, the file dialogs.
+// Each ends as cancelled, nothing of its command done, the book closed.
+TEST_F(SessionEndXvfb, WhileAModalWindowIsOpen) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Open;
+  };
+  const TCase cases[] = {
+      {"the message box after a copy (提取, 全部信息)",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(-3, 1));
+         ASSERT_NE(NewWindowWithKeyboard(0), 0u) << Shown();
+       }},
+      {"the import's first question",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(-7, 1));
+         ASSERT_NE(NewWindowWithKeyboard(0), 0u) << Shown();
+       }},
+      {"the import's file dialog, the deletion asked for",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(-7, 1));
+         const unsigned long first = NewWindowWithKeyboard(0);
+         ASSERT_NE(first, 0u) << "no question";
+         x_->Tap("Return");
+         ASSERT_NE(NewWindowWithKeyboard(first), 0u) << "no second question";
+         x_->Tap("Return");
+         ASSERT_TRUE(HasKeyboard("选择导入文件(建议生成模板后将您的信息复制过来),遇空行停止")) << Shown();
+         x_->TapText("i.xl");
+       }},
+      {"the export's save dialog",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(-7, 3));
+         ASSERT_TRUE(HasKeyboard("导出为...")) << Shown();
+         x_->TapText("out.xl");
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    EachEnd(c.Open, [&] {
+      EXPECT_FALSE(fs::exists(HostPath(Dir()) + "out.xls"));
+      EXPECT_FALSE(fs::exists(HostPath(Dir()) + "out.xl"));
+    });
+    if (HasFailure()) return;
+  }
 }
 
 // The conversion ends between two contacts and is undone whole.
