@@ -281,7 +281,8 @@ TX11Clipboard::TX11Clipboard(std::function<void()> Changed, const char* DisplayN
                          "SAVE_TARGETS",
                          "BRISQUELL_SAVE_TARGETS",
                          "BRISQUELL_PASTE",
-                         "BRISQUELL_PASTE_AGAIN"};
+                         "BRISQUELL_PASTE_AGAIN",
+                         "MULTIPLE"};
   constexpr int kNames = sizeof names / sizeof names[0];
   Atom atoms[kNames];
   XInternAtoms(d, const_cast<char**>(names), kNames, False, atoms);
@@ -289,6 +290,7 @@ TX11Clipboard::TX11Clipboard(std::function<void()> Changed, const char* DisplayN
   textAtom_ = atoms[5], incr_ = atoms[6], stampProperty_ = atoms[7], string_ = atoms[8], compound_ = atoms[9];
   manager_ = atoms[10], saveTargets_ = atoms[11], saveProperty_ = atoms[12];
   pasteProperties_[0] = atoms[13], pasteProperties_[1] = atoms[14];
+  multiple_ = atoms[15];
   // A ChangeProperty request's header before its bytes: six words, seven in the long form.
   const long extended = XExtendedMaxRequestSize(d);
   limit_ = extended > 0 ? static_cast<size_t>(extended - 7) * 4 : static_cast<size_t>(XMaxRequestSize(d) - 6) * 4;
@@ -546,19 +548,10 @@ void TX11Clipboard::Request(void* Event) {
   const Atom property = r.property != None ? r.property : r.target;
   bool answered = false;
   if (r.selection == clipboard_ && r.owner == window_ && current_ && (r.time == CurrentTime || r.time >= since_)) {
-    if (r.target == targets_) {
-      const Atom targets[] = {targets_, timestamp_, utf8_, mimeUtf8_, textAtom_};
-      XChangeProperty(d, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(targets), 5);
-      answered = true;
-    } else if (r.target == timestamp_) {
-      const long at = static_cast<long>(since_);
-      XChangeProperty(d, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&at), 1);
-      answered = true;
-    } else if (r.target == utf8_ || r.target == mimeUtf8_ || r.target == textAtom_) {
-      answered = Send(r.requestor, property, r.target == mimeUtf8_ ? mimeUtf8_ : utf8_);
-    }
+    // Several targets at once name their list in the property, which an old requestor
+    // without one cannot.
+    if (r.target == multiple_) answered = r.property != None && ConvertSeveral(r.requestor, r.property);
+    else answered = Convert(r.requestor, r.target, property);
   }
   XEvent n{};
   n.xselection.type = SelectionNotify;
@@ -569,6 +562,52 @@ void TX11Clipboard::Request(void* Event) {
   n.xselection.property = answered ? property : None;
   n.xselection.time = r.time;
   XSendEvent(d, r.requestor, False, NoEventMask, &n);
+}
+
+// Our text as Target into the requestor's Property; false for a target we do not have.
+bool TX11Clipboard::Convert(unsigned long Requestor, unsigned long Target, unsigned long Property) {
+  auto* d = static_cast<Display*>(display_);
+  if (Target == targets_) {
+    const Atom targets[] = {targets_, timestamp_, utf8_, mimeUtf8_, textAtom_};
+    XChangeProperty(d, Requestor, Property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(targets), 5);
+    return true;
+  }
+  if (Target == timestamp_) {
+    const long at = static_cast<long>(since_);
+    XChangeProperty(d, Requestor, Property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&at), 1);
+    return true;
+  }
+  if (Target == utf8_ || Target == mimeUtf8_ || Target == textAtom_)
+    return Send(Requestor, Property, Target == mimeUtf8_ ? mimeUtf8_ : utf8_);
+  return false;
+}
+
+// A MULTIPLE request: the requestor's property lists pairs of a target and a property,
+// each converted as if asked alone; a pair refused has its property made None in the list
+// written back. Refused whole, every target was lost to a requestor that asks so.
+bool TX11Clipboard::ConvertSeveral(unsigned long Requestor, unsigned long Property) {
+  auto* d = static_cast<Display*>(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, Requestor, Property, 0, 1 << 16, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) != Success)
+    return false;
+  std::vector<long> pairs;
+  if (data && format == 32) pairs.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+  if (data) XFree(data);
+  pairs.resize(pairs.size() / 2 * 2);
+  if (pairs.empty()) return false;
+  for (size_t i = 0; i < pairs.size(); i += 2) {
+    const auto target = static_cast<unsigned long>(pairs[i]), property = static_cast<unsigned long>(pairs[i + 1]);
+    if (property == None || target == multiple_ || !Convert(Requestor, target, property)) pairs[i + 1] = None;
+  }
+  XChangeProperty(d, Requestor, Property, type, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+  return true;
 }
 
 bool TX11Clipboard::Send(unsigned long Requestor, unsigned long Property, unsigned long Type) {

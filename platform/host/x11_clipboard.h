@@ -111,6 +111,8 @@ class TX11Clipboard {
   void Take();
   void Handle(void* Event);
   void Request(void* Event);
+  bool Convert(unsigned long Requestor, unsigned long Target, unsigned long Property);
+  bool ConvertSeveral(unsigned long Requestor, unsigned long Property);
   bool Send(unsigned long Requestor, unsigned long Property, unsigned long Type);
   void NextPiece(TTransfer& Transfer);
   void Drop(size_t Index);
@@ -130,7 +132,8 @@ class TX11Clipboard {
   void* display_ = nullptr;
   unsigned long window_ = 0;
   unsigned long clipboard_ = 0, targets_ = 0, timestamp_ = 0, utf8_ = 0, mimeUtf8_ = 0, textAtom_ = 0, incr_ = 0,
-                stampProperty_ = 0, string_ = 0, compound_ = 0, manager_ = 0, saveTargets_ = 0, saveProperty_ = 0;
+                stampProperty_ = 0, string_ = 0, compound_ = 0, manager_ = 0, saveTargets_ = 0, saveProperty_ = 0,
+                multiple_ = 0;
   unsigned long pasteProperties_[2] = {0, 0};
   size_t limit_ = 0, piece_ = 0;
   int wake_ = -1;
