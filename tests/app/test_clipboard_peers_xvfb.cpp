@@ -25,12 +25,14 @@ class ClipboardPeersXvfb : public XvfbTest {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     limit_ = TX11Clipboard([] {}).PropertyLimit();
-    if (limit_ > (size_t(4) << 20)) GTEST_SKIP() << "the server takes " << limit_ << " bytes a request; CTest lowers it";
+    if (limit_ > (size_t(4) << 20))
+      GTEST_SKIP() << "the server takes " << limit_ << " bytes a request; CTest lowers it";
     // One contact, whose fields are texts of none to three characters; its remark is past
     // the request limit (each 记 three bytes on the desktop).
-    const AnsiString remark = "replace(hex(zeroblob(" + IntToStr(static_cast<int>(limit_ / 3 + 1000)) + ")), '00', '记')";
-    MakeDatabase({{"欧阳锋", "", "", ""}}, {"update book set 单位='东方', 部门='R', 备注='a' || " + remark,
-                                            "update fieldset set IFDisp=1"});
+    const AnsiString remark =
+        "replace(hex(zeroblob(" + IntToStr(static_cast<int>(limit_ / 3 + 1000)) + ")), '00', '记')";
+    MakeDatabase({{"欧阳锋", "", "", ""}},
+                 {"update book set 单位='东方', 部门='R', 备注='a' || " + remark, "update fieldset set IFDisp=1"});
     ASSERT_TRUE(Start());
     Search(u8"");
     ASSERT_EQ(frm_main->qry->RecordCount(), 1);

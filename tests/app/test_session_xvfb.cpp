@@ -389,6 +389,11 @@ TEST_F(SessionEndXvfb, WhileAModalWindowIsOpen) {
          ASSERT_TRUE(HasKeyboard("选择导入文件(建议生成模板后将您的信息复制过来),遇空行停止")) << Shown();
          x_->TapText("i.xl");
        }},
+      {"the settings dialog",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(5));
+         ASSERT_TRUE(HasKeyboard("设置")) << Shown();
+       }},
       {"the export's save dialog",
        [&] {
          ASSERT_NO_FATAL_FAILURE(Command(-7, 3));
@@ -402,6 +407,30 @@ TEST_F(SessionEndXvfb, WhileAModalWindowIsOpen) {
       EXPECT_FALSE(fs::exists(HostPath(Dir()) + "out.xls"));
       EXPECT_FALSE(fs::exists(HostPath(Dir()) + "out.xl"));
     });
+    if (HasFailure()) return;
+  }
+}
+
+// The password asked at the start, half typed: the program ends with the book never
+// deciphered, kvt.dat as it was.
+TEST_F(SessionEndXvfb, WhileThePasswordIsAsked) {
+  for (TEnd end : kEnds) {
+    SCOPED_TRACE(EndName(end));
+    end_ = end;
+    Prepare();
+    const std::vector<char> before = Bytes(DatFile());
+    server_.emplace(std::vector<std::string>{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+    x_.emplace(server_->Display());
+    ASSERT_TRUE(x_->Connected());
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(HasKeyboard("Password")) << Shown();
+    x_->TapText("1234");
+    ASSERT_NO_FATAL_FAILURE(End(end));
+    ASSERT_NO_FATAL_FAILURE(AwaitExit());
+    EXPECT_FALSE(fs::exists(HostPath(DbFile()))) << "the book deciphered";
+    EXPECT_TRUE(Bytes(DatFile()) == before) << "kvt.dat changed";
+    Stop();
     if (HasFailure()) return;
   }
 }

@@ -37,8 +37,8 @@ TXRequestor::TXRequestor(const std::string& DisplayName) {
   if (!d) return;
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
-  window_ = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask,
-                          &attributes);
+  window_ =
+      XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
   XSync(d, False);
   display_ = d;
 }
@@ -92,7 +92,8 @@ bool TXRequestor::ReadProperty(unsigned long Property, TXSelectionAnswer& Answer
     else if (format == 32)
       for (unsigned long i = 0; i < count; ++i) {
         const long v = reinterpret_cast<const long*>(data)[i];
-        if (type == XA_ATOM || Answer.Type == "ATOM_PAIR") Answer.Atoms.push_back(NameOf(static_cast<unsigned long>(v)));
+        if (type == XA_ATOM || Answer.Type == "ATOM_PAIR")
+          Answer.Atoms.push_back(NameOf(static_cast<unsigned long>(v)));
         else Answer.Numbers.push_back(v);
       }
     offset += static_cast<long>(count * static_cast<unsigned long>(format) / 32);
