@@ -52,7 +52,7 @@ TEST_F(ClipboardPeersXvfb, EachCopyIsAnsweredAsTheDesktopAsks) {
   TXRequestor reader, holder;
   ASSERT_TRUE(reader.Connected() && holder.Connected());
   // Another program holds the primary selection (text selected there).
-  ASSERT_TRUE(holder.Take("PRIMARY"));
+  ASSERT_TRUE(holder.Take("PRIMARY", Wait()));
   struct TCase {
     const char* What;
     TMenuItem* Item;
@@ -115,16 +115,17 @@ TEST_F(ClipboardPeersXvfb, ATransferUnderWayOutlivesANewOwnerAndANewCopy) {
   struct TCase {
     const char* What;
     std::function<void()> Meanwhile;
-    std::string After;  // what a reader then gets; "-": no text of ours
+    std::string After;  // what a reader then gets; "-": the other program owns the clipboard
   };
   const TCase cases[] = {
-      {"another program takes the clipboard", [&] { ASSERT_TRUE(other.Take("CLIPBOARD")); }, "-"},
+      {"another program takes the clipboard", [&] { ASSERT_TRUE(other.Take("CLIPBOARD", Wait())); }, "-"},
       {"the user copies the name", [&] { frm_main->n_xm->Click(); }, U8(u8"欧阳锋")},
       {"the user copies the same remark again", [&] { frm_main->N_bz->Click(); }, remark_},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     frm_main->N_bz->Click();
+    const unsigned long ours = reader.Owner("CLIPBOARD");
     ASSERT_TRUE(reader.BeginIncremental("CLIPBOARD", "UTF8_STRING", 1, Wait()));
     ASSERT_NO_FATAL_FAILURE(c.Meanwhile());
     const TXSelectionAnswer text = reader.FinishIncremental(Wait());
@@ -132,7 +133,7 @@ TEST_F(ClipboardPeersXvfb, ATransferUnderWayOutlivesANewOwnerAndANewCopy) {
     EXPECT_EQ(text.Bytes.size(), remark_.size());
     EXPECT_TRUE(text.Bytes == remark_);
     if (c.After == "-") {
-      EXPECT_FALSE(TXRequestor().Ask("CLIPBOARD", "UTF8_STRING", 2000).Answered);
+      EXPECT_NE(reader.Owner("CLIPBOARD"), ours) << "the program took the clipboard back";
     } else {
       const TXSelectionAnswer after = TXRequestor().Ask("CLIPBOARD", "UTF8_STRING", Wait());
       EXPECT_TRUE(after.Answered);

@@ -198,14 +198,14 @@ std::vector<TXSelectionAnswer> TXRequestor::AskMultiple(const char* Selection, c
   return answers;
 }
 
-bool TXRequestor::Take(const char* Selection) {
+bool TXRequestor::Take(const char* Selection, int Ms) {
   if (!display_) return false;
   Display* d = D(display_);
   // A time of the server's own: that of an empty change to our window's property.
   const unsigned long stamp = Intern("TEST_REQUESTOR_TIME");
   XChangeProperty(d, window_, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
   XEvent e;
-  if (!AwaitEvent(d, e, NowMs() + 5000, [&](const XEvent& x) {
+  if (!AwaitEvent(d, e, NowMs() + Ms, [&](const XEvent& x) {
         return x.type == PropertyNotify && x.xproperty.window == window_ && x.xproperty.atom == stamp;
       }))
     return false;

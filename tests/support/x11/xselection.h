@@ -37,8 +37,9 @@ class TXRequestor {
   bool BeginIncremental(const char* Selection, const char* Target, int Pieces, int Ms);
   // The read begun, taken to its end: every byte since its start.
   TXSelectionAnswer FinishIncremental(int Ms);
-  // This client takes the selection (answering nobody), as another program's copy does.
-  bool Take(const char* Selection);
+  // This client takes the selection (answering nobody), as another program's copy does;
+  // the server's time for it is awaited up to ms.
+  bool Take(const char* Selection, int Ms);
 
  private:
   unsigned long Intern(const char* Name);
