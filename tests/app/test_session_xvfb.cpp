@@ -445,6 +445,22 @@ TEST_F(SessionEndXvfb, InAnImport) {
   EachEnd([&] { Importing(); }, [&] { EXPECT_EQ(Count("姓名 like 'imp%'"), 0); });
 }
 
+// The whole table's export, ended as soon as its file is chosen: wherever the end finds
+// it, the file chosen is there whole or not at all, and nothing is left beside it.
+TEST_F(SessionEndXvfb, InAnExport) {
+  EachEnd(
+      [&] {
+        ASSERT_NO_FATAL_FAILURE(Command(-7, 3));
+        ASSERT_TRUE(HasKeyboard("导出为...")) << Shown();
+        x_->TapText("out.xls");
+        x_->Tap("Return");
+      },
+      [&] {
+        for (const AnsiString& name : ListDirectory(Dir(), "out.xls*", false))
+          EXPECT_EQ(name, "out.xls") << "left beside the export: " << name;
+      });
+}
+
 // The display gone after a copy (提取, 全部信息): the book was closed, and the process then
 // waited for ever in the clipboard connection's close (three of three; none without a
 // copy). Now it ends with the book closed and enciphered.
