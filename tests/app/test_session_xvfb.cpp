@@ -150,15 +150,19 @@ class SessionEndXvfb : public AppTest {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  // The server started and the book opened: the password typed into its dialog, the main
-  // window shown with the keyboard.
-  void Open() {
+  // The server started and the program with it, its password asked.
+  void AskedThePassword() {
     server_.emplace(std::vector<std::string>{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
     x_.emplace(server_->Display());
     ASSERT_TRUE(x_->Connected());
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(HasKeyboard("Password")) << Shown();
+  }
+  // The book opened: the password typed into its dialog, the main window shown with the
+  // keyboard.
+  void Open() {
+    ASSERT_NO_FATAL_FAILURE(AskedThePassword());
     x_->TapText("123456780012");
     x_->Tap("Return");
     ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
@@ -243,7 +247,7 @@ class SessionEndXvfb : public AppTest {
     x_->Tap("Return");
     ASSERT_TRUE(LongCommandNaming("张")) << "the conversion did not run: " << MainTitle();
   }
-  void Importing() {
+  void ImportFileDialog() {
     // From the menu's start: 新增, 删除, 提取, 发送邮件, 访问主页, 语音报号, 导入导出; there
     // the last, 从模板导入. Both questions answered Yes: the contacts are deleted first.
     ASSERT_NO_FATAL_FAILURE(Command(-7, 1));
@@ -253,6 +257,9 @@ class SessionEndXvfb : public AppTest {
     ASSERT_NE(NewWindowWithKeyboard(first), 0u) << "no second question";
     x_->Tap("Return");
     ASSERT_TRUE(HasKeyboard("选择导入文件(建议生成模板后将您的信息复制过来),遇空行停止")) << Shown();
+  }
+  void Importing() {
+    ASSERT_NO_FATAL_FAILURE(ImportFileDialog());
     x_->TapText("i.xls");
     x_->Tap("Return");
     ASSERT_TRUE(LongCommandNaming("imp")) << "the import did not run: " << MainTitle();
@@ -380,13 +387,7 @@ TEST_F(SessionEndXvfb, WhileAModalWindowIsOpen) {
        }},
       {"the import's file dialog, the deletion asked for",
        [&] {
-         ASSERT_NO_FATAL_FAILURE(Command(-7, 1));
-         const unsigned long first = NewWindowWithKeyboard(0);
-         ASSERT_NE(first, 0u) << "no question";
-         x_->Tap("Return");
-         ASSERT_NE(NewWindowWithKeyboard(first), 0u) << "no second question";
-         x_->Tap("Return");
-         ASSERT_TRUE(HasKeyboard("选择导入文件(建议生成模板后将您的信息复制过来),遇空行停止")) << Shown();
+         ASSERT_NO_FATAL_FAILURE(ImportFileDialog());
          x_->TapText("i.xl");
        }},
       {"the settings dialog",
@@ -419,12 +420,7 @@ TEST_F(SessionEndXvfb, WhileThePasswordIsAsked) {
     end_ = end;
     Prepare();
     const std::vector<char> before = Bytes(DatFile());
-    server_.emplace(std::vector<std::string>{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
-    x_.emplace(server_->Display());
-    ASSERT_TRUE(x_->Connected());
-    ASSERT_NO_FATAL_FAILURE(Launch());
-    ASSERT_TRUE(HasKeyboard("Password")) << Shown();
+    ASSERT_NO_FATAL_FAILURE(AskedThePassword());
     x_->TapText("1234");
     ASSERT_NO_FATAL_FAILURE(End(end));
     ASSERT_NO_FATAL_FAILURE(AwaitExit());
