@@ -31,6 +31,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -327,7 +328,8 @@ class TRequestor : public TXPeer {
     std::string bytes;
     return Read(bytes) == incr_;
   }
-  // Deletes what the property holds (the owner's cue) and waits for the next piece.
+  // Deletes what the property holds (the owner's cue) and waits for the next piece; the
+  // empty one that ends the transfer is deleted too, as a reader's last step.
   bool TakePiece(std::string& Piece) {
     XDeleteProperty(d_, w_, property_);
     XEvent e;
@@ -337,6 +339,8 @@ class TRequestor : public TXPeer {
     }
     Piece.clear();
     Read(Piece);
+    if (Piece.empty()) XDeleteProperty(d_, w_, property_);
+    XFlush(d_);
     return true;
   }
   void DestroyWindow() {
@@ -626,13 +630,40 @@ TEST_F(X11Clipboard, SeveralClientsReadATextPastTheLimitAtOnce) {
   EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000));
 }
 
+// A clock the test moves, by which the clipboard's limits alone run: a requestor slowed by
+// a busy machine is never taken for one that stopped, and one that stops is given up when
+// the test says the limit passed, not after a wait of real time.
+class TDrivenClock {
+ public:
+  explicit TDrivenClock(TX11Clipboard& Clipboard) : clipboard_(Clipboard) {
+    Clipboard.SetClock([now = now_] { return now->load(); });
+  }
+  ~TDrivenClock() { clipboard_.SetClock(nullptr); }
+  TDrivenClock(const TDrivenClock&) = delete;
+  TDrivenClock& operator=(const TDrivenClock&) = delete;
+  void Advance(int64_t Ms) {
+    *now_ += Ms;
+    clipboard_.ClockMoved();
+  }
+
+ private:
+  TX11Clipboard& clipboard_;
+  // From the real clock's time: what the clipboard began by it keeps its meaning.
+  std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+};
+
+constexpr int kStallLimit = 1000;
+
 // A transfer kept its requestor, its place and a hold on the text for as long as the
 // program ran when the requestor went away. However it goes (its window destroyed, its
 // connection closed, it stops asking), before its first piece or after some, the transfer
-// ends, and the clipboard serves the next reader whole.
+// ends, and the clipboard serves the next reader whole. The clock stands still but where
+// the requestor stops: the other ends are told by the server, not waited out.
 TEST_F(X11Clipboard, ARequestorThatGoesAwayLeavesNoTransferBehind) {
-  // Long enough that a requestor slowed by a busy machine is not taken for one that stops.
-  clipboard->SetStallLimit(testsupport::Patience(1000));
+  TDrivenClock clock(*clipboard);
+  clipboard->SetStallLimit(kStallLimit);
   const AnsiString text = TextOfDesktopSize(clipboard->PropertyLimit() + 5);
   ASSERT_TRUE(clipboard->Offer(Held(text)));
   enum TEnd { eDestroyed, eDisconnected, eStalled };
@@ -649,6 +680,11 @@ TEST_F(X11Clipboard, ARequestorThatGoesAwayLeavesNoTransferBehind) {
       EXPECT_EQ(clipboard->Transfers(), 1);
       if (end == eDestroyed) requestor.DestroyWindow();
       if (end == eDisconnected) requestor.Close();
+      if (end == eStalled) {
+        clock.Advance(kStallLimit - 1);
+        EXPECT_EQ(clipboard->Transfers(), 1) << "given up before its time";
+        clock.Advance(1);
+      }
       EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000))
           << "the transfer is given up";
     }
@@ -656,24 +692,35 @@ TEST_F(X11Clipboard, ARequestorThatGoesAwayLeavesNoTransferBehind) {
 }
 
 // A reader slower than the time a stalled one is given, a piece at a time, still makes
-// progress: it is not dropped, and reads the whole text.
+// progress: it is not dropped, and reads the whole text. Each pause is the clipboard's
+// clock moved, up to a millisecond short of the limit; the whole far beyond it. (The
+// reader was paced by sleeps of real time before, against a real limit: on a busy machine
+// the margin between them was all that held.)
 TEST_F(X11Clipboard, ASlowReaderThatMakesProgressIsNeverDropped) {
-  clipboard->SetStallLimit(testsupport::Patience(400));
-  const AnsiString text = TextOfDesktopSize(clipboard->PropertyLimit() + 5);
+  TDrivenClock clock(*clipboard);
+  clipboard->SetStallLimit(kStallLimit);
+  const AnsiString text = TextOfDesktopSize(2 * clipboard->PropertyLimit() + 5);
+  const std::string desktop = DesktopForm(text);
   ASSERT_TRUE(clipboard->Offer(Held(text)));
-  TRequestor requestor;
-  ASSERT_TRUE(requestor.AskIncremental());
-  std::string all, piece;
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    ASSERT_TRUE(requestor.TakePiece(piece)) << all.size() << " bytes read";
-    if (piece.empty()) break;
-    all += piece;
-    // Each piece taken a while after it came, the whole far beyond the stall limit.
-    std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::Patience(100)));
+  for (const int pause : {0, 1, kStallLimit / 2, kStallLimit - 1}) {
+    SCOPED_TRACE("each piece taken " + std::to_string(pause) + " ms after it came");
+    TRequestor requestor;
+    ASSERT_TRUE(requestor.AskIncremental());
+    std::string all, piece;
+    int64_t took = 0;
+    for (;;) {
+      clock.Advance(pause);
+      took += pause;
+      ASSERT_TRUE(requestor.TakePiece(piece)) << all.size() << " bytes read";
+      if (piece.empty()) break;
+      all += piece;
+    }
+    if (pause == kStallLimit - 1) {
+      EXPECT_GT(took, 2 * kStallLimit);
+    }
+    EXPECT_TRUE(all == desktop) << all.size() << " bytes of " << desktop.size();
+    EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000));
   }
-  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(testsupport::Patience(400)));
-  EXPECT_TRUE(all == DesktopForm(text)) << all.size() << " bytes of " << DesktopForm(text).size();
 }
 
 // Another program that takes the clipboard is the owner from then on: we are told, read
