@@ -12,6 +12,7 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/x11/xrequestor.h"
 #include "tools/xwatch/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -310,59 +311,8 @@ class TXPeer {
   std::atomic<bool> lost_ = false;
 };
 
-// A requestor of the test's own: asks for the clipboard's text and takes the pieces of an
-// incremental transfer one at a time, or stops.
-class TRequestor : public TXPeer {
- public:
-  explicit TRequestor(const std::string& Name = "") : TXPeer(Name) {
-    w_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(d_, w_, PropertyChangeMask);
-    property_ = Intern("BRISQUELL_PASTE");
-    incr_ = Intern("INCR");
-  }
-  // Asks; true when the answer is an incremental transfer.
-  bool AskIncremental() {
-    XConvertSelection(d_, Intern("CLIPBOARD"), Intern("UTF8_STRING"), property_, w_, CurrentTime);
-    XEvent e;
-    if (!Await(SelectionNotify, e) || e.xselection.property == None) return false;
-    std::string bytes;
-    return Read(bytes) == incr_;
-  }
-  // Deletes what the property holds (the owner's cue) and waits for the next piece; the
-  // empty one that ends the transfer is deleted too, as a reader's last step.
-  bool TakePiece(std::string& Piece) {
-    XDeleteProperty(d_, w_, property_);
-    XEvent e;
-    for (;;) {
-      if (!Await(PropertyNotify, e)) return false;
-      if (e.xproperty.atom == property_ && e.xproperty.state == PropertyNewValue) break;
-    }
-    Piece.clear();
-    Read(Piece);
-    if (Piece.empty()) XDeleteProperty(d_, w_, property_);
-    XFlush(d_);
-    return true;
-  }
-  void DestroyWindow() {
-    XDestroyWindow(d_, w_);
-    XSync(d_, False);
-  }
-
- private:
-  Atom Read(std::string& Bytes) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d_, w_, property_, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count, &after,
-                       &data);
-    if (data && format == 8) Bytes.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return type;
-  }
-  Window w_ = 0;
-  Atom property_ = 0, incr_ = 0;
-};
+// A requestor of the test's own: another program reading our text, as the test drives it.
+using TRequestor = TXRequestor;
 
 // Another program on a thread of its own: it owns a selection (the clipboard, or the
 // clipboard manager's) and answers from its loop (Answer); a window of its own.
