@@ -609,8 +609,8 @@ constexpr int kStallLimit = 1000;
 // A transfer kept its requestor, its place and a hold on the text for as long as the
 // program ran when the requestor went away. However it goes (its window destroyed, its
 // connection closed, it stops asking), before its first piece or after some, the transfer
-// ends, and the clipboard serves the next reader whole. The clock stands still but where
-// the requestor stops: the other ends are told by the server, not waited out.
+// ends, and the clipboard serves the next reader whole. The clock stands still except
+// where the requestor stops: the other ends are told by the server, not waited out.
 TEST_F(X11Clipboard, ARequestorThatGoesAwayLeavesNoTransferBehind) {
   TDrivenClock clock(*clipboard);
   clipboard->SetStallLimit(kStallLimit);
