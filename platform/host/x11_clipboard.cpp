@@ -317,10 +317,7 @@ TX11Clipboard::~TX11Clipboard() {
   {
     std::unique_lock<std::mutex> g(lock_);
     stop_ = true;
-    const uint64_t one = 1;
-    if (write(wake_, &one, sizeof one) < 0) {
-      // the counter is full: the thread is woken anyway
-    }
+    Wake();
     // A server that no longer answers (a remote session dropped) holds the thread in a
     // write or a reply, which the socket's shutdown ends. A hand-over to a clipboard
     // manager, once asked, is bounded by the thread.
@@ -357,10 +354,7 @@ bool TX11Clipboard::Offer(TClipboardSource Text) {
   // A text read before the copy is older than it.
   readReady_ = false;
   readText_.clear();
-  const uint64_t one = 1;
-  if (write(wake_, &one, sizeof one) < 0) {
-    // the counter is full: the thread is woken anyway
-  }
+  Wake();
   answered_.wait_for(g, std::chrono::seconds(5), [&] { return taken_ >= mine || gone_ || ended_; });
   return taken_ >= mine && owned_;
 }
@@ -368,10 +362,31 @@ bool TX11Clipboard::Offer(TClipboardSource Text) {
 void TX11Clipboard::Refresh() {
   if (!display_ || gone_) return;
   readWanted_ = true;
+  Wake();
+}
+
+void TX11Clipboard::Wake() {
   const uint64_t one = 1;
   if (write(wake_, &one, sizeof one) < 0) {
     // the counter is full: the thread is woken anyway
   }
+}
+
+void TX11Clipboard::SetClock(std::function<int64_t()> Clock) {
+  {
+    std::lock_guard<std::mutex> g(clockLock_);
+    clock_ = std::move(Clock);
+  }
+  ClockMoved();
+}
+
+void TX11Clipboard::ClockMoved() {
+  if (display_) Wake();
+}
+
+int64_t TX11Clipboard::Now() {
+  std::lock_guard<std::mutex> g(clockLock_);
+  return clock_ ? clock_() : NowMs();
 }
 
 bool TX11Clipboard::TakeRead(std::string& Utf8) {
@@ -399,7 +414,7 @@ void TX11Clipboard::Run() {
         handOver_ = begun;
         answered_.notify_all();
       }
-      const int64_t now = NowMs();
+      const int64_t now = Now();
       if (handOver_ == 2 || now >= handOverQuiet_ || now >= handOverEnd_) break;
     } else {
       Take();
@@ -414,7 +429,7 @@ void TX11Clipboard::Run() {
       if (offerWaiting_ && !Stopping()) Take();
     }
     if (gone_) break;
-    const int64_t now = NowMs();
+    const int64_t now = Now();
     for (size_t i = under_.size(); i-- > 0;)
       if (under_[i]->Deadline <= now) Drop(i);
     // An owner that keeps us waiting without a word: its text stays its own.
@@ -446,7 +461,7 @@ int TX11Clipboard::Wait() {
   if (read_) first = std::min(first, read_->Deadline);
   if (handOver_ == 1) first = std::min({first, handOverQuiet_, handOverEnd_});
   if (first == INT64_MAX) return -1;
-  return static_cast<int>(std::clamp<int64_t>(first - NowMs(), 0, INT_MAX));
+  return static_cast<int>(std::clamp<int64_t>(first - Now(), 0, INT_MAX));
 }
 
 // A time of the server's own, which requests made before it are refused by: that of an
@@ -630,9 +645,11 @@ bool TX11Clipboard::Send(unsigned long Requestor, unsigned long Property, unsign
   // Told of the requestor deleting each piece (its cue for the next) and of its window's end.
   XSelectInput(d, Requestor, PropertyChangeMask | StructureNotifyMask);
   const long size = static_cast<long>(text.Size);
+  // The requestor's time runs from before it can hear of the transfer.
+  const int64_t deadline = Now() + stallMs_;
   XChangeProperty(d, Requestor, Property, incr_, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
-  under_.push_back(std::unique_ptr<TTransfer>(
-      new TTransfer{Requestor, Property, Type, TDesktopText(text.Source), NowMs() + stallMs_, false}));
+  under_.push_back(
+      std::unique_ptr<TTransfer>(new TTransfer{Requestor, Property, Type, TDesktopText(text.Source), deadline, false}));
   transfers_ = static_cast<int>(under_.size());
   return true;
 }
@@ -641,9 +658,11 @@ bool TX11Clipboard::Send(unsigned long Requestor, unsigned long Property, unsign
 void TX11Clipboard::NextPiece(TTransfer& t) {
   std::string piece;
   t.Done = !t.Reader.Next(piece, piece_);
+  // Set before the piece goes: a large one is written at once, and its requestor may take
+  // it and stop before this thread comes back.
+  t.Deadline = Now() + stallMs_;
   XChangeProperty(static_cast<Display*>(display_), t.Requestor, t.Property, t.Type, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
-  t.Deadline = NowMs() + stallMs_;
 }
 
 void TX11Clipboard::Drop(size_t Index) {
@@ -687,8 +706,8 @@ Atom TX11Clipboard::Asked() const {
 }
 
 void TX11Clipboard::AskOwner() {
+  read_->Deadline = Now() + readMs_;
   XConvertSelection(static_cast<Display*>(display_), clipboard_, Asked(), read_->Property, window_, read_->At);
-  read_->Deadline = NowMs() + readMs_;
 }
 
 void TX11Clipboard::EndRead() {
@@ -757,7 +776,7 @@ void TX11Clipboard::ReadAnswer(void* Event) {
   if (bytes.size() >= sizeof size) std::memcpy(&size, bytes.data(), sizeof size);
   if (size > 0 && static_cast<size_t>(size) > readBytes_) return EndRead();
   if (size > 0) read_->Bytes.reserve(static_cast<size_t>(size));
-  read_->Deadline = NowMs() + readMs_;
+  read_->Deadline = Now() + readMs_;
 }
 
 void TX11Clipboard::ReadPiece() {
@@ -771,7 +790,7 @@ void TX11Clipboard::ReadPiece() {
   }
   read_->Type = type;
   read_->Bytes += piece;
-  read_->Deadline = NowMs() + readMs_;
+  read_->Deadline = Now() + readMs_;
   // Larger than its owner said: given up past the bound all the same.
   if (read_->Bytes.size() > readBytes_) EndRead();
 }
@@ -801,7 +820,7 @@ bool TX11Clipboard::BeginHandOver() {
                   reinterpret_cast<const unsigned char*>(saved), 1);
   XConvertSelection(d, manager_, saveTargets_, saveProperty_, window_, ServerTime());
   XFlush(d);
-  const int64_t now = NowMs();
+  const int64_t now = Now();
   handOverQuiet_ = now + handOverMs_;
   handOverEnd_ = now + 3 * static_cast<int64_t>(handOverMs_);
   return true;
@@ -809,5 +828,5 @@ bool TX11Clipboard::BeginHandOver() {
 
 // The manager at work (a request, a piece taken): it may take a while more.
 void TX11Clipboard::HandOverProgress() {
-  if (handOver_ == 1) handOverQuiet_ = NowMs() + handOverMs_;
+  if (handOver_ == 1) handOverQuiet_ = Now() + handOverMs_;
 }

@@ -101,6 +101,11 @@ class TX11Clipboard {
   // How long the close waits for the clipboard manager without a word from it; it waits
   // three times that in all at most.
   void SetHandOverLimit(int Ms) { handOverMs_ = Ms; }
+  // The clock these limits are measured by, in milliseconds of a monotonic clock: the
+  // system's unless set (null sets it back). A clock driven by its caller tells each move
+  // with ClockMoved, which has the thread look at its limits again.
+  void SetClock(std::function<int64_t()> Clock);
+  void ClockMoved();
 
  private:
   struct TText;
@@ -127,6 +132,8 @@ class TX11Clipboard {
   void ReadPiece();
   bool BeginHandOver();
   void HandOverProgress();
+  int64_t Now();
+  void Wake();
 
   std::function<void()> changed_;
   void* display_ = nullptr;
@@ -151,6 +158,8 @@ class TX11Clipboard {
   std::atomic<bool> readWanted_ = false;
   std::atomic<bool> reading_ = false;
   std::atomic<int> readsEnded_ = 0;
+  std::mutex clockLock_;
+  std::function<int64_t()> clock_;
 
   // Handed from the program's thread to the clipboard's.
   std::mutex lock_;
