@@ -8,7 +8,7 @@
 #include "app_fixture.h"
 
 #include "tests/support/build_kind.h"
-#include "tests/support/x11/xrequestor.h"
+#include "tests/support/x11/xselection.h"
 #include "tests/support/x11/xserver.h"
 
 #include <fcntl.h>
@@ -518,11 +518,12 @@ TEST_F(SessionEndXvfb, TheDisplayGoneAfterACopy) {
       // Asked until the export's text is the clipboard's; one piece taken, the next not.
       reader.emplace(server_->Display());
       ASSERT_TRUE(reader->Connected());
-      ASSERT_TRUE(testsupport::PollUntil([&] { return reader->AskIncremental(); }, 30000))
+      ASSERT_TRUE(testsupport::PollUntil(
+          [&] { return reader->BeginIncremental("CLIPBOARD", "UTF8_STRING", 0, testsupport::Patience(5000)); }, 30000))
           << "the grid's text did not come by pieces\n"
           << Shown();
       std::string piece;
-      ASSERT_TRUE(reader->TakePiece(piece));
+      ASSERT_TRUE(reader->TakePiece(piece, testsupport::Patience(5000)));
       ASSERT_FALSE(piece.empty());
     }
     ASSERT_NO_FATAL_FAILURE(End(kDisplayGone));

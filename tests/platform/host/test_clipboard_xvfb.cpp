@@ -12,7 +12,7 @@
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/build_kind.h"
-#include "tests/support/x11/xrequestor.h"
+#include "tests/support/x11/xselection.h"
 #include "tools/xwatch/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -311,8 +311,8 @@ class TXPeer {
   std::atomic<bool> lost_ = false;
 };
 
-// A requestor of the test's own: another program reading our text, as the test drives it.
-using TRequestor = TXRequestor;
+// The wait for a requestor's answer or its next piece, with the machine's load.
+int PieceWait() { return testsupport::Patience(5000); }
 
 // Another program on a thread of its own: it owns a selection (the clipboard, or the
 // clipboard manager's) and answers from its loop (Answer); a window of its own.
@@ -620,11 +620,11 @@ TEST_F(X11Clipboard, ARequestorThatGoesAwayLeavesNoTransferBehind) {
   for (const TEnd end : {eDestroyed, eDisconnected, eStalled})
     for (const int pieces : {0, 1, 3}) {
       SCOPED_TRACE(std::to_string(end) + ", after " + std::to_string(pieces) + " pieces");
-      TRequestor requestor;
-      ASSERT_TRUE(requestor.AskIncremental());
+      TXRequestor requestor;
+      ASSERT_TRUE(requestor.BeginIncremental("CLIPBOARD", "UTF8_STRING", 0, PieceWait()));
       std::string piece;
       for (int i = 0; i < pieces; ++i) {
-        ASSERT_TRUE(requestor.TakePiece(piece));
+        ASSERT_TRUE(requestor.TakePiece(piece, PieceWait()));
         EXPECT_EQ(piece.size() > 0, true);
       }
       EXPECT_EQ(clipboard->Transfers(), 1);
@@ -654,14 +654,14 @@ TEST_F(X11Clipboard, ASlowReaderThatMakesProgressIsNeverDropped) {
   ASSERT_TRUE(clipboard->Offer(Held(text)));
   for (const int pause : {0, 1, kStallLimit / 2, kStallLimit - 1}) {
     SCOPED_TRACE("each piece taken " + std::to_string(pause) + " ms after it came");
-    TRequestor requestor;
-    ASSERT_TRUE(requestor.AskIncremental());
+    TXRequestor requestor;
+    ASSERT_TRUE(requestor.BeginIncremental("CLIPBOARD", "UTF8_STRING", 0, PieceWait()));
     std::string all, piece;
     int64_t took = 0;
     for (;;) {
       clock.Advance(pause);
       took += pause;
-      ASSERT_TRUE(requestor.TakePiece(piece)) << all.size() << " bytes read";
+      ASSERT_TRUE(requestor.TakePiece(piece, PieceWait())) << all.size() << " bytes read";
       if (piece.empty()) break;
       all += piece;
     }
@@ -873,7 +873,7 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     auto clipboard = std::make_unique<TX11Clipboard>([] {}, server.Display().c_str());
     ASSERT_TRUE(clipboard->Ready());
-    std::optional<TRequestor> requestor;
+    std::optional<TXRequestor> requestor;
     std::optional<TOwner> owner;
     std::optional<TManager> manager;
     if (c.Moment != kUnused && c.Moment != kReading) {
@@ -881,9 +881,9 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
     }
     if (c.Moment == kTransfer) {
       requestor.emplace(server.Display());
-      ASSERT_TRUE(requestor->AskIncremental());
+      ASSERT_TRUE(requestor->BeginIncremental("CLIPBOARD", "UTF8_STRING", 0, PieceWait()));
       std::string piece;
-      ASSERT_TRUE(requestor->TakePiece(piece));
+      ASSERT_TRUE(requestor->TakePiece(piece, PieceWait()));
       ASSERT_EQ(clipboard->Transfers(), 1);
     }
     if (c.Moment == kTaken || c.Moment == kReading) {

@@ -4,7 +4,10 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -15,19 +18,33 @@ int64_t NowMs() {
       .count();
 }
 
-// Waits for an event of the window that Match takes, until the deadline.
+// Waits for an event that Match takes, until the deadline or the connection's loss.
 template <typename F>
-bool AwaitEvent(Display* d, XEvent& e, int64_t Deadline, F Match) {
+bool AwaitEvent(Display* d, const std::atomic<bool>& Lost, XEvent& e, int64_t Deadline, F Match) {
   for (;;) {
-    while (XPending(d) > 0) {
+    while (!Lost && XPending(d) > 0) {
       XNextEvent(d, &e);
       if (Match(e)) return true;
     }
     const int64_t left = Deadline - NowMs();
-    if (left <= 0) return false;
+    if (Lost || left <= 0) return false;
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left));
+    poll(&fd, 1, static_cast<int>(std::min<int64_t>(left, 20)));
   }
+}
+
+// The requestors' connections, whose loss is theirs alone: Xlib's own handler ends the
+// program. Every other connection's loss goes to the handler there was.
+std::mutex g_lock;
+std::vector<Display*> g_requestors;
+XIOErrorHandler g_otherLosses = nullptr;
+
+int RequestorLosses(Display* d) {
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (std::find(g_requestors.begin(), g_requestors.end(), d) != g_requestors.end()) return 0;
+  }
+  return g_otherLosses ? g_otherLosses(d) : 0;
 }
 
 }  // namespace
@@ -35,6 +52,16 @@ bool AwaitEvent(Display* d, XEvent& e, int64_t Deadline, F Match) {
 TXRequestor::TXRequestor(const std::string& DisplayName) {
   Display* d = XOpenDisplay(DisplayName.empty() ? nullptr : DisplayName.c_str());
   if (!d) return;
+  // The server gone ends neither the test program (Xlib's own handler exits) nor anything
+  // asked of this connection afterwards.
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_requestors.push_back(d);
+    static const bool installed = (g_otherLosses = XSetIOErrorHandler(RequestorLosses), true);
+    (void)installed;
+  }
+  XSetIOErrorExitHandler(
+      d, [](Display*, void* self) { static_cast<TXRequestor*>(self)->lost_ = true; }, this);
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
   window_ =
@@ -43,10 +70,30 @@ TXRequestor::TXRequestor(const std::string& DisplayName) {
   display_ = d;
 }
 
-TXRequestor::~TXRequestor() {
+TXRequestor::~TXRequestor() { Close(); }
+
+void TXRequestor::Close() {
   if (!display_) return;
+  // Still ours while it closes: the close may be what meets the server's loss.
+  if (lost_) {
+    static std::vector<void*> kept;
+    kept.push_back(display_);
+  } else {
+    XCloseDisplay(D(display_));
+  }
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_requestors.erase(std::find(g_requestors.begin(), g_requestors.end(), display_));
+  }
+  display_ = nullptr;
+  window_ = 0;
+}
+
+void TXRequestor::DestroyWindow() {
+  if (!Usable()) return;
   XDestroyWindow(D(display_), window_);
-  XCloseDisplay(D(display_));
+  XSync(D(display_), False);
+  window_ = 0;
 }
 
 unsigned long TXRequestor::Intern(const char* Name) { return XInternAtom(D(display_), Name, False); }
@@ -59,11 +106,13 @@ std::string TXRequestor::NameOf(unsigned long A) {
   return name;
 }
 
-unsigned long TXRequestor::Owner(const char* Selection) { return XGetSelectionOwner(D(display_), Intern(Selection)); }
+unsigned long TXRequestor::Owner(const char* Selection) {
+  return Usable() ? XGetSelectionOwner(D(display_), Intern(Selection)) : 0;
+}
 
 bool TXRequestor::AwaitNotify(unsigned long Selection, unsigned long& Property, int Ms) {
   XEvent e;
-  const bool came = AwaitEvent(D(display_), e, NowMs() + Ms, [&](const XEvent& x) {
+  const bool came = AwaitEvent(D(display_), lost_, e, NowMs() + Ms, [&](const XEvent& x) {
     return x.type == SelectionNotify && x.xselection.requestor == window_ && x.xselection.selection == Selection;
   });
   Property = came ? e.xselection.property : None;
@@ -75,6 +124,7 @@ bool TXRequestor::ReadProperty(unsigned long Property, TXSelectionAnswer& Answer
   Answer.Atoms.clear();
   Answer.Numbers.clear();
   for (long offset = 0;;) {
+    if (lost_) return false;
     ::Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -109,7 +159,8 @@ TXSelectionAnswer TXRequestor::Ask(const char* Selection, const char* Target, in
 
 bool TXRequestor::BeginIncremental(const char* Selection, const char* Target, int Pieces, int Ms) {
   reading_ = TXSelectionAnswer{};
-  if (!display_) return false;
+  readEnded_ = true;
+  if (!Usable()) return false;
   Display* d = D(display_);
   readProperty_ = Intern("TEST_REQUESTOR_READ");
   XDeleteProperty(d, window_, readProperty_);
@@ -124,46 +175,55 @@ bool TXRequestor::BeginIncremental(const char* Selection, const char* Target, in
     XFlush(d);
     return false;
   }
-  // Its deletion asks for the first piece.
+  // The announcement stays until the first piece is asked for: its deletion is the cue.
   reading_.Incremental = true;
   reading_.Bytes.clear();
   reading_.Numbers.clear();
-  XDeleteProperty(d, window_, property);
-  XFlush(d);
-  for (int i = 0; i < Pieces; ++i) {
-    bool ended = false;
-    if (!NextPiece(Ms, ended) || ended) return false;
-  }
+  readProperty_ = property;
+  readEnded_ = false;
+  std::string piece;
+  for (int i = 0; i < Pieces; ++i)
+    if (!TakePiece(piece, Ms) || readEnded_) return false;
   return true;
 }
 
-// The next piece, taken (its deletion asks for the one after).
-bool TXRequestor::NextPiece(int Ms, bool& Ended) {
+bool TXRequestor::TakePiece(std::string& Piece, int Ms) {
+  Piece.clear();
+  if (!Usable() || readEnded_) return false;
   Display* d = D(display_);
+  XDeleteProperty(d, window_, readProperty_);
+  XFlush(d);
   const int64_t deadline = NowMs() + Ms;
   for (;;) {
     XEvent e;
-    if (!AwaitEvent(d, e, deadline, [&](const XEvent& x) {
+    if (!AwaitEvent(d, lost_, e, deadline, [&](const XEvent& x) {
           return x.type == PropertyNotify && x.xproperty.window == window_ && x.xproperty.atom == readProperty_ &&
                  x.xproperty.state == PropertyNewValue;
         }))
       return false;
     TXSelectionAnswer piece;
-    // An event of a value taken already (the INCR announcement) finds nothing.
-    if (!ReadProperty(readProperty_, piece, true)) continue;
-    XFlush(d);
+    // An event of a value gone already finds nothing.
+    if (!ReadProperty(readProperty_, piece, false)) {
+      if (lost_) return false;
+      continue;
+    }
     reading_.Type = piece.Type;
     reading_.Format = piece.Format;
-    Ended = piece.Bytes.empty();
     reading_.Bytes += piece.Bytes;
-    return true;
+    Piece = std::move(piece.Bytes);
+    if (Piece.empty()) {
+      readEnded_ = true;
+      XDeleteProperty(d, window_, readProperty_);
+      XFlush(d);
+    }
+    return !lost_;
   }
 }
 
 TXSelectionAnswer TXRequestor::FinishIncremental(int Ms) {
-  if (!reading_.Incremental) return reading_;
-  for (bool ended = false; !ended;)
-    if (!NextPiece(Ms, ended)) {
+  std::string piece;
+  while (!readEnded_)
+    if (!TakePiece(piece, Ms)) {
       reading_.Answered = false;
       break;
     }
@@ -173,7 +233,7 @@ TXSelectionAnswer TXRequestor::FinishIncremental(int Ms) {
 std::vector<TXSelectionAnswer> TXRequestor::AskMultiple(const char* Selection, const std::vector<std::string>& Targets,
                                                         int Ms) {
   std::vector<TXSelectionAnswer> answers(Targets.size());
-  if (!display_) return answers;
+  if (!Usable()) return answers;
   Display* d = D(display_);
   std::vector<long> pairs;
   for (size_t i = 0; i < Targets.size(); ++i) {
@@ -199,13 +259,13 @@ std::vector<TXSelectionAnswer> TXRequestor::AskMultiple(const char* Selection, c
 }
 
 bool TXRequestor::Take(const char* Selection, int Ms) {
-  if (!display_) return false;
+  if (!Usable()) return false;
   Display* d = D(display_);
   // A time of the server's own: that of an empty change to our window's property.
   const unsigned long stamp = Intern("TEST_REQUESTOR_TIME");
   XChangeProperty(d, window_, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
   XEvent e;
-  if (!AwaitEvent(d, e, NowMs() + Ms, [&](const XEvent& x) {
+  if (!AwaitEvent(d, lost_, e, NowMs() + Ms, [&](const XEvent& x) {
         return x.type == PropertyNotify && x.xproperty.window == window_ && x.xproperty.atom == stamp;
       }))
     return false;
