@@ -583,9 +583,11 @@ void TX11Clipboard::Request(void* Event) {
 bool TX11Clipboard::Convert(unsigned long Requestor, unsigned long Target, unsigned long Property) {
   auto* d = static_cast<Display*>(display_);
   if (Target == targets_) {
-    const Atom targets[] = {targets_, timestamp_, utf8_, mimeUtf8_, textAtom_};
+    // MULTIPLE is named as well: a requestor asks for several targets at once only of an
+    // owner that lists it.
+    const Atom targets[] = {targets_, timestamp_, utf8_, mimeUtf8_, textAtom_, multiple_};
     XChangeProperty(d, Requestor, Property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(targets), 5);
+                    reinterpret_cast<const unsigned char*>(targets), sizeof targets / sizeof targets[0]);
     return true;
   }
   if (Target == timestamp_) {

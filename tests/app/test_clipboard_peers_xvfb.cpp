@@ -81,7 +81,7 @@ TEST_F(ClipboardPeersXvfb, EachCopyIsAnsweredAsTheDesktopAsks) {
     const TXSelectionAnswer targets = reader.Ask("CLIPBOARD", "TARGETS", Wait());
     ASSERT_TRUE(targets.Answered);
     EXPECT_EQ(targets.Type, "ATOM");
-    for (const char* t : {"TARGETS", "TIMESTAMP", "UTF8_STRING"})
+    for (const char* t : {"TARGETS", "TIMESTAMP", "UTF8_STRING", "MULTIPLE"})
       EXPECT_NE(std::find(targets.Atoms.begin(), targets.Atoms.end(), t), targets.Atoms.end()) << t;
     const TXSelectionAnswer stamp = reader.Ask("CLIPBOARD", "TIMESTAMP", Wait());
     ASSERT_TRUE(stamp.Answered);

@@ -557,7 +557,7 @@ TEST_F(X11Clipboard, AnotherClientReadsEveryTextWholeAroundTheRequestLimit) {
     EXPECT_EQ(got.size(), desktop.size());
     EXPECT_TRUE(got == desktop) << "the bytes read differ";
   }
-  EXPECT_EQ(ReadClipboard("TARGETS"), "TARGETS\nTIMESTAMP\nUTF8_STRING\ntext/plain;charset=utf-8\nTEXT\n");
+  EXPECT_EQ(ReadClipboard("TARGETS"), "TARGETS\nTIMESTAMP\nUTF8_STRING\ntext/plain;charset=utf-8\nTEXT\nMULTIPLE\n");
   EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000)) << "every transfer ended";
   EXPECT_EQ(changed, 0);
 }
