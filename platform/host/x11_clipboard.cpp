@@ -15,7 +15,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <set>
 
 // ---------------------------------------------------------------------------------
 // The text as the desktop takes it
@@ -88,43 +87,6 @@ size_t TDesktopText::Size() {
 // The clipboard's owner
 
 namespace {
-
-// The connections of clipboards: their errors (a requestor's window gone before its
-// piece was written) are theirs alone, and every other one goes to the handler that was.
-// So is their loss: the clipboard's thread ends and the program goes on (where the
-// server went, the program's own connection tells it so).
-std::mutex g_displaysLock;
-std::set<Display*> g_displays;
-XErrorHandler g_otherErrors = nullptr;
-XIOErrorHandler g_otherLosses = nullptr;
-
-bool IsClipboards(Display* d) {
-  std::lock_guard<std::mutex> g(g_displaysLock);
-  return g_displays.count(d) != 0;
-}
-
-int ClipboardErrors(Display* d, XErrorEvent* e) {
-  if (IsClipboards(d)) return 0;
-  return g_otherErrors ? g_otherErrors(d, e) : 0;
-}
-
-int ClipboardLosses(Display* d) {
-  if (IsClipboards(d)) return 0;
-  return g_otherLosses ? g_otherLosses(d) : 0;
-}
-
-void Claim(Display* d) {
-  std::lock_guard<std::mutex> g(g_displaysLock);
-  g_displays.insert(d);
-  static const bool installed =
-      (g_otherErrors = XSetErrorHandler(ClipboardErrors), g_otherLosses = XSetIOErrorHandler(ClipboardLosses), true);
-  (void)installed;
-}
-
-void Release(Display* d) {
-  std::lock_guard<std::mutex> g(g_displaysLock);
-  g_displays.erase(d);
-}
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -255,11 +217,15 @@ std::string CompoundTextToUtf8(const std::string& Bytes) {
 }
 
 TX11Clipboard::TX11Clipboard(std::function<void()> Changed, const char* DisplayName) : changed_(std::move(Changed)) {
-  // Before any other call of Xlib, as SDL's start does.
-  XInitThreads();
+  // Xlib made ready for threads before any other call of it, as SDL's start does.
+  RouteX11Errors();
   Display* d = XOpenDisplay(DisplayName);
   if (!d) return;
-  Claim(d);
+  // Its errors (a requestor's window gone before its piece was written) are its own, and
+  // so is its loss: the thread ends and the program goes on (where the server went, the
+  // program's own connection tells it so).
+  route_ = TX11ErrorRoute(
+      d, [](void*, const TX11Error&) { return true; }, [](void*) {});
   // The server gone: the thread ends, the program goes on.
   XSetIOErrorExitHandler(
       d, [](Display*, void* self) { static_cast<TX11Clipboard*>(self)->gone_ = true; }, this);
@@ -333,7 +299,6 @@ TX11Clipboard::~TX11Clipboard() {
   under_.clear();
   current_.reset();
   read_.reset();
-  Release(d);
   close(wake_);
   if (gone_) {
     // Xlib's close of a connection whose loss the thread met waits for ever.

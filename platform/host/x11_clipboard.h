@@ -9,6 +9,8 @@
 // names clash with them.
 #pragma once
 
+#include "platform/host/x11_errors.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -136,6 +138,8 @@ class TX11Clipboard {
   void Wake();
 
   std::function<void()> changed_;
+  // Declared before the rest: it goes last, after the connection's close.
+  TX11ErrorRoute route_;
   void* display_ = nullptr;
   unsigned long window_ = 0;
   unsigned long clipboard_ = 0, targets_ = 0, timestamp_ = 0, utf8_ = 0, mimeUtf8_ = 0, textAtom_ = 0, incr_ = 0,

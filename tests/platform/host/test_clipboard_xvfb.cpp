@@ -9,6 +9,7 @@
 #include "platform/core/encoding.h"
 #include "platform/host/host.h"
 #include "platform/host/x11_clipboard.h"
+#include "platform/host/x11_errors.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/build_kind.h"
@@ -228,54 +229,36 @@ std::string ReadClipboard(const char* Target = nullptr) {
   return Output(StartXclip(args));
 }
 
-// The test's own connections. A peer's window gone while we still write to it (the
-// program's clipboard closed while an owner of ours answers its read) is what other
-// programs meet too: Xlib's own handler ended the whole test program for it. Every other
-// error, and those of other connections, goes to the handler there was.
-std::mutex g_peersLock;
-std::vector<Display*> g_peers;
-XErrorHandler g_otherErrors = nullptr;
-
-int PeerErrors(Display* d, XErrorEvent* e) {
-  {
-    std::lock_guard<std::mutex> g(g_peersLock);
-    if (e->error_code == BadWindow && std::find(g_peers.begin(), g_peers.end(), d) != g_peers.end()) return 0;
-  }
-  return g_otherErrors ? g_otherErrors(d, e) : 0;
-}
-
-// A connection of the test's own to a server that may go away: the loss ends neither the
-// test program (Xlib's own handler exits) nor waits in a close (Xlib's close of a
-// connection lost on another thread never returns: a lost one is kept).
+// A connection of the test's own to a server that may go away. A peer's window gone while
+// we still write to it (the program's clipboard closed while an owner of ours answers its
+// read) is what other programs meet too: that error is the connection's own, where Xlib's
+// own handler ended the whole test program; its other errors go where the process's go.
+// The loss ends neither the test program (Xlib's own handler exits) nor waits in a close
+// (Xlib's close of a connection lost on another thread never returns: a lost one is kept).
 class TXPeer {
  public:
-  explicit TXPeer(const std::string& Name = "") : d_(XOpenDisplay(Name.empty() ? nullptr : Name.c_str())) {
-    static const bool handled =
-        (XSetIOErrorHandler([](Display*) { return 0; }), g_otherErrors = XSetErrorHandler(PeerErrors), true);
-    (void)handled;
-    if (d_) {
-      std::lock_guard<std::mutex> g(g_peersLock);
-      g_peers.push_back(d_);
-    }
-    if (d_)
-      XSetIOErrorExitHandler(
-          d_, [](Display*, void* self) { static_cast<TXPeer*>(self)->lost_ = true; }, this);
+  explicit TXPeer(const std::string& Name = "") {
+    RouteX11Errors();
+    d_ = XOpenDisplay(Name.empty() ? nullptr : Name.c_str());
+    if (!d_) return;
+    route_ = TX11ErrorRoute(
+        d_, [](void*, const TX11Error& e) { return e.Code == BadWindow; }, [](void*) {});
+    XSetIOErrorExitHandler(
+        d_, [](Display*, void* self) { static_cast<TXPeer*>(self)->lost_ = true; }, this);
   }
   ~TXPeer() { Close(); }
   TXPeer(const TXPeer&) = delete;
   TXPeer& operator=(const TXPeer&) = delete;
   void Close() {
     if (!d_) return;
-    {
-      std::lock_guard<std::mutex> g(g_peersLock);
-      g_peers.erase(std::find(g_peers.begin(), g_peers.end(), d_));
-    }
     if (lost_) {
       static std::vector<Display*> kept;
       kept.push_back(d_);
     } else {
       XCloseDisplay(d_);
     }
+    // Only now: the close's round trip may still bring an error of the connection's.
+    route_.Reset();
     d_ = nullptr;
   }
   Display* D() const { return d_; }
@@ -307,8 +290,11 @@ class TXPeer {
   }
 
  protected:
-  Display* d_;
+  Display* d_ = nullptr;
   std::atomic<bool> lost_ = false;
+
+ private:
+  TX11ErrorRoute route_;
 };
 
 // The wait for a requestor's answer or its next piece, with the machine's load.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 
 namespace {
 
@@ -33,33 +32,15 @@ bool AwaitEvent(Display* d, const std::atomic<bool>& Lost, XEvent& e, int64_t De
   }
 }
 
-// The requestors' connections, whose loss is theirs alone: Xlib's own handler ends the
-// program. Every other connection's loss goes to the handler there was.
-std::mutex g_lock;
-std::vector<Display*> g_requestors;
-XIOErrorHandler g_otherLosses = nullptr;
-
-int RequestorLosses(Display* d) {
-  {
-    std::lock_guard<std::mutex> g(g_lock);
-    if (std::find(g_requestors.begin(), g_requestors.end(), d) != g_requestors.end()) return 0;
-  }
-  return g_otherLosses ? g_otherLosses(d) : 0;
-}
-
 }  // namespace
 
 TXRequestor::TXRequestor(const std::string& DisplayName) {
+  RouteX11Errors();
   Display* d = XOpenDisplay(DisplayName.empty() ? nullptr : DisplayName.c_str());
   if (!d) return;
   // The server gone ends neither the test program (Xlib's own handler exits) nor anything
-  // asked of this connection afterwards.
-  {
-    std::lock_guard<std::mutex> g(g_lock);
-    g_requestors.push_back(d);
-    static const bool installed = (g_otherLosses = XSetIOErrorHandler(RequestorLosses), true);
-    (void)installed;
-  }
+  // asked of this connection afterwards. Its errors go where the process's go.
+  route_ = TX11ErrorRoute(d, nullptr, [](void*) {});
   XSetIOErrorExitHandler(
       d, [](Display*, void* self) { static_cast<TXRequestor*>(self)->lost_ = true; }, this);
   XSetWindowAttributes attributes{};
@@ -81,10 +62,7 @@ void TXRequestor::Close() {
   } else {
     XCloseDisplay(D(display_));
   }
-  {
-    std::lock_guard<std::mutex> g(g_lock);
-    g_requestors.erase(std::find(g_requestors.begin(), g_requestors.end(), display_));
-  }
+  route_.Reset();
   display_ = nullptr;
   window_ = 0;
 }

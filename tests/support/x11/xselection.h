@@ -5,6 +5,8 @@
 // Reached without the platform's headers (Xlib's names clash with them).
 #pragma once
 
+#include "platform/host/x11_errors.h"
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -61,6 +63,7 @@ class TXRequestor {
   bool AwaitNotify(unsigned long Selection, unsigned long& Property, int Ms);
   bool ReadProperty(unsigned long Property, TXSelectionAnswer& Answer, bool Delete);
 
+  TX11ErrorRoute route_;  // goes after the connection's close
   void* display_ = nullptr;
   unsigned long window_ = 0;
   TXSelectionAnswer reading_;
