@@ -199,11 +199,13 @@ TEST(X11ErrorRoutesServerGone, EachConnectionsLossReachesItsOwnHandler) {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     RouteX11Errors();
     std::atomic<int> lostA = 0, lostB = 0, byDefault = 0;
-    SetDefaultX11Handlers(nullptr, [&](void*) { ++byDefault; });
     Display* a = XOpenDisplay(server.Display().c_str());
     Display* b = XOpenDisplay(server.Display().c_str());
     ASSERT_TRUE(a && b);
-    for (Display* d : {a, b}) XSetIOErrorExitHandler(d, [](Display*, void*) {}, nullptr);
+    SetDefaultX11Handlers(nullptr, [&](void*) { ++byDefault; });
+    for (Display* d : {a, b})
+      XSetIOErrorExitHandler(
+          d, [](Display*, void*) {}, nullptr);
     std::optional<TX11ErrorRoute> routeA, routeB;
     auto name = [&](bool A) {
       if (A) routeA.emplace(a, nullptr, [&, a](void* d) { lostA += d == a ? 1 : 100; });
