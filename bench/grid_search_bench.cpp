@@ -1109,10 +1109,12 @@ std::optional<TTwoClicks> ClickTitleTwice(int Contacts, int Column) {
   const auto right = static_cast<int>(book.More[2]), bottom = static_cast<int>(book.More[3]);
   const TXRect title{left, top, right - left, bottom - top};
   // The click follows the pointer's coming at once, as a hand's does, and the pointer
-  // leaves: a pointer left on the list shows its hint.
+  // leaves: a pointer left on the list shows its hint. The click is sent once the server
+  // has the pointer on the title, so that the program meets the motion before the press
+  // whatever the machine's load (a fixed wait stood for that before).
   auto clickTitle = [&] {
-    mouse.MoveTo((left + right) / 2, (top + bottom) / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int x = (left + right) / 2, y = (top + bottom) / 2;
+    if (!mouse.MoveTo(x, y) || !mouse.PointerAt(x, y)) return TClickSeen{};
     const TClickSeen seen = ClickAndWatch(mouse, book, title);
     mouse.MoveTo(book.Place.x + book.Place.w + 100, book.Place.y + book.Place.h + 100);
     return seen;
@@ -1120,7 +1122,8 @@ std::optional<TTwoClicks> ClickTitleTwice(int Contacts, int Column) {
   TTwoClicks clicks;
   const auto firstAt = std::chrono::steady_clock::now();
   clicks.First = clickTitle();
-  // Far enough from the first not to make a double click.
+  // Far enough from the first not to make a double click: the program tells one by the
+  // time between the presses (half a second), so a wait of time is the condition here.
   std::this_thread::sleep_until(firstAt + std::chrono::seconds(2));
   clicks.Second = clickTitle();
   const std::string told = book.End();

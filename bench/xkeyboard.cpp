@@ -52,6 +52,15 @@ bool TXKeyboard::MoveTo(int X, int Y) {
   return true;
 }
 
+bool TXKeyboard::PointerAt(int X, int Y) {
+  auto* d = static_cast<::Display*>(display_);
+  if (!d) return false;
+  Window root = 0, child = 0;
+  int x = 0, y = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask) && x == X && y == Y;
+}
+
 bool TXKeyboard::Click() {
   auto* d = static_cast<::Display*>(display_);
   if (!ready_) return false;

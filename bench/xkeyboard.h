@@ -22,6 +22,10 @@ class TXKeyboard {
   bool Type(const char* Keysym);
   // The pointer moved to a screen point, on its way to the server when it returns.
   bool MoveTo(int X, int Y);
+  // Whether the pointer stands at a screen point once the server has done every request
+  // sent before (a round trip): after MoveTo, the motion is among the events of the
+  // window below, ahead of whatever is sent next.
+  bool PointerAt(int X, int Y);
   // The left button pressed and released where the pointer is, both on their way.
   bool Click();
 

@@ -83,14 +83,29 @@ AnsiString ProcessKeyed(const char* Prefix) { return Prefix + IntToStr(GetCurren
 
 TUnitVersioning* UnitVersionRegistry() {
   if (g_finalized) return nullptr;
-  if (!g_mutex) g_mutex = new TUclMutex(nullptr, false, ProcessKeyed(UnitVersioningMutexName));
+  // The names are keyed by this process, so that no other process shares them; one that
+  // another user of the machine took first is refused, and the registry is then this
+  // module's own (where the design raises, the program could not start at all).
+  if (!g_mutex && !g_registry) {
+    try {
+      g_mutex = new TUclMutex(nullptr, false, ProcessKeyed(UnitVersioningMutexName));
+    } catch (const EUclMutexError&) {
+      g_registry = new TUnitVersioning;
+      g_owned = true;
+    }
+  }
+  if (!g_mutex) return g_registry;
   if (!g_registry) {
     g_mutex->WaitSignal(INFINITE);
     auto release = Finally([] { g_mutex->ReleaseOwnership(); });
     if (!g_slot) {
       DWORD code = 0;
-      g_slot =
-          AcquireSharedMemory(ProcessKeyed(UnitVersioningShmName), sizeof(TUnitVersioning*), FILE_MAP_ALL_ACCESS, code);
+      try {
+        g_slot = AcquireSharedMemory(ProcessKeyed(UnitVersioningShmName), sizeof(TUnitVersioning*), FILE_MAP_ALL_ACCESS,
+                                     code);
+      } catch (const Exception&) {
+        g_slot = nullptr;
+      }
     }
     if (g_slot) {
       g_registry = ReadSlot();

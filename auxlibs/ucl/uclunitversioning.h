@@ -73,7 +73,8 @@ extern const char* const UnitVersioningShmName;    // "ShmNPA_UnitVersioning_" +
 void RecordUnitVersion(HINSTANCE Instance, const TUnitVersionInfo* Info);
 void ForgetModuleVersions(HINSTANCE Instance);
 // The registry; none once CloseUnitVersionRegistry has run. The first call creates the
-// mutex (raising EUclMutexError when it cannot), the shared block and the registry.
+// mutex, the shared block and the registry; where the names cannot be had (another user
+// took them first) the registry is the module's own.
 TUnitVersioning* UnitVersionRegistry();
 // The registry unit's exit; never raises.
 void CloseUnitVersionRegistry();

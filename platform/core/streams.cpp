@@ -230,10 +230,42 @@ void DurableStep(TDurableStep step, const AnsiString& fileName) {
   if (DurableStepHook()) DurableStepHook()(step, fileName);
 }
 
-// The file a replacement must write: the one a symbolic link names, not the link.
-std::string ReplacedPath(const std::string& host) {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether a link may be followed as the system guards shared folders: not one another user
+// put into a folder everyone writes to (sticky, as the temporary folder), unless that user
+// owns the folder. A replacement renames into the file the link names, which no open of
+// the system checks, so the check is ours: else a link another user left at the name the
+// user chose had the user's own file (named by it) replaced.
+bool MayFollow(const std::string& link, const struct stat& st) {
+  if (st.st_uid == ::geteuid()) return true;
+  struct stat folder;
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || folder.st_uid == st.st_uid;
+}
+
+// The file a replacement must write: the one a symbolic link names, not the link. Error
+// is EACCES where a link on the way may not be followed.
+std::string ReplacedPath(const std::string& host, int& error) {
   struct stat st;
   if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+  // Every link of the chain, as the system follows them.
+  std::string at = host;
+  for (int hops = 0; hops < 40 && ::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
+    if (!MayFollow(at, st)) {
+      error = EACCES;
+      return host;
+    }
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<size_t>(n) >= to.size()) break;
+    to.resize(static_cast<size_t>(n));
+    at = to[0] == '/' ? to : FolderOf(at) + "/" + to;
+  }
   char* real = ::realpath(host.c_str(), nullptr);
   if (!real) return host;
   std::string r = real;
@@ -242,9 +274,7 @@ std::string ReplacedPath(const std::string& host) {
 }
 
 int SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
@@ -271,7 +301,9 @@ AnsiString DurableTempName(const AnsiString& FileName) { return FileName + ".par
 
 TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace, bool FollowLink, bool OwnerOnly)
     : THandleStream(-1), fileName_(AFileName), replace_(Replace) {
-  target_ = FollowLink ? ReplacedPath(HostPath(AFileName)) : HostPath(AFileName);
+  int refused = 0;
+  target_ = FollowLink ? ReplacedPath(HostPath(AFileName), refused) : HostPath(AFileName);
+  if (refused) RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), refused);
   temp_ = target_ + ".partial";
   // A temporary file left by an earlier, interrupted replacement is replaced, never
   // written through: it may be a second name of the target itself, when a replacement

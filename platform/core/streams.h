@@ -113,7 +113,9 @@ class TFileStream : public THandleStream {
 // the new one, never a cut one. Freed without Commit (an error on the way), the stream
 // removes the temporary file and the target stays as it was. A target that is a
 // symbolic link has the file it names replaced, or, without FollowLink, the link itself
-// (a file of the program's own, whose link nobody but an intruder makes); the new file
+// (a file of the program's own, whose link nobody but an intruder makes); a link another
+// user put into a shared folder (sticky, writable by all) is refused with EACCES, unless
+// that user owns the folder, as the system refuses to follow it; the new file
 // keeps the old one's mode, or, with OwnerOnly, is the owner's alone (0600 whatever the
 // umask, from its first byte: a file that holds what others must not read). Raises
 // EFCreateError naming the target when the temporary file cannot be made or any step of

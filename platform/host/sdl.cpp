@@ -3,6 +3,7 @@
 #include "platform/core/encoding.h"
 #include "platform/core/sidebyside.h"
 #include "platform/host/sdl_x11.h"
+#include "platform/host/x11_errors.h"
 #include "platform/win/input.h"
 #include "platform/win/sessionend.h"
 #include "platform/win/winuser.h"
@@ -340,6 +341,8 @@ TSdlBackend::~TSdlBackend() {
     for (auto& [hwnd, w] : wins_) DestroyX11SharedImage(w.shared);
   } else if (started_ || prepared_) {
     SDL_Quit();
+    // SDL's end puts back the handler of X errors it found at its start.
+    TakeBackX11Errors();
   }
 }
 
@@ -363,6 +366,8 @@ void TSdlBackend::Prepare() {
   const TDisplaysNamed d = DisplaysNamed();
   if (prepared_ || (!d.X && !d.Wayland)) return;
   prepared_ = true;
+  // Before SDL's start, which keeps the handler of X errors it finds there.
+  if (d.X) RouteX11Errors();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // the click that activates a window is a click, as WM_MOUSEACTIVATE expects

@@ -1,6 +1,7 @@
 #include "platform/host/sdl_x11.h"
 
 #include "platform/core/pages.h"
+#include "platform/host/x11_errors.h"
 #include "platform/win/sessionend.h"
 
 #include <SDL_syswm.h>
@@ -35,30 +36,28 @@ std::mutex g_errorLock;
 int g_errors = 0;
 std::string g_lastError;
 
-int RecordError(Display* display, XErrorEvent* e) {
+bool RecordError(void* d, const TX11Error& e) {
   char what[256] = "";
-  XGetErrorText(display, e->error_code, what, sizeof what);
+  XGetErrorText(static_cast<Display*>(d), e.Code, what, sizeof what);
   char line[512];
-  std::snprintf(line, sizeof line, "X error: %s (request %d.%d, resource 0x%lx)", what, e->request_code, e->minor_code,
-                e->resourceid);
+  std::snprintf(line, sizeof line, "X error: %s (request %d.%d, resource 0x%lx)", what, e.Request, e.Minor, e.Resource);
   {
     std::lock_guard<std::mutex> lock(g_errorLock);
     ++g_errors;
     g_lastError = line;
   }
   std::fprintf(stderr, "%s\n", line);
-  return 0;
+  return true;
 }
 
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+bool IgnoreError(void*, const TX11Error&) { return true; }
 
 std::atomic<bool> g_displayGone{false};
 
-int NoteDisplayGone(Display*) {
+void NoteDisplayGone(void*) {
   if (!g_displayGone.exchange(true))
     std::fprintf(stderr, "The connection to the X server was lost: the program ends as at the end of its session.\n");
   RequestSessionEnd();
-  return 0;
 }
 
 // Where RunSdlPump runs a pump on this thread, the place it leaves it for; the connection
@@ -99,7 +98,7 @@ Window WindowManagerWindow(Display* d, std::string* Name = nullptr) {
   const std::vector<unsigned long> check = Property32(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
   if (check.empty()) return 0;
   XSync(d, False);
-  int (*old)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreError);
+  TX11ErrorRoute ignored(d, IgnoreError);
   const std::vector<unsigned long> self = Property32(d, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
   if (Name && !self.empty() && self[0] == check[0]) {
     Atom actual = 0;
@@ -113,7 +112,6 @@ Window WindowManagerWindow(Display* d, std::string* Name = nullptr) {
     if (data) XFree(data);
   }
   XSync(d, False);
-  XSetErrorHandler(old);
   return !self.empty() && self[0] == check[0] ? check[0] : 0;
 }
 
@@ -152,8 +150,7 @@ void CloseX11Display(void* Display) {
 }
 
 void InstallX11ErrorHandler() {
-  XSetErrorHandler(RecordError);
-  XSetIOErrorHandler(NoteDisplayGone);
+  SetDefaultX11Handlers(RecordError, NoteDisplayGone);
   // A write to a display that is gone must reach NoteDisplayGone, not end the program.
   IgnoreBrokenPipes();
 }
@@ -293,12 +290,6 @@ struct TX11SharedImage {
 
 namespace {
 
-bool g_sharedAttachFailed = false;
-int NoteSharedAttachError(Display*, XErrorEvent*) {
-  g_sharedAttachFailed = true;
-  return 0;
-}
-
 // Memory is shared only over a local socket; a remote server would read another machine's.
 bool LocalX11Connection(Display* d) {
   const char* name = DisplayString(d);
@@ -360,12 +351,14 @@ TX11SharedImage* CreateX11SharedImage(SDL_Window* window, int width, int height)
   s->segment.readOnly = False;
   // A server that cannot reach the segment answers the attach with an error.
   XSync(d, False);
-  g_sharedAttachFailed = false;
-  int (*old)(Display*, XErrorEvent*) = XSetErrorHandler(NoteSharedAttachError);
-  const Status ok = XShmAttach(d, &s->segment);
-  XSync(d, False);
-  XSetErrorHandler(old);
-  s->attached = ok && !g_sharedAttachFailed;
+  bool refused = false;
+  Status ok = 0;
+  {
+    TX11ErrorRoute noted(d, [&refused](void*, const TX11Error&) { return refused = true; });
+    ok = XShmAttach(d, &s->segment);
+    XSync(d, False);
+  }
+  s->attached = ok && !refused;
   // Marked for removal now: the segment goes when both sides let it go, even after a crash.
   shmctl(s->segment.shmid, IPC_RMID, nullptr);
   s->segment.shmid = -1;

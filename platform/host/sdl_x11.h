@@ -18,7 +18,8 @@ void CloseX11Display(void* Display);
 void ShowWithoutFocus(SDL_Window* window);
 
 // X errors are recorded (and written to stderr) and the program goes on; Xlib's own
-// handler ends the program with status 1. Installed once SDL has its connections. A
+// handler ends the program with status 1. Installed once SDL has its connections, as the
+// default of the connections that name no handlers of their own (x11_errors.h). A
 // connection lost (the X server gone, the session over) asks for the session's end; on
 // the connection that KeepRunningWithoutX11 names the program then goes on to its close,
 // where Xlib's own handler would have ended it inside the call that found the loss.

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <set>
 
 // ---------------------------------------------------------------------------------
 // The text as the desktop takes it
@@ -88,43 +87,6 @@ size_t TDesktopText::Size() {
 // The clipboard's owner
 
 namespace {
-
-// The connections of clipboards: their errors (a requestor's window gone before its
-// piece was written) are theirs alone, and every other one goes to the handler that was.
-// So is their loss: the clipboard's thread ends and the program goes on (where the
-// server went, the program's own connection tells it so).
-std::mutex g_displaysLock;
-std::set<Display*> g_displays;
-XErrorHandler g_otherErrors = nullptr;
-XIOErrorHandler g_otherLosses = nullptr;
-
-bool IsClipboards(Display* d) {
-  std::lock_guard<std::mutex> g(g_displaysLock);
-  return g_displays.count(d) != 0;
-}
-
-int ClipboardErrors(Display* d, XErrorEvent* e) {
-  if (IsClipboards(d)) return 0;
-  return g_otherErrors ? g_otherErrors(d, e) : 0;
-}
-
-int ClipboardLosses(Display* d) {
-  if (IsClipboards(d)) return 0;
-  return g_otherLosses ? g_otherLosses(d) : 0;
-}
-
-void Claim(Display* d) {
-  std::lock_guard<std::mutex> g(g_displaysLock);
-  g_displays.insert(d);
-  static const bool installed =
-      (g_otherErrors = XSetErrorHandler(ClipboardErrors), g_otherLosses = XSetIOErrorHandler(ClipboardLosses), true);
-  (void)installed;
-}
-
-void Release(Display* d) {
-  std::lock_guard<std::mutex> g(g_displaysLock);
-  g_displays.erase(d);
-}
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -255,11 +217,15 @@ std::string CompoundTextToUtf8(const std::string& Bytes) {
 }
 
 TX11Clipboard::TX11Clipboard(std::function<void()> Changed, const char* DisplayName) : changed_(std::move(Changed)) {
-  // Before any other call of Xlib, as SDL's start does.
-  XInitThreads();
+  // Xlib made ready for threads before any other call of it, as SDL's start does.
+  RouteX11Errors();
   Display* d = XOpenDisplay(DisplayName);
   if (!d) return;
-  Claim(d);
+  // Its errors (a requestor's window gone before its piece was written) are its own, and
+  // so is its loss: the thread ends and the program goes on (where the server went, the
+  // program's own connection tells it so).
+  route_ = TX11ErrorRoute(
+      d, [](void*, const TX11Error&) { return true; }, [](void*) {});
   // The server gone: the thread ends, the program goes on.
   XSetIOErrorExitHandler(
       d, [](Display*, void* self) { static_cast<TX11Clipboard*>(self)->gone_ = true; }, this);
@@ -281,7 +247,8 @@ TX11Clipboard::TX11Clipboard(std::function<void()> Changed, const char* DisplayN
                          "SAVE_TARGETS",
                          "BRISQUELL_SAVE_TARGETS",
                          "BRISQUELL_PASTE",
-                         "BRISQUELL_PASTE_AGAIN"};
+                         "BRISQUELL_PASTE_AGAIN",
+                         "MULTIPLE"};
   constexpr int kNames = sizeof names / sizeof names[0];
   Atom atoms[kNames];
   XInternAtoms(d, const_cast<char**>(names), kNames, False, atoms);
@@ -289,6 +256,7 @@ TX11Clipboard::TX11Clipboard(std::function<void()> Changed, const char* DisplayN
   textAtom_ = atoms[5], incr_ = atoms[6], stampProperty_ = atoms[7], string_ = atoms[8], compound_ = atoms[9];
   manager_ = atoms[10], saveTargets_ = atoms[11], saveProperty_ = atoms[12];
   pasteProperties_[0] = atoms[13], pasteProperties_[1] = atoms[14];
+  multiple_ = atoms[15];
   // A ChangeProperty request's header before its bytes: six words, seven in the long form.
   const long extended = XExtendedMaxRequestSize(d);
   limit_ = extended > 0 ? static_cast<size_t>(extended - 7) * 4 : static_cast<size_t>(XMaxRequestSize(d) - 6) * 4;
@@ -315,10 +283,7 @@ TX11Clipboard::~TX11Clipboard() {
   {
     std::unique_lock<std::mutex> g(lock_);
     stop_ = true;
-    const uint64_t one = 1;
-    if (write(wake_, &one, sizeof one) < 0) {
-      // the counter is full: the thread is woken anyway
-    }
+    Wake();
     // A server that no longer answers (a remote session dropped) holds the thread in a
     // write or a reply, which the socket's shutdown ends. A hand-over to a clipboard
     // manager, once asked, is bounded by the thread.
@@ -334,7 +299,6 @@ TX11Clipboard::~TX11Clipboard() {
   under_.clear();
   current_.reset();
   read_.reset();
-  Release(d);
   close(wake_);
   if (gone_) {
     // Xlib's close of a connection whose loss the thread met waits for ever.
@@ -355,10 +319,7 @@ bool TX11Clipboard::Offer(TClipboardSource Text) {
   // A text read before the copy is older than it.
   readReady_ = false;
   readText_.clear();
-  const uint64_t one = 1;
-  if (write(wake_, &one, sizeof one) < 0) {
-    // the counter is full: the thread is woken anyway
-  }
+  Wake();
   answered_.wait_for(g, std::chrono::seconds(5), [&] { return taken_ >= mine || gone_ || ended_; });
   return taken_ >= mine && owned_;
 }
@@ -366,10 +327,31 @@ bool TX11Clipboard::Offer(TClipboardSource Text) {
 void TX11Clipboard::Refresh() {
   if (!display_ || gone_) return;
   readWanted_ = true;
+  Wake();
+}
+
+void TX11Clipboard::Wake() {
   const uint64_t one = 1;
   if (write(wake_, &one, sizeof one) < 0) {
     // the counter is full: the thread is woken anyway
   }
+}
+
+void TX11Clipboard::SetClock(std::function<int64_t()> Clock) {
+  {
+    std::lock_guard<std::mutex> g(clockLock_);
+    clock_ = std::move(Clock);
+  }
+  ClockMoved();
+}
+
+void TX11Clipboard::ClockMoved() {
+  if (display_) Wake();
+}
+
+int64_t TX11Clipboard::Now() {
+  std::lock_guard<std::mutex> g(clockLock_);
+  return clock_ ? clock_() : NowMs();
 }
 
 bool TX11Clipboard::TakeRead(std::string& Utf8) {
@@ -397,7 +379,7 @@ void TX11Clipboard::Run() {
         handOver_ = begun;
         answered_.notify_all();
       }
-      const int64_t now = NowMs();
+      const int64_t now = Now();
       if (handOver_ == 2 || now >= handOverQuiet_ || now >= handOverEnd_) break;
     } else {
       Take();
@@ -412,7 +394,7 @@ void TX11Clipboard::Run() {
       if (offerWaiting_ && !Stopping()) Take();
     }
     if (gone_) break;
-    const int64_t now = NowMs();
+    const int64_t now = Now();
     for (size_t i = under_.size(); i-- > 0;)
       if (under_[i]->Deadline <= now) Drop(i);
     // An owner that keeps us waiting without a word: its text stays its own.
@@ -444,7 +426,7 @@ int TX11Clipboard::Wait() {
   if (read_) first = std::min(first, read_->Deadline);
   if (handOver_ == 1) first = std::min({first, handOverQuiet_, handOverEnd_});
   if (first == INT64_MAX) return -1;
-  return static_cast<int>(std::clamp<int64_t>(first - NowMs(), 0, INT_MAX));
+  return static_cast<int>(std::clamp<int64_t>(first - Now(), 0, INT_MAX));
 }
 
 // A time of the server's own, which requests made before it are refused by: that of an
@@ -546,19 +528,10 @@ void TX11Clipboard::Request(void* Event) {
   const Atom property = r.property != None ? r.property : r.target;
   bool answered = false;
   if (r.selection == clipboard_ && r.owner == window_ && current_ && (r.time == CurrentTime || r.time >= since_)) {
-    if (r.target == targets_) {
-      const Atom targets[] = {targets_, timestamp_, utf8_, mimeUtf8_, textAtom_};
-      XChangeProperty(d, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(targets), 5);
-      answered = true;
-    } else if (r.target == timestamp_) {
-      const long at = static_cast<long>(since_);
-      XChangeProperty(d, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&at), 1);
-      answered = true;
-    } else if (r.target == utf8_ || r.target == mimeUtf8_ || r.target == textAtom_) {
-      answered = Send(r.requestor, property, r.target == mimeUtf8_ ? mimeUtf8_ : utf8_);
-    }
+    // Several targets at once name their list in the property, which an old requestor
+    // without one cannot.
+    if (r.target == multiple_) answered = r.property != None && ConvertSeveral(r.requestor, r.property);
+    else answered = Convert(r.requestor, r.target, property);
   }
   XEvent n{};
   n.xselection.type = SelectionNotify;
@@ -569,6 +542,54 @@ void TX11Clipboard::Request(void* Event) {
   n.xselection.property = answered ? property : None;
   n.xselection.time = r.time;
   XSendEvent(d, r.requestor, False, NoEventMask, &n);
+}
+
+// Our text as Target into the requestor's Property; false for a target we do not have.
+bool TX11Clipboard::Convert(unsigned long Requestor, unsigned long Target, unsigned long Property) {
+  auto* d = static_cast<Display*>(display_);
+  if (Target == targets_) {
+    // MULTIPLE is named as well: a requestor asks for several targets at once only of an
+    // owner that lists it.
+    const Atom targets[] = {targets_, timestamp_, utf8_, mimeUtf8_, textAtom_, multiple_};
+    XChangeProperty(d, Requestor, Property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(targets), sizeof targets / sizeof targets[0]);
+    return true;
+  }
+  if (Target == timestamp_) {
+    const long at = static_cast<long>(since_);
+    XChangeProperty(d, Requestor, Property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&at), 1);
+    return true;
+  }
+  if (Target == utf8_ || Target == mimeUtf8_ || Target == textAtom_)
+    return Send(Requestor, Property, Target == mimeUtf8_ ? mimeUtf8_ : utf8_);
+  return false;
+}
+
+// A MULTIPLE request: the requestor's property lists pairs of a target and a property,
+// each converted as if asked alone; a pair refused has its property made None in the list
+// written back. Refused whole, every target was lost to a requestor that asks so.
+bool TX11Clipboard::ConvertSeveral(unsigned long Requestor, unsigned long Property) {
+  auto* d = static_cast<Display*>(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, Requestor, Property, 0, 1 << 16, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) != Success)
+    return false;
+  std::vector<long> pairs;
+  if (data && format == 32) pairs.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+  if (data) XFree(data);
+  pairs.resize(pairs.size() / 2 * 2);
+  if (pairs.empty()) return false;
+  for (size_t i = 0; i < pairs.size(); i += 2) {
+    const auto target = static_cast<unsigned long>(pairs[i]), property = static_cast<unsigned long>(pairs[i + 1]);
+    if (property == None || target == multiple_ || !Convert(Requestor, target, property)) pairs[i + 1] = None;
+  }
+  XChangeProperty(d, Requestor, Property, type, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+  return true;
 }
 
 bool TX11Clipboard::Send(unsigned long Requestor, unsigned long Property, unsigned long Type) {
@@ -591,9 +612,11 @@ bool TX11Clipboard::Send(unsigned long Requestor, unsigned long Property, unsign
   // Told of the requestor deleting each piece (its cue for the next) and of its window's end.
   XSelectInput(d, Requestor, PropertyChangeMask | StructureNotifyMask);
   const long size = static_cast<long>(text.Size);
+  // The requestor's time runs from before it can hear of the transfer.
+  const int64_t deadline = Now() + stallMs_;
   XChangeProperty(d, Requestor, Property, incr_, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
-  under_.push_back(std::unique_ptr<TTransfer>(
-      new TTransfer{Requestor, Property, Type, TDesktopText(text.Source), NowMs() + stallMs_, false}));
+  under_.push_back(
+      std::unique_ptr<TTransfer>(new TTransfer{Requestor, Property, Type, TDesktopText(text.Source), deadline, false}));
   transfers_ = static_cast<int>(under_.size());
   return true;
 }
@@ -602,9 +625,11 @@ bool TX11Clipboard::Send(unsigned long Requestor, unsigned long Property, unsign
 void TX11Clipboard::NextPiece(TTransfer& t) {
   std::string piece;
   t.Done = !t.Reader.Next(piece, piece_);
+  // Set before the piece goes: a large one is written at once, and its requestor may take
+  // it and stop before this thread comes back.
+  t.Deadline = Now() + stallMs_;
   XChangeProperty(static_cast<Display*>(display_), t.Requestor, t.Property, t.Type, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
-  t.Deadline = NowMs() + stallMs_;
 }
 
 void TX11Clipboard::Drop(size_t Index) {
@@ -648,8 +673,8 @@ Atom TX11Clipboard::Asked() const {
 }
 
 void TX11Clipboard::AskOwner() {
+  read_->Deadline = Now() + readMs_;
   XConvertSelection(static_cast<Display*>(display_), clipboard_, Asked(), read_->Property, window_, read_->At);
-  read_->Deadline = NowMs() + readMs_;
 }
 
 void TX11Clipboard::EndRead() {
@@ -718,7 +743,7 @@ void TX11Clipboard::ReadAnswer(void* Event) {
   if (bytes.size() >= sizeof size) std::memcpy(&size, bytes.data(), sizeof size);
   if (size > 0 && static_cast<size_t>(size) > readBytes_) return EndRead();
   if (size > 0) read_->Bytes.reserve(static_cast<size_t>(size));
-  read_->Deadline = NowMs() + readMs_;
+  read_->Deadline = Now() + readMs_;
 }
 
 void TX11Clipboard::ReadPiece() {
@@ -732,7 +757,7 @@ void TX11Clipboard::ReadPiece() {
   }
   read_->Type = type;
   read_->Bytes += piece;
-  read_->Deadline = NowMs() + readMs_;
+  read_->Deadline = Now() + readMs_;
   // Larger than its owner said: given up past the bound all the same.
   if (read_->Bytes.size() > readBytes_) EndRead();
 }
@@ -762,7 +787,7 @@ bool TX11Clipboard::BeginHandOver() {
                   reinterpret_cast<const unsigned char*>(saved), 1);
   XConvertSelection(d, manager_, saveTargets_, saveProperty_, window_, ServerTime());
   XFlush(d);
-  const int64_t now = NowMs();
+  const int64_t now = Now();
   handOverQuiet_ = now + handOverMs_;
   handOverEnd_ = now + 3 * static_cast<int64_t>(handOverMs_);
   return true;
@@ -770,5 +795,5 @@ bool TX11Clipboard::BeginHandOver() {
 
 // The manager at work (a request, a piece taken): it may take a while more.
 void TX11Clipboard::HandOverProgress() {
-  if (handOver_ == 1) handOverQuiet_ = NowMs() + handOverMs_;
+  if (handOver_ == 1) handOverQuiet_ = Now() + handOverMs_;
 }

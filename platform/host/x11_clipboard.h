@@ -9,6 +9,8 @@
 // names clash with them.
 #pragma once
 
+#include "platform/host/x11_errors.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -101,6 +103,11 @@ class TX11Clipboard {
   // How long the close waits for the clipboard manager without a word from it; it waits
   // three times that in all at most.
   void SetHandOverLimit(int Ms) { handOverMs_ = Ms; }
+  // The clock these limits are measured by, in milliseconds of a monotonic clock: the
+  // system's unless set (null sets it back). A clock driven by its caller tells each move
+  // with ClockMoved, which has the thread look at its limits again.
+  void SetClock(std::function<int64_t()> Clock);
+  void ClockMoved();
 
  private:
   struct TText;
@@ -111,6 +118,8 @@ class TX11Clipboard {
   void Take();
   void Handle(void* Event);
   void Request(void* Event);
+  bool Convert(unsigned long Requestor, unsigned long Target, unsigned long Property);
+  bool ConvertSeveral(unsigned long Requestor, unsigned long Property);
   bool Send(unsigned long Requestor, unsigned long Property, unsigned long Type);
   void NextPiece(TTransfer& Transfer);
   void Drop(size_t Index);
@@ -125,12 +134,17 @@ class TX11Clipboard {
   void ReadPiece();
   bool BeginHandOver();
   void HandOverProgress();
+  int64_t Now();
+  void Wake();
 
   std::function<void()> changed_;
+  // Declared before the rest: it goes last, after the connection's close.
+  TX11ErrorRoute route_;
   void* display_ = nullptr;
   unsigned long window_ = 0;
   unsigned long clipboard_ = 0, targets_ = 0, timestamp_ = 0, utf8_ = 0, mimeUtf8_ = 0, textAtom_ = 0, incr_ = 0,
-                stampProperty_ = 0, string_ = 0, compound_ = 0, manager_ = 0, saveTargets_ = 0, saveProperty_ = 0;
+                stampProperty_ = 0, string_ = 0, compound_ = 0, manager_ = 0, saveTargets_ = 0, saveProperty_ = 0,
+                multiple_ = 0;
   unsigned long pasteProperties_[2] = {0, 0};
   size_t limit_ = 0, piece_ = 0;
   int wake_ = -1;
@@ -148,6 +162,8 @@ class TX11Clipboard {
   std::atomic<bool> readWanted_ = false;
   std::atomic<bool> reading_ = false;
   std::atomic<int> readsEnded_ = 0;
+  std::mutex clockLock_;
+  std::function<int64_t()> clock_;
 
   // Handed from the program's thread to the clipboard's.
   std::mutex lock_;

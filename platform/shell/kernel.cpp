@@ -313,6 +313,16 @@ TObjectRef OpenNamed(TObjectKind kind, const char* name, bool create, size_t siz
       SetLastError(ErrnoToError(errno));
       return nullptr;
     }
+    // The shared-memory folder is everyone's: another user may have put a file at a name
+    // of ours first, open to us. Taken, its bytes were the object's (a mapping read what
+    // that user wrote, a mutex was held by that user) or it was emptied as one left by
+    // an ended process. Our names are our own, as a session's names are.
+    struct stat own {};
+    if (fstat(fd, &own) != 0 || own.st_uid != geteuid()) {
+      close(fd);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // Nobody holds the name: whatever is there was left by a process that ended.
       if (!SameInode(fd, shm)) {

@@ -256,6 +256,37 @@ TEST_F(FileModesTest, TheGridsWorkbooksGoAtTheCloseOrAtTheNextStartButOnesARunni
   EXPECT_EQ(FileExists(Tmp() + "塔维智能电话本-77777-2.xls"), ::geteuid() == 0) << "not the user's to remove";
 }
 
+// A file the user names in the save dialog, in the shared temporary folder, where another
+// user left links at the names the export writes (the name itself, the fresh workbook
+// beside it and that one's temporary file), each to the user's enciphered book: whatever
+// the export says, the book is never written through them. (Run as root, the folder's
+// owner, the export may replace such a link; a user other than its owner is refused.)
+TEST_F(FileModesTest, AnExportNeverWritesThroughAnotherUsersLinkInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "makes a link of another user (runs as root)";
+  MakeDatabase();
+  EncipherBook(Key1234());
+  ASSERT_TRUE(StartWithPassword(u"1234", u"5678", u"0012"));
+  AnswerBoxes();
+  const std::string book = HostPath(DatFile());
+  std::ifstream in(book, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const AnsiString name = Tmp() + "通讯录.xls";
+  for (const std::vector<TMenuItem*>& command :
+       {std::vector<TMenuItem*>{frm_main->n_imp, frm_main->Excel2}, {frm_main->n_imp, frm_main->N3}})
+    for (const AnsiString& linked : {name, name + ".new.xls", DurableTempName(name + ".new.xls")}) {
+      SCOPED_TRACE(AnsiToUtf8(command.back()->Caption() + " " + ExtractFileName(linked)));
+      MakeTmp();
+      fs::create_symlink(book, HostPath(linked));
+      ASSERT_EQ(::lchown(HostPath(linked).c_str(), kNobody, kNobody), 0);
+      messages.clear();
+      Choose(command, {[&] { AnswerFileDialog(name); }});
+      EXPECT_EQ(messages.size(), 1u);
+      std::ifstream now(book, std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(now)), std::istreambuf_iterator<char>()), before)
+          << "the book a link named was written";
+    }
+}
+
 // "Stream write error: No space left on device." and "Cannot create file ..." reached the
 // user in English.
 TEST_F(FileModesTest, AWorkbookThatCannotBeWrittenIsToldInTheProgramsWordsAndLeavesNothing) {

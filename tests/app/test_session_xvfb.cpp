@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 
 #include "tests/support/build_kind.h"
+#include "tests/support/x11/xselection.h"
 #include "tests/support/x11/xserver.h"
 
 #include <fcntl.h>
@@ -16,10 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 
@@ -64,9 +67,19 @@ class SessionEndXvfb : public AppTest {
 
   // The master book of this run: kContacts and the walked contacts (their pinyin not yet
   // made), enciphered; and a workbook of as many contacts to import, none of them there.
-  static std::string MasterDir() {
-    static const std::string dir = [] {
-      const std::string d = RunDir() + "/session-master/";
+  // With WideUnits the walked contacts' units are 90 characters: the grid's text of every
+  // contact (4.3 MB) is past the test server's request limit.
+  static std::string MasterDir(bool WideUnits = false) {
+    if (WideUnits) {
+      static const std::string wide = MakeMaster("/session-master-wide/", AnsiString(90, 'u'));
+      return wide;
+    }
+    static const std::string plain = MakeMaster("/session-master/", "");
+    return plain;
+  }
+  static std::string MakeMaster(const std::string& Name, const AnsiString& Unit) {
+    {
+      const std::string d = RunDir() + Name;
       fs::create_directories(d);
       const AnsiString db = d + "Callmere.mdb";
       testsupport::CreateDatabase(db, StarterDatabaseSchema());
@@ -79,8 +92,8 @@ class SessionEndXvfb : public AppTest {
                      c.Phone1 + "', '" + SqlText(c.Group) + "', '" + SqlText(GetPinyin(c.Name, 4, 255)) + "', '" +
                      SqlText(GetPinyin(c.Name, 1, 255)) + "')");
       for (int i = 0; i < kWalked; ++i)
-        con->Execute("insert into book (姓名, 号码1, py, fullpy) values ('张" + IntToStr(i) + "', '" + IntToStr(i) +
-                     "', 'x', 'x')");
+        con->Execute("insert into book (姓名, 号码1, 单位, py, fullpy) values ('张" + IntToStr(i) + "', '" +
+                     IntToStr(i) + "', '" + Unit + "', 'x', 'x')");
       con->CommitTrans();
       con->Free();
       // The workbook: the walked contacts renamed, through the driver the export uses.
@@ -100,28 +113,38 @@ class SessionEndXvfb : public AppTest {
       EncipherFile(db, d + "kvt.dat", Key1234());
       DeleteFile(db);
       return d;
-    }();
-    return dir;
+    }
   }
 
   // The program directory as a user's: the program, the enciphered book, the workbook and
-  // settings without the key only a close writes (wsMaximized).
-  void Prepare() {
+  // settings without the key only a close writes (wsMaximized), the group shown Group (0:
+  // all of them).
+  void Prepare(int Group = 2, bool WideUnits = false) {
+    group_ = Group;
     ClearDir();
     const std::string dir = HostPath(Dir());
-    for (const char* f : {"kvt.dat", "i.xls"}) fs::copy_file(MasterDir() + f, dir + f);
+    for (const char* f : {"kvt.dat", "i.xls"}) fs::copy_file(MasterDir(WideUnits) + f, dir + f);
     std::error_code linked;
     fs::create_hard_link(Program(), dir + "callmere", linked);
     if (linked) fs::copy_file(Program(), dir + "callmere");
-    WriteIni("[Book]\nQ_All=1\nWidth=700\nHeight=500\nLeft=30\nTop=40\nGroup=2\n");
+    WriteIni("[Book]\nQ_All=1\nWidth=700\nHeight=500\nLeft=30\nTop=40\nGroup=" + std::to_string(Group) + "\n");
   }
 
   // The program started on the server, its words kept in callmere.log, or read from a pipe
-  // by the test where the session's log goes at the end.
+  // by the test where the session's log goes at the end. The desktop's opener it finds
+  // opens nothing: a workbook the grid's export shows is shown by no program here.
   void Launch() {
+    const std::string opener = HostPath(Dir()) + "opener/";
+    fs::create_directories(opener);
+    std::ofstream(opener + "xdg-open") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(opener + "xdg-open", fs::perms::owner_all);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
+          std::strncmp(*e, "PATH=", 5) != 0)
+        env.push_back(*e);
+    const char* path = std::getenv("PATH");
+    env.push_back("PATH=" + opener + ":" + (path ? path : "/usr/bin:/bin"));
     env.push_back("DISPLAY=" + server_->Display());
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
@@ -148,15 +171,21 @@ class SessionEndXvfb : public AppTest {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  // The server started and the book opened: the password typed into its dialog, the main
-  // window shown with the keyboard.
-  void Open() {
-    server_.emplace(std::vector<std::string>{"-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  // The server started (with More arguments) and the program with it, its password asked.
+  void AskedThePassword(const std::vector<std::string>& More = {}) {
+    std::vector<std::string> args = {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    args.insert(args.end(), More.begin(), More.end());
+    server_.emplace(args);
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
     x_.emplace(server_->Display());
     ASSERT_TRUE(x_->Connected());
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(HasKeyboard("Password")) << Shown();
+  }
+  // The book opened: the password typed into its dialog, the main window shown with the
+  // keyboard.
+  void Open(const std::vector<std::string>& More = {}) {
+    ASSERT_NO_FATAL_FAILURE(AskedThePassword(More));
     x_->TapText("123456780012");
     x_->Tap("Return");
     ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
@@ -241,7 +270,7 @@ class SessionEndXvfb : public AppTest {
     x_->Tap("Return");
     ASSERT_TRUE(LongCommandNaming("张")) << "the conversion did not run: " << MainTitle();
   }
-  void Importing() {
+  void ImportFileDialog() {
     // From the menu's start: 新增, 删除, 提取, 发送邮件, 访问主页, 语音报号, 导入导出; there
     // the last, 从模板导入. Both questions answered Yes: the contacts are deleted first.
     ASSERT_NO_FATAL_FAILURE(Command(-7, 1));
@@ -251,6 +280,9 @@ class SessionEndXvfb : public AppTest {
     ASSERT_NE(NewWindowWithKeyboard(first), 0u) << "no second question";
     x_->Tap("Return");
     ASSERT_TRUE(HasKeyboard("选择导入文件(建议生成模板后将您的信息复制过来),遇空行停止")) << Shown();
+  }
+  void Importing() {
+    ASSERT_NO_FATAL_FAILURE(ImportFileDialog());
     x_->TapText("i.xls");
     x_->Tap("Return");
     ASSERT_TRUE(LongCommandNaming("imp")) << "the import did not run: " << MainTitle();
@@ -259,6 +291,7 @@ class SessionEndXvfb : public AppTest {
   // The session ends, a second signal following the first at once: it must start no
   // second close.
   void End(TEnd End) {
+    endedAt_ = std::chrono::steady_clock::now();
     if (End == kDisplayAndLogGone) CloseLog();
     if (End == kDisplayGone || End == kDisplayAndLogGone) {
       x_->Close();
@@ -276,6 +309,11 @@ class SessionEndXvfb : public AppTest {
         << "the program did not end\n"
         << Log();
     pid_ = -1;
+    // Told, not held to a figure: how long the close took after the end came.
+    std::cout
+        << "[ ended    ] "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - endedAt_).count()
+        << " ms after the end came\n";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << Log();
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Log();
   }
@@ -303,7 +341,7 @@ class SessionEndXvfb : public AppTest {
     EXPECT_FALSE(fs::exists(dir + "Callmere.mdb-wal"));
     TIniFile ini(IniFile());
     EXPECT_EQ(ini.ReadString("Book", "wsMaximized", "none"), "0") << "the close wrote no settings";
-    EXPECT_EQ(ini.ReadInteger("Book", "Group", -1), 2);
+    EXPECT_EQ(ini.ReadInteger("Book", "Group", -1), group_);
     EXPECT_EQ(ini.ReadInteger("Book", "Width", 0), 700);
     EXPECT_EQ(ini.ReadInteger("Book", "Left", 0), 30);
     EXPECT_TRUE(ini.ReadBool("Book", "Q_All", false));
@@ -340,6 +378,8 @@ class SessionEndXvfb : public AppTest {
   pid_t pid_ = -1;
   unsigned long mainWindow_ = 0;
   TEnd end_ = kTerm;
+  std::chrono::steady_clock::time_point endedAt_;
+  int group_ = 2;
   int logReader_ = -1;  // the session's log where the test reads it
 };
 
@@ -349,6 +389,70 @@ TEST_F(SessionEndXvfb, WhileIdle) {
 
 TEST_F(SessionEndXvfb, WhileTheEditDialogIsOpen) {
   EachEnd([&] { EditDialogOpen(); }, [&] { EXPECT_EQ(Count("姓名='unsaved'"), 0) << "the dialog saved"; });
+}
+
+// The other modal windows a user leaves open: a message box, a question, the file dialogs.
+// Each ends as cancelled, nothing of its command done, the book closed.
+TEST_F(SessionEndXvfb, WhileAModalWindowIsOpen) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Open;
+  };
+  const TCase cases[] = {
+      {"the message box after a copy (提取, 全部信息)",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(-3, 1));
+         ASSERT_NE(NewWindowWithKeyboard(0), 0u) << Shown();
+       }},
+      {"the import's first question",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(-7, 1));
+         ASSERT_NE(NewWindowWithKeyboard(0), 0u) << Shown();
+       }},
+      {"the import's file dialog, the deletion asked for",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(ImportFileDialog());
+         x_->TapText("i.xl");
+       }},
+      {"the settings dialog",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(5));
+         ASSERT_TRUE(HasKeyboard("设置")) << Shown();
+       }},
+      {"the export's save dialog",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(Command(-7, 3));
+         ASSERT_TRUE(HasKeyboard("导出为...")) << Shown();
+         x_->TapText("out.xl");
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    EachEnd(c.Open, [&] {
+      EXPECT_FALSE(fs::exists(HostPath(Dir()) + "out.xls"));
+      EXPECT_FALSE(fs::exists(HostPath(Dir()) + "out.xl"));
+    });
+    if (HasFailure()) return;
+  }
+}
+
+// The password asked at the start, half typed: the program ends with the book never
+// deciphered, kvt.dat as it was.
+TEST_F(SessionEndXvfb, WhileThePasswordIsAsked) {
+  for (TEnd end : kEnds) {
+    SCOPED_TRACE(EndName(end));
+    end_ = end;
+    Prepare();
+    const std::vector<char> before = Bytes(DatFile());
+    ASSERT_NO_FATAL_FAILURE(AskedThePassword());
+    x_->TapText("1234");
+    ASSERT_NO_FATAL_FAILURE(End(end));
+    ASSERT_NO_FATAL_FAILURE(AwaitExit());
+    EXPECT_FALSE(fs::exists(HostPath(DbFile()))) << "the book deciphered";
+    EXPECT_TRUE(Bytes(DatFile()) == before) << "kvt.dat changed";
+    Stop();
+    if (HasFailure()) return;
+  }
 }
 
 // The conversion ends between two contacts and is undone whole.
@@ -361,30 +465,72 @@ TEST_F(SessionEndXvfb, InAnImport) {
   EachEnd([&] { Importing(); }, [&] { EXPECT_EQ(Count("姓名 like 'imp%'"), 0); });
 }
 
-// The display gone after a copy (提取, 全部信息): the book was closed, and the process then
-// waited for ever in the clipboard connection's close (three of three; none without a
-// copy). Now it ends with the book closed and enciphered.
+// The whole table's export, ended as soon as its file is chosen: wherever the end finds
+// it, the file chosen is there whole or not at all, and nothing is left beside it.
+TEST_F(SessionEndXvfb, InAnExport) {
+  EachEnd(
+      [&] {
+        ASSERT_NO_FATAL_FAILURE(Command(-7, 3));
+        ASSERT_TRUE(HasKeyboard("导出为...")) << Shown();
+        x_->TapText("out.xls");
+        x_->Tap("Return");
+      },
+      [&] {
+        for (const AnsiString& name : ListDirectory(Dir(), "out.xls*", false))
+          EXPECT_EQ(name, "out.xls") << "left beside the export: " << name;
+      });
+}
+
+// The display gone after a copy (提取, 全部信息, the grid's export): the book was closed, and
+// the process then waited for ever in the clipboard connection's close (three of three;
+// none without a copy). Now it ends with the book closed and enciphered, also where the
+// server goes while another program reads the grid's text a piece at a time.
 TEST_F(SessionEndXvfb, TheDisplayGoneAfterACopy) {
-  // From the start of the 提取 submenu, wrapping upwards: 全部信息 (its last), 姓名 (its first).
-  for (const int sub : {1, 16}) {
-    SCOPED_TRACE(sub == 1 ? "全部信息" : "姓名");
+  const struct {
+    const char* Why;
+    int Keys, Sub;     // the command, as Command takes it
+    bool Told;         // "已提取到剪贴板!" answered first
+    bool Incremental;  // another program reads the text by pieces as the server goes
+  } cases[] = {
+      // From the start of the 提取 submenu, wrapping upwards: 全部信息 (its last), 姓名 (its first).
+      {"全部信息", -3, 1, true, false},
+      {"姓名", -3, 16, false, false},
+      // 导入导出's first, 导出当前表格到Excel, every group shown, the units wide. The server
+      // takes 4 MB in one request at most: the grid's text goes by pieces.
+      {"导出当前表格到Excel, read by pieces", -7, 4, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
     end_ = kDisplayGone;
-    Prepare();
-    ASSERT_NO_FATAL_FAILURE(Open());
-    ASSERT_NO_FATAL_FAILURE(Command(-3, sub));
-    if (sub == 1) {
+    Prepare(c.Incremental ? 0 : 2, c.Incremental);
+    ASSERT_NO_FATAL_FAILURE(
+        Open(c.Incremental ? std::vector<std::string>{"-maxbigreqsize", "1"} : std::vector<std::string>{}));
+    ASSERT_NO_FATAL_FAILURE(Command(c.Keys, c.Sub));
+    if (c.Told) {
       // "已提取到剪贴板!": the copy is on the clipboard.
       const unsigned long box = NewWindowWithKeyboard(0);
       ASSERT_NE(box, 0u) << Shown();
       x_->Tap("Return");
-      ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
-    } else {
-      ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
+    }
+    ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
+    std::optional<TXRequestor> reader;
+    if (c.Incremental) {
+      // Asked until the export's text is the clipboard's; one piece taken, the next not.
+      reader.emplace(server_->Display());
+      ASSERT_TRUE(reader->Connected());
+      ASSERT_TRUE(testsupport::PollUntil(
+          [&] { return reader->BeginIncremental("CLIPBOARD", "UTF8_STRING", 0, testsupport::Patience(5000)); }, 30000))
+          << "the grid's text did not come by pieces\n"
+          << Shown();
+      std::string piece;
+      ASSERT_TRUE(reader->TakePiece(piece, testsupport::Patience(5000)));
+      ASSERT_FALSE(piece.empty());
     }
     ASSERT_NO_FATAL_FAILURE(End(kDisplayGone));
     ASSERT_NO_FATAL_FAILURE(AwaitExit());
     ASSERT_NO_FATAL_FAILURE(ExpectClosed());
     ExpectEveryContact();
+    reader.reset();
     Stop();
     if (HasFailure()) return;
   }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -118,6 +121,53 @@ TEST(UnitVersioning, TheRegistryIsSharedThroughTheProcessesNamedBlockUntilItClos
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->ModuleCount(), 0);
   CloseUnitVersionRegistry();
+}
+
+// Another user of the machine put files at the registry's names (keyed by our process's
+// id, which is easily guessed) first: the registry read its address from that user's bytes,
+// or the program could not start. Now it keeps a registry of its own and the files stay.
+TEST(UnitVersioning, NamesAnotherUserTookFirstLeaveTheRegistryTheProcesssOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "makes files of another user (runs as root)";
+  const std::string folder = "/dev/shm/brisquell." + std::to_string(geteuid()) + ".";
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  const struct {
+    const char* What;
+    std::vector<std::string> Files;
+  } cases[] = {
+      {"the mutex's name", {folder + "mutex." + UnitVersioningMutexName + pid}},
+      {"the block's name", {folder + "map." + UnitVersioningShmName + pid}},
+      {"both", {folder + "mutex." + UnitVersioningMutexName + pid, folder + "map." + UnitVersioningShmName + pid}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<int> planted;
+    for (const std::string& file : c.Files) {
+      const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      ASSERT_GE(fd, 0) << file;
+      // An address of that user's choosing, held open as a live holder does.
+      const uintptr_t bogus = 0x4141414141414141;
+      ASSERT_EQ(write(fd, &bogus, sizeof bogus), static_cast<ssize_t>(sizeof bogus));
+      ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+      ASSERT_EQ(fchmod(fd, 0666), 0);
+      ASSERT_EQ(flock(fd, LOCK_SH), 0);
+      planted.push_back(fd);
+    }
+    ReopenUnitVersionRegistry();
+    TUnitVersioning* r = UnitVersionRegistry();
+    ASSERT_TRUE(r);
+    EXPECT_NE(reinterpret_cast<uintptr_t>(r), uintptr_t(0x4141414141414141));
+    EXPECT_EQ(UnitVersionRegistry(), r);
+    RecordUnitVersion(Instance(7), &kOne);
+    EXPECT_EQ(r->Modules(r->ModuleCount() - 1)->Instance(), Instance(7));
+    CloseUnitVersionRegistry();
+    for (size_t i = 0; i < planted.size(); ++i) {
+      struct stat st {};
+      EXPECT_EQ(fstat(planted[i], &st), 0);
+      EXPECT_EQ(st.st_size, 8) << "emptied";
+      close(planted[i]);
+      unlink(c.Files[i].c_str());
+    }
+  }
 }
 
 TEST(UnitVersioning, SharedMemoryIsCountedPerName) {

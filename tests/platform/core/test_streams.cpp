@@ -1,4 +1,5 @@
 #include "platform/core/inifiles.h"
+#include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
@@ -671,6 +672,76 @@ TEST_F(FileStreamTest, OwnFilesReplaceALinkInTheirPlaceInsteadOfWritingThroughIt
   // A folder in the way of a write in place is refused with the reason.
   fs::create_directory(HostPath(Name("folder")));
   EXPECT_THROW(WriteFileInPlace(Name("folder"), "x", 1), EFCreateError);
+}
+
+// A link in a folder everyone writes to (the temporary folder) is followed only where the
+// system would follow it: the user's own, or one of the folder's owner. Before, a link
+// another user left at the name the user chose had the file it named replaced.
+TEST_F(FileStreamTest, ALinkAnotherUserLeftInASharedFolderIsNeverWrittenThrough) {
+  namespace fs = std::filesystem;
+  if (::geteuid() != 0) GTEST_SKIP() << "makes links of another user (runs as root)";
+  constexpr uid_t kOther = 65534;
+  const AnsiString victim = Name("victim"), shared = Name("shared/"), mine = Name("mine/");
+  struct TCase {
+    const char* What;
+    mode_t Folder;
+    uid_t FolderOwner, LinkOwner;
+    bool ThroughOwnLink;  // reached through a link of the user's own first
+    bool Followed;
+  };
+  const uid_t me = ::geteuid();
+  const TCase cases[] = {
+      {"another user's link in a shared folder", 01777, me, kOther, false, false},
+      {"the same, reached through a link of the user's own", 01777, me, kOther, true, false},
+      {"the user's own link in a shared folder", 01777, me, me, false, true},
+      {"a link of the shared folder's owner", 01777, kOther, kOther, false, true},
+      {"another user's link in a folder without the sticky bit", 0777, me, kOther, false, true},
+      {"another user's link in a sticky folder only its owner writes", 01755, me, kOther, false, true},
+  };
+  const struct {
+    const char* What;
+    std::function<void(const AnsiString&)> Write;
+  } writes[] = {
+      {"a durable replacement", [](const AnsiString& f) { ReplaceFileDurably(f, "new", 3); }},
+      {"a list saved",
+       [](const AnsiString& f) {
+         TOwned<TStringList> lines(new TStringList);
+         lines->Add("new");
+         lines->SaveToFile(f);
+       }},
+  };
+  for (const auto& w : writes)
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(::testing::Message() << w.What << ": " << c.What);
+      fs::remove_all(HostPath(shared));
+      fs::remove_all(HostPath(mine));
+      fs::create_directories(HostPath(shared));
+      fs::create_directories(HostPath(mine));
+      ASSERT_EQ(::chown(HostPath(shared).c_str(), c.FolderOwner, c.FolderOwner), 0);
+      ASSERT_EQ(::chmod(HostPath(shared).c_str(), c.Folder), 0);
+      std::ofstream(HostPath(victim)) << "kept";
+      const AnsiString link = shared + "通讯录.xls";
+      fs::create_symlink(HostPath(victim), HostPath(link));
+      ASSERT_EQ(::lchown(HostPath(link).c_str(), c.LinkOwner, c.LinkOwner), 0);
+      AnsiString named = link;
+      if (c.ThroughOwnLink) {
+        named = mine + "通讯录.xls";
+        fs::create_symlink(HostPath(link), HostPath(named));
+      }
+      bool refused = false;
+      try {
+        w.Write(named);
+      } catch (const EFCreateError& e) {
+        refused = true;
+        EXPECT_EQ(e.ErrorCode, EACCES) << e.Message();
+      }
+      EXPECT_EQ(refused, !c.Followed);
+      std::ifstream in(HostPath(victim));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 3), c.Followed ? "new" : "kep");
+      EXPECT_TRUE(fs::is_symlink(HostPath(link))) << "the link itself stays as it was";
+      EXPECT_FALSE(fs::exists(HostPath(DurableTempName(link))));
+      EXPECT_FALSE(fs::exists(HostPath(DurableTempName(victim))));
+    }
 }
 
 // One holder of a lock at a time, across processes and within one: a second taker is told

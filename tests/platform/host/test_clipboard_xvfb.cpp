@@ -9,9 +9,11 @@
 #include "platform/core/encoding.h"
 #include "platform/host/host.h"
 #include "platform/host/x11_clipboard.h"
+#include "platform/host/x11_errors.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/x11/xselection.h"
 #include "tools/xwatch/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -226,54 +229,36 @@ std::string ReadClipboard(const char* Target = nullptr) {
   return Output(StartXclip(args));
 }
 
-// The test's own connections. A peer's window gone while we still write to it (the
-// program's clipboard closed while an owner of ours answers its read) is what other
-// programs meet too: Xlib's own handler ended the whole test program for it. Every other
-// error, and those of other connections, goes to the handler there was.
-std::mutex g_peersLock;
-std::vector<Display*> g_peers;
-XErrorHandler g_otherErrors = nullptr;
-
-int PeerErrors(Display* d, XErrorEvent* e) {
-  {
-    std::lock_guard<std::mutex> g(g_peersLock);
-    if (e->error_code == BadWindow && std::find(g_peers.begin(), g_peers.end(), d) != g_peers.end()) return 0;
-  }
-  return g_otherErrors ? g_otherErrors(d, e) : 0;
-}
-
-// A connection of the test's own to a server that may go away: the loss ends neither the
-// test program (Xlib's own handler exits) nor waits in a close (Xlib's close of a
-// connection lost on another thread never returns: a lost one is kept).
+// A connection of the test's own to a server that may go away. A peer's window gone while
+// we still write to it (the program's clipboard closed while an owner of ours answers its
+// read) is what other programs meet too: that error is the connection's own, where Xlib's
+// own handler ended the whole test program; its other errors go where the process's go.
+// The loss ends neither the test program (Xlib's own handler exits) nor waits in a close
+// (Xlib's close of a connection lost on another thread never returns: a lost one is kept).
 class TXPeer {
  public:
-  explicit TXPeer(const std::string& Name = "") : d_(XOpenDisplay(Name.empty() ? nullptr : Name.c_str())) {
-    static const bool handled =
-        (XSetIOErrorHandler([](Display*) { return 0; }), g_otherErrors = XSetErrorHandler(PeerErrors), true);
-    (void)handled;
-    if (d_) {
-      std::lock_guard<std::mutex> g(g_peersLock);
-      g_peers.push_back(d_);
-    }
-    if (d_)
-      XSetIOErrorExitHandler(
-          d_, [](Display*, void* self) { static_cast<TXPeer*>(self)->lost_ = true; }, this);
+  explicit TXPeer(const std::string& Name = "") {
+    RouteX11Errors();
+    d_ = XOpenDisplay(Name.empty() ? nullptr : Name.c_str());
+    if (!d_) return;
+    route_ = TX11ErrorRoute(
+        d_, [](void*, const TX11Error& e) { return e.Code == BadWindow; }, [](void*) {});
+    XSetIOErrorExitHandler(
+        d_, [](Display*, void* self) { static_cast<TXPeer*>(self)->lost_ = true; }, this);
   }
   ~TXPeer() { Close(); }
   TXPeer(const TXPeer&) = delete;
   TXPeer& operator=(const TXPeer&) = delete;
   void Close() {
     if (!d_) return;
-    {
-      std::lock_guard<std::mutex> g(g_peersLock);
-      g_peers.erase(std::find(g_peers.begin(), g_peers.end(), d_));
-    }
     if (lost_) {
       static std::vector<Display*> kept;
       kept.push_back(d_);
     } else {
       XCloseDisplay(d_);
     }
+    // Only now: the close's round trip may still bring an error of the connection's.
+    route_.Reset();
     d_ = nullptr;
   }
   Display* D() const { return d_; }
@@ -305,60 +290,15 @@ class TXPeer {
   }
 
  protected:
-  Display* d_;
+  Display* d_ = nullptr;
   std::atomic<bool> lost_ = false;
-};
-
-// A requestor of the test's own: asks for the clipboard's text and takes the pieces of an
-// incremental transfer one at a time, or stops.
-class TRequestor : public TXPeer {
- public:
-  explicit TRequestor(const std::string& Name = "") : TXPeer(Name) {
-    w_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(d_, w_, PropertyChangeMask);
-    property_ = Intern("BRISQUELL_PASTE");
-    incr_ = Intern("INCR");
-  }
-  // Asks; true when the answer is an incremental transfer.
-  bool AskIncremental() {
-    XConvertSelection(d_, Intern("CLIPBOARD"), Intern("UTF8_STRING"), property_, w_, CurrentTime);
-    XEvent e;
-    if (!Await(SelectionNotify, e) || e.xselection.property == None) return false;
-    std::string bytes;
-    return Read(bytes) == incr_;
-  }
-  // Deletes what the property holds (the owner's cue) and waits for the next piece.
-  bool TakePiece(std::string& Piece) {
-    XDeleteProperty(d_, w_, property_);
-    XEvent e;
-    for (;;) {
-      if (!Await(PropertyNotify, e)) return false;
-      if (e.xproperty.atom == property_ && e.xproperty.state == PropertyNewValue) break;
-    }
-    Piece.clear();
-    Read(Piece);
-    return true;
-  }
-  void DestroyWindow() {
-    XDestroyWindow(d_, w_);
-    XSync(d_, False);
-  }
 
  private:
-  Atom Read(std::string& Bytes) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d_, w_, property_, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count, &after,
-                       &data);
-    if (data && format == 8) Bytes.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return type;
-  }
-  Window w_ = 0;
-  Atom property_ = 0, incr_ = 0;
+  TX11ErrorRoute route_;
 };
+
+// The wait for a requestor's answer or its next piece, with the machine's load.
+int PieceWait() { return testsupport::Patience(5000); }
 
 // Another program on a thread of its own: it owns a selection (the clipboard, or the
 // clipboard manager's) and answers from its loop (Answer); a window of its own.
@@ -603,7 +543,7 @@ TEST_F(X11Clipboard, AnotherClientReadsEveryTextWholeAroundTheRequestLimit) {
     EXPECT_EQ(got.size(), desktop.size());
     EXPECT_TRUE(got == desktop) << "the bytes read differ";
   }
-  EXPECT_EQ(ReadClipboard("TARGETS"), "TARGETS\nTIMESTAMP\nUTF8_STRING\ntext/plain;charset=utf-8\nTEXT\n");
+  EXPECT_EQ(ReadClipboard("TARGETS"), "TARGETS\nTIMESTAMP\nUTF8_STRING\ntext/plain;charset=utf-8\nTEXT\nMULTIPLE\n");
   EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000)) << "every transfer ended";
   EXPECT_EQ(changed, 0);
 }
@@ -626,29 +566,61 @@ TEST_F(X11Clipboard, SeveralClientsReadATextPastTheLimitAtOnce) {
   EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000));
 }
 
+// A clock the test moves, by which the clipboard's limits alone run: a requestor slowed by
+// a busy machine is never taken for one that stopped, and one that stops is given up when
+// the test says the limit passed, not after a wait of real time.
+class TDrivenClock {
+ public:
+  explicit TDrivenClock(TX11Clipboard& Clipboard) : clipboard_(Clipboard) {
+    Clipboard.SetClock([now = now_] { return now->load(); });
+  }
+  ~TDrivenClock() { clipboard_.SetClock(nullptr); }
+  TDrivenClock(const TDrivenClock&) = delete;
+  TDrivenClock& operator=(const TDrivenClock&) = delete;
+  void Advance(int64_t Ms) {
+    *now_ += Ms;
+    clipboard_.ClockMoved();
+  }
+
+ private:
+  TX11Clipboard& clipboard_;
+  // From the real clock's time: what the clipboard began by it keeps its meaning.
+  std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+};
+
+constexpr int kStallLimit = 1000;
+
 // A transfer kept its requestor, its place and a hold on the text for as long as the
 // program ran when the requestor went away. However it goes (its window destroyed, its
 // connection closed, it stops asking), before its first piece or after some, the transfer
-// ends, and the clipboard serves the next reader whole.
+// ends, and the clipboard serves the next reader whole. The clock stands still except
+// where the requestor stops: the other ends are told by the server, not waited out.
 TEST_F(X11Clipboard, ARequestorThatGoesAwayLeavesNoTransferBehind) {
-  // Long enough that a requestor slowed by a busy machine is not taken for one that stops.
-  clipboard->SetStallLimit(testsupport::Patience(1000));
+  TDrivenClock clock(*clipboard);
+  clipboard->SetStallLimit(kStallLimit);
   const AnsiString text = TextOfDesktopSize(clipboard->PropertyLimit() + 5);
   ASSERT_TRUE(clipboard->Offer(Held(text)));
   enum TEnd { eDestroyed, eDisconnected, eStalled };
   for (const TEnd end : {eDestroyed, eDisconnected, eStalled})
     for (const int pieces : {0, 1, 3}) {
       SCOPED_TRACE(std::to_string(end) + ", after " + std::to_string(pieces) + " pieces");
-      TRequestor requestor;
-      ASSERT_TRUE(requestor.AskIncremental());
+      TXRequestor requestor;
+      ASSERT_TRUE(requestor.BeginIncremental("CLIPBOARD", "UTF8_STRING", 0, PieceWait()));
       std::string piece;
       for (int i = 0; i < pieces; ++i) {
-        ASSERT_TRUE(requestor.TakePiece(piece));
+        ASSERT_TRUE(requestor.TakePiece(piece, PieceWait()));
         EXPECT_EQ(piece.size() > 0, true);
       }
       EXPECT_EQ(clipboard->Transfers(), 1);
       if (end == eDestroyed) requestor.DestroyWindow();
       if (end == eDisconnected) requestor.Close();
+      if (end == eStalled) {
+        clock.Advance(kStallLimit - 1);
+        EXPECT_EQ(clipboard->Transfers(), 1) << "given up before its time";
+        clock.Advance(1);
+      }
       EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000))
           << "the transfer is given up";
     }
@@ -656,24 +628,35 @@ TEST_F(X11Clipboard, ARequestorThatGoesAwayLeavesNoTransferBehind) {
 }
 
 // A reader slower than the time a stalled one is given, a piece at a time, still makes
-// progress: it is not dropped, and reads the whole text.
+// progress: it is not dropped, and reads the whole text. Each pause is the clipboard's
+// clock moved, up to a millisecond short of the limit; the whole far beyond it. (The
+// reader was paced by sleeps of real time before, against a real limit: on a busy machine
+// the margin between them was all that held.)
 TEST_F(X11Clipboard, ASlowReaderThatMakesProgressIsNeverDropped) {
-  clipboard->SetStallLimit(testsupport::Patience(400));
-  const AnsiString text = TextOfDesktopSize(clipboard->PropertyLimit() + 5);
+  TDrivenClock clock(*clipboard);
+  clipboard->SetStallLimit(kStallLimit);
+  const AnsiString text = TextOfDesktopSize(2 * clipboard->PropertyLimit() + 5);
+  const std::string desktop = DesktopForm(text);
   ASSERT_TRUE(clipboard->Offer(Held(text)));
-  TRequestor requestor;
-  ASSERT_TRUE(requestor.AskIncremental());
-  std::string all, piece;
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    ASSERT_TRUE(requestor.TakePiece(piece)) << all.size() << " bytes read";
-    if (piece.empty()) break;
-    all += piece;
-    // Each piece taken a while after it came, the whole far beyond the stall limit.
-    std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::Patience(100)));
+  for (const int pause : {0, 1, kStallLimit / 2, kStallLimit - 1}) {
+    SCOPED_TRACE("each piece taken " + std::to_string(pause) + " ms after it came");
+    TXRequestor requestor;
+    ASSERT_TRUE(requestor.BeginIncremental("CLIPBOARD", "UTF8_STRING", 0, PieceWait()));
+    std::string all, piece;
+    int64_t took = 0;
+    for (;;) {
+      clock.Advance(pause);
+      took += pause;
+      ASSERT_TRUE(requestor.TakePiece(piece, PieceWait())) << all.size() << " bytes read";
+      if (piece.empty()) break;
+      all += piece;
+    }
+    if (pause == kStallLimit - 1) {
+      EXPECT_GT(took, 2 * kStallLimit);
+    }
+    EXPECT_TRUE(all == desktop) << all.size() << " bytes of " << desktop.size();
+    EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000));
   }
-  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(testsupport::Patience(400)));
-  EXPECT_TRUE(all == DesktopForm(text)) << all.size() << " bytes of " << DesktopForm(text).size();
 }
 
 // Another program that takes the clipboard is the owner from then on: we are told, read
@@ -876,7 +859,7 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     auto clipboard = std::make_unique<TX11Clipboard>([] {}, server.Display().c_str());
     ASSERT_TRUE(clipboard->Ready());
-    std::optional<TRequestor> requestor;
+    std::optional<TXRequestor> requestor;
     std::optional<TOwner> owner;
     std::optional<TManager> manager;
     if (c.Moment != kUnused && c.Moment != kReading) {
@@ -884,9 +867,9 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
     }
     if (c.Moment == kTransfer) {
       requestor.emplace(server.Display());
-      ASSERT_TRUE(requestor->AskIncremental());
+      ASSERT_TRUE(requestor->BeginIncremental("CLIPBOARD", "UTF8_STRING", 0, PieceWait()));
       std::string piece;
-      ASSERT_TRUE(requestor->TakePiece(piece));
+      ASSERT_TRUE(requestor->TakePiece(piece, PieceWait()));
       ASSERT_EQ(clipboard->Transfers(), 1);
     }
     if (c.Moment == kTaken || c.Moment == kReading) {

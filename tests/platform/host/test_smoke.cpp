@@ -135,6 +135,20 @@ class SdlSmoke : public ::testing::Test {
     ClientToScreen(h, &p);
     return p;
   }
+  // The program has taken every event the server had for it: a round trip on SDL's own
+  // connection (our XSync does not wait for it) brings them into its queue, and the
+  // messages are pumped until a round trip brings none.
+  bool Settle(HWND h) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(SdlBackend().SdlWindow(h), &info)) return false;
+    Display* sdl = info.info.x11.display;
+    XSync(x_, False);
+    return PumpUntil([&] {
+      XSync(sdl, False);
+      return XEventsQueued(sdl, QueuedAlready) == 0;
+    });
+  }
   static bool Shown(HWND h) {
     SDL_Window* w = SdlBackend().SdlWindow(h);
     return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) && SdlBackend().PresentCount(h) > 0;
@@ -208,8 +222,9 @@ TEST_F(SdlSmoke, DesktopMovesAndSizesBecomeWindowPositions) {
     return r == RECT(200, 220, 700, 520);
   };
   ASSERT_TRUE(PumpUntil(placed));
-  // settled: no echo moves it back, and the new part is painted and shown
-  PumpUntil([] { return false; }, 300);
+  // settled: no echo moves it back, and the new part is painted and shown (a fixed wait
+  // stood for the settling before)
+  ASSERT_TRUE(Settle(h));
   EXPECT_TRUE(placed());
   const POINT grown = OnScreen(h, 450, 250), block = OnScreen(h, 30, 30);
   EXPECT_TRUE(PumpUntil([&] {
@@ -253,7 +268,9 @@ TEST_F(SdlSmoke, DesktopFocusActivatesAndDeactivates) {
   HWND b = CreateDemoWindow(600, 120, false);
   ASSERT_TRUE(PumpUntil([&] { return Shown(a) && Shown(b); }));
   EXPECT_EQ(GetActiveWindow(), b);
-  PumpUntil([] { return false; }, 350);  // the focus change we asked for has landed
+  // A focus the desktop tells within 300 ms of our raise is taken for an older one than
+  // the raise (see TSdlBackend's activation): a wait of that time is the condition.
+  PumpUntil([] { return false; }, 350);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   ASSERT_TRUE(SDL_GetWindowWMInfo(SdlBackend().SdlWindow(a), &info));

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +155,54 @@ TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
     EXPECT_EQ(ProbeInChild("mutex", name), 10);
     CloseHandle(h);
   }
+}
+
+// Another user of the machine put a file at one of our names in the shared-memory folder
+// first: it was taken as the object (a mapping read that user's bytes, a mutex that user
+// held), or emptied as one an ended process left. It is refused, and left as it was.
+TEST(Kernel, AnotherUsersFileAtOurNameIsNeverTakenNorEmptied) {
+  if (geteuid() != 0) GTEST_SKIP() << "makes a file of another user (runs as root)";
+  constexpr uid_t kOther = 65534;
+  const std::string planted = "another user's!";
+  struct TCase {
+    const char* What;
+    mode_t Mode;
+    bool Held;  // that user holds it open, as a live holder of the name does
+  };
+  const TCase cases[] = {
+      {"open to us, held by that user", 0666, true},
+      {"open to us, held by nobody", 0666, false},
+      {"that user's alone", 0600, false},
+  };
+  for (const char* kind : {"mutex", "map"})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(kind) + ", " + c.What);
+      const std::string name = UniqueName("planted");
+      const std::string file = "/dev/shm/brisquell." + std::to_string(geteuid()) + "." + kind + "." + name;
+      const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, c.Mode);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(write(fd, planted.data(), planted.size()), static_cast<ssize_t>(planted.size()));
+      ASSERT_EQ(fchown(fd, kOther, kOther), 0);
+      ASSERT_EQ(fchmod(fd, c.Mode), 0);
+      if (c.Held) {
+        ASSERT_EQ(flock(fd, LOCK_SH), 0);
+      }
+      HANDLE h = std::string(kind) == "mutex"
+                     ? CreateMutexA(nullptr, FALSE, name.c_str())
+                     : CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name.c_str());
+      const DWORD error = GetLastError();
+      EXPECT_FALSE(h);
+      EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+      if (h) CloseHandle(h);
+      struct stat st {};
+      EXPECT_EQ(fstat(fd, &st), 0);
+      EXPECT_EQ(st.st_uid, kOther);
+      std::string now(planted.size(), '\0');
+      EXPECT_EQ(pread(fd, now.data(), now.size(), 0), static_cast<ssize_t>(now.size()));
+      EXPECT_EQ(now, planted) << "emptied";
+      close(fd);
+      unlink(file.c_str());
+    }
 }
 
 // The reaper was a fork: every page the program had written before it started was copied

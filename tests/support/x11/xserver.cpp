@@ -1,5 +1,7 @@
 #include "tests/support/x11/xserver.h"
 
+#include "platform/host/x11_errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,7 +9,7 @@
 
 namespace {
 
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+bool IgnoreError(void*, const TX11Error&) { return true; }
 
 std::string TitleOf(Display* d, Window w) {
   Atom type = 0;
@@ -42,7 +44,7 @@ std::vector<TXTopWindow> TXClient::Windows() {
   unsigned n = 0;
   // The program's windows come and go meanwhile: one gone is no window of the list.
   XSync(d, False);
-  int (*old)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreError);
+  TX11ErrorRoute ignored(d, IgnoreError);
   if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
     for (unsigned i = 0; i < n; ++i) {
       XWindowAttributes a;
@@ -53,7 +55,6 @@ std::vector<TXTopWindow> TXClient::Windows() {
   }
   if (children) XFree(children);
   XSync(d, False);
-  XSetErrorHandler(old);
   return found;
 }
 
