@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 const char* const SReadError = "Stream read error";
@@ -293,6 +295,28 @@ bool MoveInPlace(const std::string& from, const std::string& to, bool replace) {
   return true;
 }
 
+// The mode the system gives a new file: 0666 less the umask. Read where the system shows
+// it: setting the umask to learn it would change it for the program's other threads
+// meanwhile, and a file one of them made then had the wrong mode.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  // A system that does not show it (before Linux 4.7).
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The mode a replacement takes just before its rename: the replaced file's, as it stands.
+mode_t ReplacementMode(const std::string& Target, bool FollowLink, bool OwnerOnly) {
+  // A umask that takes the owner's own bits would leave a file the program cannot read.
+  if (OwnerOnly) return 0600;
+  struct stat st;
+  if ((FollowLink ? ::stat : ::lstat)(Target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  return NewFileMode();
+}
+
 }  // namespace
 
 void SetDurableStepHook(TDurableStepHook Hook) { DurableStepHook() = std::move(Hook); }
@@ -300,7 +324,7 @@ void SetDurableStepHook(TDurableStepHook Hook) { DurableStepHook() = std::move(H
 AnsiString DurableTempName(const AnsiString& FileName) { return FileName + ".partial"; }
 
 TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace, bool FollowLink, bool OwnerOnly)
-    : THandleStream(-1), fileName_(AFileName), replace_(Replace) {
+    : THandleStream(-1), fileName_(AFileName), replace_(Replace), followLink_(FollowLink), ownerOnly_(OwnerOnly) {
   int refused = 0;
   target_ = FollowLink ? ReplacedPath(HostPath(AFileName), refused) : HostPath(AFileName);
   if (refused) RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), refused);
@@ -309,8 +333,10 @@ TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace
   // written through: it may be a second name of the target itself, when a replacement
   // by a hard link could not take the temporary name away, or a link put in its place.
   ::unlink(temp_.c_str());
-  // Made owner-only, the umask can only take bits away: no other user ever opens it.
-  handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, OwnerOnly ? 0600 : 0666);
+  // Owner-only until Commit, whatever the file will be: made as open as the umask let
+  // it, another user opened it for writing meanwhile and wrote into the replaced file
+  // after the rename, and a secret's replacement was readable before it was narrowed.
+  handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (handle_ < 0) {
     const int error = errno;
     RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), error);
@@ -318,13 +344,6 @@ TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace
   // Held while it is written: one left by a killed writer is told from one being written
   // (DeleteUnwrittenFile).
   ::flock(handle_, LOCK_EX | LOCK_NB);
-  struct stat st;
-  if (OwnerOnly) {
-    // A umask that takes the owner's own bits would leave a file the program cannot read.
-    if (::fchmod(handle_, 0600) != 0) Fail(errno);
-  } else if ((FollowLink ? ::stat : ::lstat)(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    ::fchmod(handle_, st.st_mode & 07777);
-  }
 }
 
 TDurableFileStream::~TDurableFileStream() {
@@ -343,6 +362,8 @@ void TDurableFileStream::Fail(int error) {
 void TDurableFileStream::Commit(bool SyncFolder) {
   if (temp_.empty()) throw EFCreateError(Format(SFCreateError, {fileName_}));
   DurableStep(dsWritten, fileName_);
+  // Before the sync, so that the mode outlasts a power cut with the bytes.
+  if (::fchmod(handle_, ReplacementMode(target_, followLink_, ownerOnly_)) != 0) Fail(errno);
   if (::fsync(handle_) != 0) Fail(errno);
   const int closed = ::close(handle_);
   handle_ = -1;

@@ -115,11 +115,12 @@ class TFileStream : public THandleStream {
 // symbolic link has the file it names replaced, or, without FollowLink, the link itself
 // (a file of the program's own, whose link nobody but an intruder makes); a link another
 // user put into a shared folder (sticky, writable by all) is refused with EACCES, unless
-// that user owns the folder, as the system refuses to follow it; the new file
-// keeps the old one's mode, or, with OwnerOnly, is the owner's alone (0600 whatever the
-// umask, from its first byte: a file that holds what others must not read). Raises
-// EFCreateError naming the target when the temporary file cannot be made or any step of
-// Commit fails.
+// that user owns the folder, as the system refuses to follow it. The temporary file is
+// the owner's alone (0600, less the umask) while it is written; just before the rename it
+// takes the old file's mode (the umask's for a new file), or, with OwnerOnly, stays the
+// owner's alone (0600 whatever the umask: a file that holds what others must not read).
+// Raises EFCreateError naming the target when the temporary file cannot be made or any
+// step of Commit fails.
 class TDurableFileStream : public THandleStream {
   BRI_CLASS(TDurableFileStream, THandleStream)
  public:
@@ -140,7 +141,7 @@ class TDurableFileStream : public THandleStream {
   int64_t writeBackFrom_ = 0;
   AnsiString fileName_;
   std::string target_, temp_;  // host paths
-  bool replace_;
+  bool replace_, followLink_, ownerOnly_;
 };
 
 // The temporary file a durable replacement of FileName writes first.

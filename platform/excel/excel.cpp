@@ -7,8 +7,16 @@
 #include "platform/shell/shellapi.h"
 #include "platform/win/winuser.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 
 AnsiString TExcelWorksheet::Name() const { return Sheet().Name(); }
 
@@ -170,22 +178,100 @@ TExcelWorksheet TExcelApplication::ActiveSheet() {
 
 namespace {
 
-// The workbooks this run showed, each locked for as long as the run lasts: another run's
-// start removes what ended runs left, never a workbook a running one just showed.
-struct TShownWorkbook {
-  AnsiString File;
-  std::unique_ptr<TFileLock> Lock;
-};
-std::vector<TShownWorkbook>& ShownWorkbooks() {
-  static std::vector<TShownWorkbook> shown;
+// The workbooks this run shows, each locked for as long as the run lasts: another run's
+// start removes what ended runs left, never a workbook a running one shows.
+std::vector<std::unique_ptr<TFileLock>>& ShownLocks() {
+  static std::vector<std::unique_ptr<TFileLock>> shown;
   return shown;
 }
 
 AnsiString ShownBase(const AnsiString& Caption) { return Caption.empty() ? AnsiString("Book") : Caption; }
 
-// What a shown workbook leaves under its folder: the workbook, and the temporary file of
-// one whose writing was cut short.
-constexpr const char* kShownMasks[] = {"-*.xls", "-*.xls.partial"};
+// What a shown workbook was as the spreadsheet program was given it: its device, inode,
+// size and the times of its last write and change. A save into it (a replacement by a
+// rename, a write in place, its mode changed to allow one) changes its inode or its
+// change time, which no user sets.
+using TWrittenAs = std::array<long long, 7>;
+
+TWrittenAs WrittenAs(const struct stat& st) {
+  return {static_cast<long long>(st.st_dev),
+          static_cast<long long>(st.st_ino),
+          st.st_size,
+          st.st_mtim.tv_sec,
+          st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec,
+          st.st_ctim.tv_nsec};
+}
+
+// Whether st is a file of this user's that a mark of this program's may name.
+bool IsOwnFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+
+// The shown workbooks' names, and the temporary file of one whose writing was cut short.
+constexpr const char* kShownMask = "-*.xls";
+constexpr const char* kPartialMask = "-*.xls.partial";
+// Each shown workbook has a mark beside it that says what it was written as, hidden from
+// the save dialog the spreadsheet opens in that folder: only a workbook still so goes.
+constexpr const char* kMarkEnd = ".shown";
+constexpr const char* kMarkHeading = "shown workbook";
+
+AnsiString MarkOf(const AnsiString& Workbook) {
+  return ExtractFilePath(Workbook) + "." + ExtractFileName(Workbook) + kMarkEnd;
+}
+
+std::string MarkText(const TWrittenAs& Written) {
+  std::string text = kMarkHeading;
+  for (const long long v : Written) text += " " + std::to_string(v);
+  return text + "\n";
+}
+
+// Locks the workbook as it stands and marks it as written.
+void MarkShown(const AnsiString& Workbook, TFileLock& Lock) {
+  Lock.Take(Workbook);
+  struct stat st;
+  if (::lstat(HostPath(Workbook).c_str(), &st) != 0) {
+    const int error = errno;
+    RaiseFileError<EFCreateError>(Format(SFCreateError, {Workbook}), error);
+  }
+  const std::string text = MarkText(WrittenAs(st));
+  WriteFileInPlace(MarkOf(Workbook), text.data(), text.size());
+}
+
+// What a mark of this program's says; nothing for a file that is none (a user's of that
+// name, another user's, a link).
+std::optional<TWrittenAs> ReadMark(const AnsiString& Mark) {
+  const int fd = ::open(HostPath(Mark).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[256];
+  struct stat st;
+  const ssize_t n = ::fstat(fd, &st) == 0 && IsOwnFile(st) ? ::read(fd, text, sizeof text - 1) : -1;
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  const size_t heading = std::strlen(kMarkHeading);
+  if (std::strncmp(text, kMarkHeading, heading) != 0) return std::nullopt;
+  TWrittenAs written{};
+  char* at = text + heading;
+  for (long long& v : written) v = std::strtoll(at, &at, 10);
+  // Only the very text a mark is written as.
+  if (MarkText(written) != std::string(text, static_cast<size_t>(n))) return std::nullopt;
+  return written;
+}
+
+enum TRemoval { rmRemoved, rmKept, rmShownElsewhere };
+
+// Removes a workbook that is as it was written and that no running program shows.
+TRemoval RemoveUnchanged(const AnsiString& Workbook, const TWrittenAs& Written) {
+  const std::string host = HostPath(Workbook);
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return rmKept;
+  auto closed = Finally([&] { ::close(fd); });
+  struct stat st, named;
+  if (::fstat(fd, &st) != 0 || !IsOwnFile(st) || WrittenAs(st) != Written) return rmKept;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return rmShownElsewhere;
+  // Still the file under that name.
+  if (::lstat(host.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) return rmKept;
+  return ::unlink(host.c_str()) == 0 ? rmRemoved : rmKept;
+}
 
 }  // namespace
 
@@ -205,36 +291,44 @@ void TExcelApplication::SetVisible(bool v) {
       static int64_t made = 0;
       do file = dir + base + "-" + IntToStr(getpid()) + "-" + IntToStr(++made) + ".xls";
       while (!CreateOwnerOnlyFile(file));
-      auto unshown = OnFailure([&] { DeleteFile(file); });
+      auto unshown = OnFailure([&] {
+        DeleteFile(file);
+        DeleteFile(MarkOf(file));
+      });
+      auto lock = std::make_unique<TFileLock>();
+      // Marked before it is written, so that what a run killed meanwhile leaves goes.
+      MarkShown(file, *lock);
       // The replacement keeps the mode of the file it replaces: the owner's alone.
       b.SaveAs(file);
       // A command given up opens nothing and leaves no workbook of its own (unshown).
       CheckWorkGivenUp();
-      auto lock = std::make_unique<TFileLock>();
-      lock->Take(file);
-      ShownWorkbooks().push_back({file, std::move(lock)});
+      // Shown read-only, so that the spreadsheet's Save asks where, as it does for a
+      // new workbook: a save into this file would be the user's work in a file that goes.
+      if (::chmod(HostPath(file).c_str(), 0400) != 0) {
+        const int error = errno;
+        RaiseFileError<EFCreateError>(Format(SFCreateError, {file}), error);
+      }
+      MarkShown(file, *lock);
+      ShownLocks().push_back(std::move(lock));
     }
     ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, 1);
   }
 }
 
 void RemoveShownWorkbooks(const AnsiString& Caption) {
-  for (TShownWorkbook& shown : ShownWorkbooks()) {
-    DeleteFile(shown.File);
-    shown.Lock->Release();
-  }
-  ShownWorkbooks().clear();
+  for (const std::unique_ptr<TFileLock>& lock : ShownLocks()) lock->Release();
+  ShownLocks().clear();
   const AnsiString base = ShownBase(Caption);
-  for (const AnsiString& dir : PrivateTempFolders(base))
-    for (const char* mask : kShownMasks)
-      for (const AnsiString& name : ListDirectory(dir, base + mask, false)) DeleteUnwrittenFile(dir + name);
-  // Earlier versions showed them in the shared temporary folder, readable by all: the
-  // user's own go too.
-  const AnsiString shared = SharedTempFolder();
-  for (const AnsiString& name : ListDirectory(shared, base + "-*-*.xls", false)) {
-    struct stat st;
-    if (::lstat(HostPath(shared + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-      DeleteUnwrittenFile(shared + name);
+  for (const AnsiString& dir : PrivateTempFolders(base)) {
+    const AnsiString markMask = "." + base + kShownMask + kMarkEnd;
+    for (const AnsiString& mark : ListDirectory(dir, markMask, false)) {
+      const std::optional<TWrittenAs> written = ReadMark(dir + mark);
+      if (!written) continue;
+      const AnsiString workbook = dir + mark.substr(1, mark.size() - 1 - std::strlen(kMarkEnd));
+      // A workbook the user changed is the user's now, and stays without its mark.
+      if (RemoveUnchanged(workbook, *written) != rmShownElsewhere) DeleteFile(dir + mark);
+    }
+    for (const AnsiString& name : ListDirectory(dir, base + kPartialMask, false)) DeleteUnwrittenFile(dir + name);
   }
 }
 

@@ -79,9 +79,10 @@ class TExcelApplication : public TObject {
   TExcelWorkbook* WorkBooks(int Index);  // 1-based
   TExcelWorksheet ActiveSheet();
   // Showing the program writes each workbook to a temporary file and opens it with the
-  // desktop's spreadsheet program. The file is the user's alone (0600), in a folder only
-  // the user can enter (MakePrivateTempFolder); raises EFolderNotPrivate where there is
-  // none, and the stream's errors where it cannot be written.
+  // desktop's spreadsheet program. The file is the user's alone and read-only (0400), so
+  // that the spreadsheet's Save asks where, in a folder only the user can enter
+  // (MakePrivateTempFolder); raises EFolderNotPrivate where there is none, and the
+  // stream's errors where it cannot be written.
   void SetVisible(bool v);
   bool Visible() const { return visible_; }
   void Quit();
@@ -95,8 +96,10 @@ class TExcelApplication : public TObject {
 
 constexpr int xlWBATWorksheet = -4167;
 
-// Deletes the workbooks SetVisible wrote for applications of this caption: this run's,
-// and those runs that have ended left (killed, or before this version).
+// Deletes the workbooks SetVisible wrote for applications of this caption, this run's and
+// those runs that have ended left (killed), that stand as they were written: one the user
+// saved into or changed otherwise is the user's and stays. Nothing else of their names
+// is touched, nor a workbook a running program shows.
 void RemoveShownWorkbooks(const AnsiString& Caption);
 
 // CreateOleObject("Excel.Application"); other names raise EOleError "Invalid class string".

@@ -11,10 +11,12 @@
 #include "platform/core/streams.h"
 #include "platform/data/workbook.h"
 #include "platform/vcl/clipbrd.h"
+#include "tests/support/environment.h"
 #include "tests/support/grid/grid_access.h"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -396,6 +398,59 @@ TEST_F(ExcelTest, TheGridGoesToTheDesktopsSpreadsheetAsShownAndSorted) {
   CloseClipboard();
   EXPECT_EQ(messages, (TNames{AnsiString(SCannotOpenClipboard) + "."})) << "by the framework's handler";
   EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// The grid's workbook, edited in the spreadsheet program and saved into the file it
+// opened, was deleted at the close without a word, and the next start deleted the user's
+// own export of that name in the shared temporary folder. The workbook is shown read-only
+// (so that the spreadsheet's Save asks where); the program, told to write it all the same
+// as its conversion does, replaces it by a rename: what the user saved stands through the
+// close and the next start, and only the workbook left as shown goes.
+TEST_F(ExcelTest, WhatTheUserSavedUnderTheGridWorkbooksNamesStands) {
+  namespace fs = std::filesystem;
+  MakeDatabase();
+  const AnsiString tmp = Dir() + "tmp/";
+  fs::create_directories(HostPath(tmp));
+  ::chmod(HostPath(tmp).c_str(), 01777);
+  const testsupport::TEnvironment shared("TMPDIR", HostPath(tmp));
+  ASSERT_TRUE(StartBook());
+  Choose({frm_main->n_imp, frm_main->Excel1});
+  const std::vector<std::string> saved = Opened();
+  Choose({frm_main->n_imp, frm_main->Excel1});
+  const std::vector<std::string> unchanged = Opened();
+  ASSERT_EQ(saved.size(), 1u);
+  ASSERT_EQ(unchanged.size(), 1u);
+  struct stat st;
+  ASSERT_EQ(::stat(saved[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0400u) << "shown read-only";
+
+  // The user's edit, saved by the spreadsheet program into the workbook it opened.
+  const fs::path shown(saved[0]);
+  fs::create_directories(File("edited"));
+  WriteNames(("edited/" + FromHostPath(shown.filename().string())).c_str(), {"赵六"});
+  std::string out;
+  ASSERT_EQ(Python("soffice xls '" + shown.parent_path().string() + "' '" + File("edited") + "/" +
+                       shown.filename().string() + "'",
+                   &out),
+            0)
+      << out;
+  // And the user's export under a name of the workbooks' kind, in the shared folder.
+  const AnsiString exported = "tmp/塔维智能电话本-" + IntToStr(static_cast<int>(::getpid())) + "-1.xls";
+  ExportAll(exported.c_str());
+  EXPECT_EQ(messages.back(), SExported);
+
+  frm_main->Close();
+  for (const bool started : {false, true}) {
+    SCOPED_TRACE(started ? "at the next start" : "at the close");
+    if (started) {
+      Restart();
+      ASSERT_TRUE(StartBook());
+    }
+    ASSERT_TRUE(fs::exists(saved[0]));
+    EXPECT_EQ(TWorkbook::LoadFromFile(FromHostPath(saved[0])).Sheet(0).Text(2, 1), "赵六");
+    EXPECT_FALSE(fs::exists(unchanged[0]));
+    EXPECT_TRUE(FileExists(Dir() + exported));
+  }
 }
 
 // A grid export made its text while the clipboard still held the text before it, a copied

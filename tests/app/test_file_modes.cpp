@@ -8,9 +8,9 @@
 #include "platform/core/owned.h"
 #include "platform/core/streams.h"
 #include "tests/support/environment.h"
+#include "tests/support/otheruser.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ using TNames = std::vector<AnsiString>;
 using testsupport::TEnvironment;
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
+using testsupport::kNobody;
 
 // The permission bits of a file or folder as it stands (not followed through a link); -1
 // when there is none.
@@ -34,26 +34,7 @@ int ModeOf(const AnsiString& File) {
   return ::lstat(HostPath(File).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-// Whether another user of the machine opens File for reading, from the folder it lies in
-// (the test's scratch folders above it are the test's own). Run as root (which reads
-// whatever the modes say), a child that has become nobody tries; otherwise the modes say.
-bool OthersRead(const AnsiString& File) {
-  if (::geteuid() != 0) return (ModeOf(File) & 0044) != 0;
-  const std::string name = HostPath(ExtractFileName(File));
-  const int folder = ::open(HostPath(ExtractFilePath(File)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  EXPECT_GE(folder, 0);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-    ::_exit(::openat(folder, name.c_str(), O_RDONLY) >= 0 ? 0 : 1);
-  }
-  ::close(folder);
-  int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "the child could not become nobody";
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool OthersRead(const AnsiString& File) { return testsupport::OthersOpen(File, O_RDONLY); }
 
 class FileModesTest : public MenuTest {
  protected:
@@ -74,6 +55,29 @@ class FileModesTest : public MenuTest {
   static void MakeFolder(const AnsiString& Folder, mode_t Mode) {
     fs::create_directories(HostPath(Folder));
     ::chmod(HostPath(Folder).c_str(), Mode);
+  }
+  // The grid exported by a run that is killed once it has shown it: the workbook it
+  // leaves.
+  AnsiString ExportInKilledRun() {
+    int fds[2];
+    if (::pipe(fds) != 0) return AnsiString();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      const AnsiString shown = ExportGrid();
+      ::_exit(::write(fds[1], shown.data(), shown.size()) == static_cast<ssize_t>(shown.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    AnsiString shown;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(FileExists(shown)) << "left by the killed run";
+    return shown;
   }
   // The grid exported to the desktop's spreadsheet: the workbook it opened, if any.
   AnsiString ExportGrid() {
@@ -136,7 +140,7 @@ TEST_F(FileModesTest, WhatHoldsAnEncipheredBooksContactsInClearIsTheUsersAloneWh
       const AnsiString shown = ExportGrid();
       EXPECT_EQ(messages, TNames{});
       EXPECT_EQ(ExtractFilePath(shown), IncludeTrailingPathDelimiter(Fallback()));
-      EXPECT_EQ(ModeOf(shown), 0600) << "the grid's workbook";
+      EXPECT_EQ(ModeOf(shown), 0400) << "the grid's workbook, shown read-only";
       EXPECT_EQ(ModeOf(Fallback()), 0700) << "its folder";
       EXPECT_FALSE(OthersRead(shown));
 
@@ -218,12 +222,14 @@ TEST_F(FileModesTest, TheGridsWorkbookGoesOnlyIntoAFolderNoOtherUserCanEnter) {
     EXPECT_EQ(messages, TNames{});
     const AnsiString folder = c.UsesRuntime ? Run() : IncludeTrailingPathDelimiter(Fallback());
     EXPECT_EQ(ExtractFilePath(shown), folder);
-    EXPECT_EQ(ModeOf(shown), 0600);
+    EXPECT_EQ(ModeOf(shown), 0400);
     EXPECT_EQ(ModeOf(ExcludeTrailingPathDelimiter(folder)), 0700);
   }
 }
 
-// The grid's workbooks were never removed: 77 were left in /tmp on one machine.
+// The grid's workbooks were never removed: 77 were left in /tmp on one machine. Then the
+// start removed the user's own files of their names in the shared folder (an export the
+// user named so in the save dialog) and unmarked ones of the runtime folder.
 TEST_F(FileModesTest, TheGridsWorkbooksGoAtTheCloseOrAtTheNextStartButOnesARunningProgramShows) {
   MakeTmp();
   MakeFolder(Run(), 0700);
@@ -232,28 +238,42 @@ TEST_F(FileModesTest, TheGridsWorkbooksGoAtTheCloseOrAtTheNextStartButOnesARunni
   ASSERT_TRUE(StartBook());
   const AnsiString first = ExportGrid(), second = ExportGrid();
   EXPECT_NE(first, second);
-  EXPECT_EQ(ListDirectory(Run(), "*", false).size(), 2u);
+  EXPECT_EQ(ListDirectory(Run(), "*.xls", false).size(), 2u);
   frm_main->Close();
   EXPECT_FALSE(FileExists(first));
   EXPECT_FALSE(FileExists(second));
+  EXPECT_EQ(ListDirectory(Run(), "*", false), TNames{}) << "nor their marks";
 
-  // What runs that ended left (killed, or of an earlier version in the shared folder), and
-  // what must stay: a workbook another running program shows, a user's own files.
-  const TNames left = {"塔维智能电话本-99999-1.xls", "塔维智能电话本-99999-2.xls.partial"};
-  const TNames kept = {"塔维智能电话本-88888-1.xls", "notes.xls", "塔维智能电话本.xls"};
-  for (const AnsiString& name : left) std::ofstream(HostPath(Run() + name)) << "contacts";
-  for (const AnsiString& name : kept) std::ofstream(HostPath(Run() + name)) << "contacts";
-  std::ofstream(HostPath(Tmp() + "塔维智能电话本-77777-1.xls")) << "an earlier version's";
-  std::ofstream(HostPath(Tmp() + "塔维智能电话本-77777-2.xls")) << "another user's";
-  if (::geteuid() == 0) ::chown(HostPath(Tmp() + "塔维智能电话本-77777-2.xls").c_str(), kNobody, kNobody);
-  TFileLock shownElsewhere;
-  ASSERT_EQ(shownElsewhere.Take(Run() + kept[0]), TFileLock::lrTaken);
+  // What a killed run left, its workbook and the temporary file of one it was writing, go
+  // at the close of a run beside it.
   Restart();
   ASSERT_TRUE(StartBook());
+  const AnsiString killed = ExportInKilledRun();
+  ASSERT_NE(killed, "");
+  const TNames left = {"塔维智能电话本-99999-2.xls.partial"};
+  // What must stay: a workbook another running program shows, files no mark says are
+  // this program's, a user's own files of that name in the shared folder, another user's.
+  const TNames kept = {"塔维智能电话本-88888-1.xls", "塔维智能电话本-99999-1.xls", "notes.xls", "塔维智能电话本.xls"};
+  const TNames shared = {"塔维智能电话本-77777-1.xls", "塔维智能电话本-77777-2.xls"};
+  for (const AnsiString& name : left) std::ofstream(HostPath(Run() + name)) << "contacts";
+  for (const AnsiString& name : kept) std::ofstream(HostPath(Run() + name)) << "contacts";
+  std::ofstream(HostPath(Tmp() + shared[0])) << "the user's export";
+  std::ofstream(HostPath(Tmp() + shared[1])) << "another user's";
+  if (::geteuid() == 0) ::chown(HostPath(Tmp() + shared[1]).c_str(), kNobody, kNobody);
+  TFileLock shownElsewhere;
+  ASSERT_EQ(shownElsewhere.Take(Run() + kept[0]), TFileLock::lrTaken);
+  frm_main->Close();
+  EXPECT_FALSE(FileExists(killed));
   for (const AnsiString& name : left) EXPECT_FALSE(FileExists(Run() + name)) << AnsiToUtf8(name);
-  for (const AnsiString& name : kept) EXPECT_TRUE(FileExists(Run() + name)) << AnsiToUtf8(name);
-  EXPECT_FALSE(FileExists(Tmp() + "塔维智能电话本-77777-1.xls"));
-  EXPECT_EQ(FileExists(Tmp() + "塔维智能电话本-77777-2.xls"), ::geteuid() == 0) << "not the user's to remove";
+  // Nor at the next start.
+  for (const bool started : {false, true}) {
+    if (started) {
+      Restart();
+      ASSERT_TRUE(StartBook());
+    }
+    for (const AnsiString& name : kept) EXPECT_TRUE(FileExists(Run() + name)) << AnsiToUtf8(name);
+    for (const AnsiString& name : shared) EXPECT_TRUE(FileExists(Tmp() + name)) << AnsiToUtf8(name);
+  }
 }
 
 // A file the user names in the save dialog, in the shared temporary folder, where another

@@ -5,6 +5,7 @@
 #include "platform/core/sysutils.h"
 
 #include "tests/support/environment.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 #include <fcntl.h>
@@ -519,41 +520,70 @@ TEST_F(FileStreamTest, DurableReplacementKeepsModeLinksAndRefusesWhenAsked) {
   }
 }
 
-// What holds others' secrets is made the owner's alone from its first byte, whatever the
-// umask and whatever the mode of the file it replaces; other files keep the umask's or
-// the replaced file's mode.
-TEST_F(FileStreamTest, AnOwnerOnlyFileIsTheOwnersAloneWhateverTheUmask) {
+// A replacement is the owner's alone while it is written, whatever the umask and the
+// mode it will take; just before its rename it takes the mode of the file it replaces
+// (reached through a link or not), or the umask's for a new file, and what holds others'
+// secrets stays the owner's alone. Before, the temporary file was made as open as the
+// umask let it: under umask 000 another user opened it for writing and damaged the
+// enciphered book after the rename, and a 0600 file's replacement was 0644 for a moment.
+TEST_F(FileStreamTest, AReplacementIsTheOwnersAloneUntilItTakesItsMode) {
+  namespace fs = std::filesystem;
   auto modeOf = [](const AnsiString& File) {
     struct stat st;
-    return ::stat(HostPath(File).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    return ::lstat(HostPath(File).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
   };
-  for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0), mode_t(0277)}) {
-    for (const int replaced : {-1, 0644, 0600, 0666}) {
-      SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask << ", replacing " << replaced);
-      const AnsiString file = Name("secret"), plain = Name("plain");
-      DeleteFile(file);
-      DeleteFile(plain);
-      if (replaced >= 0) {
-        ReplaceFileDurably(file, "old", 3);
-        ReplaceFileDurably(plain, "old", 3);
-        ::chmod(HostPath(file).c_str(), static_cast<mode_t>(replaced));
-        ::chmod(HostPath(plain).c_str(), static_cast<mode_t>(replaced));
-      }
-      const mode_t old = ::umask(mask);
-      int written = -1;
-      {
-        TDurableFileStream out(file, true, true, true);
-        written = modeOf(DurableTempName(file));
-        out.WriteBuffer("new", 3);
-        out.Commit();
-      }
-      ReplaceFileDurably(plain, "new", 3);
-      ::umask(old);
-      EXPECT_EQ(written, 0600) << "while it is written";
-      EXPECT_EQ(modeOf(file), 0600);
-      EXPECT_EQ(modeOf(plain), replaced >= 0 ? replaced : 0666 & ~static_cast<int>(mask));
-    }
-  }
+  const AnsiString dir = Name("program/");
+  fs::create_directory(HostPath(dir));
+  ::chmod(HostPath(dir).c_str(), 0755);
+  for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077), mode_t(0277)})
+    for (const int replaced : {-1, 0600, 0644, 0664, 0666})
+      for (const bool followLink : {true, false})
+        for (const bool ownerOnly : {false, true}) {
+          SCOPED_TRACE(::testing::Message()
+                       << "umask 0" << std::oct << mask << ", replacing 0" << replaced
+                       << (followLink ? " through a link" : "") << (ownerOnly ? ", owner-only" : ""));
+          // In a folder others may enter, as a program's folder is. Followed, the name is
+          // a link to the file replaced, which the temporary file lies beside.
+          const AnsiString file = dir + "kvt.dat", named = followLink && replaced >= 0 ? dir + "link" : file;
+          fs::remove(HostPath(file));
+          fs::remove(HostPath(named));
+          if (replaced >= 0) {
+            std::ofstream(HostPath(file)) << "old";
+            ::chmod(HostPath(file).c_str(), static_cast<mode_t>(replaced));
+          }
+          if (named != file) fs::create_symlink(HostPath(file), HostPath(named));
+          const AnsiString temp = DurableTempName(file);
+          int made = -1, written = -1, renamed = -1;
+          bool othersWrite = true;
+          {
+            const mode_t old = ::umask(mask);
+            auto restored = Finally([&] {
+              ::umask(old);
+              SetDurableStepHook(nullptr);
+            });
+            SetDurableStepHook([&](TDurableStep Step, const AnsiString&) {
+              if (Step == dsWritten) {
+                written = modeOf(temp);
+                othersWrite = testsupport::OthersOpen(temp, O_WRONLY);
+              }
+              if (Step == dsRenamed) renamed = modeOf(file);
+            });
+            TDurableFileStream out(named, true, followLink, ownerOnly);
+            made = modeOf(temp);
+            out.WriteBuffer("new", 3);
+            out.Commit();
+          }
+          auto ownersAlone = [](int Mode) { return Mode >= 0 && (Mode & 077) == 0; };
+          EXPECT_PRED1(ownersAlone, made) << "as it was made";
+          EXPECT_PRED1(ownersAlone, written) << "once written";
+          EXPECT_FALSE(othersWrite);
+          const int want = ownerOnly ? 0600 : replaced >= 0 ? replaced : 0666 & ~static_cast<int>(mask);
+          EXPECT_EQ(renamed, want) << "as it took the file's place";
+          EXPECT_EQ(modeOf(file), want);
+          EXPECT_EQ(fs::is_symlink(HostPath(named)), named != file);
+          std::ifstream in(HostPath(file));
+          EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+        }
 }
 
 // The folder for such files: the desktop's runtime folder where it is the user's alone,
