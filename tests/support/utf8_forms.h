@@ -36,10 +36,11 @@ inline const std::vector<TUtf8Form>& Utf8Forms() {
       {"overlong four bytes", "\xF0\x8F\xBF\xBF", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"surrogates", "\xED\xA0\x80\xED\xBF\xBF", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"past U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"lone continuation bytes", "a\x80\xBF" "b", U"a\uFFFD\uFFFDb"},
-      {"a Chinese character cut before a letter", "\xE4\xB8" "A\xE4" "B", U"\uFFFDA\uFFFDB"},
+      // (Letters after a byte written in hex are in hex too.)
+      {"lone continuation bytes", "a\x80\xBF\x62", U"a\uFFFD\uFFFDb"},
+      {"a Chinese character cut before a letter", "\xE4\xB8\x41\xE4\x42", U"\uFFFDA\uFFFDB"},
       {"cut at the text's end", "\xE5\xBC\xA0\xF0\x9F\x98", U"\u5F20\uFFFD"},
-      {"two bytes cut", "\xC2" "a\xDF", U"\uFFFDa\uFFFD"},
+      {"two bytes cut", "\xC2\x61\xDF", U"\uFFFDa\uFFFD"},
       {"four bytes cut before a Chinese character", "\xF0\xA0\xE4\xB8\x89", U"\uFFFD\u4E09"},
       {"a continuation byte too many", "\xE4\xB8\x89\x89", U"\u4E09\uFFFD"},
   };
