@@ -981,6 +981,14 @@ bool Tfrm_main::StartUp() {
   if (StorageMode == 1) checkApart.emplace(dbFile, false);
   // A check that finds anything is told in the words of the program's own check.
   auto problemApart = [&] { return checkApart && !checkApart->Sound() ? BookProblemOf(con1, true) : AnsiString(); };
+  // The deleted contacts an earlier run's wipe of the freed pages left (a kill, a full
+  // disk) are wiped now, before the book is used: once it is known sound, as the wipe
+  // writes into it, and with nothing reading it beside, whose hold would stall the wipe.
+  if (con1->WipeOwed()) {
+    if (const AnsiString damaged = problemApart(); !damaged.empty()) return refuse(damaged);
+    TTableCache::DropReadAhead();
+    con1->WipeFreePages();
+  }
   // From here on the book is open and the shutdown must close (and encipher) it.
   started_ = true;
 

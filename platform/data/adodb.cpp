@@ -50,6 +50,27 @@ int64_t PragmaNumber(sqlite3* Db, const char* Sql) {
   return n;
 }
 
+// The header's user version, in a bit of its own, tells that the file's free pages still
+// hold what an emptying freed (see WipeFreePages): set in the emptying's own transaction
+// and cleared in the wipe's, so that a wipe a kill or a full disk cut short is known to
+// the file's next opening. The other bits stay whoever's they are.
+constexpr int64_t kWipeOwed = 0x40000000;
+
+// The file's user version; false when it cannot be read.
+bool ReadUserVersion(sqlite3* Db, int64_t& Version) {
+  sqlite3_stmt* st = nullptr;
+  const bool read = sqlite3_prepare_v2(Db, "PRAGMA main.user_version", -1, &st, nullptr) == SQLITE_OK && st &&
+                    sqlite3_step(st) == SQLITE_ROW;
+  if (read) Version = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return read;
+}
+
+bool WriteUserVersion(sqlite3* Db, int64_t Version) {
+  const std::string sql = "PRAGMA main.user_version=" + std::to_string(static_cast<int32_t>(Version));
+  return sqlite3_exec(Db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 // A statement's first word, in capitals.
 std::string FirstWord(const char* Sql) {
   while (Sql && *Sql && static_cast<unsigned char>(*Sql) <= ' ') ++Sql;
@@ -738,6 +759,11 @@ void TADOConnection::Close() {
   if (!db_) return;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   wipeFree_ = false;
+  // A wipe this connection still owes (cut short by a full disk, or owed since the
+  // opening) is tried once more before the file is let go: the close of an enciphered
+  // book enciphers the file as it is.
+  if (wipeOwed_) WipeFreePages();
+  wipeOwed_ = false;
   copy_.reset();
   FinalizeKeptStatements();
   sqlite3_close_v2(db_);
@@ -1049,9 +1075,17 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   if (copy_) copy_->Emptying(emptied);
   // Tables emptied at once have their pages freed without overwriting them: overwritten,
   // each was journaled, which the emptying is to spare (and an undoing copied them all
-  // back). What they held is overwritten once the transaction is stored (WipeFreePages).
-  const bool secure = !emptied.empty() && PragmaNumber(db_, "PRAGMA main.secure_delete") == 1;
+  // back). What they held is overwritten once the transaction is stored (WipeFreePages),
+  // which the file is marked to owe in that same transaction: stored with the emptying,
+  // the mark outlives a wipe cut short. Outside a transaction, where no mark would be
+  // stored with it, the engine overwrites as it deletes. A mark the disk refuses fails
+  // the emptying as the disk would have failed it.
+  const bool secure =
+      !emptied.empty() && !sqlite3_get_autocommit(db_) && PragmaNumber(db_, "PRAGMA main.secure_delete") == 1;
   if (secure) {
+    int64_t version = 0;
+    if (!ReadUserVersion(db_, version) || (!(version & kWipeOwed) && !WriteUserVersion(db_, version | kWipeOwed)))
+      RaiseError();
     sqlite3_exec(db_, "PRAGMA main.secure_delete=FAST", nullptr, nullptr, nullptr);
     wipeFree_ = true;
   }
@@ -1085,9 +1119,19 @@ int TADOConnection::ExecuteStatement(const AnsiString& Sql, TParameters* Params)
   return changed;
 }
 
+bool TADOConnection::WipeOwed() {
+  int64_t version = 0;
+  wipeOwed_ = db_ && ReadUserVersion(db_, version) && (version & kWipeOwed);
+  return wipeOwed_;
+}
+
 void TADOConnection::WipeFreePages() {
   wipeFree_ = false;
   if (!db_ || !sqlite3_get_autocommit(db_)) return;
+  // Owed until the wipe's own transaction is stored.
+  wipeOwed_ = true;
+  int64_t version = 0;
+  if (!ReadUserVersion(db_, version)) return;
   const int64_t free = PragmaNumber(db_, "PRAGMA main.freelist_count");
   const int64_t size = PragmaNumber(db_, "PRAGMA main.page_size");
   int reserved = -1;
@@ -1098,23 +1142,32 @@ void TADOConnection::WipeFreePages() {
   // pages (its leaves and root) a few at the file's end, zeros when dropped.
   const int64_t perPage = size - reserved - 4;
   constexpr int64_t kPagesARow = 65536;
-  if (free <= 0 || perPage <= 0) return;
-  int64_t pages = free;
+  const bool marked = version & kWipeOwed;
+  if ((free <= 0 || perPage <= 0) && !marked) {
+    wipeOwed_ = false;
+    return;
+  }
   // Zeros written into the free pages by a scratch table's rows, dropped again without
   // being overwritten once more. Free since before the transaction, nothing of the pages
-  // is journaled: only the freelist's own pages and the schema are.
+  // is journaled: only the freelist's own pages and the schema are, and a wipe cut short
+  // is undone but for the zeros, its mark with it.
   auto run = [this](const std::string& Sql) {
     return sqlite3_exec(db_, Sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   };
   const int secure = static_cast<int>(PragmaNumber(db_, "PRAGMA main.secure_delete"));
   if (!run("BEGIN")) return;
-  bool ok = run("PRAGMA main.secure_delete=FAST") && run("CREATE TABLE main.brisquell_wipe(x)");
-  for (; ok && pages > 0; pages -= kPagesARow)
-    ok = run("INSERT INTO main.brisquell_wipe VALUES(zeroblob(" +
-             std::to_string(std::min(pages, kPagesARow) * perPage) + "))");
-  ok = ok && run("DROP TABLE main.brisquell_wipe");
+  bool ok = run("PRAGMA main.secure_delete=FAST");
+  if (free > 0 && perPage > 0) {
+    ok = ok && run("CREATE TABLE main.brisquell_wipe(x)");
+    for (int64_t pages = free; ok && pages > 0; pages -= kPagesARow)
+      ok = run("INSERT INTO main.brisquell_wipe VALUES(zeroblob(" +
+               std::to_string(std::min(pages, kPagesARow) * perPage) + "))");
+    ok = ok && run("DROP TABLE main.brisquell_wipe");
+  }
+  ok = ok && (!marked || WriteUserVersion(db_, version & ~kWipeOwed));
   if (secure >= 0) run("PRAGMA main.secure_delete=" + std::to_string(secure));
-  if (!(ok && run("COMMIT")) && !sqlite3_get_autocommit(db_)) run("ROLLBACK");
+  if (ok && run("COMMIT")) wipeOwed_ = false;
+  else if (!sqlite3_get_autocommit(db_)) run("ROLLBACK");
 }
 
 void TADOConnection::StatementRan(sqlite3_stmt* st) {

@@ -151,6 +151,16 @@ class TADOConnection : public TComponent {
   // this answers what the disk reported, once ("disk I/O error: <the system's words>");
   // empty when no write ended so since it was last asked.
   AnsiString TakeUnsyncedCommit();
+  // A stored transaction emptied tables at once (see ExecuteStatement), their pages freed
+  // as they were: the free pages of the file are overwritten with zeros, as the engine's
+  // secure deletion does as it deletes, in a transaction of their own that also clears
+  // the file's mark of the wipe owed. Nothing is told of a failure: the mark stays, and
+  // the close tries again.
+  void WipeFreePages();
+  // Whether the file still owes such a wipe: one cut short by a kill or a full disk, in
+  // this run or an earlier one. One look at the file's header. The opener of a book
+  // calls WipeFreePages then, once it knows the file sound, as the wipe writes into it.
+  bool WipeOwed();
 
   void GetTableNames(TStrings* List, bool SystemTables = false);
   void GetFieldNames(const AnsiString& TableName, TStrings* List);
@@ -221,12 +231,9 @@ class TADOConnection : public TComponent {
   AnsiString unsyncedCommit_;
   void LoadTextColumns();
   void StatementRan(sqlite3_stmt* st);
-  // A stored transaction emptied tables at once (see ExecuteStatement), their pages freed
-  // as they were: the free pages of the file are overwritten with zeros, as the engine's
-  // secure deletion does as it deletes, in a transaction of their own. Nothing is told of
-  // a failure: the pages are overwritten when they are used again.
-  void WipeFreePages();
   bool wipeFree_ = false;
+  // A stored emptying's wipe not known to be done: tried again at the close.
+  bool wipeOwed_ = false;
   int WriteWorkbook(const std::string& selectSql, const AnsiString& file, const AnsiString& sheet, TParameters* Params);
 
   WideString connectionString_;

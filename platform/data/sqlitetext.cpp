@@ -51,32 +51,6 @@ const TGbkTables& Tables() {
   return t;
 }
 
-// Decodes one UTF-8 character at p (advancing it); malformed bytes give U+FFFD.
-uint32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
-  const unsigned char c = *p++;
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  uint32_t cp = c & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    if (p >= end || (*p & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (*p++ & 0x3F);
-  }
-  return cp;
-}
-
-// The code point of a character that is no ASCII (*p >= 0x80), as NextCodePoint reads it:
-// the three bytes of a Chinese character inline, where each painted cell's or sorted
-// record's text comes through.
-inline uint32_t NextWideCodePoint(const unsigned char*& p, const unsigned char* end) {
-  const uint32_t c = *p;
-  if ((c & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-    p += 3;
-    return (c & 0x0F) << 12 | (p[-2] & 0x3Fu) << 6 | (p[-1] & 0x3Fu);
-  }
-  return NextCodePoint(p, end);
-}
-
 bool IsAscii(const char* s, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
@@ -145,11 +119,7 @@ void AppendUtf8AsGbk(AnsiString& out, const char* s, size_t n) {
       *o++ = static_cast<char>(*p++);
       continue;
     }
-    const uint32_t cp = NextWideCodePoint(p, end);
-    if (cp < 0x80) {
-      *o++ = static_cast<char>(cp);
-      continue;
-    }
+    const uint32_t cp = NextUtf8(p, end);
     const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
     if (!g) {
       *o++ = '?';
@@ -193,17 +163,12 @@ int Utf8WidthAsGbk(const char* s, size_t n, const int16_t* Advance, int Extra, u
       if (code < 0x20) return -1;
       ++p;
     } else {
-      const uint32_t cp = NextWideCodePoint(p, end);
-      // An over-long form may hide a control character.
-      if (cp < 0x20) return -1;
-      if (cp >= 0x80) {
-        const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
-        // A single byte that reads as a lead byte would take the next one with it.
-        if (g && g < 0x100 && IsDBCSLeadByte(static_cast<unsigned char>(g))) return -1;
-        code = g ? g : '?';
-      } else {
-        code = cp;
-      }
+      // (What is no UTF-8 reads as U+FFFD: no control character hides in an overlong form.)
+      const uint32_t cp = NextUtf8(p, end);
+      const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
+      // A single byte that reads as a lead byte would take the next one with it.
+      if (g && g < 0x100 && IsDBCSLeadByte(static_cast<unsigned char>(g))) return -1;
+      code = g ? g : '?';
     }
     const int a = Advance[code];
     if (a < 0) {
@@ -268,7 +233,7 @@ struct TUtf8Chars {
   const uint16_t* ranks;
   bool Next(TOrderChar& c) {
     if (p >= end) return false;
-    c = OrderCharOfCodePoint(NextCodePoint(p, end), toGbk, ranks);
+    c = OrderCharOfCodePoint(NextUtf8(p, end), toGbk, ranks);
     return true;
   }
 };
@@ -373,12 +338,7 @@ struct TUtf8AsGbkChars {
       c = SingleByte(*p++);
       return true;
     }
-    const uint32_t cp = NextWideCodePoint(p, end);
-    // A broken or overlong sequence may decode to ASCII, which stays itself.
-    if (cp < 0x80) {
-      c = SingleByte(static_cast<unsigned char>(cp));
-      return true;
-    }
+    const uint32_t cp = NextUtf8(p, end);
     const uint16_t g = cp < 0x10000 ? toGbk[cp] : 0;
     if (!g) {
       c = SingleByte('?');

@@ -3,6 +3,8 @@
 // copy's files only.
 #pragma once
 
+#include "platform/core/utf8.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,9 +19,8 @@ namespace tablecache {
 inline bool ValidUtf8(const char* s, size_t n) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   for (size_t i = 0; i < n;) {
-    // Eight bytes a step while they are ASCII (numbers, addresses, pinyin), and a Chinese
-    // character (three bytes) without the general decoding: the reading of a table asks
-    // this of every text.
+    // Eight bytes a step while they are ASCII (numbers, addresses, pinyin): the reading of
+    // a table asks this of every text.
     if (i + 8 <= n) {
       uint64_t word;
       memcpy(&word, p + i, 8);
@@ -28,28 +29,11 @@ inline bool ValidUtf8(const char* s, size_t n) {
         continue;
       }
     }
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0xE0 && c < 0xF0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-      const uint32_t cp = (uint32_t(c & 0x0F) << 12) | (uint32_t(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-      if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) return false;
-      i += 3;
-      continue;
-    }
-    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-    if (extra < 0 || i + extra >= n + (extra > 0 ? 0 : 1)) return false;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
     // Overlong forms and surrogates would decode differently in SQLite's reader.
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp < 0xE000))
-      return false;
-    i += static_cast<size_t>(extra) + 1;
+    const unsigned char* at = p + i;
+    char32_t c;
+    if (!ReadUtf8(at, p + n, c)) return false;
+    i = static_cast<size_t>(at - p);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/core/giveup.h"
 #include "platform/core/streams.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/utf8.h"
 #include "platform/data/workbook.h"
 #include "platform/data/workbook_io.h"
 
@@ -58,32 +59,6 @@ struct TUnits {
 // units than bytes, two bytes a unit at most.
 constexpr size_t ShortText = (MaxRecordData - LabelHead) / 2;
 
-// The code point at p (before end), p moved past it; bytes that are no UTF-8 give
-// U+FFFD, one byte each.
-inline char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
-  const unsigned c = *p++;
-  if (c < 0x80) return c;
-  int n;
-  char32_t cp, least;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 1, cp = c & 0x1F, least = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 2, cp = c & 0x0F, least = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 3, cp = c & 0x07, least = 0x10000;
-  } else {
-    return 0xFFFD;
-  }
-  if (end - p < n) return 0xFFFD;
-  for (int i = 0; i < n; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  p += n;
-  return cp;
-}
-
 // Whether the next eight bytes are all ASCII.
 inline bool AsciiWord(const unsigned char* p) {
   uint64_t w;
@@ -111,7 +86,7 @@ TUnits MeasureUtf8(const char* text, size_t length) {
       u.Count += 8;
       continue;
     }
-    const char32_t cp = NextCodePoint(p, end);
+    const char32_t cp = NextUtf8(p, end);
     u.Count += cp > 0xFFFF ? 2 : 1;
     if (cp > 0xFF) u.High = true;
   }
@@ -137,17 +112,7 @@ Byte* EmitUtf16(Byte* d, const char* text, size_t length, TUnits& Units) {
       ++p;
       continue;
     }
-    // The Chinese characters' own form first.
-    if ((c & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      const unsigned cp = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-        Unit(d, cp);
-        p += 3;
-        high = true;
-        continue;
-      }
-    }
-    const char32_t cp = NextCodePoint(p, end);
+    const char32_t cp = NextUtf8(p, end);
     if (cp > 0xFF) high = true;
     if (cp > 0xFFFF) {
       Unit(d, 0xD800 + ((cp - 0x10000) >> 10));

@@ -6,6 +6,7 @@
 #include "platform/core/formres.h"
 #include "platform/core/owned.h"
 #include "platform/core/sysutils.h"
+#include "platform/core/walks.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vcl/actnlist.h"
 #include "platform/vcl/menus.h"
@@ -306,9 +307,29 @@ void TCustomForm::SetWindowState(TWindowState v) {
 
 void TCustomForm::SetIcon(TIcon* v) { icon_->Assign(v); }
 
+namespace {
+
+// The work area of the monitor a rectangle of the screen lies on (the nearest).
+TRect WorkAreaAt(const TRect& Bounds) {
+  const RECT r = Bounds;
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return mi.rcWork;
+  return Screen->WorkAreaRect();
+}
+
+}  // namespace
+
 void TCustomForm::PlaceOnScreen() {
   if (placed_) return;
   placed_ = true;
+  // A form with a frame never lies beyond the work area of the screen it opens on, in any
+  // position mode: a dialog whose buttons lay below a small screen could not be ended.
+  // Borderless forms (drop-downs) place themselves beside what they drop from, a form
+  // inside another window lies where that window shows it, and the main window takes the
+  // bounds its program gives it from its settings, within the screen's size.
+  const bool fits = !Parent() && formStyle_ != fsMDIChild && borderStyle_ != bsNone &&
+                    !(Application && Application->MainForm() == this);
   TRect work = Screen->WorkAreaRect();
   int x = Left(), y = Top();
   switch (position_) {
@@ -335,12 +356,104 @@ void TCustomForm::PlaceOnScreen() {
       x = work.Left + 24;
       y = work.Top + 24;
       break;
-    default: return;
+    default:
+      if (!fits) return;
+      break;
+  }
+  int w = Width(), h = Height();
+  if (fits) {
+    work = WorkAreaAt(TRect(x, y, x + w, y + h));
+    // Made no larger than the screen: what it holds beyond is scrolled to.
+    scrolls_ = w > work.Width() || h > work.Height();
+    w = std::min(w, work.Width());
+    h = std::min(h, work.Height());
   }
   // Keep the caption on the screen.
-  x = std::max(work.Left, std::min(x, work.Right - Width()));
-  y = std::max(work.Top, std::min(y, work.Bottom - Height()));
-  SetBounds(x, y, Width(), Height());
+  x = std::max(work.Left, std::min(x, work.Right - w));
+  y = std::max(work.Top, std::min(y, work.Bottom - h));
+  SetBounds(x, y, w, h);
+  UpdateScrollBars();
+}
+
+void TCustomForm::UpdateScrollBars() {
+  if (!scrolls_ || !HandleAllocated() || updatingScrollBars_) return;
+  updatingScrollBars_ = true;
+  auto done = Finally([this] { updatingScrollBars_ = false; });
+  // What the controls span, as unscrolled; a bar shown takes room from the other
+  // direction, so the two are settled twice.
+  int right = 0, bottom = 0;
+  for (TControl* c : controls_)
+    if (c->Visible()) {
+      right = std::max(right, c->Left() + c->Width() + scrolled_.X);
+      bottom = std::max(bottom, c->Top() + c->Height() + scrolled_.Y);
+    }
+  for (int round = 0; round < 2; ++round)
+    for (const int bar : {SB_HORZ, SB_VERT}) {
+      const int range = bar == SB_HORZ ? right : bottom, page = bar == SB_HORZ ? ClientWidth() : ClientHeight();
+      SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, std::max(range - 1, 0), static_cast<UINT>(std::max(page, 0)), 0,
+                    0};
+      SetScrollInfo(handle_, bar, &si, TRUE);
+    }
+  // What fits now is scrolled back into its place.
+  ScrollTo(SB_HORZ, std::min(scrolled_.X, std::max(right - ClientWidth(), 0)));
+  ScrollTo(SB_VERT, std::min(scrolled_.Y, std::max(bottom - ClientHeight(), 0)));
+}
+
+void TCustomForm::ScrollTo(int Bar, int Position) {
+  int& at = Bar == SB_HORZ ? scrolled_.X : scrolled_.Y;
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  const bool shown = GetScrollInfo(handle_, Bar, &si) && si.nMax >= static_cast<int>(si.nPage) && si.nPage > 0;
+  const int last = shown ? si.nMax - static_cast<int>(si.nPage) + 1 : 0;
+  Position = std::clamp(Position, 0, std::max(last, 0));
+  if (Position == at) return;
+  const int dx = Bar == SB_HORZ ? at - Position : 0, dy = Bar == SB_VERT ? at - Position : 0;
+  at = Position;
+  SetScrollPos(handle_, Bar, Position, TRUE);
+  WalkNotified(WalkGuard(), controls_,
+               [&](TControl* c) { c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height()); });
+  Invalidate();
+}
+
+void TCustomForm::ScrollInView(TControl* Control) {
+  if (!scrolls_ || !Control || Control == this || !ContainsControl(Control) || !HandleAllocated()) return;
+  // Its bounds, frame and all, in the form's client area.
+  const TPoint at = ScreenToClient(Control->Parent()->ClientToScreen(TPoint(Control->Left(), Control->Top())));
+  // The control's whole, or as much of it as the client area shows from its top left.
+  auto into = [](int from, int length, int page) {
+    if (from < 0) return from;
+    if (from + length > page) return std::min(from + length - page, from);
+    return 0;
+  };
+  const int dx = into(at.X, Control->Width(), ClientWidth()), dy = into(at.Y, Control->Height(), ClientHeight());
+  if (dx) ScrollTo(SB_HORZ, scrolled_.X + dx);
+  if (dy) ScrollTo(SB_VERT, scrolled_.Y + dy);
+}
+
+void TCustomForm::WMScroll(int Bar, int Code) {
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  if (!scrolls_ || !GetScrollInfo(handle_, Bar, &si)) return;
+  constexpr int kLine = 8;
+  const int page = std::max(static_cast<int>(si.nPage), 1);
+  int to = Bar == SB_HORZ ? scrolled_.X : scrolled_.Y;
+  switch (Code) {
+    case SB_LINEUP: to -= kLine; break;
+    case SB_LINEDOWN: to += kLine; break;
+    case SB_PAGEUP: to -= page; break;
+    case SB_PAGEDOWN: to += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: to = si.nTrackPos; break;
+    case SB_TOP: to = 0; break;
+    case SB_BOTTOM: to = si.nMax; break;
+    default: return;
+  }
+  ScrollTo(Bar, to);
+}
+
+bool TCustomForm::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  if (TWinControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (!scrolls_ || !HandleAllocated() || !(GetWindowLongA(handle_, GWL_STYLE) & WS_VSCROLL)) return false;
+  ScrollTo(SB_VERT, scrolled_.Y - WheelDelta / WHEEL_DELTA * 3 * 8);
+  return true;
 }
 
 void TCustomForm::VisibleChanging() {}
@@ -795,6 +908,21 @@ void TCustomForm::Dispatch(TMessage& M) {
     case WM_SETFOCUS: WMSetFocusForm(static_cast<TWMSetFocus&>(M)); break;
     case WM_GETMINMAXINFO: WMGetMinMaxInfo(M); break;
     case WM_NEXTDLGCTL: WMNextDlgCtl(M); break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // A scroll bar control's go to it; the form's own have no window of their own.
+      if (M.LParam) TWinControl::Dispatch(M);
+      else WMScroll(M.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(M.WParam));
+      break;
+    case WM_SIZE:
+      TWinControl::Dispatch(M);
+      UpdateScrollBars();
+      break;
+    case CM_FOCUSCHANGED:
+      // A control that takes the focus is scrolled into view, by Tab or Enter as by code.
+      ScrollInView(reinterpret_cast<TControl*>(M.LParam));
+      TWinControl::Dispatch(M);
+      break;
     case CM_ACTIVATE: CMActivate(M); break;
     case CM_DEACTIVATE: CMDeactivate(M); break;
     case CM_DIALOGKEY: CMDialogKey(M); break;

@@ -162,6 +162,7 @@ class TCustomForm : public TWinControl {
   bool DoKeyDown(TWMKey& Message) override;
   bool DoKeyPress(TWMKey& Message) override;
   bool DoKeyUp(TWMKey& Message) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
 
   void WMActivate(TWMActivate& Message);
   void WMClose(TMessage& Message);
@@ -188,6 +189,13 @@ class TCustomForm : public TWinControl {
 
  private:
   void PlaceOnScreen();
+  // A form the screen made smaller than it was scrolls to what it holds beyond its client
+  // area (scroll bars, the wheel, a control that takes the focus), as a scrolling form of
+  // the framework does.
+  void UpdateScrollBars();
+  void ScrollTo(int Bar, int Position);
+  void ScrollInView(TControl* Control);
+  void WMScroll(int Bar, int Code);
   void UpdateLayeredAttributes();
   bool SendFocusMessage(HWND Window, UINT Msg);
   void ForgetEndingControls();
@@ -217,6 +225,9 @@ class TCustomForm : public TWinControl {
   TMainMenu* menu_ = nullptr;
   TOwned<TCanvas> canvas_;
   bool placed_ = false;
+  bool scrolls_ = false;
+  bool updatingScrollBars_ = false;
+  TPoint scrolled_;
   bool releaseAfterModal_ = false;
 };
 

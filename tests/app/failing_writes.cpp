@@ -133,13 +133,33 @@ int Open(sqlite3_vfs*, const char* Name, sqlite3_file* f, int flags, int* outFla
 }
 
 std::atomic<int> g_deleteSyncError{0};
+std::function<void(int)> g_deletionWatcher;
+int g_deletions = 0;
+
+// After a journal's deletion: the commit it ended is stored.
+void JournalDeleted() {
+  std::function<void(int)> watcher;
+  int nth = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_deletionWatcher) return;
+    watcher = g_deletionWatcher;
+    nth = ++g_deletions;
+  }
+  watcher(nth);
+}
 
 // The other calls reach the system's file system as its own, but a journal's deletion
 // whose folder sync is to fail: deleted, then answered as the system's file system
 // answers a failed sync of the folder, errno saying why.
 int Delete(sqlite3_vfs*, const char* Name, int syncDir) {
   const int error = g_deleteSyncError;
-  if (!error || !syncDir || !Name || !NameEndsWith(Name, "-journal")) return g_system->xDelete(g_system, Name, syncDir);
+  const bool journal = Name && NameEndsWith(Name, "-journal");
+  if (!error || !syncDir || !journal) {
+    const int rc = g_system->xDelete(g_system, Name, syncDir);
+    if (rc == SQLITE_OK && journal) JournalDeleted();
+    return rc;
+  }
   const int rc = g_system->xDelete(g_system, Name, 0);
   if (rc != SQLITE_OK) return rc;
   errno = error;
@@ -185,6 +205,12 @@ void WatchDatabaseWrites(const std::string& NameEnd, std::function<void(int Nth)
   g_watchedEnd = NameEnd;
   g_watcher = std::move(Watcher);
   g_watched = 0;
+}
+
+void WatchJournalDeletions(std::function<void(int Nth)> Watcher) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_deletionWatcher = std::move(Watcher);
+  g_deletions = 0;
 }
 
 void StopFailingDatabaseWrites() {

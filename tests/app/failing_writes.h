@@ -37,4 +37,9 @@ void FailJournalDeletionSync(int Errno);
 // the engine reaches them. An empty watcher stops.
 void WatchDatabaseWrites(const std::string& NameEnd, std::function<void(int Nth)> Watcher);
 
+// From now on Watcher is called after each deletion of a rollback journal, the last step
+// of a commit, with its count from 1: the commits of a writing as the engine ends them.
+// An empty watcher stops.
+void WatchJournalDeletions(std::function<void(int Nth)> Watcher);
+
 }  // namespace apptest

@@ -6,9 +6,11 @@
 
 #include "platform/core/streams.h"
 #include "platform/data/workbook.h"
+#include "tests/support/tempdir.h"
 
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <string_view>
 
 namespace apptest {
 namespace {
@@ -880,6 +883,190 @@ TEST_F(DurableTest, AKillAtAnyMomentOfAWriteLeavesNoContactInClearTextAndLosesNo
         EXPECT_FALSE(Holds(DatFile(), inClear));
         EXPECT_EQ(NamesAfterRestart().size(), static_cast<size_t>(kBook));
       }
+    }
+  }
+}
+
+// A delete-first import stored, then the wipe of the pages its deletion freed killed, or
+// failing on a full or failing disk, at each of its moments, in an enciphered and in a
+// plain book: the next start wipes what is owed before the book is used, and the close
+// before it writes kvt.dat; a wipe killed again at that start is finished by the start
+// after. No deleted contact's name is then left in Callmere.mdb's bytes nor in kvt.dat's
+// (deciphered), and the book holds what the import stored, nothing else. Before, the
+// deleted contacts stayed in the free pages for good and the close enciphered them.
+TEST_F(DurableTest, AWipeOfDeletedContactsCutShortIsFinishedAtTheNextStartAndClose) {
+  const char* const surnames[] = {"赵", "钱", "孙", "李", "周", "吴", "郑", "王", "冯", "陈",
+                                  "褚", "卫", "蒋", "沈", "韩", "杨", "朱", "秦", "尤", "许"};
+  const char* const given[] = {"伟", "芳", "娜", "秀英", "敏", "静",   "丽", "强", "磊", "军",   "洋",   "勇",  "艳",
+                               "杰", "娟", "涛", "明",   "超", "秀兰", "霞", "平", "刚", "桂英", "建华", "志强"};
+  std::vector<std::string> names;
+  for (const char* s : surnames)
+    for (const char* g : given) names.push_back(std::string(s) + g);
+  std::vector<TContact> contacts;
+  std::vector<std::string> deleted;  // as the book's bytes hold them
+  for (const std::string& n : names) {
+    contacts.push_back({n.c_str(), "13900001111", "", "同学"});
+    deleted.push_back(AnsiToUtf8(n));
+  }
+  // Remarks that name the contact again: the deleted rows fill many pages.
+  const AnsiString remarks =
+      "update book set 备注 = 姓名 || '，老同学，住在北京市朝阳区，电话' || 号码1 || '。' || 姓名 || '的家人也认识。'";
+  const testsupport::TTempDir elsewhere;
+  const AnsiString importFile = FromHostPath(elsewhere.HostDir() + "/import.xls");
+  std::vector<AnsiString> imported;
+  {
+    TWorkbook book;
+    TWorksheet& sheet = book.AddSheet("Sheet1");
+    for (int k = 1; k <= 16; ++k) sheet.SetText(1, k, kExchangeColumns[k - 1]);
+    for (int r = 2; r < 42; ++r) {
+      imported.push_back("导入" + IntToStr(r));
+      sheet.SetText(r, 1, imported.back());
+      sheet.SetText(r, 2, "1770000" + IntToStr(r));
+    }
+    book.SaveToFile(importFile);
+  }
+  std::sort(imported.begin(), imported.end());
+  auto nameHeld = [&](const std::vector<char>& bytes) {
+    const std::string_view all(bytes.data(), bytes.size());
+    for (const std::string& n : deleted)
+      if (all.find(n) != std::string_view::npos) return n;
+    return std::string();
+  };
+  auto fresh = [&](bool enciphered) {
+    ClearDir();
+    Restart();
+    MakeDatabase(contacts, {remarks});
+    if (enciphered) EncipherBook(BookKey());
+  };
+  auto stopWatching = [] {
+    StopFailingDatabaseWrites();
+    WatchJournalDeletions(nullptr);
+    WatchDatabaseWrites("", nullptr);
+  };
+  // The moments of the wipe: once the import is stored (its journal deleted), the wipe's
+  // Nth write of its journal or of the book.
+  enum TWhere { wStored, wJournal, wBook };
+  auto afterTheImport = [](TWhere where, int nth, const std::function<void()>& act) {
+    WatchJournalDeletions([=](int deletion) {
+      if (deletion != 1) return;
+      if (where == wStored) return act();
+      WatchDatabaseWrites(where == wJournal ? "Callmere.mdb-journal" : "Callmere.mdb", [=](int write) {
+        if (write == nth) act();
+      });
+    });
+  };
+
+  // How many writes of the book the wipe makes, its moments found from them.
+  int wipeWrites = 0;
+  {
+    fresh(false);
+    ASSERT_TRUE(StartAsUser());
+    WatchJournalDeletions([&](int deletion) {
+      if (deletion == 1) WatchDatabaseWrites("Callmere.mdb", [&](int write) { wipeWrites = write; });
+      if (deletion == 2) WatchDatabaseWrites("", nullptr);
+    });
+    frm_main->ImportFile(importFile, true);
+    stopWatching();
+    ASSERT_GE(wipeWrites, 8) << "the deleted contacts fill a few pages";
+    Search(u8"");
+    std::vector<AnsiString> shown = Names();
+    std::sort(shown.begin(), shown.end());
+    ASSERT_EQ(shown, imported);
+    EXPECT_EQ(nameHeld(Bytes(DbFile())), "") << "the wipe that was not cut short";
+    frm_main->Close();
+  }
+  const struct {
+    const char* What;
+    TWhere Where;
+    int Nth;
+  } moments[] = {
+      {"the import stored, the wipe not begun", wStored, 0},
+      {"the wipe's first write of its journal", wJournal, 1},
+      {"the wipe's first write of the book", wBook, 1},
+      {"halfway through the wipe's writes of the book", wBook, wipeWrites / 2},
+      {"the wipe's last write of the book, its journal still there", wBook, wipeWrites},
+  };
+  for (const bool enciphered : {true, false}) {
+    // What the next start and its close leave.
+    auto checkNextStartAndClose = [&] {
+      Restart();
+      ASSERT_TRUE(StartAsUser());
+      EXPECT_EQ(nameHeld(Bytes(DbFile())), "") << "Callmere.mdb, started";
+      Search(u8"");
+      std::vector<AnsiString> shown = Names();
+      std::sort(shown.begin(), shown.end());
+      EXPECT_EQ(shown, imported);
+      frm_main->Close();
+      if (enciphered) {
+        EXPECT_FALSE(FileExists(DbFile()));
+        const std::vector<char> dat = Bytes(DatFile());
+        std::vector<char> plain(dat.size());
+        ASSERT_TRUE(DecipherBuffer(reinterpret_cast<const Byte*>(dat.data()), dat.size(),
+                                   reinterpret_cast<Byte*>(plain.data()), BookKey(), plain.size()));
+        EXPECT_EQ(nameHeld(plain), "") << "kvt.dat, deciphered";
+      } else {
+        EXPECT_EQ(nameHeld(Bytes(DbFile())), "") << "Callmere.mdb, closed";
+      }
+    };
+    for (const auto& m : moments) {
+      SCOPED_TRACE(::testing::Message() << (enciphered ? "enciphered, " : "plain, ") << "killed at " << m.What);
+      fresh(enciphered);
+      ASSERT_TRUE(KilledAt([&](const std::function<void()>& Moment) {
+        if (!StartAsUser()) _exit(3);
+        afterTheImport(m.Where, m.Nth, Moment);
+        frm_main->ImportFile(importFile, true);
+      })) << "the moment never came";
+      checkNextStartAndClose();
+      if (HasFailure()) return;
+    }
+    {
+      SCOPED_TRACE(enciphered ? "enciphered, killed again at the next start's wipe" : "plain, killed again");
+      fresh(enciphered);
+      ASSERT_TRUE(KilledAt([&](const std::function<void()>& Moment) {
+        if (!StartAsUser()) _exit(3);
+        afterTheImport(wStored, 0, Moment);
+        frm_main->ImportFile(importFile, true);
+      }));
+      ASSERT_TRUE(KilledAt([&](const std::function<void()>& Moment) {
+        WatchDatabaseWrites("Callmere.mdb", [Moment](int) { Moment(); });
+        StartAsUser();
+      })) << "the start wiped nothing";
+      checkNextStartAndClose();
+      if (HasFailure()) return;
+    }
+    // A disk that fails one write at a moment of the wipe (the close's wipe goes through),
+    // and a full disk, on which the wipe's journal cannot grow, from the wipe on until the
+    // run has closed (the engine's undoing overwrites pages the file has).
+    struct TFault {
+      const char* What;
+      TWhere Where;
+      int Nth;
+      int Code;
+      bool Once;
+    };
+    const TFault faults[] = {
+        {"one write fails: the wipe's first of its journal", wJournal, 1, SQLITE_IOERR_WRITE, true},
+        {"one write fails: the wipe's first of the book", wBook, 1, SQLITE_IOERR_WRITE, true},
+        {"one write fails: halfway through the wipe's of the book", wBook, wipeWrites / 2, SQLITE_IOERR_WRITE, true},
+        {"the disk full from the wipe until the close", wJournal, 1, SQLITE_FULL, false},
+    };
+    for (const TFault& f : faults) {
+      SCOPED_TRACE(::testing::Message() << (enciphered ? "enciphered, " : "plain, ") << f.What);
+      fresh(enciphered);
+      ASSERT_TRUE(StartAsUser());
+      const std::string file = f.Where == wJournal ? "Callmere.mdb-journal" : "Callmere.mdb";
+      WatchJournalDeletions([=](int deletion) {
+        if (deletion != 1) return;
+        WatchDatabaseWrites(file, [=](int write) {
+          if (write == f.Nth) FailDatabaseWrites(file, f.Code, true);
+          if (write == f.Nth + 1 && f.Once) StopFailingDatabaseWrites();
+        });
+      });
+      EXPECT_NO_THROW(frm_main->ImportFile(importFile, true));
+      EXPECT_NO_THROW(frm_main->Close());
+      stopWatching();
+      checkNextStartAndClose();
+      if (HasFailure()) return;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "framed/rzradchk.h"
 #include "framed/rztabs.h"
 #include "platform/host/headless.h"
+#include "platform/win/display.h"
 
 #include <algorithm>
 #include <map>
@@ -166,6 +167,108 @@ TEST_F(ScreensTest, EveryFormWritesItsCaptionsWhole) {
   // check boxes were looked at; the main window and the selection dialog write only in
   // their boxes, lists, grid and buttons.
   EXPECT_EQ(checkedOf, (std::map<std::string, int>{{"pass", 2}, {"main", 0}, {"edit", 16}, {"set", 2}, {"sele", 0}}));
+}
+
+// Every dialog of the program on screens of 640x480, 800x600 and 1024x768 and on screens
+// smaller than the edit dialog in one direction only: the dialog lies inside the work
+// area, and its 确定/取消 are reachable: in view once they take the focus (by code, and
+// in the edit dialog by Tab from the first field), and the edit dialog's 取消 clicked
+// through the screen once its scroll bar is clicked. Before, on 640x480 the edit
+// dialog's 确定/取消 lay below the screen, which no key nor click reached.
+TEST_F(ScreensTest, EveryDialogFitsTheScreenItOpensOnWithItsButtonsReachable) {
+  MakeDatabase();
+  EncipherBook(Key1234());
+  const struct { int Width, Height; } screens[] = {{640, 480}, {800, 600}, {1024, 768}, {1024, 560}, {540, 768}};
+  // The form's screen rectangle and its client area's.
+  auto clientOnScreen = [](TCustomForm* f) {
+    const TPoint o = f->ClientToScreen(TPoint(0, 0));
+    return TRect(o.X, o.Y, o.X + f->ClientWidth(), o.Y + f->ClientHeight());
+  };
+  auto inside = [](const TRect& inner, const TRect& outer) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+  };
+  auto fits = [&](TCustomForm* f, const char* name) {
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_TRUE(inside(f->BoundsRect(), Screen->WorkAreaRect())) << name << " lies beyond the work area";
+  };
+  auto inView = [&](TWinControl* c) { return inside(testsupport::ScreenRect(c), clientOnScreen(GetParentForm(c))); };
+  // Each button in view once it has the focus.
+  auto focusable = [&](std::initializer_list<TWinControl*> buttons) {
+    for (TWinControl* b : buttons) {
+      b->SetFocus();
+      EXPECT_TRUE(inView(b)) << b->Name() << " out of view with the focus";
+    }
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(::testing::Message() << screen.Width << "x" << screen.Height);
+    Restart();
+    SetScreenSize(screen.Width, screen.Height);
+    Script({[&] {
+              Tfrm_pass* p = Up<Tfrm_pass>();
+              fits(p, "pass");
+              if (!p) return;
+              focusable({p->Button1, p->Button2});
+              p->Edit1->SetFocus();
+              InjectText(u"1234");
+            },
+            [] { InjectText(u"5678"); }, [] { InjectText(u"0012"); }, [] { Key(VK_RETURN); }});
+    ASSERT_TRUE(StartBook());
+    SetIdleHandler(nullptr);
+    // The edit dialog: Tab from the name to 确定 (the fields, the remarks, 确定), then the
+    // scroll bar clicked in its track towards the end, and 取消 clicked.
+    Shortcut('N', {[&] {
+                     Tfrm_edit* e = Up<Tfrm_edit>();
+                     fits(e, "edit");
+                     if (!e) return;
+                     e->DBEdt_name->SetFocus();
+                     for (int i = 0; i < 14; ++i) Key(VK_TAB);
+                   },
+                   [&] {
+                     Tfrm_edit* e = Up<Tfrm_edit>();
+                     EXPECT_EQ(Screen->ActiveControl(), e->btn_ok);
+                     EXPECT_TRUE(inView(e->btn_ok)) << "确定 out of view after Tab";
+                     focusable({e->btn_cancel, e->btn_ok});
+                     // Back to the top, then the track above the down arrow clicked as often
+                     // as the content overflows by pages.
+                     e->DBEdt_name->SetFocus();
+                     const TRect client = clientOnScreen(e);
+                     if (GetWindowLongA(e->Handle(), GWL_STYLE) & WS_VSCROLL) {
+                       SendMessageA(e->Handle(), WM_VSCROLL, SB_TOP, 0);
+                       EXPECT_FALSE(inView(e->btn_cancel));
+                       const int x = client.Right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+                       const int y = client.Bottom - GetSystemMetrics(SM_CYVSCROLL) - 2;
+                       for (int i = 0; i < 3; ++i) Click(TPoint(x, y));
+                     }
+                   },
+                   [&] {
+                     Tfrm_edit* e = Up<Tfrm_edit>();
+                     EXPECT_TRUE(inView(e->btn_cancel)) << "取消 out of view after the scroll bar";
+                     Click(CentreOf(e->btn_cancel));
+                   }});
+    EXPECT_EQ(Up<Tfrm_edit>(), nullptr) << "取消 did not end the edit dialog";
+    Shortcut('S', {[&] {
+               Tfrm_set* d = Up<Tfrm_set>();
+               fits(d, "set");
+               if (!d) return;
+               focusable({d->btn_OK, d->btn_cancel});
+               Key(VK_ESCAPE);
+             }});
+    Search(u8"13700000000");
+    ASSERT_TRUE(frm_main->btn_save->Visible());
+    Script({[&] {
+      Tfrm_sele* d = Up<Tfrm_sele>();
+      fits(d, "sele");
+      if (!d) return;
+      focusable({d->btn_ok1, d->btn_cancel1});
+      Click(CentreOf(d->btn_cancel1));
+    }});
+    Click(CentreOf(frm_main->btn_save));
+    Pump();
+    SetIdleHandler(nullptr);
+    frm_main->Close();
+    if (HasFailure()) return;
+  }
 }
 
 TEST_F(ScreensTest, TheMainWindowWithItsMenuOpen) {

@@ -140,5 +140,48 @@ TEST_F(ScreensXvfb, TheMenuAndTheSettingsPagesOnTheScreen) {
   EXPECT_EQ(pages, 2);
 }
 
+class SmallScreenXvfb : public ScreensXvfb {};
+
+// On an X screen of 640x480 the edit dialog lies on the screen, made no larger than it,
+// and its buttons are reached as a user reaches them: Tab from the name to 确定 brings
+// them into view, the screen shows 取消, and a click of the X pointer there ends the
+// dialog. Before, the dialog's bottom with both buttons lay below the screen.
+TEST_F(SmallScreenXvfb, TheEditDialogFitsA640x480ScreenAndItsButtonsAreReached) {
+  ASSERT_EQ(Screen->Width(), 640) << "runs on a screen of 640x480";
+  MakeDatabase();
+  ASSERT_TRUE(Start());
+  WaitShown();
+  Tfrm_edit* edit = nullptr;
+  TRect shown, cancel;
+  int cancelInk = 0;
+  RunSteps({
+      {[&] { return (edit = Up<Tfrm_edit>()) && ShownOnDesktop(edit) && HasKeyboard(edit); },
+       [&] {
+         shown = edit->BoundsRect();
+         edit->DBEdt_name->SetFocus();
+         for (int i = 0; i < 14; ++i) Tap("Tab");
+       }},
+      {[&] { return GetFocus() == edit->btn_ok->Handle(); },
+       [&] {
+         cancel = testsupport::ScreenRect(edit->btn_cancel);
+         TSurface* s = GrabWhen(cancel, [](TSurface* g) { return Dark(g, TRect(0, 0, g->width, g->height)) > 20; });
+         cancelInk = s ? Dark(s, TRect(0, 0, s->width, s->height)) : 0;
+         if (s) DestroySurface(s);
+         Press(edit->btn_cancel);
+       }},
+  });
+  ASSERT_TRUE(PumpUntil([] { return HasKeyboard(frm_main); }));
+  TapWith("Control_L", "n");
+  EXPECT_TRUE(PumpUntil([&] { return Steps().empty() && !Up<Tfrm_edit>(); }, 20000)) << "取消 did not end it";
+  StopSteps();
+  const TRect work = Screen->WorkAreaRect();
+  EXPECT_TRUE(shown.Left >= work.Left && shown.Top >= work.Top && shown.Right <= work.Right &&
+              shown.Bottom <= work.Bottom)
+      << shown.Left << "," << shown.Top << " " << shown.Width() << "x" << shown.Height();
+  EXPECT_TRUE(cancel.Bottom <= work.Bottom && cancel.Top >= work.Top) << "取消 below the screen";
+  EXPECT_GT(cancelInk, 20) << "the screen does not show 取消";
+  frm_main->Close();
+}
+
 }  // namespace
 }  // namespace apptest

@@ -2,6 +2,7 @@
 // code points written as UTF-8.
 #include "platform/core/encoding.h"
 #include "platform/core/utf8.h"
+#include "tests/support/utf8_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,32 @@ TEST(Utf8, CodePointsAtEachLengthsBoundsAndNoCharacters) {
     const WideString pair = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
                              static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
     ASSERT_EQ(Utf8ToWide(WideToUtf8(pair)), pair) << static_cast<uint32_t>(c);
+  }
+}
+
+// The one reader over well-formed texts and every malformed form: U+FFFD for each maximal
+// subpart, the same read a code point at a time and converted whole. Before, three
+// readers disagreed, and the data set's took F8 88 80 80 for 耀.
+TEST(Utf8, EachFormReadsAsTheStandardReadsIt) {
+  for (const testsupport::TUtf8Form& f : testsupport::Utf8Forms()) {
+    SCOPED_TRACE(f.What);
+    auto p = reinterpret_cast<const unsigned char*>(f.Bytes.data());
+    const unsigned char* const end = p + f.Bytes.size();
+    std::u32string read;
+    while (p < end) read.push_back(NextUtf8(p, end));
+    EXPECT_EQ(read, f.Read);
+    EXPECT_EQ(p, end);
+    WideString wide;
+    for (const char32_t c : f.Read) {
+      if (c < 0x10000) {
+        wide.push_back(static_cast<char16_t>(c));
+      } else {
+        wide.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+        wide.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      }
+    }
+    EXPECT_EQ(Utf8ToWide(std::string(f.Bytes)), wide);
+    EXPECT_EQ(Utf8ToAnsi(std::string(f.Bytes)), Utf8ToAnsi(testsupport::Utf8Of(f.Read)));
   }
 }
 

@@ -9,9 +9,11 @@
 #include "platform/data/sqlitetext.h"
 #include "platform/data/storedwidths.h"
 #include "platform/data/tablecache.h"
+#include "platform/data/tablecache_text.h"
 #include "platform/data/workbook.h"
 #include "tests/support/data/database.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/utf8_forms.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -1195,8 +1197,9 @@ struct TLearntAdvances final : TCharAdvances {
 };
 
 // A stored text in code page 936, byte for byte: a character the code page lacks and each
-// broken sequence become '?', an over-long form the character it spells, and a broken
-// sequence takes only the bytes it began with, not the character after.
+// maximal subpart of a broken sequence become '?', and a broken sequence takes only the
+// bytes it began with, not the character after. Before, an over-long form gave the
+// character it spelled (a NUL, a letter) and F8 88 80 80 gave 耀.
 TEST(StoredText, Utf8BecomesItsCodePageForm) {
   const struct {
     std::string Utf8, Gbk;
@@ -1209,18 +1212,59 @@ TEST(StoredText, Utf8BecomesItsCodePageForm) {
       {"\xE4\xB8\xE4\xB8\xAD", "?\xD6\xD0"},
       {"\xE4\xB8\x41", "?A"},
       {"\xE4", "?"},
-      {std::string("\xE0\x80\x80z", 4), std::string("\0z", 2)},
-      {"\xE0\x81\x81", "A"},
-      {"\xED\xA0\x80", "?"},
+      {"\xE0\x80\x80z", "???z"},
+      {"\xE0\x81\x81", "???"},
+      {"\xED\xA0\x80", "???"},
+      {"\xF8\x88\x80\x80", "????"},
       {"\xEF\xBF\xBF", "?"},
       {"\xF0\x9F\x98\x80!", "?!"},
-      {"\xFF\xFE\x80", "??"},
+      {"\xFF\xFE\x80", "???"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Utf8);
     AnsiString gbk = "x";
     AppendUtf8AsGbk(gbk, c.Utf8.data(), c.Utf8.size());
     EXPECT_EQ(gbk, "x" + c.Gbk);
+  }
+}
+
+// Every reading of a stored text goes through the one reader: each form, well or badly
+// made, converts, orders, keys, measures and is taken for the table copy (or not) as its
+// well-formed reading does, and a data set's field holds that reading.
+TEST(StoredText, EveryFormIsReadByTheOneReader) {
+  std::vector<int16_t> advances(0x10000, 7);
+  for (unsigned c = 0; c < 0x20; ++c) advances[c] = -1;
+  const testsupport::TTempDir dir;
+  const AnsiString file = dir.File("forms.db");
+  // Each form's bytes as they are, as another program may have stored them.
+  AnsiString schema = "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)";
+  for (const testsupport::TUtf8Form& f : testsupport::Utf8Forms()) {
+    schema += ";INSERT INTO t (v) VALUES (CAST(X'";
+    for (const char c : f.Bytes) schema += Format("%.2X", {static_cast<int>(static_cast<unsigned char>(c))});
+    schema += "' AS TEXT))";
+  }
+  testsupport::CreateDatabase(file, schema);
+  TOwned<TADOConnection> con(new TADOConnection(nullptr));
+  con->SetConnectionString("Data Source=" + file);
+  TOwned<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(con.get());
+  q->SQL()->SetText("select v from t order by id");
+  q->Open();
+  for (const testsupport::TUtf8Form& f : testsupport::Utf8Forms()) {
+    SCOPED_TRACE(f.What);
+    const std::string bytes(f.Bytes), read = testsupport::Utf8Of(f.Read);
+    EXPECT_EQ(Utf8ToGbk(bytes), Utf8ToGbk(read));
+    EXPECT_EQ(CompareUtf8AsGbk(bytes.data(), bytes.size(), read.data(), read.size()), 0);
+    std::string key, readKey;
+    AppendPinyinSortKey(key, bytes.data(), bytes.size());
+    AppendPinyinSortKey(readKey, read.data(), read.size());
+    EXPECT_EQ(key, readKey);
+    EXPECT_EQ(Utf8WidthAsGbk(bytes.data(), bytes.size(), advances.data(), 1, nullptr),
+              Utf8WidthAsGbk(read.data(), read.size(), advances.data(), 1, nullptr));
+    EXPECT_EQ(tablecache::ValidUtf8(bytes.data(), bytes.size()), read == bytes);
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByNumber(1)->AsString(), Utf8ToGbk(read));
+    q->Next();
   }
 }
 

@@ -918,6 +918,78 @@ TEST_F(TableCopy, ATableEmptiedWholeAgreesWithTheBookHoweverItsTransactionEnds) 
     }
 }
 
+// A wipe of the pages an emptying freed that does not end (here the engine refuses its
+// scratch table) is owed: the file says so to any later opening, until a wipe ends, made
+// by the opener or by the close of the connection that owes it, and the deleted rows'
+// bytes stay only meanwhile. Whatever else the user version holds stays. An emptying
+// undone owes nothing, nor one outside a transaction, which the engine overwrites as it
+// deletes. Before, a wipe cut short was forgotten, its deleted rows in the file for good.
+TEST_F(TableCopy, AWipeThatDidNotEndIsOwedUntilOneEnds) {
+  const std::string marker = "deleted-contact-7f3a9c";
+  auto fileHolds = [&] {
+    std::ifstream in(HostPath(file), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find(marker) != std::string::npos;
+  };
+  auto reopen = [&] {
+    con->Close();
+    con->Open();
+  };
+  auto userVersion = [&] {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &st, nullptr);
+    const int64_t v = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return v;
+  };
+  auto emptied = [&](bool InTransaction, bool Blocked) {
+    Exec(GbkToUtf8("UPDATE book SET 备注 = '" + marker + "' WHERE id = (SELECT min(id) FROM book)"));
+    if (Blocked) Exec("CREATE TABLE brisquell_wipe(x)");
+    reopen();
+    if (InTransaction) con->BeginTrans();
+    con->Execute("delete from book");
+    con->Execute("insert into book (姓名) values ('张三')");
+    if (InTransaction) con->CommitTrans();
+  };
+  Exec("PRAGMA user_version = 7");
+  for (const bool byClose : {false, true}) {
+    SCOPED_TRACE(byClose ? "ended by the close" : "ended by the opener");
+    FillBook(1500);
+    emptied(true, true);
+    EXPECT_TRUE(con->WipeOwed());
+    EXPECT_TRUE(fileHolds());
+    reopen();
+    EXPECT_TRUE(con->WipeOwed()) << "told to a later opening";
+    Exec("DROP TABLE brisquell_wipe");
+    if (byClose) con->Close();
+    else con->WipeFreePages();
+    EXPECT_FALSE(fileHolds());
+    con->Close();
+    con->Open();
+    EXPECT_FALSE(con->WipeOwed());
+    EXPECT_EQ(userVersion(), 7);
+  }
+  {
+    SCOPED_TRACE("undone");
+    FillBook(1500);
+    Exec(GbkToUtf8("UPDATE book SET 备注 = '" + marker + "' WHERE id = (SELECT min(id) FROM book)"));
+    reopen();
+    con->BeginTrans();
+    con->Execute("delete from book");
+    con->RollbackTrans();
+    EXPECT_FALSE(con->WipeOwed());
+    EXPECT_TRUE(fileHolds()) << "the rows are there";
+  }
+  {
+    SCOPED_TRACE("outside a transaction, the wipe refused");
+    emptied(false, true);
+    EXPECT_FALSE(con->WipeOwed());
+    EXPECT_FALSE(fileHolds());
+    Exec("DROP TABLE brisquell_wipe");
+  }
+  EXPECT_EQ(userVersion(), 7);
+}
+
 // The conversion of a book of no row, one, two or three, or about as many as are kept
 // before the columns are laid anew: every search is SQLite's after it, and the book is
 // not read again for them.

@@ -4,6 +4,7 @@
 #include "platform/data/workbook_io.h"
 #include "tests/platform/data/xlsx_fixture.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/utf8_forms.h"
 
 #include <freexl.h>
 #include <gtest/gtest.h>
@@ -523,7 +524,7 @@ TEST_F(WorkbookTest, StreamedTextsKeepEveryCharacterInTheFormTheyFit) {
       {"a\xFF"
        "b\xC0\xAF"
        "c\xE4\xB8",
-       u"a\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD", false},
+       u"a\uFFFDb\uFFFD\uFFFDc\uFFFD", false},
       {std::string(8215, 'x'), std::u16string(8215, u'x'), false},
       {std::string(8216, 'x'), std::u16string(8216, u'x'), true},
       {repeat(han, 4107), std::u16string(4107, u'塔'), false},
@@ -591,6 +592,33 @@ TEST_F(WorkbookTest, StreamedTextsKeepEveryCharacterInTheFormTheyFit) {
     ASSERT_EQ(freexl_get_cell_value(h, static_cast<unsigned>(i + 1), 0, &v), FREEXL_OK) << i;
     ASSERT_TRUE(v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT) << i;
     EXPECT_EQ(std::string(v.value.text_value), WideToUtf8(expected[i])) << i;
+  }
+  freexl_close(h);
+}
+
+// A table's texts, well or badly made, go into the workbook as the one reader reads them:
+// freexl reads back each form's well-formed reading. (It hands texts over as C strings:
+// the form with a NUL is left to the other tests.)
+TEST_F(WorkbookTest, TableTextsAreReadByTheOneReader) {
+  std::vector<std::vector<std::string>> given;
+  std::vector<const testsupport::TUtf8Form*> forms;
+  for (const testsupport::TUtf8Form& f : testsupport::Utf8Forms()) {
+    if (f.Bytes.find('\0') != std::string_view::npos) continue;
+    given.push_back({std::string(f.Bytes)});
+    forms.push_back(&f);
+  }
+  TGivenRows rows(given);
+  const AnsiString file = File("forms.xls");
+  ASSERT_EQ(WriteXlsFile(file, {{nullptr, "T", {"text"}, &rows}}), static_cast<int64_t>(given.size()));
+  const void* h = nullptr;
+  ASSERT_EQ(freexl_open(HostPath(file).c_str(), &h), FREEXL_OK);
+  freexl_select_active_worksheet(h, 0);
+  for (size_t i = 0; i < forms.size(); ++i) {
+    SCOPED_TRACE(forms[i]->What);
+    FreeXL_CellValue v;
+    ASSERT_EQ(freexl_get_cell_value(h, static_cast<unsigned>(i + 1), 0, &v), FREEXL_OK);
+    ASSERT_TRUE(v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT);
+    EXPECT_EQ(std::string(v.value.text_value), testsupport::Utf8Of(forms[i]->Read));
   }
   freexl_close(h);
 }
