@@ -474,6 +474,7 @@ bool TcxCustomDataControllerInfo::Filter() {
     if (!incremental && !criteria && !event) return recordsChanged;
     TcxRecordWatch watch(c->DataStorage());
     int editing = c->Provider()->EditingRecordIndex();
+    int focused = GetFocusedRecordIndex();
     size_t before = recordList_.size();
     std::vector<int> kept;
     kept.reserve(recordList_.size());
@@ -502,7 +503,12 @@ bool TcxCustomDataControllerInfo::Filter() {
     if (recordList_.size() != before) {
       elementsReady_ = false;
       selection_->DropMissingRecords(recordList_);
-      if (c->FilterChangedFlag()) {
+      // Row 0 takes the place of a focused record the filter took away. Where the focus is
+      // the data set's record, a record already hidden stays the data set's: the move to
+      // row 0 would carry the caller's cursor off it.
+      if (c->FilterChangedFlag() &&
+          (!c->Provider()->IsSyncMode() ||
+           (focused >= 0 && std::find(recordList_.begin(), recordList_.end(), focused) == recordList_.end()))) {
         c->SetFilterChangedFlag(false);
         c->SetFocusFirstRowFlag(true);
       }
@@ -1217,5 +1223,8 @@ void TcxCustomDataControllerInfo::Notify() {
   c->SetSortingChangedFlag(false);
   c->SetTopRowAfterLoadFlag(false);
   c->SetFocusFirstRowFlag(false);
+  // A filter change is served by the update it began; kept, a later pass that hides the
+  // focused record (a caller's move of the data set, a post) would take it for its own.
+  c->SetFilterChangedFlag(false);
   c->Change(flags);
 }
