@@ -413,13 +413,22 @@ int TcxCustomDataControllerInfo::RowOfFocusedRecord(bool AMakeVisible) {
 }
 
 void TcxCustomDataControllerInfo::RefindFocusedRow() {
+  TcxCustomDataController* c = dataController_;
+  // Where the focus is the data set's record, that record is the one to find while no row
+  // shows it: once a filter changed or cleared lets it through, its row takes the focus.
+  if (focusingInfo_->RowIndex < 0 && !c->IsGridMode() && c->Provider()->IsSyncMode() && !c->NewItemRowFocused()) {
+    const int provider = c->GetProviderFocusedRecordIndex();
+    if (provider >= 0 && provider != focusingInfo_->RecordIndex) {
+      focusingInfo_->RecordIndex = provider;
+      focusingInfo_->Level = -1;
+    }
+  }
   int r = RowOfFocusedRecord(true);
   int focused = focusingInfo_->RowIndex;
   if (r != focused && (focused < 0 || focused >= GetRowCount() ||
                        !RowShowsRecord(focused, focusingInfo_->RecordIndex, focusingInfo_->Level)))
     ChangeFocusedRow(r, true);
   if (prevFocusingInfo_->RowIndex >= GetRowCount()) prevFocusingInfo_->RowIndex = -1;
-  TcxCustomDataController* c = dataController_;
   // A record being inserted takes the focus once its update is over; row 0 asked first
   // would post the untouched record, which cancels it under the insert.
   if (c->FocusFirstRowFlag() && focusingInfo_->RowIndex < 0 && !c->IsNewItemRowEditing() &&
