@@ -4,7 +4,6 @@
 #include "tests/cx/gridviews/dbtableview_fixture.h"
 
 #include "cx/gridviews/cxGridPopups.h"
-#include "cx/gridviews/filter/cxFilterControl.h"
 
 #include <gtest/gtest.h>
 
@@ -105,14 +104,7 @@ class ViewFilterMoves : public TDBTableViewTest {
       // What the builder's rows make, applied as its dialog applies them.
       TcxDataFilterCriteria* built = dbView->Data()->CreateFilterCriteria();
       Conditions(built, ALow, AHigh);
-      auto* builder = new TcxFilterControl(form);
-      builder->SetParent(form);
-      builder->SetLinkComponent(dbView);
-      builder->Criteria()->Assign(built);
-      builder->LoadRows();
-      builder->OnApplyFilter = [this](TObject*) { dbView->Filtering()->ApplyFilterFromBuilder(); };
-      builder->ApplyFilter();
-      builder->Free();
+      ApplyByFilterBuilder(dbView, form, built);
     } else if (Filter()->IsEmpty()) {
       // Criteria switched off come into force by the box's activate button.
       Filter()->BeginUpdate();
@@ -142,13 +134,7 @@ class ViewFilterMoves : public TDBTableViewTest {
     if (AWay == kInCode) {
       Filter()->Clear();
     } else if (AWay == kByBuilder) {
-      auto* builder = new TcxFilterControl(form);
-      builder->SetParent(form);
-      builder->SetLinkComponent(dbView);
-      builder->ClearRows();
-      builder->OnApplyFilter = [this](TObject*) { dbView->Filtering()->ApplyFilterFromBuilder(); };
-      builder->ApplyFilter();
-      builder->Free();
+      ApplyByFilterBuilder(dbView, form, dbView->Data()->CreateFilterCriteria());
     } else {
       ClickBoxButton(kCloseButton);
     }

@@ -4,10 +4,7 @@
 // clicks. After every step the data set is as the small model says, the view shows the
 // records its filter lets through in its order, and its focus is on the data set's record,
 // or on none while the filter hides that record.
-#include "tests/cx/gridviews/dbtableview_fixture.h"
-#include "tests/support/sequences/datasetsubject.h"
-
-#include "cx/gridviews/filter/cxFilterControl.h"
+#include "tests/cx/gridviews/dbsequences_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,20 +30,8 @@ class ViewFilterSequences : public TTableViewTest {
     explicit TFilteredViewSubject(const TSeqStart& Start) : TSeqDataSetSubject(Start, false) {
       owner_ = new TComponent(nullptr);
       form_ = NewForm(100, 100, kFilteredViewWidth + 20, kFilteredViewHeight + 40);
-      view_ = new TDBTableView(owner_);
-      for (const TSeqField& f : SeqFields(start_.Data)) {
-        TTestItem* item = view_->Add(f.Name);
-        view_->Data()->ChangeFieldName(item->Index(), f.Name);
-      }
-      // Clicks focus records; no editor opens on the data set.
-      view_->TableOptionsData()->SetEditing(false);
-      view_->Data()->SetDataSource(Source());
-      auto* grid = new TcxGrid(form_);
-      grid->SetParent(form_);
-      grid->SetBounds(10, 10, kFilteredViewWidth, kFilteredViewHeight);
-      auto* level = new TcxGridLevel(form_);
-      grid->Levels()->AddLevel(level);
-      level->SetGridView(view_);
+      view_ = NewSeqView(owner_, form_, start_.Data, Source(),
+                         TRect(10, 10, 10 + kFilteredViewWidth, 10 + kFilteredViewHeight));
       ShowActive(form_);
       view_->GetSite()->SetFocus();
       Application->OnException = [this](TObject*, Exception* e) {
@@ -138,8 +123,8 @@ class ViewFilterSequences : public TTableViewTest {
       if (sort_ != 0) Counted("the view, sorted");
       const std::vector<std::vector<Variant>> shown = Model.Shown();
       std::vector<int> want = ExpectedRows(Model);
-      std::vector<std::vector<Variant>> rows = Records();
-      int focused = FocusedIndex();
+      TSeqRows rows = SeqViewRecords(view_);
+      int focused = SeqViewFocusedIndex(view_);
       const int current = Model.Current();
       auto at = std::find(want.begin(), want.end(), current);
       int wantFocused = at == want.end() ? -1 : static_cast<int>(at - want.begin());
@@ -160,39 +145,18 @@ class ViewFilterSequences : public TTableViewTest {
         }
         wantFocused = focused = -1;
       }
-      std::vector<std::vector<Variant>> expected;
+      TSeqRows expected;
       for (int i : want) expected.push_back(shown[static_cast<size_t>(i)]);
-      bool same = rows.size() == expected.size();
-      std::string value;  // the first value that differs where the ids agree
-      for (size_t r = 0; same && r < rows.size(); ++r)
-        for (size_t f = 0; same && f < rows[r].size(); ++f) {
-          same = SameSeqValue(rows[r][f], expected[r][f]);
-          if (!same)
-            value = " (row " + std::to_string(r) + "'s " + SeqFields(start_.Data)[f].Name + ": expected " +
-                    SeqValueText(expected[r][f]) + ", found " + SeqValueText(rows[r][f]) + ")";
-        }
-      if (!same) d.push_back("the view's records: expected " + IdsText(expected) + ", found " + IdsText(rows) + value);
+      // The first value that differs where the ids agree.
+      const std::string value =
+          rows.size() == expected.size() ? FirstDifferentValue(rows, expected, 0, start_.Data) : "";
+      if (rows.size() != expected.size() || !value.empty())
+        d.push_back("the view's records: expected " + IdsText(expected) + ", found " + IdsText(rows) + value);
       else if (focused != wantFocused)
         d.push_back("the view's focused record: expected " + std::to_string(wantFocused) + ", found " +
                     std::to_string(focused));
       // Painted as the user sees it, every step.
-      TWinControl* site = view_->GetSite();
-      InvalidateRect(site->Handle(), nullptr, TRUE);
-      UpdateWindow(site->Handle());
-    }
-    std::vector<std::vector<Variant>> Records() const {
-      std::vector<std::vector<Variant>> rows;
-      TcxCustomGridTableViewData* data = view_->GetTableViewData();
-      for (int i = 0; i < data->GetRecordCount(); ++i) {
-        std::vector<Variant> values;
-        for (int item = 0; item < view_->GetItemCount(); ++item) values.push_back(data->GetRecord(i)->GetValue(item));
-        rows.push_back(std::move(values));
-      }
-      return rows;
-    }
-    int FocusedIndex() const {
-      TcxCustomGridRecord* focused = view_->GetTableController()->GetFocusedRecord();
-      return focused ? focused->Index : -1;
+      PaintSeqView(view_);
     }
 
     void Settle() override { Pump(); }
@@ -233,14 +197,7 @@ class ViewFilterSequences : public TTableViewTest {
           // The rows the builder shows for the filter, applied as its dialog applies them.
           TcxDataFilterCriteria* built = view_->Data()->CreateFilterCriteria();
           Conditions(built, AFilter);
-          auto* builder = new TcxFilterControl(form_);
-          builder->SetParent(form_);
-          builder->SetLinkComponent(view_);
-          builder->Criteria()->Assign(built);
-          builder->LoadRows();
-          builder->OnApplyFilter = [this](TObject*) { view_->Filtering()->ApplyFilterFromBuilder(); };
-          builder->ApplyFilter();
-          builder->Free();
+          ApplyByFilterBuilder(view_, form_, built);
         } else if (AFilter == 0) {
           filter->Clear();
         } else {
