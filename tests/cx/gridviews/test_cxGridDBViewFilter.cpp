@@ -180,6 +180,7 @@ class ViewFilterMoves : public TDBTableViewTest {
     kThereAndBack,
     kPostHidden,
     kInsert,
+    kInsertOnHidden,
     kAppend,
     kDelete,
     kMoveCount
@@ -196,15 +197,26 @@ class ViewFilterMoves : public TDBTableViewTest {
                                         "Next, Next, Prior, Prior",
                                         "a post the filter then hides",
                                         "Insert",
+                                        "Insert on a hidden record",
                                         "Append",
                                         "Delete"};
     return names[AMove];
   }
   int Move(int AMove) {
     TDataSet* ds = DataSet();
-    auto newRecord = [&](int AId, const char* AName) {
+    // The new record, given its values, shows where the data set put it (in a sorted view
+    // it keeps a place of its own while it is edited), then is posted.
+    auto newRecord = [&](int AId, const char* AName, size_t APlace) {
       ds->FieldByName("id")->SetAsInteger(AId);
       ds->FieldByName("name")->SetAsString(AName);
+      book.insert(book.begin() + static_cast<std::ptrdiff_t>(APlace), {AId, AName});
+      if (!sortedView) {
+        std::vector<int> shown;
+        for (const TBookRecord& r : book)
+          if (Passes(r) || r.Id == AId) shown.push_back(r.Id);
+        Pump();
+        EXPECT_EQ(ShownIds(), shown) << "while the new record is open";
+      }
       ds->Post();
     };
     switch (AMove) {
@@ -233,13 +245,16 @@ class ViewFilterMoves : public TDBTableViewTest {
         return 7;
       case kInsert:
         ds->Insert();
-        newRecord(11, "新人");
-        book.insert(book.begin() + 6, {11, "新人"});
+        newRecord(11, "新人", 6);
         return 11;
+      case kInsertOnHidden:
+        ds->SetRecNo(9);
+        ds->Insert();
+        newRecord(13, "新人", 8);
+        return 13;
       case kAppend:
         ds->Append();
-        newRecord(12, kHidden);
-        book.push_back({12, kHidden});
+        newRecord(12, kHidden, book.size());
         return 12;
       case kDelete:
         ds->Delete();
@@ -251,6 +266,7 @@ class ViewFilterMoves : public TDBTableViewTest {
 
   TBookmarkStr bookmark;          // of id 10, kept before the view's filter came
   std::vector<TBookRecord> book;  // the data set's records, in its order
+  bool sortedView = false;        // the moves test's view is sorted
   int low = 0, high = 0;          // the filter in force, as Conditions takes it
 };
 
@@ -270,6 +286,7 @@ TEST_F(ViewFilterMoves, TheCallersMovesAndWritesStayTheCallers) {
           SetUp();
           book.clear();
           low = high = 0;
+          sortedView = sort != kUnsorted;
           OpenBook(7);
           if (sort == kSortedBefore) Sort();
           switch (filter) {
