@@ -270,57 +270,61 @@ class ViewFilterMoves : public TDBTableViewTest {
   int low = 0, high = 0;          // the filter in force, as Conditions takes it
 };
 
+class ViewFilterMovesByWay : public ViewFilterMoves, public ::testing::WithParamInterface<TFilterWay> {};
+
 // Before: with its own filter and sorted after it, the view took the caller's Locate of a
 // hidden record for a filter change: the data set went to the view's first row, and the
 // caller's Post wrote into that record; a filter that hid nothing did so on the next post
 // it hid, and with no row focused a new filter moved the data set.
-TEST_F(ViewFilterMoves, TheCallersMovesAndWritesStayTheCallers) {
+TEST_P(ViewFilterMovesByWay, TheCallersMovesAndWritesStayTheCallers) {
+  const TFilterWay way = GetParam();
   for (int filter = kNone; filter <= kCleared; ++filter)
-    for (int way = kInCode; way <= kByBox; ++way)
-      for (int sort = kUnsorted; sort <= kSortedAfter; ++sort)
-        for (int move = 0; move < kMoveCount; ++move) {
-          if (filter == kNone && way != kInCode) continue;
-          SCOPED_TRACE(std::string(kViewFilterNames[filter]) + " " + kFilterWayNames[way] + ", " +
-                       kViewSortNames[sort] + ": " + MoveName(move));
-          TearDown();
-          SetUp();
-          book.clear();
-          low = high = 0;
-          sortedView = sort != kUnsorted;
-          OpenBook(7);
-          if (sort == kSortedBefore) Sort();
-          switch (filter) {
-            case kHidesTarget: Apply(static_cast<TFilterWay>(way), 8, 10); break;
-            case kHidNothing: Apply(static_cast<TFilterWay>(way), 80, 100); break;
-            case kChanged:
-              Apply(static_cast<TFilterWay>(way), 5, 0);
-              ASSERT_EQ(DataSet()->FieldByName("id")->AsInteger(), 7);
-              Apply(static_cast<TFilterWay>(way), 8, 10);
-              break;
-            case kCleared:
-              Apply(static_cast<TFilterWay>(way), 8, 10);
-              Clear(static_cast<TFilterWay>(way));
-              break;
-            default: break;
-          }
-          if (HasFatalFailure()) return;
-          if (sort == kSortedAfter) Sort();
-          ASSERT_EQ(DataSet()->FieldByName("id")->AsInteger(), 7);
-          ExpectView(sort != kUnsorted);
-          const int target = Move(move);
-          EXPECT_EQ(DataSet()->FieldByName("id")->AsInteger(), target);
-          ExpectView(sort != kUnsorted);
-          DataSet()->Edit();
-          DataSet()->FieldByName("name")->SetAsString(kWritten);
-          DataSet()->Post();
-          Record(target)->Name = kWritten;
-          EXPECT_EQ(DataSet()->FieldByName("id")->AsInteger(), target);
-          EXPECT_EQ(Stored(), Expected()) << "the write lands in the record the caller moved to";
-          ExpectView(sort != kUnsorted);
-          EXPECT_TRUE(errors.empty()) << (errors.empty() ? AnsiString() : errors.front());
-          if (HasFailure()) return;
+    for (int sort = kUnsorted; sort <= kSortedAfter; ++sort)
+      for (int move = 0; move < kMoveCount; ++move) {
+        if (filter == kNone && way != kInCode) continue;
+        SCOPED_TRACE(std::string(kViewFilterNames[filter]) + " " + kFilterWayNames[way] + ", " + kViewSortNames[sort] +
+                     ": " + MoveName(move));
+        TearDown();
+        SetUp();
+        book.clear();
+        low = high = 0;
+        sortedView = sort != kUnsorted;
+        OpenBook(7);
+        if (sort == kSortedBefore) Sort();
+        switch (filter) {
+          case kHidesTarget: Apply(way, 8, 10); break;
+          case kHidNothing: Apply(way, 80, 100); break;
+          case kChanged:
+            Apply(way, 5, 0);
+            ASSERT_EQ(DataSet()->FieldByName("id")->AsInteger(), 7);
+            Apply(way, 8, 10);
+            break;
+          case kCleared:
+            Apply(way, 8, 10);
+            Clear(way);
+            break;
+          default: break;
         }
+        if (HasFatalFailure()) return;
+        if (sort == kSortedAfter) Sort();
+        ASSERT_EQ(DataSet()->FieldByName("id")->AsInteger(), 7);
+        ExpectView(sort != kUnsorted);
+        const int target = Move(move);
+        EXPECT_EQ(DataSet()->FieldByName("id")->AsInteger(), target);
+        ExpectView(sort != kUnsorted);
+        DataSet()->Edit();
+        DataSet()->FieldByName("name")->SetAsString(kWritten);
+        DataSet()->Post();
+        Record(target)->Name = kWritten;
+        EXPECT_EQ(DataSet()->FieldByName("id")->AsInteger(), target);
+        EXPECT_EQ(Stored(), Expected()) << "the write lands in the record the caller moved to";
+        ExpectView(sort != kUnsorted);
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? AnsiString() : errors.front());
+        if (HasFailure()) return;
+      }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ViewFilterMovesByWay, ::testing::Values(kInCode, kByBuilder, kByBox));
 
 // Before: after the view's filter was cleared or changed, no row was focused though the
 // data set's record showed again; with no row focused a new filter moved the data set to
