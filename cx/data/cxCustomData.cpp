@@ -1032,17 +1032,23 @@ void TcxCustomDataController::Cancel() {
 void TcxCustomDataController::PostEditing() {
   TcxDataListenerLink* link = new TcxDataListenerLink(this);
   listenerLinks_.push_back(link);
-  filterChanged_ = true;
+  // The flag is the post's own: it lets the pass of this post focus row 0 when the filter
+  // hides what was posted, and no later pass. Left set with nothing posted, the reload of a
+  // caller's move of the data set took it up and moved the data set to row 0's record.
+  const bool posting = provider_->IsEditing();
+  const bool flagged = filterChanged_;
+  if (posting) filterChanged_ = true;
   auto finish = [&] {
     if (TcxCustomDataController* c = link->DataController) {
       c->provider_->SetInsertedRecordIndex(-1);
+      if (posting && !flagged && !c->info_->IsLocked()) c->filterChanged_ = false;
       auto& links = c->listenerLinks_;
       links.erase(std::remove(links.begin(), links.end(), link), links.end());
     }
     link->Free();
   };
   auto cleanup = Finally([&] { finish(); });
-  if (provider_->IsEditing()) provider_->Post();
+  if (posting) provider_->Post();
 }
 
 void TcxCustomDataController::UpdateData() { provider_->UpdateData(); }

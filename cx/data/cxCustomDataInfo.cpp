@@ -413,13 +413,22 @@ int TcxCustomDataControllerInfo::RowOfFocusedRecord(bool AMakeVisible) {
 }
 
 void TcxCustomDataControllerInfo::RefindFocusedRow() {
+  TcxCustomDataController* c = dataController_;
+  // Where the focus is the data set's record, that record is the one to find while no row
+  // shows it: once a filter changed or cleared lets it through, its row takes the focus.
+  if (focusingInfo_->RowIndex < 0 && !c->IsGridMode() && c->Provider()->IsSyncMode() && !c->NewItemRowFocused()) {
+    const int provider = c->GetProviderFocusedRecordIndex();
+    if (provider >= 0 && provider != focusingInfo_->RecordIndex) {
+      focusingInfo_->RecordIndex = provider;
+      focusingInfo_->Level = -1;
+    }
+  }
   int r = RowOfFocusedRecord(true);
   int focused = focusingInfo_->RowIndex;
   if (r != focused && (focused < 0 || focused >= GetRowCount() ||
                        !RowShowsRecord(focused, focusingInfo_->RecordIndex, focusingInfo_->Level)))
     ChangeFocusedRow(r, true);
   if (prevFocusingInfo_->RowIndex >= GetRowCount()) prevFocusingInfo_->RowIndex = -1;
-  TcxCustomDataController* c = dataController_;
   // A record being inserted takes the focus once its update is over; row 0 asked first
   // would post the untouched record, which cancels it under the insert.
   if (c->FocusFirstRowFlag() && focusingInfo_->RowIndex < 0 && !c->IsNewItemRowEditing() &&
@@ -474,6 +483,7 @@ bool TcxCustomDataControllerInfo::Filter() {
     if (!incremental && !criteria && !event) return recordsChanged;
     TcxRecordWatch watch(c->DataStorage());
     int editing = c->Provider()->EditingRecordIndex();
+    int focused = GetFocusedRecordIndex();
     size_t before = recordList_.size();
     std::vector<int> kept;
     kept.reserve(recordList_.size());
@@ -502,7 +512,12 @@ bool TcxCustomDataControllerInfo::Filter() {
     if (recordList_.size() != before) {
       elementsReady_ = false;
       selection_->DropMissingRecords(recordList_);
-      if (c->FilterChangedFlag()) {
+      // Row 0 takes the place of a focused record the filter took away. Where the focus is
+      // the data set's record, a record already hidden stays the data set's: the move to
+      // row 0 would carry the caller's cursor off it.
+      if (c->FilterChangedFlag() &&
+          (!c->Provider()->IsSyncMode() ||
+           (focused >= 0 && std::find(recordList_.begin(), recordList_.end(), focused) == recordList_.end()))) {
         c->SetFilterChangedFlag(false);
         c->SetFocusFirstRowFlag(true);
       }
@@ -1217,5 +1232,8 @@ void TcxCustomDataControllerInfo::Notify() {
   c->SetSortingChangedFlag(false);
   c->SetTopRowAfterLoadFlag(false);
   c->SetFocusFirstRowFlag(false);
+  // A filter change is served by the update it began; kept, a later pass that hides the
+  // focused record (a caller's move of the data set, a post) would take it for its own.
+  c->SetFilterChangedFlag(false);
   c->Change(flags);
 }

@@ -107,7 +107,11 @@ void TcxCustomDataProvider::InsertRecord(bool AAppend) {
         nextNeighbour_ = cxNullEditingRecordIndex;
       } else {
         int row = c->GetFocusedRowIndex();
-        int position = row >= 0 ? rowRecord(row) : 0;
+        // Without a focused row the data set's record, where a filter hides it, still says
+        // where the data set put its new record; otherwise record 0.
+        int position = row >= 0
+                           ? rowRecord(row)
+                           : std::clamp(c->GetProviderFocusedRecordIndex(), 0, std::max(c->GetRecordCount() - 1, 0));
         c->GetGroupingValues(position, values);
         c->InsertRecord(position);
         editing = position;

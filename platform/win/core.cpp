@@ -264,6 +264,20 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 
 namespace {
 
+// Class atoms are 0xC000..0xFFFF, as the system hands them out. One a class gave back is
+// handed out again: counted on without end, they ran out after 16384 registrations in a
+// process (each test's framework registers its controls' classes anew), and registering
+// failed.
+ATOM FreeClassAtom(TState& s) {
+  for (int tried = 0; tried < 0x4000; ++tried) {
+    const ATOM atom = s.nextAtom;
+    s.nextAtom = atom == 0xFFFF ? 0xC000 : static_cast<ATOM>(atom + 1);
+    if (std::none_of(s.classes.begin(), s.classes.end(), [atom](const auto& c) { return c->atom == atom; }))
+      return atom;
+  }
+  return 0;
+}
+
 ATOM Register(const WNDCLASSEXA& wc) {
   TState& s = S();
   if (!wc.lpszClassName || (!IS_INTRESOURCE(wc.lpszClassName) && !*wc.lpszClassName)) {
@@ -274,9 +288,14 @@ ATOM Register(const WNDCLASSEXA& wc) {
     SetError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
+  const ATOM free = FreeClassAtom(s);
+  if (!free) {
+    SetError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   auto c = std::make_unique<TWndClass>();
   c->name = ClassNameArg(wc.lpszClassName);
-  c->atom = s.nextAtom++;
+  c->atom = free;
   c->style = wc.style;
   c->proc = wc.lpfnWndProc;
   c->wndExtra = std::max(0, wc.cbWndExtra);

@@ -497,6 +497,44 @@ TEST(DataController, OnFilterRecordFiltersAndTheEditedRecordStays) {
   EXPECT_EQ(c->GetFocusedRowIndex(), 0);
 }
 
+// Before: the flag of a filter change outlived it. Left by a filter that hid nothing, by a
+// post with nothing to post or by a sort, it made the next change that hid the focused
+// record (a value written from outside) focus row 0 as if the filter had changed.
+TEST(DataController, OnlyTheFilterChangeFocusesRowZeroForTheRecordItHides) {
+  struct TCase {
+    const char* Name;
+    const char* Hidden;  // the city the filter hides: 深圳 nobody's, 广州 刘八's
+    std::function<void(TBook&)> Then;
+  };
+  const TCase cases[] = {{"a filter that hid nothing", "深圳", [](TBook&) {}},
+                         {"a post with nothing to post", "广州", [](TBook& b) { b.c->PostEditing(); }},
+                         {"a sort", "广州", [](TBook& b) { b.c->ChangeSorting(b.age, soDescending); }},
+                         {"an edit posted", "广州", [](TBook& b) {
+                            b.c->SetEditValue(b.dept, Variant(3), evsValue);
+                            b.c->PostEditing();
+                          }}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TBook b;
+    TController* c = b.c.get();
+    TObject* city = c->items[static_cast<size_t>(b.city)];
+    c->Filter()->AddItemTo(nullptr, city, foNotEqual, Variant(k.Hidden), k.Hidden);
+    c->Filter()->SetActive(true);
+    c->ChangeFocusedRecordIndex(3);
+    k.Then(b);
+    ASSERT_EQ(c->GetFocusedRecordIndex(), 3);
+    const int rows = c->GetRowCount();
+    c->SetValue(3, b.city, Variant(k.Hidden));
+    EXPECT_EQ(c->GetRowCount(), rows - 1);
+    EXPECT_EQ(c->GetFocusedRowIndex(), -1) << "no row shows the focused record";
+    // A change of the filter that hides the focused record focuses row 0.
+    c->ChangeFocusedRecordIndex(1);
+    c->Filter()->AddItemTo(nullptr, city, foNotEqual, Variant("上海"), "上海");
+    EXPECT_EQ(c->GetRowCount(), rows - 2);
+    EXPECT_EQ(c->GetFocusedRowIndex(), 0);
+  }
+}
+
 namespace {
 
 // Rows of a data source in memory, reached by handles (1-based row numbers).

@@ -7,6 +7,7 @@
 #include "tests/support/data/handlers.h"
 
 #include "cx/data/cxDBData.h"
+#include "cx/gridviews/filter/cxFilterControl.h"
 #include "platform/data/db.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,19 @@ class TDBTableView : public TTestTableView {
     return cxClassRef<TcxCustomDataControllerClass, TDBViewController>;
   }
 };
+
+// The conditions of ACriteria given the view as the filter builder's dialog gives them: the
+// builder's rows made from them (none for empty criteria) and applied.
+inline void ApplyByFilterBuilder(TcxCustomGridTableView* AView, TWinControl* AParent, TcxFilterCriteria* ACriteria) {
+  auto* builder = new TcxFilterControl(AParent);
+  builder->SetParent(AParent);
+  builder->SetLinkComponent(AView);
+  builder->Criteria()->Assign(ACriteria);
+  builder->LoadRows();
+  builder->OnApplyFilter = [AView](TObject*) { AView->Filtering()->ApplyFilterFromBuilder(); };
+  builder->ApplyFilter();
+  builder->Free();
+}
 
 // The view's columns id, name and label (item 0, 1, 2) over a data set of ACount
 // records (testsupport::THookedData: id 1..n, name "人<id>"), keyed by id.

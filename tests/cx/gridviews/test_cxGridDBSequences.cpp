@@ -4,8 +4,7 @@
 // the view shows every record of its order, the new one of an insert in its place, with
 // its focus on the current record. Each sequence the longer runs of scripts/sequences.sh
 // found stands below as a test.
-#include "tests/cx/gridviews/dbtableview_fixture.h"
-#include "tests/support/sequences/datasetsubject.h"
+#include "tests/cx/gridviews/dbsequences_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,21 +55,9 @@ class ViewSequences : public TTableViewTest {
 
     // A view of every field over the source, in a grid of its own at the place given.
     TDBTableView* NewView(int Place) {
-      auto* view = new TDBTableView(owner_);
-      for (const TSeqField& f : SeqFields(start_.Data)) {
-        TTestItem* item = view->Add(f.Name);
-        view->Data()->ChangeFieldName(item->Index(), f.Name);
-      }
-      // Clicks focus records; no editor opens on the data set.
-      view->TableOptionsData()->SetEditing(false);
-      view->Data()->SetDataSource(Source());
-      auto* grid = new TcxGrid(form_);
-      grid->SetParent(form_);
-      grid->SetBounds(10 + Place * (kViewWidth + 20), 10, kViewWidth, kViewHeight);
-      auto* level = new TcxGridLevel(form_);
-      grid->Levels()->AddLevel(level);
-      level->SetGridView(view);
-      return view;
+      return NewSeqView(
+          owner_, form_, start_.Data, Source(),
+          TRect(10 + Place * (kViewWidth + 20), 10, 10 + Place * (kViewWidth + 20) + kViewWidth, 10 + kViewHeight));
     }
 
     TSeqMix Mix() const override { return ControlMix({kKeyDown, kKeyUp, kClickRow}, {kKeyCtrlHome, kKeyCtrlEnd}, 8); }
@@ -102,22 +89,16 @@ class ViewSequences : public TTableViewTest {
                      std::vector<std::string>& d) {
       Counted(Name);
       const std::vector<std::vector<Variant>> shown = Model.Shown();
-      const std::vector<std::vector<Variant>> rows = Records(View);
-      const int focused = FocusedIndex(View);
+      const TSeqRows rows = SeqViewRecords(View);
+      const int focused = SeqViewFocusedIndex(View);
       const int want =
           Windowed ? std::min<int>(kGridModeBuffer, static_cast<int>(shown.size())) : static_cast<int>(shown.size());
       const int top = Windowed ? Model.Current() - focused : 0;
       bool same = static_cast<int>(rows.size()) == want &&
                   (want == 0 || (top >= 0 && top + want <= static_cast<int>(shown.size())));
-      std::string value;  // the first value that differs where the ids agree
-      for (size_t r = 0; same && r < rows.size(); ++r)
-        for (size_t f = 0; same && f < rows[r].size(); ++f) {
-          const Variant& expected = shown[static_cast<size_t>(top) + r][f];
-          same = SameSeqValue(rows[r][f], expected);
-          if (!same)
-            value = " (row " + std::to_string(r) + "'s " + SeqFields(start_.Data)[f].Name + ": expected " +
-                    SeqValueText(expected) + ", found " + SeqValueText(rows[r][f]) + ")";
-        }
+      // The first value that differs where the ids agree.
+      const std::string value = same ? FirstDifferentValue(rows, shown, static_cast<size_t>(top), start_.Data) : "";
+      same = same && value.empty();
       if (!same)
         d.push_back(Name + "'s records: expected " + std::to_string(want) + " of " + IdsText(shown) + " with " +
                     std::to_string(Model.Current()) + " focused, found " + IdsText(rows) + " with " +
@@ -126,28 +107,11 @@ class ViewSequences : public TTableViewTest {
         d.push_back(Name + "'s focused record: expected " + std::to_string(Model.Current() - top) + ", found " +
                     std::to_string(focused));
       // Painted as the user sees it, every step.
-      TWinControl* site = View->GetSite();
-      InvalidateRect(site->Handle(), nullptr, TRUE);
-      UpdateWindow(site->Handle());
-    }
-    // The values of each record the view shows, in its order.
-    static std::vector<std::vector<Variant>> Records(TDBTableView* View) {
-      std::vector<std::vector<Variant>> rows;
-      TcxCustomGridTableViewData* data = View->GetTableViewData();
-      for (int i = 0; i < data->GetRecordCount(); ++i) {
-        std::vector<Variant> values;
-        for (int item = 0; item < View->GetItemCount(); ++item) values.push_back(data->GetRecord(i)->GetValue(item));
-        rows.push_back(std::move(values));
-      }
-      return rows;
-    }
-    static int FocusedIndex(TDBTableView* View) {
-      TcxCustomGridRecord* focused = View->GetTableController()->GetFocusedRecord();
-      return focused ? focused->Index : -1;
+      PaintSeqView(View);
     }
     // The index in the model's shown records of the view's first record.
     int WindowTop(const TSeqModel& Model) const {
-      return host_ == kGridMode ? Model.Current() - FocusedIndex(view_) : 0;
+      return host_ == kGridMode ? Model.Current() - SeqViewFocusedIndex(view_) : 0;
     }
     // The record the view shows at AIndex, as the model knows it; 0 for the new one.
     static int64_t SerialShownAt(const TSeqModel& Model, int AIndex) {

@@ -45,6 +45,24 @@ TEST_F(WinWindowTest, CreationRefusedByTheWindowLeavesNoWindow) {
   EXPECT_EQ(CreateWindowExA(0, kClass, "", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
+// Before: atoms were counted on without end, and the 16385th registration in a process,
+// classes given back or not, failed: "Error creating window class" in a long test program.
+TEST_F(WinWindowTest, AClassGivenBackLeavesItsAtomForTheNext) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Kept";
+  const ATOM kept = RegisterClassA(&wc);
+  ASSERT_NE(kept, 0);
+  wc.lpszClassName = "Again";
+  for (int i = 0; i < 0x4000 + 3; ++i) {
+    const ATOM atom = RegisterClassA(&wc);
+    ASSERT_GE(atom, 0xC000) << "registration " << i;
+    ASSERT_NE(atom, kept) << "registration " << i;
+    ASSERT_TRUE(UnregisterClassA("Again", nullptr)) << "registration " << i;
+  }
+  EXPECT_TRUE(UnregisterClassA("Kept", nullptr));
+}
+
 TEST_F(WinWindowTest, DestroyParentFirstThenChildrenAndNcDestroyChildrenFirst) {
   HWND p = Top("P", Bounds(0, 0, 300, 300), WS_POPUP | WS_VISIBLE);
   HWND c1 = Child("C1", p, Bounds(0, 0, 50, 50));

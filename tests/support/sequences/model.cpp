@@ -19,6 +19,7 @@ const char* const kOpNames[] = {
   "kFilterOn", "kFilterOff", "kFilterText", "kFilterCase", "kSort", "kHold", "kRelease", "kRefresh",
   "kKeyDown", "kKeyUp", "kKeyPageDown", "kKeyPageUp", "kKeyCtrlHome", "kKeyCtrlEnd", "kKeyInsert",
   "kKeyEscape", "kKeyCtrlDelete", "kClickRow",
+  "kViewFilter", "kViewFilterBox", "kViewSort",
 };
 // clang-format on
 static_assert(sizeof kOpNames / sizeof kOpNames[0] == kSeqOpCount);
@@ -27,14 +28,17 @@ static_assert(sizeof kOpNames / sizeof kOpNames[0] == kSeqOpCount);
 int ArgumentCount(TSeqOp Op) {
   switch (Op) {
     case kLocate: return 3;
-    case kSetValue: return 2;
+    case kSetValue:
+    case kViewFilter: return 2;
     case kMoveBy:
     case kRecNo:
     case kKeepBookmark:
     case kGotoBookmark:
     case kFilterText:
     case kSort:
-    case kClickRow: return 1;
+    case kClickRow:
+    case kViewFilterBox:
+    case kViewSort: return 1;
     default: return 0;
   }
 }
@@ -633,6 +637,12 @@ TSeqStep NextSeqStep(std::mt19937& Rng, const TSeqModel& Model, const TSeqMix& M
     case kFilterText: step.A = pick(static_cast<int>(SeqFilterTexts().size())); break;
     case kSort: step.A = pick(static_cast<int>(SeqSortTexts().size())); break;
     case kClickRow: step.A = pick(Mix.Rows + 1); break;
+    case kViewFilter:
+      step.A = pick(kSeqViewFilters);
+      step.B = pick(2);
+      break;
+    case kViewFilterBox: step.A = pick(2); break;
+    case kViewSort: step.A = pick(kSeqViewSorts); break;
     default: break;
   }
   return step;

@@ -34,9 +34,14 @@ enum TSeqOp : int {
   // A user at a control bound to it: keys, and a press on a row (A, from the top).
   kKeyDown, kKeyUp, kKeyPageDown, kKeyPageUp, kKeyCtrlHome, kKeyCtrlEnd, kKeyInsert,
   kKeyEscape, kKeyCtrlDelete, kClickRow,
+  // A user at a table view's own filter (A which, B in code or by the filter builder), at
+  // its filter box's buttons (A: close, activate) and at its sort (A which).
+  kViewFilter, kViewFilterBox, kViewSort,
   kSeqOpCount
 };
 // clang-format on
+// The filters and sorts a view host offers its kViewFilter and kViewSort steps.
+constexpr int kSeqViewFilters = 5, kSeqViewSorts = 4;
 
 // A step: the operation and its arguments (a field and a value, a distance, a slot ...).
 struct TSeqStep {
