@@ -94,8 +94,12 @@ TSeqTally TallyOf(const TSeqSubject& Subject, const TSeqSteps& Steps, size_t Run
   for (size_t i = 0; i < Run && i < Steps.size(); ++i)
     if (Steps[i].Op >= kKeyDown) ++t.ByUser;
   t.Compared = Subject.Compared();
+  t.Least = Subject.LeastShares();
   return t;
 }
+
+// The share n steps of all make, rounded to the nearest percent.
+std::string SharePercent(long n, long Steps) { return std::to_string(Steps ? (100 * n + Steps / 2) / Steps : 0) + "%"; }
 
 }  // namespace
 
@@ -103,17 +107,38 @@ void TSeqTally::Add(const TSeqTally& Other) {
   Steps += Other.Steps;
   ByUser += Other.ByUser;
   for (const auto& [what, n] : Other.Compared) Compared[what] += n;
+  for (const auto& [what, least] : Other.Least) {
+    const auto [at, added] = Least.emplace(what, least);
+    if (!added) at->second = std::min(at->second, least);
+  }
 }
 
 std::string TSeqTally::Text() const {
-  const auto share = [&](long n) { return std::to_string(Steps ? (100 * n + Steps / 2) / Steps : 0) + "%"; };
-  std::string s = std::to_string(Steps) + " steps, keys and clicks " + share(ByUser) + "; compared:";
+  std::string s = std::to_string(Steps) + " steps, keys and clicks " + SharePercent(ByUser, Steps) + "; compared:";
   bool first = true;
   for (const auto& [what, n] : Compared) {
-    s += (first ? " " : ", ") + what + " " + share(n);
+    s += (first ? " " : ", ") + what + " " + SharePercent(n, Steps);
+    if (const auto least = Least.find(what); least != Least.end())
+      s += " (least " + std::to_string(least->second) + "%)";
     first = false;
   }
   return s;
+}
+
+std::vector<std::string> TSeqTally::ShortShares() const {
+  std::vector<std::string> shortOf;
+  for (const auto& [what, least] : Least) {
+    const auto at = Compared.find(what);
+    const long n = at == Compared.end() ? 0 : at->second;
+    if (100 * n < static_cast<long>(least) * Steps)
+      shortOf.push_back(what + " was compared on " + SharePercent(n, Steps) + " of " + std::to_string(Steps) +
+                        " steps, short of the " + std::to_string(least) + "% the host states");
+  }
+  for (const auto& [what, n] : Compared)
+    if (!Least.count(what))
+      shortOf.push_back(what + " was compared on " + SharePercent(n, Steps) + " of " + std::to_string(Steps) +
+                        " steps, and the host states no share for it");
+  return shortOf;
 }
 
 std::string TSeqOutcome::Kind() const {
@@ -188,6 +213,7 @@ TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int
     const TSeqOutcome o = Run();
     std::string tally = "tally " + std::to_string(o.Tally.Steps) + " " + std::to_string(o.Tally.ByUser) + "\n";
     for (const auto& [what, n] : o.Tally.Compared) tally += "compared " + std::to_string(n) + " " + what + "\n";
+    for (const auto& [what, n] : o.Tally.Least) tally += "least " + std::to_string(n) + " " + what + "\n";
     WriteAll(fds[1], tally);
     WriteAll(fds[1],
              "end " + std::to_string(o.Failed ? 1 : 0) + " " + std::to_string(o.Step) + " " + OneLine(o.What) + "\n");
@@ -232,6 +258,10 @@ TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int
       int used = 0;
       sscanf(line.c_str(), "compared %ld %n", &n, &used);
       report.Outcome.Tally.Compared[line.substr(static_cast<size_t>(used))] = n;
+    } else if (line.rfind("least ", 0) == 0) {
+      int n = 0, used = 0;
+      sscanf(line.c_str(), "least %d %n", &n, &used);
+      report.Outcome.Tally.Least[line.substr(static_cast<size_t>(used))] = n;
     } else if (line.rfind("end ", 0) == 0) {
       int failed = 0;
       size_t step = 0;
@@ -338,6 +368,7 @@ void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, co
   printf("sequences %s, %s with %d records: %s\n", Host.c_str(), DataName(Start.Data), Start.Records,
          tally.Text().c_str());
   fflush(stdout);
+  for (const std::string& s : tally.ShortShares()) ADD_FAILURE() << "the fixed seeds' steps: " << s;
 }
 
 bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const std::vector<TSeqStart>& Starts,
@@ -382,6 +413,7 @@ bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, con
   printf("sequences %s: %ld seeds of %d steps, %ld went wrong, in %.0f s; the next seed is %u\n%s\n", Host.c_str(),
          runs, Steps, failures, took, seed, tally.Text().c_str());
   fflush(stdout);
+  for (const std::string& s : tally.ShortShares()) ADD_FAILURE() << "the long run's steps: " << s;
   return true;
 }
 

@@ -50,6 +50,10 @@ class LookupSequences : public popuptest::TEditorsTest {
       form_->Free();
     }
 
+    TSeqShares LeastShares() const override {
+      return {{"the data set's state", 95}, {"the data set's records", 90}, {"a link", 60}, {"the combo box", 40}};
+    }
+
     std::vector<std::string> Differences(const TSeqModel& Model) override {
       std::vector<std::string> d = DataSetDifferences(Model);
       // Held controls are told nothing; while the caller edits the list, what the combo
