@@ -77,10 +77,13 @@ std::string SeqValueText(const Variant& V);
 const std::vector<const char*>& SeqFilterTexts();
 const std::vector<const char*>& SeqSortTexts();
 
-// Where a sequence starts: the data set, and the records it holds, open, on the first.
+// Where a sequence starts: the data set, and the records it holds, open, on the first; and
+// a host's own choice of how its control starts (the key a lookup box shows, whether it
+// has the focus), 0 where the host offers none.
 struct TSeqStart {
   TSeqData Data = kInMemory;
   int Records = 0;
+  int Setup = 0;
 };
 
 // What a step answers besides its error: Locate whether it found the record.
@@ -286,15 +289,16 @@ std::string SeqFindingText(const std::string& Host, const TSeqStart& Start, uint
 // differed after which.
 void ExpectSeqSteps(const TSeqSubjectMaker& Maker, const TSeqStart& Start, const TSeqSteps& Steps);
 // The fixed seeds of the test command: runs them, and fails with the shortest sequence of
-// any that goes wrong, and with each share of the host's their steps fell short of. A step
-// on the database's table writes through, so those sequences run OnDatabase steps rather
-// than InMemory; both are cut for the sanitizer build.
+// any that goes wrong, and with each share of the host's that the steps of those that went
+// right fell short of. A step on the database's table writes through, so those sequences
+// run OnDatabase steps rather than InMemory; both are cut for the sanitizer build.
 void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const TSeqStart& Start,
                       const std::vector<uint32_t>& Seeds, int InMemory, int OnDatabase);
 // The longer runs of scripts/sequences.sh: while BRISQUELL_SEQUENCES_SECONDS last, seeds from
 // BRISQUELL_SEQUENCES_SEED on, each in a process of its own over the starts given, every
-// failure shrunk, printed and written to BRISQUELL_SEQUENCES_FINDINGS; the steps of all of
-// them are held to the host's shares. Answers false when the variables ask for no long run.
+// failure shrunk, printed and written to BRISQUELL_SEQUENCES_FINDINGS; the steps of those
+// that went right are held to the host's shares. Answers false when the variables ask for
+// no long run.
 bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const std::vector<TSeqStart>& Starts,
                      int Steps);
 
