@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,16 @@ class LookupSequences : public popuptest::TEditorsTest {
               {"the combo box's text", 40}};
     }
 
+    void Perform(const TSeqStep& Step, TSeqModel& Model) override {
+      if (Step.Op == kHold && Model.Holds() == 0) closedAtHold_ = !Model.Active();
+      const bool lastRelease = Step.Op == kRelease && Model.Holds() == 1;
+      TSeqDataSetSubject::Perform(Step, Model);
+      // The list's grid, closed when the caller began to hold the controls, hears of the
+      // opening when they come back and reads the records, which ends an edit the caller
+      // opened meanwhile as a move does, as a table view's does.
+      if (lastRelease && closedAtHold_ && Model.Active()) Model.EndEdit();
+    }
+
     std::vector<std::string> Differences(const TSeqModel& Model) override {
       std::vector<std::string> d = DataSetDifferences(Model);
       // Nothing the caller does to the list changes the key, held or not.
@@ -87,10 +98,12 @@ class LookupSequences : public popuptest::TEditorsTest {
       // box shows is the record as posted, which the model leaves to the data set.
       if (!d.empty() || Model.Holds() > 0 || (Model.Active() && Model.State() != dsBrowse)) return d;
       Counted("the combo box's text");
-      const AnsiString want = ShownName(Model), got = combo_->Text();
-      if (want != got)
-        d.push_back("the combo box's text for key " + SeqValueText(Key()) + ": expected \"" + std::string(want) +
-                    "\", found \"" + std::string(got) + "\"");
+      const std::vector<AnsiString> names = ShownNames(Model);
+      const AnsiString got = combo_->Text();
+      if (std::find(names.begin(), names.end(), got) == names.end())
+        d.push_back("the combo box's text for key " + SeqValueText(Key()) + ": expected \"" + std::string(names[0]) +
+                    "\"" + (names.size() > 1 ? " or another record's with the key" : "") + ", found \"" +
+                    std::string(got) + "\"");
       return d;
     }
 
@@ -101,18 +114,23 @@ class LookupSequences : public popuptest::TEditorsTest {
     bool SameKey(const Variant& V) const {
       return comboStart_.Key == kNullKey ? VarIsNull(V) : !VarIsNull(V) && !VarIsEmpty(V) && SameSeqValue(V, Key());
     }
-    // The name of the first record of the list's order with the key; none on a closed
-    // list, and none for a Null key, which names no record.
-    AnsiString ShownName(const TSeqModel& Model) const {
-      if (!Model.Active() || comboStart_.Key == kNullKey) return AnsiString();
-      for (int i = 0; i < Model.Count(); ++i) {
-        const std::vector<Variant>& values = Model.Visible(i).Values;
-        if (SameKey(values[kKeyField])) return VarToStr(values[kNameField]);
-      }
-      return AnsiString();
+    // The names of the list's records with the key, in the list's order; none on a closed
+    // list, and none for a Null key, which names no record. Which of several records with
+    // one key the combo box shows is the list's own choice (it asks the data set's current
+    // record first), so any of their names will do.
+    std::vector<AnsiString> ShownNames(const TSeqModel& Model) const {
+      std::vector<AnsiString> names;
+      if (Model.Active() && comboStart_.Key != kNullKey)
+        for (int i = 0; i < Model.Count(); ++i) {
+          const std::vector<Variant>& values = Model.Visible(i).Values;
+          if (SameKey(values[kKeyField])) names.push_back(VarToStr(values[kNameField]));
+        }
+      if (names.empty()) names.push_back(AnsiString());
+      return names;
     }
 
     TComboStart comboStart_;
+    bool closedAtHold_ = false;
     TForm* form_ = nullptr;
     TcxLookupComboBox* combo_ = nullptr;
   };
@@ -182,6 +200,20 @@ TEST_F(LookupSequences, ARecordWithoutAKeyShowsNothingForTheKey) {
                        " records: " + SeqStepsText(steps));
           Replay({data, records}, steps);
         }
+}
+
+// Before, the host took the first record of two with the key for the one shown; the list
+// asks its data set's current record first, here the second.
+TEST_F(LookupSequences, OfTwoRecordsWithTheKeyEitherIsShown) {
+  Replay({kOnDatabase, 3}, {{kAppend}, {kSetValue, 0, 2}, {kRefresh}});
+}
+
+// Before, the host took an edit begun while the controls were held over a reopen for one
+// that lasts past their return.
+TEST_F(LookupSequences, AnEditBegunOverAHeldReopenEndsAtTheRelease) {
+  for (TSeqOp begun : {kInsert, kEdit})
+    for (const TSeqStart& start : {TSeqStart{kInMemory, 8, 3}, TSeqStart{kInMemory, 0}})
+      Replay(start, {{kClose}, {kHold}, {kOpen}, {begun}, {kRelease}});
 }
 
 // scripts/sequences.sh runs it for as long as it is asked to.
