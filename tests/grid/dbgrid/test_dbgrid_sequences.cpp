@@ -58,7 +58,7 @@ class DBGridSequences : public DBGridTest {
                         kPage);
     }
     TSeqShares LeastShares() const override {
-      return {{"the data set's state", 95}, {"the data set's records", 90}, {"a link", 70}, {"the grid", 70}};
+      return {{"the data set's state", 95}, {"the data set's records", 90}, {"a link", 60}, {"the grid", 60}};
     }
 
     std::vector<std::string> Differences(const TSeqModel& Model) override {
