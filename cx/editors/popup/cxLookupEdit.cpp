@@ -438,10 +438,10 @@ void TcxCustomLookupEditLookupData::UpdateFromEditText() {
   if (dc && listIndex != -1) {
     const int focused = FocusedRecordIndex();
     if (focused != -1) found = LookupTextsEqual(dc->GetDisplayText(focused, listIndex), text);
-    // A closed list's text that the key already names (nothing, for a key the list
-    // lacks) is the list's change shown, not a choice: the key stays.
-    const bool named =
-        !listVisible_ && !VarIsNull(CurrentKey()) && LookupTextsEqual(p->GetDisplayTextByKey(CurrentKey()), text);
+    // A closed list's text that the key already names (nothing, for a Null key or one the
+    // list lacks) is the list's change shown, not a choice: the key stays, though another
+    // row shows the same text.
+    const bool named = !listVisible_ && LookupTextsEqual(p->GetDisplayTextByKey(CurrentKey()), text);
     if ((!found || !listVisible_) && !named) {
       const int record = p->FindRowByText(listIndex, text, false);
       if (record != -1) {
@@ -499,8 +499,12 @@ void TcxCustomLookupEdit::UpdateInnerEditState(TObject* AProperties) {
 }
 
 void TcxCustomLookupEdit::ResetDisplayFromEditValue() {
-  TcxCustomComboBox::ResetDisplayFromEditValue();
   TcxCustomLookupEditLookupData* data = GetLookupEditLookupData();
+  // The text shown is the key's, and the lookup data holds that key before the text
+  // changes: the closed list's sync on the change then finds the text named, not the first
+  // row of a like text, which the editor then stored.
+  if (data && !HasPopupWindow()) data->StoreCurrentKey(EditValue());
+  TcxCustomComboBox::ResetDisplayFromEditValue();
   if (!data) return;
   if (HasPopupWindow()) data->SetCurrentKeyValue(EditValue());
   if (ActiveProperties()->IsKeyListField()) return;

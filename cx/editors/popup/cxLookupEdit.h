@@ -104,6 +104,8 @@ class TcxCustomLookupEditLookupData : public TcxCustomTextEditLookupData {
   TcxCustomDataController* DataController() const;
   bool ListVisible() const { return listVisible_; }
   const Variant& CurrentKey() const { return currentKey_; }
+  // The key as it is, without moving the list to it.
+  void StoreCurrentKey(const Variant& AKey) { currentKey_ = AKey; }
   int FocusedRecordIndex() const;
 
   // The lookup data interface under its own names.
@@ -160,8 +162,6 @@ class TcxCustomLookupEditLookupData : public TcxCustomTextEditLookupData {
   virtual void UpdateDropDownHeight();
 
  protected:
-  // The key as it is, without syncing the list.
-  void StoreCurrentKey(const Variant& AKey) { currentKey_ = AKey; }
   int LocateWithIncrementalFilter(int AListIndex, const AnsiString& AText);
   void SetFocusedSelected(bool AValue);
   // Raises the properties' lookup lock around F, lowered also when F raises.

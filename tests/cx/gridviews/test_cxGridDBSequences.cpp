@@ -61,6 +61,11 @@ class ViewSequences : public TTableViewTest {
     }
 
     TSeqMix Mix() const override { return ControlMix({kKeyDown, kKeyUp, kClickRow}, {kKeyCtrlHome, kKeyCtrlEnd}, 8); }
+    TSeqShares LeastShares() const override {
+      TSeqShares shares{{"the data set's state", 95}, {"the data set's records", 90}, {"a link", 60}, {"the view", 60}};
+      if (host_ == kTwoViews) shares["the other view"] = 60;
+      return shares;
+    }
 
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
       if (Step.Op == kHold && Model.Holds() == 0) closedAtHold_ = !Model.Active();

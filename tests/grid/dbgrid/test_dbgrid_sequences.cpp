@@ -57,6 +57,9 @@ class DBGridSequences : public DBGridTest {
                         {kKeyPageDown, kKeyPageUp, kKeyCtrlHome, kKeyCtrlEnd, kKeyInsert, kKeyEscape, kKeyCtrlDelete},
                         kPage);
     }
+    TSeqShares LeastShares() const override {
+      return {{"the data set's state", 95}, {"the data set's records", 90}, {"a link", 60}, {"the grid", 60}};
+    }
 
     std::vector<std::string> Differences(const TSeqModel& Model) override {
       std::vector<std::string> d = DataSetDifferences(Model);

@@ -5,9 +5,11 @@
 // scripts/sequences.sh's; each sequence they found stands below as a test of its own.
 #include "tests/support/sequences/datasetsubject.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -61,6 +63,63 @@ TEST(SeqMix, HoldsEndSoonAndTheUserKeepsAShare) {
     EXPECT_LE(deepest, 6);
     EXPECT_GT(byUser * 10, steps) << byUser << " of " << steps << " steps a user's";
   }
+}
+
+// Each thing a host compares is held to the share of steps it states: below it, or
+// compared without a stated share, a run fails, naming the thing.
+TEST(SeqShares, ARunComparingTooSeldomFails) {
+  const struct {
+    const char* what;
+    std::map<std::string, long> compared;
+    TSeqShares least;
+    std::vector<std::string> shortOf;  // a piece of each line expected
+  } cases[] = {
+      {"at the share", {{"the view", 70}}, {{"the view", 70}}, {}},
+      {"one step short", {{"the view", 69}}, {{"the view", 70}}, {"the view was compared on 69% of 100 steps"}},
+      {"never", {}, {{"the view", 1}}, {"the view was compared on 0% of 100 steps, short of the 1%"}},
+      {"without a share", {{"the view", 100}, {"the grid", 3}}, {{"the view", 95}}, {"the grid", "no share"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSeqTally tally;
+    tally.Steps = 100;
+    tally.Compared = c.compared;
+    tally.Least = c.least;
+    const std::vector<std::string> lines = tally.ShortShares();
+    ASSERT_EQ(lines.size(), c.shortOf.empty() ? 0u : 1u);
+    for (const std::string& piece : c.shortOf) EXPECT_NE(lines[0].find(piece), std::string::npos) << lines[0];
+  }
+  // Runs added keep the smaller share a host states of a thing.
+  TSeqTally sum, other;
+  sum.Least = {{"the view", 70}};
+  other.Least = {{"the view", 60}, {"a link", 50}};
+  sum.Add(other);
+  EXPECT_EQ(sum.Least, (TSeqShares{{"the view", 60}, {"a link", 50}}));
+}
+
+// A host whose control is compared on every other step only, short of the share it states.
+class THalfComparedSubject : public TSeqDataSetSubject {
+ public:
+  using TSeqDataSetSubject::TSeqDataSetSubject;
+  std::vector<std::string> Differences(const TSeqModel& Model) override {
+    if (++calls_ % 2 == 0) Counted("the control");
+    return DataSetDifferences(Model);
+  }
+  TSeqShares LeastShares() const override {
+    TSeqShares shares = TSeqDataSetSubject::LeastShares();
+    shares["a link"] = 0;  // these few seeds hold the controls longer than most
+    shares["the control"] = 70;
+    return shares;
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+TEST(SeqShares, TheFixedSeedsFailAHostComparingTooSeldom) {
+  const TSeqSubjectMaker make = [](const TSeqStart& Start) { return std::make_unique<THalfComparedSubject>(Start); };
+  EXPECT_NONFATAL_FAILURE(RunFixedSeqSeeds("HalfCompared", make, {kInMemory, 3}, {1, 2, 3, 4}, 200, 200),
+                          "the control was compared on 50% of");
 }
 
 // Before: a query's Refresh read its records anew under new bookmarks, and one kept before

@@ -200,11 +200,12 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
   d.swap(pending_);
   TDataSet* ds = dataSet_;
   const std::vector<TSeqField>& fields = SeqFields(start_.Data);
-  Counted("the data set");
+  Counted("the data set's state");
   if (ds->State() != Model.State()) d.push_back(Expected("state", StateName(Model.State()), StateName(ds->State())));
   if (ds->DisableControlsCount() != Model.Holds())
     d.push_back(Expected("controls held", std::to_string(Model.Holds()), std::to_string(ds->DisableControlsCount())));
   if (!d.empty() || !Model.Active()) return d;
+  Counted("the data set's records");
   if (ds->RecordCount() != Model.Count())
     d.push_back(Expected("record count", std::to_string(Model.Count()), std::to_string(ds->RecordCount())));
   if (ds->RecNo() != Model.RecNo())
@@ -258,5 +259,9 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
 }
 
 std::vector<std::string> TSeqDataSetSubject::Differences(const TSeqModel& Model) { return DataSetDifferences(Model); }
+
+TSeqShares TSeqDataSetSubject::LeastShares() const {
+  return {{"the data set's state", 95}, {"the data set's records", 90}, {"a link", 65}};
+}
 
 }  // namespace testsupport

@@ -32,6 +32,9 @@ class TSeqDataSetSubject : public TSeqSubject {
   void Perform(const TSeqStep& Step, TSeqModel& Model) override;
   std::vector<std::string> Differences(const TSeqModel& Model) override;
   TSeqMix Mix() const override { return DataSetMix(start_.Data); }
+  // The data set's state is compared on every step; its records while it is open, and
+  // the link's rows while the controls are not held.
+  TSeqShares LeastShares() const override;
 
   TDataSet* DataSet() const { return dataSet_; }
   TDataSource* Source() const { return source_; }

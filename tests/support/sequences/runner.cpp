@@ -82,6 +82,12 @@ bool StepChecked(TSeqSubject& Subject, TSeqModel& Model, const TSeqStep& Step, s
 
 const char* DataName(TSeqData Data) { return Data == kInMemory ? "kInMemory" : "kOnDatabase"; }
 
+// "kInMemory with 8 records" and the host's setup where it has one.
+std::string StartText(const TSeqStart& Start) {
+  return std::string(DataName(Start.Data)) + " with " + std::to_string(Start.Records) + " records" +
+         (Start.Setup ? ", setup " + std::to_string(Start.Setup) : "");
+}
+
 long EnvNumber(const char* Name, long Default) {
   const char* v = getenv(Name);
   return v && *v ? strtol(v, nullptr, 10) : Default;
@@ -94,8 +100,12 @@ TSeqTally TallyOf(const TSeqSubject& Subject, const TSeqSteps& Steps, size_t Run
   for (size_t i = 0; i < Run && i < Steps.size(); ++i)
     if (Steps[i].Op >= kKeyDown) ++t.ByUser;
   t.Compared = Subject.Compared();
+  t.Least = Subject.LeastShares();
   return t;
 }
+
+// The share n steps of all make, rounded to the nearest percent.
+std::string SharePercent(long n, long Steps) { return std::to_string(Steps ? (100 * n + Steps / 2) / Steps : 0) + "%"; }
 
 }  // namespace
 
@@ -103,17 +113,38 @@ void TSeqTally::Add(const TSeqTally& Other) {
   Steps += Other.Steps;
   ByUser += Other.ByUser;
   for (const auto& [what, n] : Other.Compared) Compared[what] += n;
+  for (const auto& [what, least] : Other.Least) {
+    const auto [at, added] = Least.emplace(what, least);
+    if (!added) at->second = std::min(at->second, least);
+  }
 }
 
 std::string TSeqTally::Text() const {
-  const auto share = [&](long n) { return std::to_string(Steps ? (100 * n + Steps / 2) / Steps : 0) + "%"; };
-  std::string s = std::to_string(Steps) + " steps, keys and clicks " + share(ByUser) + "; compared:";
+  std::string s = std::to_string(Steps) + " steps, keys and clicks " + SharePercent(ByUser, Steps) + "; compared:";
   bool first = true;
   for (const auto& [what, n] : Compared) {
-    s += (first ? " " : ", ") + what + " " + share(n);
+    s += (first ? " " : ", ") + what + " " + SharePercent(n, Steps);
+    if (const auto least = Least.find(what); least != Least.end())
+      s += " (least " + std::to_string(least->second) + "%)";
     first = false;
   }
   return s;
+}
+
+std::vector<std::string> TSeqTally::ShortShares() const {
+  std::vector<std::string> shortOf;
+  for (const auto& [what, least] : Least) {
+    const auto at = Compared.find(what);
+    const long n = at == Compared.end() ? 0 : at->second;
+    if (100 * n < static_cast<long>(least) * Steps)
+      shortOf.push_back(what + " was compared on " + SharePercent(n, Steps) + " of " + std::to_string(Steps) +
+                        " steps, short of the " + std::to_string(least) + "% the host states");
+  }
+  for (const auto& [what, n] : Compared)
+    if (!Least.count(what))
+      shortOf.push_back(what + " was compared on " + SharePercent(n, Steps) + " of " + std::to_string(Steps) +
+                        " steps, and the host states no share for it");
+  return shortOf;
 }
 
 std::string TSeqOutcome::Kind() const {
@@ -188,6 +219,7 @@ TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int
     const TSeqOutcome o = Run();
     std::string tally = "tally " + std::to_string(o.Tally.Steps) + " " + std::to_string(o.Tally.ByUser) + "\n";
     for (const auto& [what, n] : o.Tally.Compared) tally += "compared " + std::to_string(n) + " " + what + "\n";
+    for (const auto& [what, n] : o.Tally.Least) tally += "least " + std::to_string(n) + " " + what + "\n";
     WriteAll(fds[1], tally);
     WriteAll(fds[1],
              "end " + std::to_string(o.Failed ? 1 : 0) + " " + std::to_string(o.Step) + " " + OneLine(o.What) + "\n");
@@ -232,6 +264,10 @@ TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int
       int used = 0;
       sscanf(line.c_str(), "compared %ld %n", &n, &used);
       report.Outcome.Tally.Compared[line.substr(static_cast<size_t>(used))] = n;
+    } else if (line.rfind("least ", 0) == 0) {
+      int n = 0, used = 0;
+      sscanf(line.c_str(), "least %d %n", &n, &used);
+      report.Outcome.Tally.Least[line.substr(static_cast<size_t>(used))] = n;
     } else if (line.rfind("end ", 0) == 0) {
       int failed = 0;
       size_t step = 0;
@@ -294,13 +330,13 @@ TSeqSteps ShrinkSeqSteps(const TSeqSubjectMaker& Maker, const TSeqStart& Start, 
 
 std::string SeqFindingText(const std::string& Host, const TSeqStart& Start, uint32_t Seed, const TSeqSteps& Steps,
                            const TSeqOutcome& Failure) {
-  std::string s = "// Seed " + std::to_string(Seed) + " of " + Host + ", " + DataName(Start.Data) + " with " +
-                  std::to_string(Start.Records) + " records: after step " + std::to_string(Failure.Step) + " of " +
-                  std::to_string(Steps.size()) + "\n";
+  std::string s = "// Seed " + std::to_string(Seed) + " of " + Host + ", " + StartText(Start) + ": after step " +
+                  std::to_string(Failure.Step) + " of " + std::to_string(Steps.size()) + "\n";
   std::istringstream what(Failure.What);
   for (std::string line; std::getline(what, line);) s += "//   " + line + "\n";
   s += "TEST_F(" + Host + ", Seed" + std::to_string(Seed) + ") {\n";
-  std::string call = "  Replay({" + std::string(DataName(Start.Data)) + ", " + std::to_string(Start.Records) + "}, {";
+  std::string call = "  Replay({" + std::string(DataName(Start.Data)) + ", " + std::to_string(Start.Records) +
+                     (Start.Setup ? ", " + std::to_string(Start.Setup) : "") + "}, {";
   std::string line = call;
   for (size_t i = 0; i < Steps.size(); ++i) {
     const std::string piece = SeqStepText(Steps[i]) + (i + 1 < Steps.size() ? ", " : "");
@@ -322,12 +358,17 @@ void ExpectSeqSteps(const TSeqSubjectMaker& Maker, const TSeqStart& Start, const
 void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const TSeqStart& Start,
                       const std::vector<uint32_t>& Seeds, int InMemory, int OnDatabase) {
   const int steps = RoundsForBuild(Start.Data == kInMemory ? InMemory : OnDatabase);
-  TSeqTally tally;
+  // The shares are held over the seeds that went right: one that went wrong stopped
+  // early, and is told as it is.
+  TSeqTally tally, right;
   for (uint32_t seed : Seeds) {
     TSeqSteps drawn;
     const TSeqOutcome o = RunSeqSeed(Maker, Start, seed, steps, drawn);
     tally.Add(o.Tally);
-    if (!o.Failed) continue;
+    if (!o.Failed) {
+      right.Add(o.Tally);
+      continue;
+    }
     const TSeqSteps shortest = ShrinkSeqSteps(Maker, Start, drawn, o);
     TSeqOutcome last = RunSeqIsolated([&] { return RunSeqSteps(Maker, Start, shortest); }, true);
     if (!last.Failed) last = o;
@@ -335,9 +376,9 @@ void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, co
                   << o.What << "\nthe shortest sequence:\n"
                   << SeqFindingText(Host, Start, seed, shortest, last);
   }
-  printf("sequences %s, %s with %d records: %s\n", Host.c_str(), DataName(Start.Data), Start.Records,
-         tally.Text().c_str());
+  printf("sequences %s, %s: %s\n", Host.c_str(), StartText(Start).c_str(), tally.Text().c_str());
   fflush(stdout);
+  for (const std::string& s : right.ShortShares()) ADD_FAILURE() << "the fixed seeds' steps: " << s;
 }
 
 bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const std::vector<TSeqStart>& Starts,
@@ -349,7 +390,7 @@ bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, con
   const char* dir = getenv("BRISQUELL_SEQUENCES_FINDINGS");
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   long runs = 0, failures = 0;
-  TSeqTally tally;
+  TSeqTally tally, right;  // all the seeds, and those that went right (see RunFixedSeqSeeds)
   const auto began = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < end) {
     const TSeqStart& start = Starts[seed % Starts.size()];
@@ -361,7 +402,9 @@ bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, con
         true, kChildSeconds);
     ++runs;
     tally.Add(first.Outcome.Tally);
-    if (first.Outcome.Failed) {
+    if (!first.Outcome.Failed) {
+      right.Add(first.Outcome.Tally);
+    } else {
       ++failures;
       const TSeqSteps shortest = ShrinkSeqSteps(Maker, start, first.Steps, first.Outcome);
       // The shortest sequence once more where its output shows (a sanitizer's report).
@@ -382,6 +425,7 @@ bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, con
   printf("sequences %s: %ld seeds of %d steps, %ld went wrong, in %.0f s; the next seed is %u\n%s\n", Host.c_str(),
          runs, Steps, failures, took, seed, tally.Text().c_str());
   fflush(stdout);
+  for (const std::string& s : right.ShortShares()) ADD_FAILURE() << "the long run's steps: " << s;
   return true;
 }
 

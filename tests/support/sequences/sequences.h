@@ -82,10 +82,13 @@ std::string SeqValueText(const Variant& V);
 const std::vector<const char*>& SeqFilterTexts();
 const std::vector<const char*>& SeqSortTexts();
 
-// Where a sequence starts: the data set, and the records it holds, open, on the first.
+// Where a sequence starts: the data set, and the records it holds, open, on the first; and
+// a host's own choice of how its control starts (the key a lookup box shows, whether it
+// has the focus), 0 where the host offers none.
 struct TSeqStart {
   TSeqData Data = kInMemory;
   int Records = 0;
+  int Setup = 0;
 };
 
 // What a step answers besides its error: Locate whether it found the record.
@@ -204,17 +207,29 @@ TSeqMix DataSetMix(TSeqData Data);
 // Draws the next step for the model's state.
 TSeqStep NextSeqStep(std::mt19937& Rng, const TSeqModel& Model, const TSeqMix& Mix);
 
+// The least share of its steps, in percent, on which a host compares each thing under test
+// with the model, by the name it counts the thing under (TSeqSubject::Counted): a harness
+// whose steps leave a control uncompared finds nothing in it, and passes. The fixed seeds
+// of a start, and a long run, fail where a thing was compared on fewer of their steps than
+// its share, and where a thing was compared that the host states no share for.
+using TSeqShares = std::map<std::string, int>;
+
 // What a run looked at: its steps, those a user took at a control, and on how many steps
-// each thing under test (the data set, a link, a control) was compared with the model. A
-// harness whose steps leave a control uncompared finds nothing in it; the runner prints
-// this so that such a mix shows.
+// each thing under test (the data set, a link, a control) was compared with the model,
+// beside the shares the host states.
 struct TSeqTally {
   long Steps = 0;
   long ByUser = 0;
   std::map<std::string, long> Compared;
+  TSeqShares Least;
+  // Where both state a share of one thing, the smaller stays.
   void Add(const TSeqTally& Other);
-  // "1200 steps, keys and clicks 21%; compared: the data set 100%, the view 77%".
+  // "1200 steps, keys and clicks 21%; compared: the data set's state 100% (least 95%),
+  // the view 77% (least 70%)".
   std::string Text() const;
+  // Each thing compared on less than its share, or compared with no share stated: one
+  // line each, empty when none.
+  std::vector<std::string> ShortShares() const;
 };
 
 // A host under test.
@@ -227,6 +242,11 @@ class TSeqSubject {
   virtual std::vector<std::string> Differences(const TSeqModel& Model) = 0;
   // The steps this host draws.
   virtual TSeqMix Mix() const = 0;
+  // The least share of steps each thing it counts is compared on (TSeqShares), whatever
+  // the start: chosen below what its fixed seeds reach in both builds, so that only a
+  // check that stopped reading falls short. A host that stands on another states its whole
+  // map: its steps change how often the other's things are compared too.
+  virtual TSeqShares LeastShares() const = 0;
 
   // The comparisons made so far, by what was compared; the runner forgets those of the
   // start, which is no step.
@@ -274,14 +294,16 @@ std::string SeqFindingText(const std::string& Host, const TSeqStart& Start, uint
 // differed after which.
 void ExpectSeqSteps(const TSeqSubjectMaker& Maker, const TSeqStart& Start, const TSeqSteps& Steps);
 // The fixed seeds of the test command: runs them, and fails with the shortest sequence of
-// any that goes wrong. A step on the database's table writes through, so those sequences
+// any that goes wrong, and with each share of the host's that the steps of those that went
+// right fell short of. A step on the database's table writes through, so those sequences
 // run OnDatabase steps rather than InMemory; both are cut for the sanitizer build.
 void RunFixedSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const TSeqStart& Start,
                       const std::vector<uint32_t>& Seeds, int InMemory, int OnDatabase);
 // The longer runs of scripts/sequences.sh: while BRISQUELL_SEQUENCES_SECONDS last, seeds from
 // BRISQUELL_SEQUENCES_SEED on, each in a process of its own over the starts given, every
-// failure shrunk, printed and written to BRISQUELL_SEQUENCES_FINDINGS. Answers false when
-// the variables ask for no long run.
+// failure shrunk, printed and written to BRISQUELL_SEQUENCES_FINDINGS; the steps of those
+// that went right are held to the host's shares. Answers false when the variables ask for
+// no long run.
 bool RunLongSeqSeeds(const std::string& Host, const TSeqSubjectMaker& Maker, const std::vector<TSeqStart>& Starts,
                      int Steps);
 

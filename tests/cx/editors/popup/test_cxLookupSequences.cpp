@@ -1,15 +1,16 @@
 // Seeded random sequences of a caller's steps on the list of a lookup combo box: the list
 // is opened, closed, edited, posted, filtered and held while the combo box shows the name
-// of one key. After every step the data set is as the small model says, and the combo box
-// shows the name the list holds for its key, or nothing once the list holds no such
-// record. Each sequence the longer runs of scripts/sequences.sh found stands below as a
-// test.
+// of one key. After every step the data set is as the small model says, the combo box
+// still holds its key, and it shows the name the list holds for the key, or nothing once
+// the list holds no such record. Each sequence the longer runs of scripts/sequences.sh
+// found stands below as a test.
 #include "cx/editors/popup/cxDBLookupComboBox.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 #include "tests/support/sequences/datasetsubject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,17 +20,33 @@ namespace {
 
 using namespace testsupport;
 
-// The key the combo box shows: a record of every start but the smallest has it, and a
-// step that writes an id may give it to another.
-constexpr int kKey = 2;
 // The fields of the list: the key, and the name shown.
 constexpr int kKeyField = 0, kNameField = 1;
+// The key of the first setup, which the tests below replay.
+constexpr int kKey = 2;
+// No key at all.
+constexpr int kNullKey = -1;
+
+// How the combo box starts, by the start's setup: the key it holds (a step that writes an
+// id may give it to another record) and whether it has the focus. Of the records the
+// starts make, 8 is named "a" after 1's "A", and 7 has no name.
+struct TComboStart {
+  int Key;
+  bool Focused;
+};
+const TComboStart kComboStarts[] = {
+    {kKey, false},     // named "b" from 2 records on
+    {8, true},         // a text like an earlier one's but for case
+    {kNullKey, true},  // none, beside a record without a name
+    {99, false},       // one the list lacks
+};
 
 class LookupSequences : public popuptest::TEditorsTest {
  protected:
   class TLookupSubject : public TSeqDataSetSubject {
    public:
-    explicit TLookupSubject(const TSeqStart& Start) : TSeqDataSetSubject(Start, false) {
+    explicit TLookupSubject(const TSeqStart& Start)
+        : TSeqDataSetSubject(Start, false), comboStart_(kComboStarts[Start.Setup]) {
       form_ = NewForm(100, 100, 260, 80);
       combo_ = new TcxLookupComboBox(form_);
       combo_->SetParent(form_);
@@ -38,8 +55,9 @@ class LookupSequences : public popuptest::TEditorsTest {
       combo_->Properties()->SetListSource(Source());
       combo_->Properties()->SetKeyFieldNames(fields[kKeyField].Name);
       combo_->Properties()->SetListFieldNames(fields[kNameField].Name);
-      combo_->SetEditValue(Variant(kKey));
+      combo_->SetEditValue(Key());
       ShowActive(form_);
+      if (comboStart_.Focused) combo_->SetFocus();
       Application->OnException = [this](TObject*, Exception* e) {
         pending_.push_back("the message loop met " + std::string(e->ClassName()) + ": " + e->Message());
       };
@@ -50,32 +68,69 @@ class LookupSequences : public popuptest::TEditorsTest {
       form_->Free();
     }
 
+    TSeqShares LeastShares() const override {
+      return {{"the data set's state", 95},
+              {"the data set's records", 90},
+              {"a link", 60},
+              {"the combo box's key", 95},
+              {"the combo box's text", 40}};
+    }
+
+    void Perform(const TSeqStep& Step, TSeqModel& Model) override {
+      if (Step.Op == kHold && Model.Holds() == 0) closedAtHold_ = !Model.Active();
+      const bool lastRelease = Step.Op == kRelease && Model.Holds() == 1;
+      TSeqDataSetSubject::Perform(Step, Model);
+      // The list's grid, closed when the caller began to hold the controls, hears of the
+      // opening when they come back and reads the records, which ends an edit the caller
+      // opened meanwhile as a move does, as a table view's does.
+      if (lastRelease && closedAtHold_ && Model.Active()) Model.EndEdit();
+    }
+
     std::vector<std::string> Differences(const TSeqModel& Model) override {
       std::vector<std::string> d = DataSetDifferences(Model);
+      // Nothing the caller does to the list changes the key, held or not.
+      Counted("the combo box's key");
+      const Variant key = combo_->EditValue();
+      if (!SameKey(key))
+        d.push_back("the combo box's key: expected " + SeqValueText(Key()) + ", found " + SeqValueText(key) +
+                    " (its text \"" + std::string(combo_->Text()) + "\")");
       // Held controls are told nothing; while the caller edits the list, what the combo
       // box shows is the record as posted, which the model leaves to the data set.
       if (!d.empty() || Model.Holds() > 0 || (Model.Active() && Model.State() != dsBrowse)) return d;
-      Counted("the combo box");
-      const AnsiString want = ShownName(Model), got = combo_->Text();
-      if (want != got)
-        d.push_back("the combo box's text for key " + std::to_string(kKey) + ": expected \"" + std::string(want) +
-                    "\", found \"" + std::string(got) + "\"");
+      Counted("the combo box's text");
+      const std::vector<AnsiString> names = ShownNames(Model);
+      const AnsiString got = combo_->Text();
+      if (std::find(names.begin(), names.end(), got) == names.end())
+        d.push_back("the combo box's text for key " + SeqValueText(Key()) + ": expected \"" + std::string(names[0]) +
+                    "\"" + (names.size() > 1 ? " or another record's with the key" : "") + ", found \"" +
+                    std::string(got) + "\"");
       return d;
     }
 
    private:
     void Settle() override { Pump(); }
 
-    // The name of the first record of the list's order with the key; none on a closed list.
-    static AnsiString ShownName(const TSeqModel& Model) {
-      if (!Model.Active()) return AnsiString();
-      for (int i = 0; i < Model.Count(); ++i) {
-        const std::vector<Variant>& values = Model.Visible(i).Values;
-        if (SameSeqValue(values[kKeyField], Variant(kKey))) return VarToStr(values[kNameField]);
-      }
-      return AnsiString();
+    Variant Key() const { return comboStart_.Key == kNullKey ? Null() : Variant(comboStart_.Key); }
+    bool SameKey(const Variant& V) const {
+      return comboStart_.Key == kNullKey ? VarIsNull(V) : !VarIsNull(V) && !VarIsEmpty(V) && SameSeqValue(V, Key());
+    }
+    // The names of the list's records with the key, in the list's order; none on a closed
+    // list, and none for a Null key, which names no record. Which of several records with
+    // one key the combo box shows is the list's own choice (it asks the data set's current
+    // record first), so any of their names will do.
+    std::vector<AnsiString> ShownNames(const TSeqModel& Model) const {
+      std::vector<AnsiString> names;
+      if (Model.Active() && comboStart_.Key != kNullKey)
+        for (int i = 0; i < Model.Count(); ++i) {
+          const std::vector<Variant>& values = Model.Visible(i).Values;
+          if (SameKey(values[kKeyField])) names.push_back(VarToStr(values[kNameField]));
+        }
+      if (names.empty()) names.push_back(AnsiString());
+      return names;
     }
 
+    TComboStart comboStart_;
+    bool closedAtHold_ = false;
     TForm* form_ = nullptr;
     TcxLookupComboBox* combo_ = nullptr;
   };
@@ -84,9 +139,12 @@ class LookupSequences : public popuptest::TEditorsTest {
   static void Replay(const TSeqStart& Start, const TSeqSteps& Steps) { ExpectSeqSteps(Make, Start, Steps); }
 };
 
-// Without the key, with it alone, among a few and among more than a page, in memory and
-// on a table.
-const TSeqStart kStarts[] = {{kInMemory, 0}, {kInMemory, 2}, {kInMemory, 3}, {kInMemory, 8}, {kOnDatabase, 3}};
+// Key 2 without its record, with it alone, among a few and among more than a page, in
+// memory and on a table; and each other start of the combo box among records that hold a
+// text like its key's and one without a name.
+const TSeqStart kStarts[] = {{kInMemory, 0},      {kInMemory, 2},     {kInMemory, 3},    {kInMemory, 8},
+                             {kOnDatabase, 3},    {kInMemory, 8, 1},  {kInMemory, 8, 2}, {kInMemory, 8, 3},
+                             {kOnDatabase, 8, 1}, {kOnDatabase, 8, 2}};
 
 class LookupSeeds : public LookupSequences, public ::testing::WithParamInterface<TSeqStart> {};
 
@@ -142,6 +200,20 @@ TEST_F(LookupSequences, ARecordWithoutAKeyShowsNothingForTheKey) {
                        " records: " + SeqStepsText(steps));
           Replay({data, records}, steps);
         }
+}
+
+// Before, the host took the first record of two with the key for the one shown; the list
+// asks its data set's current record first, here the second.
+TEST_F(LookupSequences, OfTwoRecordsWithTheKeyEitherIsShown) {
+  Replay({kOnDatabase, 3}, {{kAppend}, {kSetValue, 0, 2}, {kRefresh}});
+}
+
+// Before, the host took an edit begun while the controls were held over a reopen for one
+// that lasts past their return.
+TEST_F(LookupSequences, AnEditBegunOverAHeldReopenEndsAtTheRelease) {
+  for (TSeqOp begun : {kInsert, kEdit})
+    for (const TSeqStart& start : {TSeqStart{kInMemory, 8, 3}, TSeqStart{kInMemory, 0}})
+      Replay(start, {{kClose}, {kHold}, {kOpen}, {begun}, {kRelease}});
 }
 
 // scripts/sequences.sh runs it for as long as it is asked to.

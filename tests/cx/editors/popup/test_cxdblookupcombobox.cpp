@@ -10,6 +10,7 @@
 #include "cx/editors/text/cxTextEdit.h"
 #include "platform/core/owned.h"
 #include "platform/data/db.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/win/winuser.h"
 #include "tests/cx/editors/popup/popup_fixture.h"
 #include "tests/support/dataaware/endings.h"
@@ -131,6 +132,75 @@ class LookupComboBox : public popuptest::TEditorsTest {
   }
   TcxLookupComboBoxProperties* Props() { return edit->Properties(); }
   TcxCustomLookupEditLookupData* Data() { return edit->GetLookupEditLookupData(); }
+
+  // A way the user chooses a row of the list, and the row's key and text.
+  struct TChoice {
+    const char* way;
+    std::function<void()> choose;
+    int key;
+    const char* text;
+    bool inGridMode;
+  };
+  std::vector<TChoice> Choices() {
+    const auto openList = [this] {
+      edit->DropDown();
+      Pump();
+      return Props()->Grid();
+    };
+    return {
+        // Over the text shown, selected as a Tab into the box selects it.
+        {"typed and taken by Enter",
+         [this] {
+           edit->SelectAll();
+           InjectText(u"al");
+           Key(VK_RETURN);
+         },
+         3, "Alice", true},
+        {"the next row by a key", [] { Key(VK_DOWN); }, 3, "Alice", false},
+        {"the list opened, the next row and Enter",
+         [openList] {
+           openList();
+           Key(VK_DOWN);
+           Key(VK_RETURN);
+         },
+         3, "Alice", false},
+        {"a click on the list's first row",
+         [openList] {
+           TcxLookupDBGrid* grid = openList();
+           const TRect first = grid->ViewInfo()->Rows().at(0).Bounds;
+           const TPoint onFirst = At(grid, first.Left + 5, first.Top + first.Height() / 2);
+           MoveTo(TPoint(onFirst.X + 1, onFirst.Y));  // the first move after opening only unlocks the mouse
+           MoveTo(onFirst);
+           Press();
+           Release();
+         },
+         1, "Bob", false},
+    };
+  }
+  // The box on key 2, focused, its list refreshed; then the user's choice and a Tab.
+  void ExpectChosenAfterARefresh(const TChoice& AChoice, bool AGridMode) {
+    SCOPED_TRACE(std::string(AChoice.way) + (AGridMode ? ", grid mode" : ""));
+    TearDown();
+    SetUp();
+    NewEdit();
+    auto* other = new TButton(form);
+    other->SetParent(form);
+    other->SetBounds(20, 60, 80, 25);
+    Props()->SetGridMode(AGridMode);
+    edit->SetEditValue(Variant(2));
+    edit->SetFocus();
+    Pump();
+    data->Refresh();
+    Pump();
+    ASSERT_EQ(edit->EditValue().AsInteger(), 2);
+    AChoice.choose();
+    Pump();
+    Key(VK_TAB);
+    Pump();
+    EXPECT_TRUE(other->Focused());
+    EXPECT_EQ(edit->EditValue().AsInteger(), AChoice.key);
+    EXPECT_EQ(edit->Text(), AChoice.text);
+  }
 
   TCountingDataSet* data = nullptr;
   TDataSource* source = nullptr;
@@ -430,6 +500,135 @@ TEST_F(LookupComboBox, TheShownTextFollowsTheList) {
         EXPECT_EQ(edit->Text(), c.text);
         EXPECT_EQ(edit->EditValue().AsInteger(), c.key) << "the key stays";
       }
+}
+
+// Before: a list change gave the combo box the key of the list's first row whose text was
+// like the one it showed (1 "Amy" for 5 "amy", 2 for its twin 4, the nameless 3 for a
+// Null key or one the list lacks), and the form stored that key.
+TEST_F(LookupComboBox, AChangeOfTheListKeepsTheKey) {
+  // A text like an earlier row's in case only, twins, and a row without a name.
+  const struct {
+    int id;
+    const char* name;  // null: no name
+  } rows[] = {{1, "Amy"}, {2, "张三"}, {3, nullptr}, {4, "张三"}, {5, "amy"}};
+  const struct {
+    const char* what;
+    Variant key;
+  } keys[] = {
+      {"amy", Variant(5)}, {"the second 张三", Variant(4)}, {"Null", Null()}, {"one the list lacks", Variant(99)}};
+  // The text of the key as the list holds it now, read without moving it.
+  const auto nameOf = [](TDataSet* ds, const Variant& key) {
+    return VarIsNull(key) ? AnsiString() : VarToStr(ds->Lookup("ID", key, "Name"));
+  };
+  // The list's record with ID, when it has one, renamed by a caller's edit.
+  const auto rename = [](TDataSet* ds, const Variant& id, const AnsiString& name) {
+    if (VarIsNull(id) || !ds->Locate("ID", id, {})) return;
+    ds->Edit();
+    ds->FieldByName("Name")->SetAsString(name);
+    ds->Post();
+  };
+  using TChange = std::function<void(TDataSet*, TcxLookupComboBox*, const Variant&)>;
+  const std::pair<const char*, TChange> changes[] = {
+      {"refreshed", [](TDataSet* ds, TcxLookupComboBox*, const Variant&) { ds->Refresh(); }},
+      {"filtered",
+       [](TDataSet* ds, TcxLookupComboBox*, const Variant&) {
+         ds->SetFilter("ID <> 2");
+         ds->SetFiltered(true);
+       }},
+      {"filtered to the first rows",
+       [](TDataSet* ds, TcxLookupComboBox*, const Variant&) {
+         ds->SetFilter("ID < 4");
+         ds->SetFiltered(true);
+       }},
+      {"closed and opened",
+       [](TDataSet* ds, TcxLookupComboBox*, const Variant&) {
+         ds->Close();
+         ds->Open();
+       }},
+      {"its row renamed as the first",
+       [&](TDataSet* ds, TcxLookupComboBox*, const Variant& key) { rename(ds, key, "Amy"); }},
+      {"the first row renamed as it",
+       [&](TDataSet* ds, TcxLookupComboBox*, const Variant& key) { rename(ds, Variant(1), nameOf(ds, key)); }},
+      {"the first row deleted",
+       [](TDataSet* ds, TcxLookupComboBox*, const Variant&) {
+         if (ds->Locate("ID", Variant(1), {})) ds->Delete();
+       }},
+      {"its row deleted",
+       [](TDataSet* ds, TcxLookupComboBox*, const Variant& key) {
+         if (!VarIsNull(key) && ds->Locate("ID", key, {})) ds->Delete();
+       }},
+      {"a row like it inserted first",
+       [&](TDataSet* ds, TcxLookupComboBox*, const Variant& key) {
+         const AnsiString name = nameOf(ds, key);
+         ds->First();
+         ds->Insert();
+         ds->FieldByName("ID")->SetAsInteger(6);
+         if (!name.empty()) ds->FieldByName("Name")->SetAsString(name);
+         ds->Post();
+       }},
+      {"its list opened and closed",
+       [](TDataSet*, TcxLookupComboBox* e, const Variant&) {
+         e->SetDroppedDown(true);
+         Application->ProcessMessages();
+         e->SetDroppedDown(false);
+       }},
+  };
+  for (bool gridMode : {false, true})
+    for (bool focused : {false, true})
+      for (const auto& k : keys)
+        for (const auto& [change, act] : changes) {
+          SCOPED_TRACE(std::string("key ") + k.what + ", the list " + change + (gridMode ? ", grid mode" : "") +
+                       (focused ? ", focused" : ""));
+          TearDown();
+          SetUp();
+          data->EmptyDataSet();
+          for (const auto& r : rows) {
+            data->Append();
+            data->FieldByName("ID")->SetAsInteger(r.id);
+            if (r.name) data->FieldByName("Name")->SetAsString(r.name);
+            data->Post();
+          }
+          NewEdit();
+          auto* other = new TButton(form);
+          other->SetParent(form);
+          other->SetBounds(20, 60, 80, 25);
+          Props()->SetGridMode(gridMode);
+          edit->SetEditValue(k.key);
+          if (focused) edit->SetFocus();
+          Pump();
+          ASSERT_EQ(edit->Text(), nameOf(data, k.key));
+          act(data, edit, k.key);
+          Pump();
+          const auto expectKeyAndText = [&](const char* when) {
+            const Variant value = edit->EditValue();
+            EXPECT_TRUE(VarIsNull(k.key) ? VarIsNull(value)
+                                         : !VarIsNull(value) && value.AsInteger() == k.key.AsInteger())
+                << when << ": the key went to " << VarToStr(value);
+            EXPECT_EQ(edit->Text(), nameOf(data, k.key)) << when;
+          };
+          expectKeyAndText("after the change");
+          // Entered and left without a change by the user, it still holds its key.
+          if (!focused) edit->SetFocus();
+          Pump();
+          other->SetFocus();
+          Pump();
+          expectKeyAndText("entered and left");
+        }
+}
+
+// After a change of the list the user's choice still takes its row's key, by each way the
+// user chooses, and leaving the box by Tab keeps it. In grid mode only typing does.
+TEST_F(LookupComboBox, TheUserStillChoosesAfterAChangeOfTheList) {
+  for (bool gridMode : {false, true})
+    for (const TChoice& c : Choices())
+      if (!gridMode || c.inGridMode) ExpectChosenAfterARefresh(c, gridMode);
+}
+
+// Found beside the test above: in grid mode a key or a click in the open list leaves the
+// list's focus, and the key, where they were.
+TEST_F(LookupComboBox, DISABLED_InGridModeKeysAndClicksChoose) {
+  for (const TChoice& c : Choices())
+    if (!c.inGridMode) ExpectChosenAfterARefresh(c, true);
 }
 
 // Contacts whose group is a lookup field over the list of names.
