@@ -49,6 +49,10 @@ class ViewFilterSequences : public TTableViewTest {
       return ControlMix({kKeyDown, kKeyUp, kClickRow, kViewFilter, kViewSort},
                         {kKeyCtrlHome, kKeyCtrlEnd, kViewFilterBox}, 8);
     }
+    TSeqShares LeastShares() const override {
+      return {{"the data set's state", 95},        {"the data set's records", 90}, {"a link", 60}, {"the view", 60},
+              {"the view, its filter hiding", 20}, {"the view, sorted", 35}};
+    }
 
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
       if (Step.Op == kHold && Model.Holds() == 0) closedAtHold_ = !Model.Active();

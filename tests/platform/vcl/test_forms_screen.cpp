@@ -22,9 +22,7 @@ TRect ClientOnScreen(TCustomForm* Form) {
   return TRect(o.X, o.Y, o.X + Form->ClientWidth(), o.Y + Form->ClientHeight());
 }
 
-bool InView(TControl* Control) {
-  return Inside(ScreenRect(Control), ClientOnScreen(GetParentForm(Control)));
-}
+bool InView(TControl* Control) { return Inside(ScreenRect(Control), ClientOnScreen(GetParentForm(Control))); }
 
 bool Scrolls(TCustomForm* Form) { return GetWindowLongA(Form->Handle(), GWL_STYLE) & WS_VSCROLL; }
 
@@ -36,15 +34,13 @@ bool Scrolls(TCustomForm* Form) { return GetWindowLongA(Form->Handle(), GWL_STYL
 // A dialog that fits keeps its size and has no scroll bar. Before, a form larger than the
 // screen kept its size, and one placed by its design position lay wherever that was.
 TEST_F(FormsOnScreen, EveryFormLiesInsideTheWorkAreaWithWhatItHoldsReachable) {
-  const struct {
-    int Width, Height;
-  } screens[] = {{640, 480}, {800, 600}, {1024, 768}, {1024, 400}, {500, 768}};
+  const struct { int Width, Height; } screens[] = {{640, 480}, {800, 600}, {1024, 768}, {1024, 400}, {500, 768}};
   const TPosition positions[] = {poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter};
   for (const auto& screen : screens)
     for (const TPosition position : positions)
       for (const bool modal : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << screen.Width << "x" << screen.Height << ", position " << position
-                                          << (modal ? ", modal" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << screen.Width << "x" << screen.Height << ", position " << position << (modal ? ", modal" : ""));
         SetScreenSize(screen.Width, screen.Height);
         const TRect work = Screen->WorkAreaRect();
         // The owner lies at the screen's bottom right, the design position beyond it.
@@ -149,8 +145,8 @@ TEST_F(FormsOnScreen, ADialogFitsTheScreenItOpensOnOfSeveral) {
   Add<TButton>(f, 490, 480, 80, 30, "ok");
   f->Show();
   Pump();
-  EXPECT_TRUE(Inside(f->BoundsRect(), secondWork)) << f->Left() << "," << f->Top() << " " << f->Width() << "x"
-                                                    << f->Height();
+  EXPECT_TRUE(Inside(f->BoundsRect(), secondWork))
+      << f->Left() << "," << f->Top() << " " << f->Width() << "x" << f->Height();
   EXPECT_TRUE(Scrolls(f));
   owner->Free();
 }
@@ -170,7 +166,8 @@ TEST_F(FormsOnScreen, MessageBoxesLieInsideTheWorkAreaOfEachScreen) {
                 TCustomForm* up = Screen->ActiveCustomForm();
                 box = up->BoundsRect();
                 for (int i = 0; i < up->ComponentCount(); ++i)
-                  if (auto* b = dynamic_cast<TButton*>(up->Components(i))) (b->Name() == "OK" ? ok : cancel) = ScreenRect(b);
+                  if (auto* b = dynamic_cast<TButton*>(up->Components(i)))
+                    (b->Name() == "OK" ? ok : cancel) = ScreenRect(b);
               },
               [] { Key(VK_RETURN); }});
       EXPECT_EQ(StandardMessageBox(text, "", MB_OKCANCEL | MB_ICONWARNING), IDOK);
