@@ -237,6 +237,9 @@ void TcxDBDataLink::LayoutChanged() {
   TDataSet* ds = DataSet();
   if (ds && ds->State() == dsInsert) {
     layoutChanged_ = false;
+    // The data set may have been closed and opened again while the controls were held:
+    // the new record's values, in grid mode all the rows, are read through its new fields.
+    if (provider_->IsDataAvailable()) provider_->DBDataController()->UpdateFieldLinks();
     // A new record not yet taken goes where the data set stands, after a move made while
     // the controls were held; an edit of another record the data set ended meanwhile (from
     // edit to insert the link's editing did not change) is over.
