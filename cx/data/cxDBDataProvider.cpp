@@ -441,10 +441,16 @@ bool TcxDBDataProvider::IsSyncMode() {
 
 bool TcxDBDataProvider::IsDataAvailable() {
   TDataSet* ds = CheckedDataSet();
-  // The controls this provider's own finished walks disabled, to be told when it is done,
-  // hide nothing from it.
-  const int own = ds == workDataSet_ && !IsFrozen() ? owedEnables_ : 0;
-  return ds && ds->DisableControlsCount() <= own;
+  if (!ds) return false;
+  // The controls that finished walks disabled, to be told when their provider is done,
+  // hide nothing: the data set stands where the walk found it. Counting another's as held,
+  // a detail told of a change meanwhile read no records, and heard no more of it (the
+  // other counts as busy while it tells the controls).
+  int owed = 0;
+  if (gDBProviders)
+    for (TcxDBDataProvider* p : *gDBProviders)
+      if (p->workDataSet_ == ds && !p->IsFrozen()) owed += p->owedEnables_;
+  return ds->DisableControlsCount() <= owed;
 }
 
 bool TcxDBDataProvider::HasFields() {
@@ -604,6 +610,7 @@ bool TcxDBDataProvider::StartEditing(int ARecordIndex) {
     Insert();
     done = IsInserting();
   } else {
+    if (!BringDataSetTo(ARecordIndex)) return false;
     inCanInitEditing_ = true;
     auto reset = Finally([this] { inCanInitEditing_ = false; });
     done = dataLink_->Edit();
@@ -612,16 +619,72 @@ bool TcxDBDataProvider::StartEditing(int ARecordIndex) {
   return done;
 }
 
-template <class F>
-void TcxDBDataProvider::InsertThrough(F AOperation) {
+bool TcxDBDataProvider::BringDataSetTo(int ARecordIndex) {
+  TcxDBDataController* c = DBDataController();
+  TDataSet* ds = CheckedDataSet();
+  if (!ds || !c->IsKeyNavigation() || ARecordIndex < 0 || ARecordIndex >= c->GetRecordCount()) return true;
+  // A caller who holds the controls holds the cursor too.
+  if (!IsDataAvailable()) return true;
+  // The new record of this controller's insert is where the data set stands: its keys
+  // may be unset yet.
+  if (ds->State() == dsInsert && InsertTaken() && EditingRecordIndex() == ARecordIndex) return true;
+  std::vector<TcxCustomDataField*> keys;
+  c->GetKeyFields(keys);
+  if (VariantsEqual(c->GetKeyValues(ARecordIndex, keys), c->GetKeyFieldsValues())) return true;
+  BeginLocating();
+  auto located = Finally([this] { EndLocating(); });
+  return c->LocateDataSetRecord(ARecordIndex);
+}
+
+bool TcxDBDataProvider::OnOwnDetailRecords() {
+  TcxDBDataController* c = DBDataController();
+  return !c->IsDetailMode() || VariantsEqual(c->GetMasterDetailKeyValuesOfDataSet(), c->MasterDetailKeyValues());
+}
+
+// A detail over a data set the details of other master records share reads its records as
+// the run of them that begins at the first with its key: a new record outside that run
+// would leave the detail once posted, and one inside another's run would cut that short.
+bool TcxDBDataProvider::PlaceDetailRecord(bool AAppend) {
+  TcxDBDataController* c = DBDataController();
+  TDataSet* ds = CheckedDataSet();
+  if (!ds || !c->IsDetailMode() || c->IsSQLDetail() || !c->IsKeyNavigation()) return AAppend;
+  if (!AAppend) {
+    // Before the record of the focused row, as the controller places its row.
+    int record = c->GetFocusedRecordIndex();
+    if (record < 0 && c->GetRowCount() > 0) record = c->GetRowInfo(0).RecordIndex;
+    if (record >= 0 && BringDataSetTo(record)) return false;
+  }
+  const Variant values = c->MasterDetailKeyValues();
+  bool atEnd = true;
+  BeginLocating();
+  auto located = Finally([this] { EndLocating(); });
+  WithControlsDisabled(ds, [&] {
+    if (!ds->Locate(c->DetailKeyFieldNames(), values, {})) return;
+    while (!ds->Eof() && VariantsEqual(c->GetMasterDetailKeyValuesOfDataSet(), values)) ds->Next();
+    atEnd = ds->Eof();
+  });
+  return atEnd;
+}
+
+void TcxDBDataProvider::InsertThrough(bool AAppend) {
   TDataSet* ds = DataSet();
   if (!ds) return;
+  TcxDBDataController* c = DBDataController();
   BeginWork();
   auto work = Finally([this] { EndWork(); });
   inInsert_ = true;
   auto done = Finally([this] { inInsert_ = false; });
+  // The data set is this detail's now: another detail of the master takes no part in its
+  // insert.
+  if (c->IsDetailMode()) SetDataSetCurrent(true);
+  appendRequested_ = AAppend;
+  auto requested = Finally([this] { appendRequested_ = false; });
+  auto operation = [&] {
+    if (PlaceDetailRecord(AAppend)) ds->Append();
+    else ds->Insert();
+  };
   if (!IsEditState(ds->State())) {
-    AOperation(ds);
+    operation();
     return;
   }
   bool smart = SmartRefreshing();
@@ -632,24 +695,21 @@ void TcxDBDataProvider::InsertThrough(F AOperation) {
       else ds->Cancel();
       UpdateEditingRecord();
     }
-    AOperation(ds);
+    operation();
   });
 }
 
-void TcxDBDataProvider::Append() {
-  InsertThrough([](TDataSet* ds) { ds->Append(); });
-}
+void TcxDBDataProvider::Append() { InsertThrough(true); }
 
-void TcxDBDataProvider::Insert() {
-  InsertThrough([](TDataSet* ds) { ds->Insert(); });
-}
+void TcxDBDataProvider::Insert() { InsertThrough(false); }
 
 void TcxDBDataProvider::Edit() {
   if (IsImmediatePostRequired()) {
     TcxCustomDataProvider::Edit();
     return;
   }
-  if (TDataSet* ds = DataSet()) ds->Edit();
+  TDataSet* ds = DataSet();
+  if (ds && BringDataSetTo(DataController()->GetFocusedRecordIndex())) ds->Edit();
 }
 
 void TcxDBDataProvider::Cancel() {
@@ -685,11 +745,14 @@ void TcxDBDataProvider::Delete() {
   BeginWork();
   auto work = Finally([this] { EndWork(); });
   // The data set's cursor is put on the focused record first: the record deleted is the
-  // one the user sees focused.
+  // one the user sees focused, and none when the data set holds it no longer.
   BeginLocating();
   {
     auto located = Finally([this] { EndLocating(); });
-    c->LocateDataSetRecord(record);
+    if (!c->LocateDataSetRecord(record)) {
+      prevFocusedRecordIndex_ = -1;
+      return;
+    }
   }
   WithControlsDisabled(ds, [&] { ds->Delete(); });
   if (smart && prevFocusedRecordIndex_ >= 0 && prevFocusedRecordIndex_ < c->GetRecordCount())
@@ -761,6 +824,11 @@ void TcxDBDataProvider::GetEditValue(int ARecordIndex, TcxCustomDataField* AFiel
   if (!field) {
     if (AField->IsUnbound()) TcxCustomDataProvider::GetEditValue(ARecordIndex, AField, AValue, AEditValueSource);
     else AValue = Null();
+    return;
+  }
+  // An editor opened on the row reads the record it shows.
+  if (!BringDataSetTo(ARecordIndex)) {
+    AValue = Null();
     return;
   }
   if (AEditValueSource == evsText) {
@@ -1077,6 +1145,8 @@ void TcxDBDataProvider::FollowCursor() {
 
 void TcxDBDataProvider::BeginDataSetEdit() {
   TcxDBDataController* c = DBDataController();
+  // An edit of another master record's contact is that detail's, not this one's.
+  if (!OnOwnDetailRecords()) return;
   c->inUnboundCopy_ = true;
   auto copied = Finally([c] { c->inUnboundCopy_ = false; });
   BeginEdit();
@@ -1260,7 +1330,7 @@ void TcxDBDataProvider::CopyInsertedRecord() {
   insertingFlag_ = true;
   auto done = Finally([this] { insertingFlag_ = false; });
   TDataSet* ds = DataSet();
-  bool append = ds && ds->Eof();
+  bool append = (ds && ds->Eof()) || appendRequested_;
   if (c->NewItemRowShown() && c->NewItemRowFocused()) append = true;
   TcxCustomDataProvider::InsertRecord(append);
   // A cancel while the controls are held leaves the store as it was, and the record with
