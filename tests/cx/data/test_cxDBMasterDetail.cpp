@@ -1,13 +1,14 @@
 // A master-detail pair on the contact book: the groups are the master, and each group's
 // detail controller shows that group's contacts, either from one shared data set ordered
 // by group or from a query opened again with the group's key (SQL mode).
-#include "tests/cx/data/dbfixture.h"
+#include "tests/cx/data/masterdetail.h"
 #include "tests/support/data/database.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,35 +36,6 @@ class TParamQuery : public TADOQuery {
 
  private:
   TParams* params_;
-};
-
-class TDetailLink : public TObject {
-  BRI_CLASS(TDetailLink, TObject)
- public:
-  ~TDetailLink() override { FreeObject(Detail); }
-  TDBController* Detail = nullptr;
-};
-
-// The view's part: a detail controller per master record, made like the template.
-class TMasterController : public TDBController {
-  BRI_CLASS(TMasterController, TDBController)
- public:
-  using TDBController::TDBController;
-  TDBController* pattern = nullptr;
-  int made = 0;
-  TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override {
-    auto* d = TDBController::New();
-    for (TItem* i : pattern->items) d->AddColumn(i->Name.c_str());
-    d->ChangeMasterRelation(ARelation, ARecordIndex);
-    d->Assign(pattern);
-    ++made;
-    auto* link = new TDetailLink();
-    link->Detail = d;
-    return link;
-  }
-  TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override {
-    return static_cast<TDetailLink*>(ALinkObject)->Detail;
-  }
 };
 
 struct DBMasterDetail : ::testing::Test {
@@ -194,15 +166,11 @@ struct SharedDetails : ::testing::Test {
   static constexpr int kGroupCount = 5;
   testsupport::TTempDir dir;
   testsupport::TOpenedQuery groups, contacts;
-  Own<TMasterController> master;
-  Own<TDBController> pattern;
-  TItem level{"contacts"};
+  std::unique_ptr<TGroupsAndContacts> pair;
   TDBController* details[kGroupCount] = {};
   int books = 0;
 
   void SetUp() override {
-    master.reset(TcxCustomDataController::Create<TMasterController>(nullptr));
-    pattern.reset(TDBController::New());
     // 家人 3, 同事 1, 同学 4, 朋友 none, 邻居 2.
     const AnsiString schema =
         "create table groups (gid integer primary key, gname varchar(20));"
@@ -214,23 +182,11 @@ struct SharedDetails : ::testing::Test {
     const AnsiString file = dir.File("book" + IntToStr(++books) + ".db");
     groups = testsupport::OpenScratchQuery(file, schema, "select gid, gname from groups order by gid");
     contacts = testsupport::OpenScratchQuery(file, "", "select id, name, grp from contacts order by grp, id");
-    master->AddColumn("gid");
-    master->AddColumn("gname");
-    master->SetKeyFieldNames("gid");
-    master->SetDataSource(groups.Source);
-    master->pattern = pattern.get();
-    for (const char* name : {"id", "name", "grp"}) pattern->AddColumn(name);
-    pattern->SetKeyFieldNames("id");
-    pattern->SetDetailKeyFieldNames("grp");
-    pattern->SetMasterKeyFieldNames("gid");
-    pattern->SetDataSource(contacts.Source);
-    pattern->SetMasterRelation(master->GetRelations()->Add(&level), true);
-    for (int g = 0; g < kGroupCount; ++g)
-      details[g] = static_cast<TDBController*>(master->GetDetailDataControllerOf(g, 0));
+    pair = std::make_unique<TGroupsAndContacts>(groups.Source, contacts.Source);
+    for (int g = 0; g < kGroupCount; ++g) details[g] = pair->Detail(g + 1);
   }
   void TearDown() override {
-    master.reset();
-    pattern.reset();
+    pair.reset();
     for (testsupport::TOpenedQuery* q : {&contacts, &groups}) {
       q->Source->Free();
       q->Query->Free();
@@ -238,12 +194,7 @@ struct SharedDetails : ::testing::Test {
     }
   }
   TDataSet* Shared() const { return contacts.Query; }
-  // The names a detail shows, in its rows' order.
-  static std::vector<std::string> Names(TDBController* ADetail) {
-    std::vector<std::string> r;
-    for (const Variant& v : ADetail->Column("name")) r.push_back(VarToStr(v));
-    return r;
-  }
+  static std::vector<std::string> Names(TDBController* ADetail) { return TGroupsAndContacts::Names(ADetail); }
   // The names the table holds for a group, by id: what was written.
   std::vector<std::string> Stored(int AGroup) {
     TOwned<TADOQuery> q(new TADOQuery(nullptr));
