@@ -19,6 +19,8 @@ const char* const kOpNames[] = {
   "kFilterOn", "kFilterOff", "kFilterText", "kFilterCase", "kSort", "kHold", "kRelease", "kRefresh",
   "kKeyDown", "kKeyUp", "kKeyPageDown", "kKeyPageUp", "kKeyCtrlHome", "kKeyCtrlEnd", "kKeyInsert",
   "kKeyEscape", "kKeyCtrlDelete", "kClickRow",
+  "kDetailRow", "kDetailEdit", "kDetailInsert", "kDetailAppend", "kDetailDelete", "kDetailPost",
+  "kDetailCancel", "kMasterRow",
 };
 // clang-format on
 static_assert(sizeof kOpNames / sizeof kOpNames[0] == kSeqOpCount);
@@ -26,8 +28,16 @@ static_assert(sizeof kOpNames / sizeof kOpNames[0] == kSeqOpCount);
 // The arguments each operation takes.
 int ArgumentCount(TSeqOp Op) {
   switch (Op) {
-    case kLocate: return 3;
-    case kSetValue: return 2;
+    case kLocate:
+    case kDetailEdit:
+    case kDetailInsert: return 3;
+    case kSetValue:
+    case kDetailRow:
+    case kDetailAppend:
+    case kDetailDelete: return 2;
+    case kDetailPost:
+    case kDetailCancel:
+    case kMasterRow:
     case kMoveBy:
     case kRecNo:
     case kKeepBookmark:
@@ -583,6 +593,7 @@ TSeqMix DataSetMix(TSeqData Data) {
 }
 
 TSeqStep NextSeqStep(std::mt19937& Rng, const TSeqModel& Model, const TSeqMix& Mix) {
+  if (Mix.Draw) return Mix.Draw(Rng);
   auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(Rng() % static_cast<unsigned>(n)); };
   const bool editing = Model.State() == dsEdit || Model.State() == dsInsert;
   int total = 0;
