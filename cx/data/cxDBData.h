@@ -374,7 +374,10 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool editEndedInLocate_ = false;   // the locate's check of the data set posted or cancelled
   uint64_t locateStoreVersion_ = 0;  // the data set's records as the locate found them
   bool finishingWork_ = false;
-  bool appendRequested_ = false;  // an append the data set runs as an insert in a detail's place
+  // This provider's insert, of which the data set has yet to tell, and whether it was asked
+  // as an append (which a detail's place may run as an insert).
+  bool insertOwed_ = false;
+  bool appendRequested_ = false;
 };
 
 // ---------------------------------------------------------------------------------

@@ -425,7 +425,7 @@ bool TcxDBDataProvider::IsActive() {
 
 bool TcxDBDataProvider::IsOtherInsert() {
   for (TcxDBDataProvider* p : ProvidersOf(DataSet()))
-    if (p != this && p->inInsert_) return true;
+    if (p != this && (p->inInsert_ || p->insertOwed_)) return true;
   return false;
 }
 
@@ -610,6 +610,8 @@ bool TcxDBDataProvider::StartEditing(int ARecordIndex) {
     Insert();
     done = IsInserting();
   } else {
+    // A detail with no row focused shows no record to edit: the data set's is another's.
+    if (DBDataController()->IsDetailMode() && ARecordIndex == cxNullEditingRecordIndex) return false;
     if (!BringDataSetTo(ARecordIndex)) return false;
     inCanInitEditing_ = true;
     auto reset = Finally([this] { inCanInitEditing_ = false; });
@@ -669,26 +671,28 @@ bool TcxDBDataProvider::PlaceDetailRecord(bool AAppend) {
 void TcxDBDataProvider::InsertThrough(bool AAppend) {
   TDataSet* ds = DataSet();
   if (!ds) return;
-  TcxDBDataController* c = DBDataController();
   BeginWork();
   auto work = Finally([this] { EndWork(); });
   inInsert_ = true;
   auto done = Finally([this] { inInsert_ = false; });
-  // The data set is this detail's now: another detail of the master takes no part in its
-  // insert.
-  if (c->IsDetailMode()) SetDataSetCurrent(true);
-  appendRequested_ = AAppend;
-  auto requested = Finally([this] { appendRequested_ = false; });
+  const bool editing = IsEditState(ds->State());
+  const bool smart = SmartRefreshing();
+  if (!smart && ds->State() == dsInsert) ds->CheckBrowseMode();
+  // A detail's place is found with the controls told: a move there posts the edit open.
+  bool append = editing && smart ? AAppend : PlaceDetailRecord(AAppend);
   auto operation = [&] {
-    if (PlaceDetailRecord(AAppend)) ds->Append();
+    // Both stay till the controller takes the insert: the data set may tell of it only once
+    // this provider's walks give the controls back (the reload after the post of an insert
+    // before it).
+    appendRequested_ = AAppend;
+    if (append) ds->Append();
     else ds->Insert();
+    insertOwed_ = ds->State() == dsInsert && !InsertTaken();
   };
-  if (!IsEditState(ds->State())) {
+  if (!editing) {
     operation();
     return;
   }
-  bool smart = SmartRefreshing();
-  if (!smart && ds->State() == dsInsert) ds->CheckBrowseMode();
   WithControlsDisabled(ds, [&] {
     if (smart && IsEditState(ds->State())) {
       if (ds->Modified()) ds->Post();
@@ -1331,6 +1335,7 @@ void TcxDBDataProvider::CopyInsertedRecord() {
   auto done = Finally([this] { insertingFlag_ = false; });
   TDataSet* ds = DataSet();
   bool append = (ds && ds->Eof()) || appendRequested_;
+  insertOwed_ = appendRequested_ = false;
   if (c->NewItemRowShown() && c->NewItemRowFocused()) append = true;
   TcxCustomDataProvider::InsertRecord(append);
   // A cancel while the controls are held leaves the store as it was, and the record with
@@ -1412,8 +1417,11 @@ void TcxDBDataProvider::LinkDataSetChanged() {
     locateStoreVersion_ = ds->StoreVersion();
     if (changed) locating = inNotify_;
   }
+  // Another's locate moves the cursor; the post of its check changes the records too, which
+  // this one copied from the data set as they were (a table numbers a new contact then).
+  const bool asRead = ds->StoreVersion() == seenStoreVersion_ && !insertCopied_ && !editCopied_;
   for (TcxDBDataProvider* p : ProvidersOf(ds))
-    if (p != this && (p->IsLocating() || p->inNotify_)) locating = true;
+    if (p != this && ((p->IsLocating() && asRead) || p->inNotify_)) locating = true;
   if (locating) {
     SyncFocusedRecord(0);
   } else if (reloadOwed_ && !IsEditState(ds->State())) {
@@ -1446,7 +1454,7 @@ void TcxDBDataProvider::LinkDataSetChanged() {
   }
   ResetUpdatingIndexes();
   // A detail takes an insert when the data set is its own (a template holds no records).
-  if (ds->State() == dsInsert && inInsert_ && c->IsDetailMode()) SetDataSetCurrent(true);
+  if (ds->State() == dsInsert && (inInsert_ || insertOwed_) && c->IsDetailMode()) SetDataSetCurrent(true);
   TakeDataSetInsert();
 }
 
@@ -1456,8 +1464,12 @@ bool TcxDBDataProvider::InsertTaken() { return inserting_ && EditingRecordIndex(
 void TcxDBDataProvider::TakeDataSetInsert() {
   TcxDBDataController* c = DBDataController();
   TDataSet* ds = DataSet();
+  // A detail takes the insert it ran itself; another's only when the data set is its own
+  // and no other ran one: the reload that a post before the insert set off made the last
+  // detail to read the data set's.
   if (ds && ds->State() == dsInsert && !insertingFlag_ && !InsertTaken() && !c->IsDetailTemplate() &&
-      (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
+      (!c->IsDetail() || inInsert_ || insertOwed_ || (dataSetCurrent_ && !IsOtherInsert())) &&
+      c->DataModeController()->SyncInsert())
     CopyInsertedRecord();
 }
 
@@ -1482,6 +1494,7 @@ void TcxDBDataProvider::LinkEditingChanged() {
       updatingRecordIndex_ == DataController()->NewItemRecordIndex())
     updatingNewRecordIndex_ = DataController()->GetRecordCount();
   if (IsLocating()) editEndedInLocate_ = true;
+  insertOwed_ = appendRequested_ = false;
   ResetEditing();
 }
 
