@@ -308,12 +308,17 @@ TEST_F(SharedDetails, OnlyAnEditBringsTheSharedDataSetToTheFocusedRow) {
     for (TcxDataEditValueSource source : {evsValue, evsText})
       EXPECT_EQ(VarToStr(family->GetEditValue(family->Item("name"), source)), VarToStr(name));
     EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), id);
-    classmates->ChangeFocusedRowIndex(0);
-    ASSERT_NE(Shared()->FieldByName("id")->AsInteger(), id);
-    ASSERT_TRUE(family->SetEditValue(family->Item("name"), Variant("改名"), evsValue));
-    EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), id);
-    family->Cancel();
-    EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), id);
+    // The edit's ways in: a value set, and Edit.
+    for (bool byValue : {true, false}) {
+      classmates->ChangeFocusedRowIndex(byValue ? 0 : 1);
+      ASSERT_NE(Shared()->FieldByName("id")->AsInteger(), id);
+      if (byValue) ASSERT_TRUE(family->SetEditValue(family->Item("name"), Variant("改名"), evsValue));
+      else family->Edit();
+      EXPECT_EQ(Shared()->State(), dsEdit);
+      EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), id);
+      family->Cancel();
+      EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), id);
+    }
     EXPECT_EQ(Stored(1), (std::vector<std::string>{"张伟", "王芳", "李娜"}));
   }
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,22 @@ class TPairModel {
   int nextId = 1;
 };
 
+struct TFieldOf {
+  const char* Name;
+  TFieldType Type;
+  int Size;
+};
+
+// An open in-memory data set of the fields and records given, on its first.
+TDataSet* InMemory(std::initializer_list<TFieldOf> AFields, const std::vector<std::vector<Variant>>& ARecords) {
+  auto* ds = new TClientDataSet(nullptr);
+  for (const TFieldOf& f : AFields) ds->FieldDefs()->Add(f.Name, f.Type, f.Size);
+  ds->CreateDataSet();
+  for (const std::vector<Variant>& r : ARecords) ds->AppendRecord(r);
+  ds->First();
+  return ds;
+}
+
 class TPairSubject : public TSeqSubject {
  public:
   explicit TPairSubject(const TSeqStart& Start) : start_(Start), model_(Start.Records) {
@@ -150,26 +167,16 @@ class TPairSubject : public TSeqSubject {
       contactSource_ = contacts.Source;
       connection_ = contacts.Connection;
     } else {
-      auto* g = new TClientDataSet(nullptr);
-      g->FieldDefs()->Add("gid", ftInteger, 0);
-      g->FieldDefs()->Add("gname", ftString, 20);
-      g->CreateDataSet();
-      for (int i = 0; i < kGroups; ++i) g->AppendRecord({Variant(i + 1), Variant(kGroupNames[i])});
-      g->First();
-      auto* c = new TClientDataSet(nullptr);
-      c->FieldDefs()->Add("id", ftInteger, 0);
-      c->FieldDefs()->Add("name", ftString, 20);
-      c->FieldDefs()->Add("grp", ftInteger, 0);
-      c->CreateDataSet();
+      std::vector<std::vector<Variant>> groups, contacts;
+      for (int i = 0; i < kGroups; ++i) groups.push_back({Variant(i + 1), Variant(kGroupNames[i])});
       for (const TContact& r : model_.records)
-        c->AppendRecord({Variant(r.Id), Variant(r.Name.c_str()), Variant(r.Group)});
-      c->First();
-      groupSet_ = g;
-      contactSet_ = c;
+        contacts.push_back({Variant(r.Id), Variant(r.Name.c_str()), Variant(r.Group)});
+      groupSet_ = InMemory({{"gid", ftInteger, 0}, {"gname", ftString, 20}}, groups);
+      contactSet_ = InMemory({{"id", ftInteger, 0}, {"name", ftString, 20}, {"grp", ftInteger, 0}}, contacts);
       groupSource_ = new TDataSource(nullptr);
-      groupSource_->SetDataSet(g);
+      groupSource_->SetDataSet(groupSet_);
       contactSource_ = new TDataSource(nullptr);
-      contactSource_->SetDataSet(c);
+      contactSource_->SetDataSet(contactSet_);
     }
     pair_ = std::make_unique<TGroupsAndContacts>(groupSource_, contactSource_);
     for (int g = 1; g <= kGroups; ++g) pair_->Detail(g);
