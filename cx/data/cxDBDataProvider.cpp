@@ -442,10 +442,10 @@ bool TcxDBDataProvider::IsSyncMode() {
 bool TcxDBDataProvider::IsDataAvailable() {
   TDataSet* ds = CheckedDataSet();
   if (!ds) return false;
-  // The controls that finished walks disabled, to be told when their provider is done,
-  // hide nothing: the data set stands where the walk found it. Counting another's as held,
-  // a detail told of a change meanwhile read no records, and heard no more of it (the
-  // other counts as busy while it tells the controls).
+  // The controls the finished walks of the providers on the data set disabled, owed back
+  // when each is done, hide nothing: the data set stands where the walk found it. Counted
+  // as held, they left a detail told of a change meanwhile without its records, and it
+  // heard no more of it.
   int owed = 0;
   if (gDBProviders)
     for (TcxDBDataProvider* p : *gDBProviders)
@@ -678,7 +678,8 @@ void TcxDBDataProvider::InsertThrough(bool AAppend) {
   const bool editing = IsEditState(ds->State());
   const bool smart = SmartRefreshing();
   if (!smart && ds->State() == dsInsert) ds->CheckBrowseMode();
-  // A detail's place is found with the controls told: a move there posts the edit open.
+  // A detail's place is found before the controls are held: a move there posts an open
+  // edit as a press on another row does, and is told.
   bool append = editing && smart ? AAppend : PlaceDetailRecord(AAppend);
   auto operation = [&] {
     // Both stay till the controller takes the insert: the data set may tell of it only once
