@@ -3,14 +3,15 @@
 # does, in the sanitizer build: on the data set alone (dataset), on the data-aware grid
 # bound to it (dbgrid), on the table view bound to it (view), on that view's controller in
 # grid mode (gridmode), on two views of one source (twoviews), on a view with a filter and a
-# sort of its own (viewfilter) and on a lookup combo box whose list it is (lookup), or all
-# of them side by side, each for the given seconds.
+# sort of its own (viewfilter), on a lookup combo box whose list it is (lookup) and on the
+# details of a master's records that share it (masterdetail), or all of them side by side,
+# each for the given seconds.
 # Every seed runs in a process of its own; one that goes wrong is cut down to its
 # shortest sequence, printed with its seed as a test to paste into the host's test file,
 # and written to sequences/findings/. SEED names the first seed (the clock by default),
 # STEPS the steps of a sequence, JOBS the build's jobs. Each host ends with how often it
 # compared each thing under test.
-#   bash scripts/sequences.sh [dataset|dbgrid|view|gridmode|twoviews|viewfilter|lookup|all] [SECONDS]
+#   bash scripts/sequences.sh [dataset|dbgrid|view|gridmode|twoviews|viewfilter|lookup|masterdetail|all] [SECONDS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sbuild="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
@@ -22,16 +23,17 @@ declare -A program=([dataset]=tests/platform/data/test_platform_data [dbgrid]=te
                     [view]=tests/cx/gridviews/test_cx_gridviews [gridmode]=tests/cx/gridviews/test_cx_gridviews
                     [twoviews]=tests/cx/gridviews/test_cx_gridviews
                     [viewfilter]=tests/cx/gridviews/test_cx_gridviews
-                    [lookup]=tests/cx/editors/popup/test_cx_editors_popup)
+                    [lookup]=tests/cx/editors/popup/test_cx_editors_popup
+                    [masterdetail]=tests/cx/data/test_cx_data)
 declare -A test=([dataset]=DataSetSequences.DISABLED_LongRun [dbgrid]=DBGridSequences.DISABLED_LongRun
                  [view]=ViewSequences.DISABLED_LongRun [gridmode]=GridModeSequences.DISABLED_LongRun
                  [twoviews]=TwoViewsSequences.DISABLED_LongRun [viewfilter]=ViewFilterSequences.DISABLED_LongRun
-                 [lookup]=LookupSequences.DISABLED_LongRun)
+                 [lookup]=LookupSequences.DISABLED_LongRun [masterdetail]=MasterDetailSequences.DISABLED_LongRun)
 hosts=("$host")
-if [ "$host" = all ]; then hosts=(dataset dbgrid view gridmode twoviews viewfilter lookup); fi
+if [ "$host" = all ]; then hosts=(dataset dbgrid view gridmode twoviews viewfilter lookup masterdetail); fi
 for h in "${hosts[@]}"; do
   if [ -z "${program[$h]:-}" ]; then
-    echo "no host $h: dataset, dbgrid, view, gridmode, twoviews, viewfilter, lookup or all" >&2
+    echo "no host $h: dataset, dbgrid, view, gridmode, twoviews, viewfilter, lookup, masterdetail or all" >&2
     exit 2
   fi
 done

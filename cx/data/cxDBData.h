@@ -264,8 +264,17 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
  private:
   friend class TcxDBDataLink;
   friend class TcxDBDataController;
-  template <class F>
-  void InsertThrough(F AOperation);
+  void InsertThrough(bool AAppend);
+  // The data set brought to the record ARecordIndex (keys tell where it stands): the
+  // details of one master share theirs, and another may have moved it since this one's
+  // row was focused. False when the record is not found there.
+  bool BringDataSetTo(int ARecordIndex);
+  // Where a detail's new record goes: false to insert it where the data set now stands,
+  // true to append it at the data set's end.
+  bool PlaceDetailRecord(bool AAppend);
+  // The data set stands on a record of this detail's master record (always true outside
+  // a detail).
+  bool OnOwnDetailRecords();
   void CopyInsertedRecord();
   void TakeDataSetInsert();
   void UpdateEditingRecord();
@@ -365,6 +374,10 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool editEndedInLocate_ = false;   // the locate's check of the data set posted or cancelled
   uint64_t locateStoreVersion_ = 0;  // the data set's records as the locate found them
   bool finishingWork_ = false;
+  // This provider's insert, of which the data set has yet to tell, and whether it was asked
+  // as an append (which a detail's place may run as an insert).
+  bool insertOwed_ = false;
+  bool appendRequested_ = false;
 };
 
 // ---------------------------------------------------------------------------------

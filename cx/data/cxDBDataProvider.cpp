@@ -237,6 +237,9 @@ void TcxDBDataLink::LayoutChanged() {
   TDataSet* ds = DataSet();
   if (ds && ds->State() == dsInsert) {
     layoutChanged_ = false;
+    // The data set may have been closed and opened again while the controls were held:
+    // the new record's values, in grid mode all the rows, are read through its new fields.
+    if (provider_->IsDataAvailable()) provider_->DBDataController()->UpdateFieldLinks();
     // A new record not yet taken goes where the data set stands, after a move made while
     // the controls were held; an edit of another record the data set ended meanwhile (from
     // edit to insert the link's editing did not change) is over.
@@ -422,7 +425,7 @@ bool TcxDBDataProvider::IsActive() {
 
 bool TcxDBDataProvider::IsOtherInsert() {
   for (TcxDBDataProvider* p : ProvidersOf(DataSet()))
-    if (p != this && p->inInsert_) return true;
+    if (p != this && (p->inInsert_ || p->insertOwed_)) return true;
   return false;
 }
 
@@ -438,10 +441,16 @@ bool TcxDBDataProvider::IsSyncMode() {
 
 bool TcxDBDataProvider::IsDataAvailable() {
   TDataSet* ds = CheckedDataSet();
-  // The controls this provider's own finished walks disabled, to be told when it is done,
-  // hide nothing from it.
-  const int own = ds == workDataSet_ && !IsFrozen() ? owedEnables_ : 0;
-  return ds && ds->DisableControlsCount() <= own;
+  if (!ds) return false;
+  // The controls the finished walks of the providers on the data set disabled, owed back
+  // when each is done, hide nothing: the data set stands where the walk found it. Counted
+  // as held, they left a detail told of a change meanwhile without its records, and it
+  // heard no more of it.
+  int owed = 0;
+  if (gDBProviders)
+    for (TcxDBDataProvider* p : *gDBProviders)
+      if (p->workDataSet_ == ds && !p->IsFrozen()) owed += p->owedEnables_;
+  return ds->DisableControlsCount() <= owed;
 }
 
 bool TcxDBDataProvider::HasFields() {
@@ -601,6 +610,9 @@ bool TcxDBDataProvider::StartEditing(int ARecordIndex) {
     Insert();
     done = IsInserting();
   } else {
+    // A detail with no row focused shows no record to edit: the data set's is another's.
+    if (DBDataController()->IsDetailMode() && ARecordIndex == cxNullEditingRecordIndex) return false;
+    if (!BringDataSetTo(ARecordIndex)) return false;
     inCanInitEditing_ = true;
     auto reset = Finally([this] { inCanInitEditing_ = false; });
     done = dataLink_->Edit();
@@ -609,44 +621,100 @@ bool TcxDBDataProvider::StartEditing(int ARecordIndex) {
   return done;
 }
 
-template <class F>
-void TcxDBDataProvider::InsertThrough(F AOperation) {
+bool TcxDBDataProvider::BringDataSetTo(int ARecordIndex) {
+  TcxDBDataController* c = DBDataController();
+  TDataSet* ds = CheckedDataSet();
+  if (!ds || !c->IsKeyNavigation() || ARecordIndex < 0 || ARecordIndex >= c->GetRecordCount()) return true;
+  // A caller who holds the controls holds the cursor too.
+  if (!IsDataAvailable()) return true;
+  // The new record of this controller's insert is where the data set stands: its keys
+  // may be unset yet.
+  if (ds->State() == dsInsert && InsertTaken() && EditingRecordIndex() == ARecordIndex) return true;
+  std::vector<TcxCustomDataField*> keys;
+  c->GetKeyFields(keys);
+  if (VariantsEqual(c->GetKeyValues(ARecordIndex, keys), c->GetKeyFieldsValues())) return true;
+  BeginLocating();
+  auto located = Finally([this] { EndLocating(); });
+  return c->LocateDataSetRecord(ARecordIndex);
+}
+
+bool TcxDBDataProvider::OnOwnDetailRecords() {
+  TcxDBDataController* c = DBDataController();
+  return !c->IsDetailMode() || VariantsEqual(c->GetMasterDetailKeyValuesOfDataSet(), c->MasterDetailKeyValues());
+}
+
+// A detail over a data set the details of other master records share reads its records as
+// the run of them that begins at the first with its key: a new record outside that run
+// would leave the detail once posted, and one inside another's run would cut that short.
+bool TcxDBDataProvider::PlaceDetailRecord(bool AAppend) {
+  TcxDBDataController* c = DBDataController();
+  TDataSet* ds = CheckedDataSet();
+  if (!ds || !c->IsDetailMode() || c->IsSQLDetail() || !c->IsKeyNavigation()) return AAppend;
+  if (!AAppend) {
+    // Before the record of the focused row, as the controller places its row.
+    int record = c->GetFocusedRecordIndex();
+    if (record < 0 && c->GetRowCount() > 0) record = c->GetRowInfo(0).RecordIndex;
+    if (record >= 0 && BringDataSetTo(record)) return false;
+  }
+  const Variant values = c->MasterDetailKeyValues();
+  bool atEnd = true;
+  BeginLocating();
+  auto located = Finally([this] { EndLocating(); });
+  WithControlsDisabled(ds, [&] {
+    if (!ds->Locate(c->DetailKeyFieldNames(), values, {})) return;
+    while (!ds->Eof() && VariantsEqual(c->GetMasterDetailKeyValuesOfDataSet(), values)) ds->Next();
+    atEnd = ds->Eof();
+  });
+  return atEnd;
+}
+
+void TcxDBDataProvider::InsertThrough(bool AAppend) {
   TDataSet* ds = DataSet();
   if (!ds) return;
   BeginWork();
   auto work = Finally([this] { EndWork(); });
   inInsert_ = true;
   auto done = Finally([this] { inInsert_ = false; });
-  if (!IsEditState(ds->State())) {
-    AOperation(ds);
+  const bool editing = IsEditState(ds->State());
+  const bool smart = SmartRefreshing();
+  if (!smart && ds->State() == dsInsert) ds->CheckBrowseMode();
+  // A detail's place is found before the controls are held: a move there posts an open
+  // edit as a press on another row does, and is told.
+  bool append = editing && smart ? AAppend : PlaceDetailRecord(AAppend);
+  auto operation = [&] {
+    // Both stay till the controller takes the insert: the data set may tell of it only once
+    // this provider's walks give the controls back (the reload after the post of an insert
+    // before it).
+    appendRequested_ = AAppend;
+    if (append) ds->Append();
+    else ds->Insert();
+    insertOwed_ = ds->State() == dsInsert && !InsertTaken();
+  };
+  if (!editing) {
+    operation();
     return;
   }
-  bool smart = SmartRefreshing();
-  if (!smart && ds->State() == dsInsert) ds->CheckBrowseMode();
   WithControlsDisabled(ds, [&] {
     if (smart && IsEditState(ds->State())) {
       if (ds->Modified()) ds->Post();
       else ds->Cancel();
       UpdateEditingRecord();
     }
-    AOperation(ds);
+    operation();
   });
 }
 
-void TcxDBDataProvider::Append() {
-  InsertThrough([](TDataSet* ds) { ds->Append(); });
-}
+void TcxDBDataProvider::Append() { InsertThrough(true); }
 
-void TcxDBDataProvider::Insert() {
-  InsertThrough([](TDataSet* ds) { ds->Insert(); });
-}
+void TcxDBDataProvider::Insert() { InsertThrough(false); }
 
 void TcxDBDataProvider::Edit() {
   if (IsImmediatePostRequired()) {
     TcxCustomDataProvider::Edit();
     return;
   }
-  if (TDataSet* ds = DataSet()) ds->Edit();
+  TDataSet* ds = DataSet();
+  if (ds && BringDataSetTo(DataController()->GetFocusedRecordIndex())) ds->Edit();
 }
 
 void TcxDBDataProvider::Cancel() {
@@ -682,11 +750,14 @@ void TcxDBDataProvider::Delete() {
   BeginWork();
   auto work = Finally([this] { EndWork(); });
   // The data set's cursor is put on the focused record first: the record deleted is the
-  // one the user sees focused.
+  // one the user sees focused, and none when the data set holds it no longer.
   BeginLocating();
   {
     auto located = Finally([this] { EndLocating(); });
-    c->LocateDataSetRecord(record);
+    if (!c->LocateDataSetRecord(record)) {
+      prevFocusedRecordIndex_ = -1;
+      return;
+    }
   }
   WithControlsDisabled(ds, [&] { ds->Delete(); });
   if (smart && prevFocusedRecordIndex_ >= 0 && prevFocusedRecordIndex_ < c->GetRecordCount())
@@ -758,6 +829,11 @@ void TcxDBDataProvider::GetEditValue(int ARecordIndex, TcxCustomDataField* AFiel
   if (!field) {
     if (AField->IsUnbound()) TcxCustomDataProvider::GetEditValue(ARecordIndex, AField, AValue, AEditValueSource);
     else AValue = Null();
+    return;
+  }
+  // An editor opened on the row reads the record it shows.
+  if (!BringDataSetTo(ARecordIndex)) {
+    AValue = Null();
     return;
   }
   if (AEditValueSource == evsText) {
@@ -1074,6 +1150,8 @@ void TcxDBDataProvider::FollowCursor() {
 
 void TcxDBDataProvider::BeginDataSetEdit() {
   TcxDBDataController* c = DBDataController();
+  // An edit of another master record's contact is that detail's, not this one's.
+  if (!OnOwnDetailRecords()) return;
   c->inUnboundCopy_ = true;
   auto copied = Finally([c] { c->inUnboundCopy_ = false; });
   BeginEdit();
@@ -1257,7 +1335,8 @@ void TcxDBDataProvider::CopyInsertedRecord() {
   insertingFlag_ = true;
   auto done = Finally([this] { insertingFlag_ = false; });
   TDataSet* ds = DataSet();
-  bool append = ds && ds->Eof();
+  bool append = (ds && ds->Eof()) || appendRequested_;
+  insertOwed_ = appendRequested_ = false;
   if (c->NewItemRowShown() && c->NewItemRowFocused()) append = true;
   TcxCustomDataProvider::InsertRecord(append);
   // A cancel while the controls are held leaves the store as it was, and the record with
@@ -1339,8 +1418,11 @@ void TcxDBDataProvider::LinkDataSetChanged() {
     locateStoreVersion_ = ds->StoreVersion();
     if (changed) locating = inNotify_;
   }
+  // Another's locate moves the cursor; the post of its check changes the records too, which
+  // this one copied from the data set as they were (a table numbers a new contact then).
+  const bool asRead = ds->StoreVersion() == seenStoreVersion_ && !insertCopied_ && !editCopied_;
   for (TcxDBDataProvider* p : ProvidersOf(ds))
-    if (p != this && (p->IsLocating() || p->inNotify_)) locating = true;
+    if (p != this && ((p->IsLocating() && asRead) || p->inNotify_)) locating = true;
   if (locating) {
     SyncFocusedRecord(0);
   } else if (reloadOwed_ && !IsEditState(ds->State())) {
@@ -1373,7 +1455,7 @@ void TcxDBDataProvider::LinkDataSetChanged() {
   }
   ResetUpdatingIndexes();
   // A detail takes an insert when the data set is its own (a template holds no records).
-  if (ds->State() == dsInsert && inInsert_ && c->IsDetailMode()) SetDataSetCurrent(true);
+  if (ds->State() == dsInsert && (inInsert_ || insertOwed_) && c->IsDetailMode()) SetDataSetCurrent(true);
   TakeDataSetInsert();
 }
 
@@ -1383,8 +1465,12 @@ bool TcxDBDataProvider::InsertTaken() { return inserting_ && EditingRecordIndex(
 void TcxDBDataProvider::TakeDataSetInsert() {
   TcxDBDataController* c = DBDataController();
   TDataSet* ds = DataSet();
+  // A detail takes the insert it ran itself; another's only when the data set is its own
+  // and no other ran one: the reload that a post before the insert set off made the last
+  // detail to read the data set's.
   if (ds && ds->State() == dsInsert && !insertingFlag_ && !InsertTaken() && !c->IsDetailTemplate() &&
-      (!c->IsDetail() || dataSetCurrent_) && c->DataModeController()->SyncInsert())
+      (!c->IsDetail() || inInsert_ || insertOwed_ || (dataSetCurrent_ && !IsOtherInsert())) &&
+      c->DataModeController()->SyncInsert())
     CopyInsertedRecord();
 }
 
@@ -1409,6 +1495,7 @@ void TcxDBDataProvider::LinkEditingChanged() {
       updatingRecordIndex_ == DataController()->NewItemRecordIndex())
     updatingNewRecordIndex_ = DataController()->GetRecordCount();
   if (IsLocating()) editEndedInLocate_ = true;
+  insertOwed_ = appendRequested_ = false;
   ResetEditing();
 }
 

@@ -1,11 +1,16 @@
 // A master-detail pair on the contact book: the groups are the master, and each group's
 // detail controller shows that group's contacts, either from one shared data set ordered
 // by group or from a query opened again with the group's key (SQL mode).
-#include "tests/cx/data/dbfixture.h"
+#include "tests/cx/data/masterdetail.h"
+#include "tests/support/data/database.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,35 +36,6 @@ class TParamQuery : public TADOQuery {
 
  private:
   TParams* params_;
-};
-
-class TDetailLink : public TObject {
-  BRI_CLASS(TDetailLink, TObject)
- public:
-  ~TDetailLink() override { FreeObject(Detail); }
-  TDBController* Detail = nullptr;
-};
-
-// The view's part: a detail controller per master record, made like the template.
-class TMasterController : public TDBController {
-  BRI_CLASS(TMasterController, TDBController)
- public:
-  using TDBController::TDBController;
-  TDBController* pattern = nullptr;
-  int made = 0;
-  TObject* GetDetailLinkObject(TcxCustomDataRelation* ARelation, int ARecordIndex) override {
-    auto* d = TDBController::New();
-    for (TItem* i : pattern->items) d->AddColumn(i->Name.c_str());
-    d->ChangeMasterRelation(ARelation, ARecordIndex);
-    d->Assign(pattern);
-    ++made;
-    auto* link = new TDetailLink();
-    link->Detail = d;
-    return link;
-  }
-  TcxCustomDataController* GetDetailDataController(TObject* ALinkObject) override {
-    return static_cast<TDetailLink*>(ALinkObject)->Detail;
-  }
 };
 
 struct DBMasterDetail : ::testing::Test {
@@ -182,6 +158,169 @@ TEST_F(DBMasterDetail, TheDetailEventsDecideAloneWhenSet) {
   auto* p = static_cast<TcxDBDataProvider*>(master->Provider());
   EXPECT_TRUE(p->GetDetailHasChildren(master->FindRecordIndexByKey(Variant(2)), 0));
   EXPECT_FALSE(p->GetDetailHasChildren(master->FindRecordIndexByKey(Variant(3)), 0));
+}
+
+// A small book of five groups, each master record's contacts shown by a detail controller
+// of its own over one query of every contact, ordered by group.
+struct SharedDetails : ::testing::Test {
+  static constexpr int kGroupCount = 5;
+  testsupport::TTempDir dir;
+  testsupport::TOpenedQuery groups, contacts;
+  std::unique_ptr<TGroupsAndContacts> pair;
+  TDBController* details[kGroupCount] = {};
+  int books = 0;
+
+  void SetUp() override {
+    // 家人 3, 同事 1, 同学 4, 朋友 none, 邻居 2.
+    const AnsiString schema =
+        "create table groups (gid integer primary key, gname varchar(20));"
+        "create table contacts (id integer primary key, name varchar(20), grp integer);"
+        "insert into groups values (1, '家人'), (2, '同事'), (3, '同学'), (4, '朋友'), (5, '邻居');"
+        "insert into contacts values (1, '张伟', 1), (2, '王芳', 1), (3, '李娜', 1), (4, '刘洋', 2),"
+        "(5, '陈静', 3), (6, '杨磊', 3), (7, '赵敏', 3), (8, '黄勇', 3), (9, '周杰', 5), (10, '吴倩', 5);";
+    // A book of its own for each round of a test.
+    const AnsiString file = dir.File("book" + IntToStr(++books) + ".db");
+    groups = testsupport::OpenScratchQuery(file, schema, "select gid, gname from groups order by gid");
+    contacts = testsupport::OpenScratchQuery(file, "", "select id, name, grp from contacts order by grp, id");
+    pair = std::make_unique<TGroupsAndContacts>(groups.Source, contacts.Source);
+    for (int g = 0; g < kGroupCount; ++g) details[g] = pair->Detail(g + 1);
+  }
+  void TearDown() override {
+    pair.reset();
+    for (testsupport::TOpenedQuery* q : {&contacts, &groups}) {
+      q->Source->Free();
+      q->Query->Free();
+      q->Connection->Free();
+    }
+  }
+  TDataSet* Shared() const { return contacts.Query; }
+  static std::vector<std::string> Names(TDBController* ADetail) { return TGroupsAndContacts::Names(ADetail); }
+  // The names the table holds for a group, by id: what was written.
+  std::vector<std::string> Stored(int AGroup) {
+    TOwned<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(contacts.Connection);
+    q->SQL()->SetText("select name from contacts where grp = " + IntToStr(AGroup) + " order by id");
+    q->Open();
+    std::vector<std::string> r;
+    for (; !q->Eof(); q->Next()) r.push_back(q->FieldByName("name")->AsString());
+    return r;
+  }
+};
+
+// Before: a detail whose row was focused already did not bring the shared data set to that
+// row's record, so an edit typed into group 3's first row renamed a contact of another group,
+// and the other details copied the edit into the row they had focused. A record inserted
+// there cut another group's run of records short, and one appended went to the data set's
+// end, out of its detail once posted. Deleting in one detail emptied the others.
+TEST_F(SharedDetails, WhatADetailWritesGoesToTheRecordsItsRowsShow) {
+  enum TOp { kEdit, kInsert, kAppend, kDelete };
+  const char* const ops[] = {"edit", "insert", "append", "delete"};
+  for (int g = 0; g < kGroupCount; ++g) {
+    const int count = static_cast<int>(Names(details[g]).size());
+    // The first, middle and last rows; none without records.
+    std::vector<int> rows{0, count / 2, count - 1};
+    if (count == 0) rows = {-1};
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows)
+      for (TOp op : {kEdit, kInsert, kAppend, kDelete})
+        for (bool byCaller : {false, true}) {
+          if (row < 0 && (op == kEdit || op == kDelete)) continue;
+          SCOPED_TRACE("group " + std::to_string(g + 1) + ", row " + std::to_string(row) + ", " + ops[op] +
+                       (byCaller ? ", the caller moved the data set" : ", another detail moved the data set"));
+          TearDown();
+          SetUp();
+          TDBController* d = details[g];
+          d->ChangeFocusedRowIndex(row);
+          // The shared data set goes to a record of another group, or to the last.
+          if (byCaller) {
+            Shared()->Last();
+          } else {
+            TDBController* other = details[g == 0 ? 2 : 0];
+            other->ChangeFocusedRowIndex(other->GetRowCount() - 1);
+          }
+          d->ChangeFocusedRowIndex(row);
+          std::vector<std::vector<std::string>> shown, stored;
+          for (int o = 0; o < kGroupCount; ++o) {
+            shown.push_back(Names(details[o]));
+            stored.push_back(Stored(o + 1));
+          }
+          std::vector<std::string>& mine = shown[static_cast<size_t>(g)];
+          ASSERT_EQ(static_cast<int>(mine.size()), count);
+          ASSERT_EQ(d->GetFocusedRowIndex(), row);
+          const int at = std::max(row, 0);
+          switch (op) {
+            case kEdit:
+              ASSERT_TRUE(d->SetEditValue(d->Item("name"), Variant("改名"), evsValue));
+              mine[static_cast<size_t>(at)] = "改名";
+              break;
+            case kInsert:
+            case kAppend:
+              if (op == kInsert) d->Insert();
+              else d->Append();
+              ASSERT_EQ(Shared()->State(), dsInsert);
+              ASSERT_TRUE(d->SetEditValue(d->Item("name"), Variant("新人"), evsValue));
+              mine.insert(op == kInsert ? mine.begin() + at : mine.end(), "新人");
+              stored[static_cast<size_t>(g)].push_back("新人");
+              break;
+            case kDelete:
+              d->DeleteFocused();
+              mine.erase(mine.begin() + at);
+              break;
+          }
+          if (op != kDelete) {
+            // While the edit is open, only this detail shows it.
+            for (int o = 0; o < kGroupCount; ++o) EXPECT_EQ(Names(details[o]), shown[static_cast<size_t>(o)]) << o;
+            d->PostEditing();
+          }
+          ASSERT_EQ(Shared()->State(), dsBrowse);
+          if (op == kEdit || op == kDelete) {
+            stored[static_cast<size_t>(g)] = shown[static_cast<size_t>(g)];
+            std::sort(stored[static_cast<size_t>(g)].begin(), stored[static_cast<size_t>(g)].end());
+          }
+          for (int o = 0; o < kGroupCount; ++o) {
+            EXPECT_EQ(Names(details[o]), shown[static_cast<size_t>(o)]) << "detail " << o;
+            std::vector<std::string> written = Stored(o + 1);
+            if (o == g && (op == kEdit || op == kDelete)) std::sort(written.begin(), written.end());
+            EXPECT_EQ(written, stored[static_cast<size_t>(o)]) << "group " << o + 1;
+          }
+          if (HasFatalFailure()) return;
+        }
+  }
+}
+
+// The shared data set goes to a detail's record when an edit begins there (an editor reads
+// the value to edit), not before: a focus that stays on its row and the reading of the rows
+// leave it where another detail put it.
+TEST_F(SharedDetails, OnlyAnEditBringsTheSharedDataSetToTheFocusedRow) {
+  TDBController* family = details[0];
+  TDBController* classmates = details[2];
+  for (int row = 0; row < family->GetRowCount(); ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    family->ChangeFocusedRowIndex(row);
+    const int id = family->Focused("id").AsInteger();
+    const Variant name = family->Focused("name");
+    classmates->ChangeFocusedRowIndex(row + 1);
+    const int elsewhere = Shared()->FieldByName("id")->AsInteger();
+    ASSERT_EQ(elsewhere, classmates->Focused("id").AsInteger());
+    family->ChangeFocusedRowIndex(row);
+    (void)Names(family);
+    EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), elsewhere);
+    for (TcxDataEditValueSource source : {evsValue, evsText})
+      EXPECT_EQ(VarToStr(family->GetEditValue(family->Item("name"), source)), VarToStr(name));
+    EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), id);
+    // The edit's ways in: a value set, and Edit.
+    for (bool byValue : {true, false}) {
+      classmates->ChangeFocusedRowIndex(byValue ? 0 : 1);
+      ASSERT_NE(Shared()->FieldByName("id")->AsInteger(), id);
+      if (byValue) ASSERT_TRUE(family->SetEditValue(family->Item("name"), Variant("改名"), evsValue));
+      else family->Edit();
+      EXPECT_EQ(Shared()->State(), dsEdit);
+      EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), id);
+      family->Cancel();
+      EXPECT_EQ(Shared()->FieldByName("id")->AsInteger(), id);
+    }
+    EXPECT_EQ(Stored(1), (std::vector<std::string>{"张伟", "王芳", "李娜"}));
+  }
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 // The data set stays as the caller left it, nothing is written that the caller did not
 // post, and once the caller's edit has ended the view shows the records as they are.
 #include "tests/cx/gridviews/dbtableview_fixture.h"
+#include "tests/support/data/database.h"
+#include "tests/support/tempdir.h"
+
+#include "platform/data/adodb.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,6 +235,155 @@ TEST_F(CallerSteps, TheCallersEditIsEndedOnlyByTheCaller) {
                   if (HasFatalFailure()) return;
                 }
     }
+}
+
+// A view in grid mode over a data set the caller closes and opens again, before it
+// inserts, appends, edits or deletes: the contacts of an in-memory data set or of a
+// database table, the controls held over the steps or not.
+class GridModeReopen : public TTableViewTest {
+ protected:
+  static constexpr int kPage = 4;  // the controller's window
+
+  void TearDown() override {
+    Close();
+    TTableViewTest::TearDown();
+  }
+  void Close() {
+    // The grid frees its view with it.
+    FreeAndNil(form);
+    dbView = nullptr;
+    FreeAndNil(source);
+    FreeAndNil(dataSet);
+    FreeAndNil(connection);
+    dir.reset();
+  }
+  // ARecords contacts, in a database table or in memory, and the view over them.
+  void Open(bool AOnTable, int ARecords) {
+    Close();
+    static const char* const names[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊"};
+    if (AOnTable) {
+      dir = std::make_unique<testsupport::TTempDir>();
+      AnsiString schema = "create table contacts (id integer, name varchar(20));";
+      for (int i = 0; i < ARecords; ++i)
+        schema += "insert into contacts values (" + IntToStr(i + 1) + ", '" + names[i] + "');";
+      const testsupport::TOpenedQuery q =
+          testsupport::OpenScratchQuery(dir->File("book.db"), schema, "select id, name from contacts");
+      connection = q.Connection;
+      dataSet = q.Query;
+      source = q.Source;
+    } else {
+      auto* cds = new TClientDataSet(nullptr);
+      cds->FieldDefs()->Add("id", ftInteger, 0);
+      cds->FieldDefs()->Add("name", ftString, 20);
+      cds->CreateDataSet();
+      for (int i = 0; i < ARecords; ++i) cds->AppendRecord({Variant(i + 1), Variant(names[i])});
+      cds->First();
+      dataSet = cds;
+      source = new TDataSource(nullptr);
+      source->SetDataSet(cds);
+    }
+    auto* v = new TDBTableView(owner);
+    for (const char* field : {"id", "name"}) v->Data()->ChangeFieldName(v->Add(field)->Index(), field);
+    v->Data()->DataModeController()->SetGridModeBufferCount(kPage);
+    v->Data()->DataModeController()->SetGridMode(true);
+    v->Data()->SetDataSource(source);
+    dbView = v;
+    Host(v);
+  }
+  // "id:name" of the data set's current record (its open edit's values).
+  std::string Current() const {
+    return std::string(dataSet->FieldByName("id")->DisplayText()) + ":" + dataSet->FieldByName("name")->DisplayText();
+  }
+  // What the data set holds, by a walk that tells the view nothing; the cursor comes back.
+  std::vector<std::string> Walk() {
+    std::vector<std::string> out;
+    const TBookmarkStr at = dataSet->IsEmpty() ? TBookmarkStr() : dataSet->Bookmark();
+    dataSet->DisableControls();
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) out.push_back(Current());
+    if (!at.empty()) dataSet->GotoBookmark(at);
+    dataSet->EnableControls();
+    return out;
+  }
+  // The view shows as many consecutive records of AExpected as its window holds, with
+  // its focus on the one at ACurrent.
+  void ExpectShows(const std::vector<std::string>& AExpected, int ACurrent, const char* AWhen) {
+    Pump();
+    SCOPED_TRACE(AWhen);
+    TcxCustomGridTableViewData* data = dbView->GetTableViewData();
+    std::vector<std::string> rows;
+    for (int i = 0; i < data->GetRecordCount(); ++i)
+      rows.push_back(std::string(data->GetRecord(i)->GetDisplayText(0)) + ":" + data->GetRecord(i)->GetDisplayText(1));
+    TcxCustomGridRecord* focused = dbView->GetTableController()->GetFocusedRecord();
+    const int count = std::min<int>(kPage, static_cast<int>(AExpected.size()));
+    ASSERT_EQ(static_cast<int>(rows.size()), count);
+    if (count == 0) return;
+    ASSERT_NE(focused, nullptr);
+    const int top = ACurrent - focused->Index;
+    ASSERT_TRUE(top >= 0 && top + count <= static_cast<int>(AExpected.size())) << "focused row " << focused->Index;
+    EXPECT_EQ(rows, std::vector<std::string>(AExpected.begin() + top, AExpected.begin() + top + count));
+  }
+  // After the caller's post or cancel: what a walk finds, the focus on the cursor.
+  void ExpectShowsTheDataSet(const char* AWhen) {
+    const std::vector<std::string> walked = Walk();
+    ExpectShows(walked, dataSet->IsEmpty() ? 0 : dataSet->RecNo() - 1, AWhen);
+  }
+
+  std::unique_ptr<testsupport::TTempDir> dir;
+  TADOConnection* connection = nullptr;
+  TDataSet* dataSet = nullptr;
+  TDataSource* source = nullptr;
+  TDBTableView* dbView = nullptr;
+};
+
+// Before: with the controls held over Close and Open, the view bound no fields of the
+// data set opened again: a new record came in beside blank rows (ids "- - -" for "- 1 2"),
+// and the values then set on it never showed.
+TEST_F(GridModeReopen, TheViewShowsWhatTheDataSetHolds) {
+  enum TOp { kInsert, kAppend, kEdit, kDelete };
+  const char* const ops[] = {"Insert", "Append", "Edit", "Delete"};
+  for (bool onTable : {false, true})
+    for (int records : {0, 1, 2, 3, kPage, kPage + 1})
+      for (bool held : {false, true})
+        for (bool reopen : {false, true})
+          for (TOp op : {kInsert, kAppend, kEdit, kDelete}) {
+            SCOPED_TRACE(std::string(onTable ? "a table" : "in memory") + ", " + std::to_string(records) +
+                         " records, " + (held ? "held, " : "") + (reopen ? "Close, Open, " : "") + ops[op]);
+            Open(onTable, records);
+            if (held) dataSet->DisableControls();
+            if (reopen) {
+              dataSet->Close();
+              dataSet->Open();
+            }
+            // The records before the step, the cursor on the first.
+            std::vector<std::string> expected = Walk();
+            dataSet->First();
+            int current = 0;
+            if (op == kDelete && expected.empty()) continue;
+            switch (op) {
+              case kInsert: dataSet->Insert(); break;
+              case kAppend: dataSet->Append(); break;
+              case kEdit: dataSet->Edit(); break;
+              case kDelete: dataSet->Delete(); break;
+            }
+            if (held) dataSet->EnableControls();
+            if (op == kDelete) {
+              ExpectShowsTheDataSet("deleted");
+              continue;
+            }
+            // An edit of an empty data set opens a new record.
+            if (dataSet->State() == dsInsert) {
+              current = op == kInsert ? 0 : static_cast<int>(expected.size());
+              expected.insert(expected.begin() + current, Current());
+            }
+            ExpectShows(expected, current, "opened");
+            dataSet->FieldByName("id")->SetAsInteger(60);
+            dataSet->FieldByName("name")->SetAsString("新同事");
+            expected[static_cast<size_t>(current)] = "60:新同事";
+            ExpectShows(expected, current, "values set");
+            dataSet->Post();
+            ExpectShowsTheDataSet("posted");
+            if (HasFatalFailure()) return;
+          }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ const char* const kOpNames[] = {
   "kKeyDown", "kKeyUp", "kKeyPageDown", "kKeyPageUp", "kKeyCtrlHome", "kKeyCtrlEnd", "kKeyInsert",
   "kKeyEscape", "kKeyCtrlDelete", "kClickRow",
   "kViewFilter", "kViewFilterBox", "kViewSort",
+  "kDetailRow", "kDetailEdit", "kDetailInsert", "kDetailAppend", "kDetailDelete", "kDetailPost",
+  "kDetailCancel", "kMasterRow",
 };
 // clang-format on
 static_assert(sizeof kOpNames / sizeof kOpNames[0] == kSeqOpCount);
@@ -27,9 +29,17 @@ static_assert(sizeof kOpNames / sizeof kOpNames[0] == kSeqOpCount);
 // The arguments each operation takes.
 int ArgumentCount(TSeqOp Op) {
   switch (Op) {
-    case kLocate: return 3;
+    case kLocate:
+    case kDetailEdit:
+    case kDetailInsert: return 3;
     case kSetValue:
-    case kViewFilter: return 2;
+    case kViewFilter:
+    case kDetailRow:
+    case kDetailAppend:
+    case kDetailDelete: return 2;
+    case kDetailPost:
+    case kDetailCancel:
+    case kMasterRow:
     case kMoveBy:
     case kRecNo:
     case kKeepBookmark:
@@ -587,6 +597,7 @@ TSeqMix DataSetMix(TSeqData Data) {
 }
 
 TSeqStep NextSeqStep(std::mt19937& Rng, const TSeqModel& Model, const TSeqMix& Mix) {
+  if (Mix.Draw) return Mix.Draw(Rng);
   auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(Rng() % static_cast<unsigned>(n)); };
   const bool editing = Model.State() == dsEdit || Model.State() == dsInsert;
   int total = 0;

@@ -5,7 +5,9 @@
 // wrong and printed as a test to paste.
 //
 // A host (the data set alone, a grid, a table view) is a TSeqSubject: it performs each
-// step on the thing under test and on the model, and names what differs between them.
+// step on the thing under test and on the model, and names what differs between them. A
+// host of other things (the details of a master's records) keeps a model of its own and
+// draws its own steps.
 #pragma once
 
 #include "platform/core/types.h"
@@ -37,6 +39,10 @@ enum TSeqOp : int {
   // A user at a table view's own filter (A which, B in code or by the filter builder), at
   // its filter box's buttons (A: close, activate) and at its sort (A which).
   kViewFilter, kViewFilterBox, kViewSort,
+  // A user at the details of a master-detail pair (detail A; row B; value C, B for an
+  // append) and at its master (row A).
+  kDetailRow, kDetailEdit, kDetailInsert, kDetailAppend, kDetailDelete, kDetailPost,
+  kDetailCancel, kMasterRow,
   kSeqOpCount
 };
 // clang-format on
@@ -201,6 +207,8 @@ class TSeqModel {
 struct TSeqMix {
   std::vector<std::pair<TSeqOp, int>> Weights;
   int Rows = 0;  // the rows a control shows, for the clicks
+  // A host whose steps follow a model of its own draws them itself.
+  std::function<TSeqStep(std::mt19937& Rng)> Draw;
 };
 // The caller's steps on the data set alone; with Sort where the data set sorts.
 TSeqMix DataSetMix(TSeqData Data);
