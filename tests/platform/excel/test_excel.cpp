@@ -10,6 +10,7 @@
 #include "tests/support/build_kind.h"
 #include "tests/support/environment.h"
 #include "tests/support/otheruser.h"
+#include "tests/support/tempdir.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -39,8 +40,10 @@ class Excel : public ::testing::Test {
   void SetUp() override {
     g_spawned.clear();
     SetSpawnHook(&Record);
-    dir_ = IncludeTrailingPathDelimiter(GetCurrentDir()) + "excel_test/";
-    ForceDirectories(dir_);
+    // A folder of each test's own: ctest runs this program's tests side by side, and one's
+    // Clear emptied the folder the other was writing into.
+    ::chmod(scratch_.HostDir().c_str(), 0755);
+    dir_ = IncludeTrailingPathDelimiter(scratch_.Dir());
     Clear();
     ::setenv("XDG_RUNTIME_DIR", HostPath(Run()).c_str(), 1);
     ::setenv("TMPDIR", HostPath(Tmp()).c_str(), 1);
@@ -60,6 +63,7 @@ class Excel : public ::testing::Test {
     ::chmod(HostPath(Run()).c_str(), 0700);
     ::chmod(HostPath(Tmp()).c_str(), 01777);
   }
+  testsupport::TTempDir scratch_;
   AnsiString dir_;
   testsupport::TEnvironment run_{"XDG_RUNTIME_DIR"}, tmp_{"TMPDIR"};
 };
