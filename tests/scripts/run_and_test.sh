@@ -34,9 +34,19 @@ add_custom_command(OUTPUT ${program} ${mkdb}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mkdb.in ${mkdb}
   COMMAND chmod +x ${program} ${mkdb})
 add_custom_target(programs ALL DEPENDS ${program} ${mkdb})
+option(BRISQUELL_SANITIZE "The sanitizer half's build" OFF)
+if(BRISQUELL_SANITIZE)
+  set(half sanitizer)
+else()
+  set(half plain)
+endif()
+# SHAPE_FAIL names the half whose test fails, or build-HALF the half whose build fails.
+if("$ENV{SHAPE_FAIL}" STREQUAL "build-${half}")
+  message(FATAL_ERROR "planted: the ${half} build fails")
+endif()
 if(BRISQUELL_TESTS AND NOT DEFINED ENV{SHAPE_WITHOUT_TESTS})
   enable_testing()
-  add_test(NAME shape_test COMMAND ${program})
+  add_test(NAME shape_test COMMAND sh -c "[ \"\${SHAPE_FAIL:-}\" != ${half} ] && exec \"\$0\"" ${program})
 endif()
 CMAKE
 
@@ -61,4 +71,20 @@ if SHAPE_WITHOUT_TESTS=1 bash scripts/test.sh > "$work/test.log" 2>&1; then
   cat "$work/test.log"
   fail "test.sh succeeded without running a test"
 fi
+# A failing half does not keep the other from running: both run, the command says what
+# each gave and fails. (A plain failure once ended it before the sanitizer half began.)
+while IFS='|' read -r planted plain sanitizer; do
+  if SHAPE_FAIL="$planted" bash scripts/test.sh > "$work/test.log" 2>&1; then
+    cat "$work/test.log"
+    fail "test.sh succeeded with $planted failing"
+  fi
+  for expected in "plain half: $plain" "sanitizer half: $sanitizer"; do
+    grep -qF "$expected" "$work/test.log" || { cat "$work/test.log"; fail "$planted failing: no '$expected'"; }
+  done
+done <<'CASES'
+plain|FAILED (0% tests passed, 1 tests failed out of 1)|passed (100% tests passed
+sanitizer|passed (100% tests passed|FAILED (0% tests passed, 1 tests failed out of 1)
+build-plain|FAILED before its tests ran|passed (100% tests passed
+build-sanitizer|passed (100% tests passed|FAILED before its tests ran
+CASES
 echo "ok"
