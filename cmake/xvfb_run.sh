@@ -49,8 +49,10 @@ fi
 
 DISPLAY=":$number" "$@"
 status=$?
-if [ $status -ne 0 ] && [ -s "$work/server.log" ]; then
+# Less the lines of the displays it passed over as taken, which every busy machine gives.
+said=$(grep -v -e 'SocketCreateListener() failed' -e 'server already running' "$work/server.log")
+if [ $status -ne 0 ] && [ -n "$said" ]; then
   echo "The X server's messages:" >&2
-  cat "$work/server.log" >&2
+  echo "$said" >&2
 fi
 exit $status

@@ -133,7 +133,8 @@ for way, expected in ways:
             with open(file, "w") as f:
                 f.write(text)
             failure = case.find("failure")
-            why = failure.get("message") if failure is not None else (skipped.get("message") if skipped is not None else case.get("status"))
+            why = (failure.get("message") if failure is not None else "") or (
+                skipped.get("message") if skipped is not None else "") or case.get("status") or "failed"
             failures.append((tag, name, "%s; output: %s" % (why, file)))
 
 width = max([len(n) for n in counts] + [4])
