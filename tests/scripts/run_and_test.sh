@@ -3,8 +3,12 @@
 # (a program, mkdb, one test): `run.sh` then `test.sh` on a fresh clone. The run builds
 # an optimised program without debug information in a folder of its own; the test
 # command builds and runs the tests whatever ran before, and fails when no test ran.
+# With a PLANTED failure after the folder (plain, sanitizer, build-plain, build-sanitizer:
+# a half's test or its build fails): the test command's other half runs all the same, the
+# command says what each half gave and fails.
 set -uo pipefail
 scripts="$1"
+planted="${2:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -51,6 +55,28 @@ endif()
 CMAKE
 
 cd "$clone"
+if [ -n "$planted" ]; then
+  # A plain failure once ended the command before the sanitizer half began.
+  passed="passed (100% tests passed" failed="FAILED (0% tests passed, 1 tests failed out of 1)"
+  unbuilt="FAILED before its tests ran"
+  case "$planted" in
+    plain) expected=("plain half: $failed" "sanitizer half: $passed") ;;
+    sanitizer) expected=("plain half: $passed" "sanitizer half: $failed") ;;
+    build-plain) expected=("plain half: $unbuilt" "sanitizer half: $passed") ;;
+    build-sanitizer) expected=("plain half: $passed" "sanitizer half: $unbuilt") ;;
+    *) fail "no such planted failure: $planted" ;;
+  esac
+  if SHAPE_FAIL="$planted" bash scripts/test.sh > "$work/test.log" 2>&1; then
+    cat "$work/test.log"
+    fail "test.sh succeeded with $planted failing"
+  fi
+  for line in "${expected[@]}"; do
+    grep -qF "$line" "$work/test.log" || { cat "$work/test.log"; fail "$planted failing: no '$line'"; }
+  done
+  echo "ok"
+  exit 0
+fi
+
 bash scripts/run.sh > "$work/run.log" 2>&1 || { cat "$work/run.log"; fail "run.sh failed"; }
 [ -x run/callmere ] && [ -e run/Callmere.mdb ] || fail "run.sh prepared no program directory"
 grep -q '^CMAKE_BUILD_TYPE:[A-Z]*=Release$' build-run/CMakeCache.txt || fail "the program is not built optimised without debug information"
@@ -71,20 +97,4 @@ if SHAPE_WITHOUT_TESTS=1 bash scripts/test.sh > "$work/test.log" 2>&1; then
   cat "$work/test.log"
   fail "test.sh succeeded without running a test"
 fi
-# A failing half does not keep the other from running: both run, the command says what
-# each gave and fails. (A plain failure once ended it before the sanitizer half began.)
-while IFS='|' read -r planted plain sanitizer; do
-  if SHAPE_FAIL="$planted" bash scripts/test.sh > "$work/test.log" 2>&1; then
-    cat "$work/test.log"
-    fail "test.sh succeeded with $planted failing"
-  fi
-  for expected in "plain half: $plain" "sanitizer half: $sanitizer"; do
-    grep -qF "$expected" "$work/test.log" || { cat "$work/test.log"; fail "$planted failing: no '$expected'"; }
-  done
-done <<'CASES'
-plain|FAILED (0% tests passed, 1 tests failed out of 1)|passed (100% tests passed
-sanitizer|passed (100% tests passed|FAILED (0% tests passed, 1 tests failed out of 1)
-build-plain|FAILED before its tests ran|passed (100% tests passed
-build-sanitizer|passed (100% tests passed|FAILED before its tests ran
-CASES
 echo "ok"
