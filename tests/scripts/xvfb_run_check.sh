@@ -11,17 +11,32 @@ fail() {
   exit 1
 }
 
-# What the command saw: its display and that display's server, which listens already.
-probe='n=${DISPLAY#:}; test -S "/tmp/.X11-unix/X$n" || exit 9
+# The command: it writes what it saw (its display and that display's server, which listens
+# already) into FILE and ends with STATUS; given a COUNT, it first waits until COUNT such
+# files stand beside FILE, so that the servers of that many commands stand at once.
+cat > "$work/probe.sh" <<'PROBE'
+file="$1" status="$2" count="${3:-0}"
+n=${DISPLAY#:}
+test -S "/tmp/.X11-unix/X$n" || exit 9
 for stat in /proc/[0-9]*/stat; do
   read -r pid comm state parent rest 2>/dev/null < "$stat" || continue
   [ "$comm" = "(Xvfb)" ] && [ "$parent" = "$PPID" ] && server=$pid
 done
-echo "$DISPLAY ${server:?no server beside the command}" > "$0"; exit "$1"'
+echo "$DISPLAY ${server:?no server beside the command}" > "$file.part"
+mv "$file.part" "$file"
+# A generous deadline: the copy that never came fails the test by itself.
+deadline=$(($(date +%s) + 120))
+while [ "$(date +%s)" -lt "$deadline" ]; do
+  [ "$(find "$(dirname "$file")" -name "$(basename "${file%.*}").*" ! -name '*.part' | wc -l)" -ge "$count" ] &&
+    exit "$status"
+  sleep 0.1
+done
+exit 8
+PROBE
 
 # The command's status is the wrapper's.
 for status in 0 1 3; do
-  bash "$wrapper" -nolisten tcp -- sh -c "$probe" "$work/display.$status" "$status"
+  bash "$wrapper" -nolisten tcp -- sh "$work/probe.sh" "$work/display.$status" "$status"
   got=$?
   [ "$got" -eq "$status" ] || fail "the command ended with $status, the wrapper with $got"
 done
@@ -33,10 +48,11 @@ fi
 [ ! -e "$work/ran" ] || fail "the command ran without a server"
 grep -q "Xvfb did not start" "$work/refused.log" || fail "no word of the server: $(cat "$work/refused.log")"
 
-# Eight at once: each its own display, none failed to start.
+# Eight started at once and standing together: each on a display of its own. (Started at
+# once, a later one on a busy machine took the display of one that had ended already.)
 pids=()
 for i in 1 2 3 4 5 6 7 8; do
-  bash "$wrapper" -nolisten tcp -- sh -c "$probe" "$work/many.$i" 0 &
+  bash "$wrapper" -nolisten tcp -- sh "$work/probe.sh" "$work/many.$i" 0 8 &
   pids+=($!)
 done
 failed=0
