@@ -33,9 +33,12 @@ plain_half() {
   t0=$(date +%s)
   "$root/scripts/build.sh" -DBRISQUELL_TESTS=ON -DBRISQUELL_WERROR=ON
   t1=$(date +%s)
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" | tee "$build/test-command.log"
+  local status=0
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" | tee "$build/test-command.log" ||
+    status=$?
   t2=$(date +%s)
   echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
+  return $status
 }
 
 sanitizer_half() {
@@ -58,12 +61,14 @@ sanitizer_half() {
   t0=$(date +%s)
   BUILD_TARGETS="$targets" BUILD_DIR="$sbuild" "$root/scripts/build.sh" "${sargs[@]}"
   t1=$(date +%s)
+  local status=0
   ctest --test-dir "$sbuild" --output-on-failure --no-tests=error -j "$jobs" "${labels[@]}" |
-    tee "$sbuild/test-command.log"
+    tee "$sbuild/test-command.log" || status=$?
   t2=$(date +%s)
   # The fuzzers' figures: executions, corpus, edges and findings per target.
   grep -h '^fuzz ' "$sbuild"/Testing/Temporary/LastTest.log || true
   echo "sanitizer build: $((t1 - t0)) s, sanitizer tests: $((t2 - t1)) s"
+  return $status
 }
 
 # What a half gave: its tests' count and the failed ones, or the step that stopped it.
