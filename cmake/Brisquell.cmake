@@ -151,6 +151,29 @@ function(brisquell_test name)
   endif()
 endfunction()
 
+# A test on an X server: one of its own, started and ended by cmake/xvfb_run.sh (which says
+# why it never resets and how it takes its display), with a screen of 1280x1024 at 24 bits,
+# no TCP, then SERVER's arguments (a -screen of their own replaces that screen); or, with
+# OWN_SERVERS, the servers the test starts itself (TXvfb, tools/xwatch/xvfb.h). Labelled x11
+# beside LABELS, so that a run can choose the X suites (scripts/contention.sh). Where Xvfb
+# is not installed the test is left out; scripts/deps.sh installs it.
+find_program(BRISQUELL_XVFB Xvfb)
+function(brisquell_xvfb_test name)
+  cmake_parse_arguments(ARG "OWN_SERVERS" "TIMEOUT" "SERVER;COMMAND;LABELS;PROPERTIES" ${ARGN})
+  if(NOT BRISQUELL_XVFB)
+    return()
+  endif()
+  if(ARG_OWN_SERVERS)
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  else()
+    add_test(NAME ${name}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh -screen 0 1280x1024x24 -nolisten tcp ${ARG_SERVER}
+                     -- ${ARG_COMMAND})
+  endif()
+  set(_labels x11 ${ARG_LABELS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${_labels}" ${ARG_PROPERTIES})
+endfunction()
+
 # The bounds of the tests a folder registers by hand (X server sessions, scripts) are
 # written for an idle machine and the optimised build. Their waits inside stretch with the
 # load and the sanitizers (tests/support/build_kind.h), and so do their bounds: twice as

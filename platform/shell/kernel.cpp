@@ -172,6 +172,7 @@ inline long ReaperCall(long n, long a = 0, long b = 0, long c = 0) {
 struct TReaperArgs {
   int Wait;     // the read end of the pipe whose write end lives as long as the parent
   long Parent;  // its process id
+  uid_t Uid;    // the user whose names these are
   size_t PrefixLength;
   char Prefix[64];
 };
@@ -203,7 +204,12 @@ __attribute__((no_sanitize("address", "undefined"))) void SweepNames(const TReap
       const long fd =
           ReaperCall(SYS_openat, dir, reinterpret_cast<long>(e->name), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
       if (fd < 0) continue;
-      if (ReaperCall(SYS_flock, fd, LOCK_EX | LOCK_NB) == 0)
+      // Another user may have put a file at a name of ours (the folder is everyone's), which
+      // nobody holds locked: it is that user's, not one our ended processes left, and as
+      // root the reaper removed it.
+      struct stat st {};
+      if (ReaperCall(SYS_fstat, fd, reinterpret_cast<long>(&st)) == 0 && st.st_uid == a.Uid &&
+          ReaperCall(SYS_flock, fd, LOCK_EX | LOCK_NB) == 0)
         ReaperCall(SYS_unlinkat, dir, reinterpret_cast<long>(e->name), 0);
       ReaperCall(SYS_close, fd);
     }
@@ -267,7 +273,7 @@ void StartNameReaper() {
     close(pipeFds[1]);
     return;
   }
-  auto* args = new (stack) TReaperArgs{pipeFds[0], static_cast<long>(getpid()), prefix.size(), {}};
+  auto* args = new (stack) TReaperArgs{pipeFds[0], static_cast<long>(getpid()), geteuid(), prefix.size(), {}};
   std::memcpy(args->Prefix, prefix.data(), prefix.size());
   pid_t child = -1;
   if (BRISQUELL_SHARED_REAPER) {

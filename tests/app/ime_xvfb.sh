@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the contact book's input-method tests on the X server xvfb-run gives it, with the
+# Runs the contact book's input-method tests on the X server it is given (DISPLAY), with the
 # fcitx5 daemon and its pinyin engine on a session bus of their own and a settings folder
 # of their own (pinyin as the only input method, so it is on from the first key). Where
 # the daemon cannot start, the tests still run to say why they skip.

@@ -3,8 +3,12 @@
 # (a program, mkdb, one test): `run.sh` then `test.sh` on a fresh clone. The run builds
 # an optimised program without debug information in a folder of its own; the test
 # command builds and runs the tests whatever ran before, and fails when no test ran.
+# With a PLANTED failure after the folder (plain, sanitizer, build-plain, build-sanitizer:
+# a half's test or its build fails): the test command's other half runs all the same, the
+# command says what each half gave and fails.
 set -uo pipefail
 scripts="$1"
+planted="${2:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -34,13 +38,45 @@ add_custom_command(OUTPUT ${program} ${mkdb}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mkdb.in ${mkdb}
   COMMAND chmod +x ${program} ${mkdb})
 add_custom_target(programs ALL DEPENDS ${program} ${mkdb})
+option(BRISQUELL_SANITIZE "The sanitizer half's build" OFF)
+if(BRISQUELL_SANITIZE)
+  set(half sanitizer)
+else()
+  set(half plain)
+endif()
+# SHAPE_FAIL names the half whose test fails, or build-HALF the half whose build fails.
+if("$ENV{SHAPE_FAIL}" STREQUAL "build-${half}")
+  message(FATAL_ERROR "planted: the ${half} build fails")
+endif()
 if(BRISQUELL_TESTS AND NOT DEFINED ENV{SHAPE_WITHOUT_TESTS})
   enable_testing()
-  add_test(NAME shape_test COMMAND ${program})
+  add_test(NAME shape_test COMMAND sh -c "[ \"\${SHAPE_FAIL:-}\" != ${half} ] && exec \"\$0\"" ${program})
 endif()
 CMAKE
 
 cd "$clone"
+if [ -n "$planted" ]; then
+  # A plain failure once ended the command before the sanitizer half began.
+  passed="passed (100% tests passed" failed="FAILED (0% tests passed, 1 tests failed out of 1)"
+  unbuilt="FAILED before its tests ran"
+  case "$planted" in
+    plain) expected=("plain half: $failed" "sanitizer half: $passed") ;;
+    sanitizer) expected=("plain half: $passed" "sanitizer half: $failed") ;;
+    build-plain) expected=("plain half: $unbuilt" "sanitizer half: $passed") ;;
+    build-sanitizer) expected=("plain half: $passed" "sanitizer half: $unbuilt") ;;
+    *) fail "no such planted failure: $planted" ;;
+  esac
+  if SHAPE_FAIL="$planted" bash scripts/test.sh > "$work/test.log" 2>&1; then
+    cat "$work/test.log"
+    fail "test.sh succeeded with $planted failing"
+  fi
+  for line in "${expected[@]}"; do
+    grep -qF "$line" "$work/test.log" || { cat "$work/test.log"; fail "$planted failing: no '$line'"; }
+  done
+  echo "ok"
+  exit 0
+fi
+
 bash scripts/run.sh > "$work/run.log" 2>&1 || { cat "$work/run.log"; fail "run.sh failed"; }
 [ -x run/callmere ] && [ -e run/Callmere.mdb ] || fail "run.sh prepared no program directory"
 grep -q '^CMAKE_BUILD_TYPE:[A-Z]*=Release$' build-run/CMakeCache.txt || fail "the program is not built optimised without debug information"

@@ -9,11 +9,13 @@
 #include <chrono>
 
 TXvfb::TXvfb(const std::vector<std::string>& Args) {
-  // The server chooses a free display and names it on the pipe once it listens.
+  // The server chooses a free display and names it on the pipe once it listens. It never
+  // resets when its last client leaves, as a desktop's server does not: a connection opened
+  // just then met the reset and failed.
   int ready[2];
   if (pipe(ready) != 0) return;
   const std::string fd = std::to_string(ready[1]);
-  std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str()};
+  std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-noreset"};
   for (const std::string& a : Args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   pid_ = fork();

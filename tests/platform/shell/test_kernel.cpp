@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -33,6 +34,11 @@ namespace {
 
 std::string UniqueName(const char* what) {
   return std::string("BrisquellTest_") + what + "_" + std::to_string(getpid());
+}
+
+// The file of our name NAME of this KIND ("mutex", "map") in the shared-memory folder.
+std::string NamedFile(const char* Kind, const std::string& Name) {
+  return "/dev/shm/brisquell." + std::to_string(geteuid()) + "." + Kind + "." + Name;
 }
 
 // Runs this test program again with only the probe below, which opens the named object
@@ -132,14 +138,12 @@ TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
   for (const bool oneCore : {false, true}) {
     SCOPED_TRACE(oneCore ? "one core" : "every core");
     const std::string name = UniqueName("killed");
-    const std::string uid = std::to_string(geteuid());
-    const std::string files[] = {"/dev/shm/brisquell." + uid + ".mutex." + name,
-                                 "/dev/shm/brisquell." + uid + ".map." + name};
+    const std::string files[] = {NamedFile("mutex", name), NamedFile("map", name)};
     EXPECT_EQ(ProbeInChild("mutex", name, true, true, false, oneCore), -1) << "the probe is killed";
     EXPECT_EQ(ProbeInChild("map", name, true, true, false, oneCore), -1);
     // A reaper the program started early, before its threads and names, serves as well.
     const std::string early = UniqueName("killedearly");
-    const std::string earlyFile = "/dev/shm/brisquell." + uid + ".mutex." + early;
+    const std::string earlyFile = NamedFile("mutex", early);
     EXPECT_EQ(ProbeInChild("mutex", early, true, true, true, oneCore), -1);
     // Its reaper removes them once it has gone.
     auto left = [&] {
@@ -157,12 +161,30 @@ TEST(Kernel, AKilledProcessLeavesNothingInSharedMemory) {
   }
 }
 
+// A file of Owner's with Bytes in it at File, made under a name that is none of ours and
+// linked into place with its owner, mode and lock (Held: shared, as a live holder's)
+// already set, so that no reaper of a test process beside this one ever sees it at our
+// name half made. Answers its descriptor; -1 where it could not be made.
+int PlantFile(const std::string& File, uid_t Owner, mode_t Mode, bool Held, const std::string& Bytes) {
+  char temp[] = "/dev/shm/planted.XXXXXX";
+  const int fd = mkstemp(temp);
+  if (fd < 0) return -1;
+  const bool made = write(fd, Bytes.data(), Bytes.size()) == static_cast<ssize_t>(Bytes.size()) &&
+                    fchown(fd, Owner, Owner) == 0 && fchmod(fd, Mode) == 0 && (!Held || flock(fd, LOCK_SH) == 0) &&
+                    link(temp, File.c_str()) == 0;
+  unlink(temp);
+  if (made) return fd;
+  close(fd);
+  return -1;
+}
+
+constexpr uid_t kOtherUser = 65534;
+
 // Another user of the machine put a file at one of our names in the shared-memory folder
 // first: it was taken as the object (a mapping read that user's bytes, a mutex that user
 // held), or emptied as one an ended process left. It is refused, and left as it was.
 TEST(Kernel, AnotherUsersFileAtOurNameIsNeverTakenNorEmptied) {
   if (geteuid() != 0) GTEST_SKIP() << "makes a file of another user (runs as root)";
-  constexpr uid_t kOther = 65534;
   const std::string planted = "another user's!";
   struct TCase {
     const char* What;
@@ -178,15 +200,9 @@ TEST(Kernel, AnotherUsersFileAtOurNameIsNeverTakenNorEmptied) {
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(kind) + ", " + c.What);
       const std::string name = UniqueName("planted");
-      const std::string file = "/dev/shm/brisquell." + std::to_string(geteuid()) + "." + kind + "." + name;
-      const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, c.Mode);
+      const std::string file = NamedFile(kind, name);
+      const int fd = PlantFile(file, kOtherUser, c.Mode, c.Held, planted);
       ASSERT_GE(fd, 0);
-      ASSERT_EQ(write(fd, planted.data(), planted.size()), static_cast<ssize_t>(planted.size()));
-      ASSERT_EQ(fchown(fd, kOther, kOther), 0);
-      ASSERT_EQ(fchmod(fd, c.Mode), 0);
-      if (c.Held) {
-        ASSERT_EQ(flock(fd, LOCK_SH), 0);
-      }
       HANDLE h = std::string(kind) == "mutex"
                      ? CreateMutexA(nullptr, FALSE, name.c_str())
                      : CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name.c_str());
@@ -196,13 +212,50 @@ TEST(Kernel, AnotherUsersFileAtOurNameIsNeverTakenNorEmptied) {
       if (h) CloseHandle(h);
       struct stat st {};
       EXPECT_EQ(fstat(fd, &st), 0);
-      EXPECT_EQ(st.st_uid, kOther);
+      EXPECT_EQ(st.st_uid, kOtherUser);
       std::string now(planted.size(), '\0');
       EXPECT_EQ(pread(fd, now.data(), now.size(), 0), static_cast<ssize_t>(now.size()));
       EXPECT_EQ(now, planted) << "emptied";
       close(fd);
       unlink(file.c_str());
     }
+}
+
+// The reaper of an ended process removed every file of our names that nobody held locked,
+// another user's too: as root it removed that user's file, and under a full test run it
+// took the file another test had planted.
+TEST(Kernel, TheReaperLeavesAnotherUsersFileAtOurName) {
+  if (geteuid() != 0) GTEST_SKIP() << "makes a file of another user (runs as root)";
+  const std::string planted = "another user's!";
+  struct TPlanted {
+    std::string File;
+    int Fd;
+  };
+  std::vector<TPlanted> others;
+  for (const char* kind : {"mutex", "map"})
+    for (const mode_t mode : {mode_t(0666), mode_t(0600)}) {
+      const std::string file = NamedFile(kind, UniqueName("others") + "_" + std::to_string(mode));
+      others.push_back({file, PlantFile(file, kOtherUser, mode, false, planted)});
+      ASSERT_GE(others.back().Fd, 0) << file;
+    }
+  // Ours, as a process that ended left it: the sign that a reaper has swept since.
+  const std::string ours = NamedFile("map", UniqueName("oursleft"));
+  const int oursFd = PlantFile(ours, geteuid(), 0600, false, planted);
+  ASSERT_GE(oursFd, 0);
+  close(oursFd);
+  EXPECT_EQ(ProbeInChild("mutex", UniqueName("sweeper"), true, true), -1) << "the probe is killed";
+  EXPECT_TRUE(testsupport::PollUntil([&] { return access(ours.c_str(), F_OK) != 0; }, 10000)) << "no reaper swept";
+  for (const TPlanted& p : others) {
+    SCOPED_TRACE(p.File);
+    struct stat st {};
+    EXPECT_EQ(stat(p.File.c_str(), &st), 0) << "removed";
+    EXPECT_EQ(st.st_uid, kOtherUser);
+    std::string now(planted.size(), '\0');
+    EXPECT_EQ(pread(p.Fd, now.data(), now.size(), 0), static_cast<ssize_t>(now.size()));
+    EXPECT_EQ(now, planted);
+    close(p.Fd);
+    unlink(p.File.c_str());
+  }
 }
 
 // The reaper was a fork: every page the program had written before it started was copied
