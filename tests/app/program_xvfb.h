@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -47,6 +48,20 @@ class ProgramXvfbTest : public AppTest {
     AppTest::TearDown();
   }
 
+  // A book of the starter's schema at File, its rows written by Fill in one transaction,
+  // then enciphered into kvt.dat beside it with the key of Key1234, the plain file gone.
+  static void MakeEncipheredBook(const AnsiString& File, const std::function<void(TADOConnection&)>& Fill) {
+    testsupport::CreateDatabase(File, StarterDatabaseSchema());
+    auto* con = new TADOConnection(nullptr);
+    con->SetConnectionString("Data Source=" + File);
+    con->Open();
+    con->BeginTrans();
+    Fill(*con);
+    con->CommitTrans();
+    con->Free();
+    EncipherFile(File, ExtractFilePath(File) + "kvt.dat", Key1234());
+    DeleteFile(File);
+  }
   // The program put into the program directory, as a user's installation has it.
   void PlaceProgram() {
     namespace fs = std::filesystem;

@@ -51,25 +51,19 @@ class SessionEndXvfb : public ProgramXvfbTest {
     {
       const std::string d = RunDir() + Name;
       fs::create_directories(d);
-      const AnsiString db = d + "Callmere.mdb";
-      testsupport::CreateDatabase(db, StarterDatabaseSchema());
-      auto* con = new TADOConnection(nullptr);
-      con->SetConnectionString("Data Source=" + db);
-      con->Open();
-      con->BeginTrans();
-      for (const TContact& c : kContacts)
-        con->Execute("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
-                     c.Phone1 + "', '" + SqlText(c.Group) + "', '" + SqlText(GetPinyin(c.Name, 4, 255)) + "', '" +
-                     SqlText(GetPinyin(c.Name, 1, 255)) + "')");
-      for (int i = 0; i < kWalked; ++i)
-        con->Execute("insert into book (姓名, 号码1, 单位, py, fullpy) values ('张" + IntToStr(i) + "', '" +
-                     IntToStr(i) + "', '" + Unit + "', 'x', 'x')");
-      con->CommitTrans();
-      con->Free();
+      MakeEncipheredBook(d + "Callmere.mdb", [&](TADOConnection& con) {
+        for (const TContact& c : kContacts)
+          con.Execute("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
+                      c.Phone1 + "', '" + SqlText(c.Group) + "', '" + SqlText(GetPinyin(c.Name, 4, 255)) + "', '" +
+                      SqlText(GetPinyin(c.Name, 1, 255)) + "')");
+        for (int i = 0; i < kWalked; ++i)
+          con.Execute("insert into book (姓名, 号码1, 单位, py, fullpy) values ('张" + IntToStr(i) + "', '" +
+                      IntToStr(i) + "', '" + Unit + "', 'x', 'x')");
+      });
       // The workbook: the walked contacts renamed, through the driver the export uses.
       const AnsiString source = d + "import.mdb";
       testsupport::CreateDatabase(source, StarterDatabaseSchema());
-      con = new TADOConnection(nullptr);
+      auto* con = new TADOConnection(nullptr);
       con->SetConnectionString("Data Source=" + source);
       con->Open();
       con->BeginTrans();
@@ -80,8 +74,6 @@ class SessionEndXvfb : public ProgramXvfbTest {
       for (const char* c : kExchangeColumns) columns += AnsiString(columns.empty() ? "" : ",") + c;
       con->Execute("select " + columns + " into [excel 8.0;database=" + d + "i.xls].[塔维智能电话本] from book");
       con->Free();
-      EncipherFile(db, d + "kvt.dat", Key1234());
-      DeleteFile(db);
       return d;
     }
   }
