@@ -162,6 +162,19 @@ std::string FromDesktopLines(const std::string& s) {
   return r;
 }
 
+// Count units to To, a CR before each line feed that has none: the number written.
+template <class C>
+size_t PutLines(const C* From, size_t Count, C* To, bool& AfterCr) {
+  C* o = To;
+  for (size_t i = 0; i < Count; ++i) {
+    const C c = From[i];
+    if (c == C('\n') && !AfterCr) *o++ = C('\r');
+    *o++ = c;
+    AfterCr = c == C('\r');
+  }
+  return static_cast<size_t>(o - To);
+}
+
 // The desktop's text (UTF-8, bare line feeds) as the clipboard's Format holds it: code page
 // 936 (CF_TEXT, CF_OEMTEXT) or UTF-16, lines ended by CR LF, a NUL at its end. Made a piece
 // at a time into a block sized for the most it can take, whose pages not written are never
@@ -169,45 +182,38 @@ std::string FromDesktopLines(const std::string& s) {
 // conversion at most, each character taking no more there than in UTF-8.
 HANDLE DesktopTextBlock(std::string Utf8, UINT Format) {
   const bool wide = Format == CF_UNICODETEXT;
-  const size_t unit = wide ? 2 : 1;
   const size_t lines = static_cast<size_t>(std::count(Utf8.begin(), Utf8.end(), '\n'));
-  const size_t most = (Utf8.size() + lines + 1) * unit;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, most);
-  char* out = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+  const size_t most = Utf8.size() + lines + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, most * (wide ? 2 : 1));
+  void* out = block ? GlobalLock(block) : nullptr;
   if (!out) {
     GlobalFree(block);
     return nullptr;
   }
+  auto* narrow = static_cast<char*>(out);
+  auto* units = static_cast<char16_t*>(out);
   size_t at = 0;
-  char16_t last = 0;
-  auto write = [&](char16_t c) {
-    if (wide) std::memcpy(out + at, &c, 2);
-    else out[at] = static_cast<char>(c);
-    at += unit;
-  };
-  auto put = [&](char16_t c) {
-    if (c == u'\n' && last != u'\r') write(u'\r');
-    write(c);
-    last = c;
-  };
+  bool afterCr = false;
   constexpr size_t kPiece = size_t(1) << 16;
   for (size_t from = 0; from < Utf8.size();) {
     size_t to = std::min(Utf8.size(), from + kPiece);
     // Cut before a character's continuation bytes, which go with it.
     for (int back = 0; to < Utf8.size() && back < 3 && (static_cast<unsigned char>(Utf8[to]) & 0xC0) == 0x80; ++back)
       --to;
-    const WideString units = Utf8ToWide(Utf8.substr(from, to - from));
+    const WideString piece = Utf8ToWide(Utf8.substr(from, to - from));
     if (wide) {
-      for (char16_t c : units) put(c);
+      at += PutLines(piece.data(), piece.size(), units + at, afterCr);
     } else {
-      for (char c : WideToAnsi(units)) put(static_cast<unsigned char>(c));
+      const AnsiString ansi = WideToAnsi(piece);
+      at += PutLines(ansi.data(), ansi.size(), narrow + at, afterCr);
     }
     from = to;
   }
   std::string().swap(Utf8);
-  put(0);
+  if (wide) units[at] = 0;
+  else narrow[at] = 0;
   GlobalUnlock(block);
-  return GlobalReAlloc(block, at, 0);
+  return GlobalReAlloc(block, (at + 1) * (wide ? 2 : 1), 0);
 }
 
 void Remember(std::vector<SDL_Point>& list, SDL_Point p) {

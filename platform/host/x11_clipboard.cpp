@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <new>
 
 // ---------------------------------------------------------------------------------
 // The text as the desktop takes it
@@ -530,7 +531,7 @@ void TX11Clipboard::Handle(void* Event) {
     case SelectionNotify:
       if (e.xselection.requestor != window_) break;
       if (e.xselection.selection == manager_ && handOver_ == 1) handOver_ = 2;
-      else if (e.xselection.selection == clipboard_) ReadAnswer(Event);
+      else if (e.xselection.selection == clipboard_) Guarded([&] { ReadAnswer(Event); });
       break;
     case SelectionClear:
       if (e.xselectionclear.selection != clipboard_ || e.xselectionclear.window != window_) break;
@@ -541,7 +542,7 @@ void TX11Clipboard::Handle(void* Event) {
     case PropertyNotify:
       if (e.xproperty.window == window_) {
         if (read_ && read_->Incremental && e.xproperty.atom == read_->Property && e.xproperty.state == PropertyNewValue)
-          ReadPiece();
+          Guarded([&] { ReadPiece(); });
         break;
       }
       if (e.xproperty.state != PropertyDelete) break;
@@ -563,6 +564,18 @@ void TX11Clipboard::Handle(void* Event) {
         }
       break;
     default: break;
+  }
+}
+
+// A text the memory cannot hold is one too large to paste: nothing thrown may leave the
+// thread, which would end the program before its book is closed.
+void TX11Clipboard::Guarded(const std::function<void()>& Step) {
+  try {
+    Step();
+  } catch (const std::bad_alloc&) {
+    if (read_) read_->Bytes = std::string();
+    EndRead(TReadEnd::kTooLarge);
+    Answer(TReadEnd::kTooLarge, std::string());
   }
 }
 

@@ -148,6 +148,7 @@ class TX11Clipboard {
   void Answer(TReadEnd How, std::string Utf8);
   void ReadAnswer(void* Event);
   void ReadPiece();
+  void Guarded(const std::function<void()>& Step);
   bool BeginHandOver();
   bool HandOverOver();
   void HandOverProgress();

@@ -57,11 +57,12 @@ class ClipboardCloseXvfb : public ProgramXvfbTest {
     const std::string d = RunDir() + (Wide ? "/close-master-wide/" : "/close-master/");
     fs::create_directories(d);
     MakeEncipheredBook(d + "Callmere.mdb", [&](TADOConnection& con) {
-      con.Execute("insert into book (姓名, 号码1, 单位, py, fullpy) values ('欧阳锋', '13812345678', '白驼山庄', 'oyf', "
-                  "'ouyangfeng')");
+      con.Execute(
+          "insert into book (姓名, 号码1, 单位, py, fullpy) values ('欧阳锋', '13812345678', '白驼山庄', 'oyf', "
+          "'ouyangfeng')");
       for (int i = 0; Wide && i < kWide; ++i)
-        con.Execute("insert into book (姓名, 号码1, 单位, py, fullpy) values ('张" + IntToStr(i) + "', '" + IntToStr(i) +
-                    "', '" + AnsiString(90, 'u') + "', 'z', 'zhang')");
+        con.Execute("insert into book (姓名, 号码1, 单位, py, fullpy) values ('张" + IntToStr(i) + "', '" +
+                    IntToStr(i) + "', '" + AnsiString(90, 'u') + "', 'z', 'zhang')");
     });
     return made[Wide] = d;
   }
@@ -133,9 +134,8 @@ TEST_F(ClipboardCloseXvfb, TheCloseHandsTheCopyToTheClipboardManager) {
         ASSERT_NO_FATAL_FAILURE(Open({"-maxbigreqsize", "1"}));
         ASSERT_NO_FATAL_FAILURE(CopyBy(copy));
         TXRequestor reader(server_->Display());
-        ASSERT_TRUE(testsupport::PollUntil([&] { return reader.Owner("CLIPBOARD") != 0; }, 20000))
-            << "nothing copied\n"
-            << Shown();
+        ASSERT_TRUE(testsupport::PollUntil([&] { return reader.Owner("CLIPBOARD") != 0; }, 20000)) << "nothing copied\n"
+                                                                                                   << Shown();
         if (readBefore) {
           const std::string text = ReadCopy(expected);
           ASSERT_FALSE(text.empty()) << "the copy did not come\n" << Shown();
