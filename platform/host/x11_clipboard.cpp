@@ -152,8 +152,9 @@ namespace {
 
 // The connections given up with their server: Xlib waits for ever in the close of one
 // whose loss another thread met, so they are kept, and nothing more is asked of them.
+// Never destroyed, so that they stay the process's to its end.
 std::mutex g_lostLock;
-std::vector<Display*> g_lost;
+std::vector<Display*>& g_lost = *new std::vector<Display*>;
 
 void PutUtf8(std::string& Out, const std::string& Ansi, size_t& At) {
   const auto* p = reinterpret_cast<const unsigned char*>(Ansi.data());

@@ -133,9 +133,11 @@ TEST_F(ClipboardCloseXvfb, TheCloseHandsTheCopyToTheClipboardManager) {
         // The server's request limit lowered to 4 MB: the grid's text goes by pieces.
         ASSERT_NO_FATAL_FAILURE(Open({"-maxbigreqsize", "1"}));
         ASSERT_NO_FATAL_FAILURE(CopyBy(copy));
-        TXRequestor reader(server_->Display());
-        ASSERT_TRUE(testsupport::PollUntil([&] { return reader.Owner("CLIPBOARD") != 0; }, 20000)) << "nothing copied\n"
-                                                                                                   << Shown();
+        // The reader goes before the server may.
+        ASSERT_TRUE(
+            testsupport::PollUntil([&] { return TXRequestor(server_->Display()).Owner("CLIPBOARD") != 0; }, 20000))
+            << "nothing copied\n"
+            << Shown();
         if (readBefore) {
           const std::string text = ReadCopy(expected);
           ASSERT_FALSE(text.empty()) << "the copy did not come\n" << Shown();

@@ -1,11 +1,12 @@
 // The desktop's clipboard on X: our text as other X clients read it (xclip, and a
 // requestor of the test's own that ends its transfer every way), whole at every size
-// around what one request carries; other programs' texts as we read them (owners of the
-// test's own that answer late, never, with one target each); the close, handing the text
-// to a clipboard manager of the test's own, and never waiting for a server gone; the text
-// made for the desktop a piece at a time. The X tests run under Xvfb (CTest sets
-// BRISQUELL_SDL_SMOKE) with a request limit of 4 MB, so that the incremental transfer
-// comes with a few megabytes.
+// around what one request carries, as STRING where it has a Latin-1 form; other programs'
+// texts as we read them when a paste asks (owners of the test's own that answer late,
+// never, by pieces, past the size limit, with one target each), and as the window
+// manager's clipboard then pastes them; the end, handing the text to a clipboard manager
+// of the test's own, and never waiting for a server gone; the text made for the desktop a
+// piece at a time. The X tests run under Xvfb (CTest sets BRISQUELL_SDL_SMOKE) with a
+// request limit of 4 MB, so that the incremental transfer comes with a few megabytes.
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
 #include "platform/host/host.h"

@@ -63,7 +63,8 @@ class TProgram {
     if (!d_ || ended_) return;
     ended_ = true;
     if (lost_) {
-      static std::vector<Display*> kept;
+      // Never destroyed: held to the process's end.
+      static std::vector<Display*>& kept = *new std::vector<Display*>;
       kept.push_back(d_);
     } else {
       XCloseDisplay(d_);
