@@ -38,15 +38,17 @@ int main() {
     return 2;
   }
 
+  int status = 0;
   try {
     if (StartProgram()) Application->Run();
   } catch (Exception& e) {
     std::fprintf(stderr, "callmere: %s\n", AnsiToUtf8(e.Message()).c_str());
-    DoneVcl();
-    FinishProgram();
-    return 1;
+    status = 1;
   }
   DoneVcl();
   FinishProgram();
-  return 0;
+  // The book is closed: what the user copied goes to the desktop's clipboard manager
+  // now, not in the exit handlers, where what the hand-over uses was already gone.
+  EndDisplayBackend();
+  return status;
 }

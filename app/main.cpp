@@ -703,6 +703,7 @@ bool StartProgram() {
   ResetState();
   Application->Initialize();
   Application->SetTitle("Brisquell");
+  SetClipboardTooLargeNotice([] { ShowMessage(SPasteTooLarge); });
   // The desktop may still be starting: the book's files are left alone where none answers.
   ConfirmDisplayStart();
   Application->CreateForm<Tfrm_main>();

@@ -145,6 +145,7 @@ extern const char* const SConverted;        // "转换完毕！"
 extern const char* const SNoHelp;           // "帮助文件不存在，请重新安装!"
 extern const char* const SNoAnnouncer;      // playno is missing from the program directory
 extern const char* const SNoDesktopOpener;  // the desktop cannot open addresses or documents
+extern const char* const SPasteTooLarge;    // another program's text is past what a paste takes
 // The conversion failed: then why (%s: in the user's words) and what was kept (%s: one of
 // the two after it; %d the contacts converted).
 extern const char* const SConvertFailed;

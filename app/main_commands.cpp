@@ -27,6 +27,7 @@ const char* const SConvertKeptNone = "联系人的拼音都没有改动。通讯
 const char* const SNoHelp = "帮助文件不存在，请重新安装!";
 const char* const SNoAnnouncer = "语音报号程序playno不存在，请将它放到程序目录中!";
 const char* const SNoDesktopOpener = "无法打开：系统没有可用的默认程序(xdg-open)!";
+const char* const SPasteTooLarge = "剪贴板中的文字太大(超过256MB)，无法粘贴!";
 const char* const kHomepageAddress = "https://brisquell.example.org/";
 const char* const kAnnouncer = "playno";
 const char* const kAnnouncerKey = "PXN";

@@ -5,8 +5,12 @@
 // the program reading another program's text (BM_ReadAnotherProgram). Each beside the same
 // reading served by xclip holding the same text (its readers in turn), and the reading
 // also beside the plainest client's, timed in the same round: wall time, and the processor
-// time of the serving process (ours, every thread; xclip's) and of the readers.
+// time of the serving process (ours, every thread; xclip's) and of the readers. And the
+// contact book itself, idle while another program copies, then pasting that text
+// (BM_BookBesideAnotherProgramsCopy).
+#include "bench/book.h"
 #include "bench/figures.h"
+#include "bench/program_on_x.h"
 #include "bench/xowner.h"
 #include "platform/core/encoding.h"
 #include "platform/host/host.h"
@@ -26,13 +30,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,22 +216,14 @@ void Report(benchmark::State& State, const std::vector<TServed>& Ours, const std
   State.counters["cores"] = CoresOfThisRun();
 }
 
-// Another program's text read by ours (size 0: one contact's line, as a number copied
-// elsewhere and pasted into the search; 1: 50 MB), from the server's word of the new
-// owner to the text in our hands, beside xclip reading it and beside the plain reading.
-// First: xclip serves one reading at a time, and the desktop back end's clipboard, once a
-// case below started it, reads each copy too.
+// Another program's text read by ours as a paste reads it (size 0: one contact's line, as a
+// number copied elsewhere and pasted into the search; 1: 50 MB), from the server's word of
+// the new owner to the text in our hands, beside xclip reading it and beside the plain
+// reading. First: xclip serves one reading at a time.
 void BM_ReadAnotherProgram(benchmark::State& State) {
   if (!Server()) return State.SkipWithError("Xvfb did not start");
   const std::string utf8 = Desktop(Lines(State.range(0) == 0 ? kLine : kLarge));
-  std::mutex m;
-  std::condition_variable cv;
-  int changes = 0;
-  TX11Clipboard reader([&] {
-    const std::lock_guard<std::mutex> hold(m);
-    ++changes;
-    cv.notify_all();
-  });
+  TX11Clipboard reader([] {});
   std::vector<TServed> ours, ref, plain;
   for (auto _ : State) {
     // The references go first every other round: a machine's speed drifts between minutes.
@@ -239,7 +233,6 @@ void BM_ReadAnotherProgram(benchmark::State& State) {
     }
     const std::string file = TextFile(utf8);
     std::string got;
-    while (reader.TakeRead(got)) {}
     TOwnerWatch watch;
     const pid_t owner = Spawn("exec xclip -i -quiet -selection clipboard " + file + " >/dev/null 2>&1");
     TServed s;
@@ -247,12 +240,7 @@ void BM_ReadAnotherProgram(benchmark::State& State) {
     if (watch.Wait(60)) {
       const double c0 = ProcessCpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
-      const auto deadline = t0 + std::chrono::seconds(120);
-      std::unique_lock<std::mutex> hold(m);
-      while (!(came = reader.TakeRead(got))) {
-        const int seen = changes;
-        if (!cv.wait_until(hold, deadline, [&] { return changes != seen; })) break;
-      }
+      came = reader.Read(got) == TX11Clipboard::TReadEnd::kText;
       s.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       s.ReadersCpu = ProcessCpuSeconds() - c0;
     }
@@ -335,6 +323,106 @@ BENCHMARK(BM_DesktopRead)
     ->Arg(1)
     ->Arg(2)
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A field of a process's status (/proc/PID/status) in kB: VmHWM, VmRSS; 0 when not told.
+long StatusKB(pid_t Pid, const char* Field) {
+  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+  const std::string key = std::string(Field) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return 0;
+}
+
+// The most a process held, set back to what it holds now.
+void ResetHighWater(pid_t Pid) { std::ofstream("/proc/" + std::to_string(Pid) + "/clear_refs") << "5"; }
+
+// The contact book idle on the desktop (a fresh process each round: startup_probe on the
+// desktop back end, its message loop running, a book of 1,000 contacts) while another
+// program (xclip) copies Size MB of contacts' lines: the most the book held meanwhile
+// above what it held before (VmHWM, set back as the copy began), and its processor time
+// (every thread) from the copy until it is quiet again, beside the same span of the book
+// left alone (the reference). Then the user pastes that text into the edit dialog's name
+// field (Ctrl+N, Ctrl+V; the field keeps 50 characters of it): the most the book held
+// through the paste above what it held before it, beside the text's own size (the
+// reference: a reader holding the text once).
+void BM_BookBesideAnotherProgramsCopy(benchmark::State& State) {
+  if (!Server()) return State.SkipWithError("Xvfb did not start");
+  const size_t bytes = static_cast<size_t>(State.range(0)) << 20;
+  const std::string file = TextFile(Desktop(Lines(bytes)));
+  static const std::string dir = [] {
+    const std::string d = "/tmp/brisquell-clipboard-book-" + std::to_string(getpid()) + "/";
+    TBenchBook book;
+    book.Contacts = 1000;
+    MakeBenchBook(d, book);
+    return d;
+  }();
+  TXKeyboard keys;
+  if (!keys.Ready()) return State.SkipWithError("no X server with XTEST");
+  std::vector<double> idle, copyPeak, copyCpu, refCpu, refPeak, pastePeak, pasteCpu;
+  auto mb = [](long Kb) { return static_cast<double>(Kb) / 1024.0; };
+  for (auto _ : State) {
+    TProgramOnX book("startup_probe", {dir}, {"BRISQUELL_PROBE_BACKEND=sdl", "BRISQUELL_PROBE_RUN=1"});
+    if (!book.Shown() || !AwaitQuiet(book.Cpu, std::chrono::seconds(120)))
+      return State.SkipWithError("the book did not start");
+    const pid_t pid = book.Pid();
+    idle.push_back(mb(StatusKB(pid, "VmRSS")));
+    // Another program copies.
+    ResetHighWater(pid);
+    long before = StatusKB(pid, "VmRSS");
+    double cpu = CpuSecondsOn(book.Cpu);
+    const auto t0 = std::chrono::steady_clock::now();
+    TOwnerWatch watch;
+    const pid_t owner = Spawn("exec xclip -i -quiet -selection clipboard " + file + " >/dev/null 2>&1");
+    if (!watch.Wait(120) || !AwaitQuiet(book.Cpu, std::chrono::seconds(120))) {
+      kill(owner, SIGTERM);
+      Reap(owner, true);
+      return State.SkipWithError("the copy elsewhere did not come");
+    }
+    const auto span = std::chrono::steady_clock::now() - t0;
+    copyPeak.push_back(mb(StatusKB(pid, "VmHWM") - before));
+    copyCpu.push_back(CpuSecondsOn(book.Cpu) - cpu);
+    // The book alone as long.
+    ResetHighWater(pid);
+    before = StatusKB(pid, "VmRSS");
+    cpu = CpuSecondsOn(book.Cpu);
+    std::this_thread::sleep_for(span);
+    refPeak.push_back(mb(StatusKB(pid, "VmHWM") - before));
+    refCpu.push_back(CpuSecondsOn(book.Cpu) - cpu);
+    // The paste into a new contact's name.
+    const bool opened = book.HasKeyboard(keys) && keys.Type("n", "Control_L") &&
+                        AwaitQuiet(book.Cpu, std::chrono::seconds(120)).has_value();
+    ResetHighWater(pid);
+    before = StatusKB(pid, "VmRSS");
+    cpu = CpuSecondsOn(book.Cpu);
+    const bool pasted = opened && keys.Type("v", "Control_L") && AwaitQuiet(book.Cpu, std::chrono::seconds(120));
+    const double peak = mb(StatusKB(pid, "VmHWM") - before);
+    pasteCpu.push_back(CpuSecondsOn(book.Cpu) - cpu);
+    kill(owner, SIGTERM);
+    Reap(owner, true);
+    // A paste that read the text held it at least once.
+    if (!pasted || peak < 0.9 * mb(static_cast<long>(bytes >> 10)))
+      return State.SkipWithError("the paste did not read the text");
+    pastePeak.push_back(peak);
+  }
+  const double text = mb(static_cast<long>(bytes >> 10));
+  State.counters["idle_mb"] = Median(idle);
+  State.counters["copy_peak_mb"] = Median(copyPeak);
+  State.counters["ref_peak_mb"] = Median(refPeak);
+  State.counters["copy_cpu_ms"] = Median(copyCpu) * 1e3;
+  State.counters["ref_cpu_ms"] = Median(refCpu) * 1e3;
+  State.counters["paste_peak_mb"] = Median(pastePeak);
+  State.counters["paste_cpu_ms"] = Median(pasteCpu) * 1e3;
+  State.counters["text_mb"] = text;
+  State.counters["x_text_paste_peak"] = Median(pastePeak) / text;
+  State.counters["cores"] = CoresOfThisRun();
+}
+BENCHMARK(BM_BookBesideAnotherProgramsCopy)
+    ->ArgName("mb")
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

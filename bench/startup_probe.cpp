@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     Application->Run();
     DoneVcl();
     FinishProgram();
+    EndDisplayBackend();
     return 0;
   }
   if (const char* keys = std::getenv("BRISQUELL_PROBE_KEYS")) {
@@ -126,5 +127,6 @@ int main(int argc, char** argv) {
   frm_main->Close();
   DoneVcl();
   FinishProgram();
+  EndDisplayBackend();
   return 0;
 }

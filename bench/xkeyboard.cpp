@@ -33,13 +33,16 @@ bool TXKeyboard::FocusAt(int X, int Y) {
   return false;
 }
 
-bool TXKeyboard::Type(const char* Keysym) {
+bool TXKeyboard::Type(const char* Keysym, const char* Modifier) {
   auto* d = static_cast<::Display*>(display_);
   if (!ready_) return false;
   const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(Keysym));
-  if (!code) return false;
+  const KeyCode held = Modifier ? XKeysymToKeycode(d, XStringToKeysym(Modifier)) : 0;
+  if (!code || (Modifier && !held)) return false;
+  if (held) XTestFakeKeyEvent(d, held, True, CurrentTime);
   XTestFakeKeyEvent(d, code, True, CurrentTime);
   XTestFakeKeyEvent(d, code, False, CurrentTime);
+  if (held) XTestFakeKeyEvent(d, held, False, CurrentTime);
   XFlush(d);
   return true;
 }

@@ -17,9 +17,10 @@ class TXKeyboard {
   // Whether keys go to the window shown at a screen point: the top-level window there has
   // the input focus.
   bool FocusAt(int X, int Y);
-  // A key (an X keysym name: "z", "BackSpace") pressed and released, both on their way to
-  // the server when it returns; false when the server has no such key.
-  bool Type(const char* Keysym);
+  // A key (an X keysym name: "z", "BackSpace") pressed and released, with Modifier
+  // ("Control_L") held where one is named, all on their way to the server when it returns;
+  // false when the server has no such key.
+  bool Type(const char* Keysym, const char* Modifier = nullptr);
   // The pointer moved to a screen point, on its way to the server when it returns.
   bool MoveTo(int X, int Y);
   // Whether the pointer stands at a screen point once the server has done every request

@@ -61,12 +61,15 @@ class Converter {
   std::mutex m_;
 };
 
+// Made on first use and never closed: a thread that converts while the process ends (the
+// clipboard's, handing the copy to a clipboard manager) found them closed by the exit
+// handlers, and the first Chinese character it read crashed the program.
 Converter& GbkToU16() {
-  static Converter c("UTF-16LE", "CP936");
+  static Converter& c = *new Converter("UTF-16LE", "CP936");
   return c;
 }
 Converter& U16ToGbk() {
-  static Converter c("CP936", "UTF-16LE");
+  static Converter& c = *new Converter("CP936", "UTF-16LE");
   return c;
 }
 

@@ -32,3 +32,5 @@ void PrepareDisplayBackend(const std::string& name) {
 }
 
 const std::string& DisplayBackendError() { return g_error; }
+
+void EndDisplayBackend() { SdlBackend().End(); }

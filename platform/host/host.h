@@ -16,3 +16,8 @@ const std::string& DisplayBackendError();
 // Does early, best before the program starts any thread, what the named back end's start
 // does first and what costs more once threads run; UseDisplayBackend does the rest.
 void PrepareDisplayBackend(const std::string& name);
+// The end of the back end the program used, a step of its close before main returns: on
+// the desktop a clipboard manager is first asked to keep what the user copied (three
+// seconds at most), whatever the display does meanwhile. Nothing of the display is left
+// to exit handlers.
+void EndDisplayBackend();

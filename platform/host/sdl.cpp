@@ -1,6 +1,7 @@
 #include "platform/host/sdl.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/owned.h"
 #include "platform/core/sidebyside.h"
 #include "platform/host/sdl_x11.h"
 #include "platform/host/x11_errors.h"
@@ -159,6 +160,60 @@ std::string FromDesktopLines(const std::string& s) {
     r += s[i];
   }
   return r;
+}
+
+// Count units to To, a CR before each line feed that has none: the number written.
+template <class C>
+size_t PutLines(const C* From, size_t Count, C* To, bool& AfterCr) {
+  C* o = To;
+  for (size_t i = 0; i < Count; ++i) {
+    const C c = From[i];
+    if (c == C('\n') && !AfterCr) *o++ = C('\r');
+    *o++ = c;
+    AfterCr = c == C('\r');
+  }
+  return static_cast<size_t>(o - To);
+}
+
+// The desktop's text (UTF-8, bare line feeds) as the clipboard's Format holds it: code page
+// 936 (CF_TEXT, CF_OEMTEXT) or UTF-16, lines ended by CR LF, a NUL at its end. Made a piece
+// at a time into a block sized for the most it can take, whose pages not written are never
+// touched; the desktop's text goes as soon as it is made: a paste holds the text and its
+// conversion at most, each character taking no more there than in UTF-8.
+HANDLE DesktopTextBlock(std::string Utf8, UINT Format) {
+  const bool wide = Format == CF_UNICODETEXT;
+  const size_t lines = static_cast<size_t>(std::count(Utf8.begin(), Utf8.end(), '\n'));
+  const size_t most = Utf8.size() + lines + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, most * (wide ? 2 : 1));
+  void* out = block ? GlobalLock(block) : nullptr;
+  if (!out) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  auto* narrow = static_cast<char*>(out);
+  auto* units = static_cast<char16_t*>(out);
+  size_t at = 0;
+  bool afterCr = false;
+  constexpr size_t kPiece = size_t(1) << 16;
+  for (size_t from = 0; from < Utf8.size();) {
+    size_t to = std::min(Utf8.size(), from + kPiece);
+    // Cut before a character's continuation bytes, which go with it.
+    for (int back = 0; to < Utf8.size() && back < 3 && (static_cast<unsigned char>(Utf8[to]) & 0xC0) == 0x80; ++back)
+      --to;
+    const WideString piece = Utf8ToWide(Utf8.substr(from, to - from));
+    if (wide) {
+      at += PutLines(piece.data(), piece.size(), units + at, afterCr);
+    } else {
+      const AnsiString ansi = WideToAnsi(piece);
+      at += PutLines(ansi.data(), ansi.size(), narrow + at, afterCr);
+    }
+    from = to;
+  }
+  std::string().swap(Utf8);
+  if (wide) units[at] = 0;
+  else narrow[at] = 0;
+  GlobalUnlock(block);
+  return GlobalReAlloc(block, (at + 1) * (wide ? 2 : 1), 0);
 }
 
 void Remember(std::vector<SDL_Point>& list, SDL_Point p) {
@@ -330,17 +385,31 @@ bool StartVideo(TDisplaysNamed d) {
 
 }  // namespace
 
-TSdlBackend::~TSdlBackend() {
+// The process's back end is never destroyed (SdlBackend): the program ends it with End.
+TSdlBackend::~TSdlBackend() { End(); }
+
+void TSdlBackend::End() {
+  if (ended_) return;
+  ended_ = true;
   if (starter_.joinable()) starter_.join();
-  x11Clipboard_.reset();
+  // First, while the display is whole: the clipboard manager takes the copy.
+  bool lost = false;
+  if (x11Clipboard_) {
+    x11Clipboard_->End();
+    lost = x11Clipboard_->Lost();
+    x11Clipboard_.reset();
+  }
   RestoreCallerLocale();
   if (GetDisplayBackend() == this) SetDisplayBackend(nullptr);
   // SDL's end would ask a lost server to destroy the windows, which went with it; what is
-  // ours alone goes all the same.
-  if (X11DisplayGone()) {
+  // ours alone goes all the same. The clipboard's connection found the server gone first
+  // where it went during the hand-over: SDL's end then met the loss, and Xlib's own
+  // handler ended the program with status 1. A loss inside SDL's end leaves it there.
+  if (X11DisplayGone() || lost) {
     for (auto& [hwnd, w] : wins_) DestroyX11SharedImage(w.shared);
   } else if (started_ || prepared_) {
-    SDL_Quit();
+    auto quit = [] { SDL_Quit(); };
+    RunSdlPump(quit);
     // SDL's end puts back the handler of X errors it found at its start.
     TakeBackX11Errors();
   }
@@ -1137,15 +1206,10 @@ void TSdlBackend::ClipboardChanged() {
 }
 
 void TSdlBackend::PullClipboard() {
-  // On X through our own connection: SDL's read made the program the clipboard's owner,
-  // with an empty text, where the owner answered late or never, and took only UTF-8.
-  if (TX11Clipboard* x = DesktopClipboard()) {
-    std::string text;
-    if (x->TakeRead(text)) TakeDesktopText(std::move(text));
-    // Without word of each new owner the text is read as the window is used again.
-    else if (!x->Watching() && !x->Owns()) x->Refresh();
-    return;
-  }
+  // On X through our own connection, which reads another program's text when a paste asks
+  // for it (ReadDesktopClipboard): SDL's read made the program the clipboard's owner, with
+  // an empty text, where the owner answered late or never, and took only UTF-8.
+  if (DesktopClipboard()) return;
   // Both wait for the owner's answer reading the desktop's events.
   char* t = nullptr;
   auto read = [&t] {
@@ -1163,10 +1227,33 @@ void TSdlBackend::TakeDesktopText(std::string text) {
   HostClipboardChanged(Utf8ToWide(FromDesktopLines(text)));
 }
 
+bool TSdlBackend::ClipboardTakenByDesktop() {
+  if (offering_ || !started_) return false;
+  TX11Clipboard* x = DesktopClipboard();
+  return x && !x->Owns();
+}
+
+HANDLE TSdlBackend::ReadDesktopClipboard(UINT Format, bool& TooLarge) {
+  TooLarge = false;
+  if (Gone()) return nullptr;
+  TX11Clipboard* x = DesktopClipboard();
+  if (!x) return nullptr;
+  std::string text;
+  // Meanwhile the windows show what the desktop lost of them, as in any message that
+  // takes a while; what the user does waits for the paste, and a session's end gives the
+  // read up.
+  const TX11Clipboard::TReadEnd end = x->Read(text, [this] {
+    BusyFrame();
+    return !SessionEndRequested();
+  });
+  TooLarge = end == TX11Clipboard::TReadEnd::kTooLarge;
+  return end == TX11Clipboard::TReadEnd::kText ? DesktopTextBlock(std::move(text), Format) : nullptr;
+}
+
 // The desktop's clipboard through a connection and a thread of our own, on X; null
-// elsewhere or where it cannot connect.
+// elsewhere, where it cannot connect, and once the back end ended.
 TX11Clipboard* TSdlBackend::DesktopClipboard() {
-  if (!onX11_) return nullptr;
+  if (!onX11_ || ended_) return nullptr;
   if (!x11Clipboard_) x11Clipboard_ = std::make_unique<TX11Clipboard>([this] { X11ClipboardChanged(); });
   return x11Clipboard_->Ready() ? x11Clipboard_.get() : nullptr;
 }
@@ -1178,6 +1265,9 @@ TX11Clipboard* TSdlBackend::DesktopClipboard() {
 bool TSdlBackend::OfferToX11() {
   TX11Clipboard* x = DesktopClipboard();
   if (!x) return false;
+  // Until the desktop has it, the copy is the clipboard's, not one taken from it.
+  offering_ = true;
+  auto offered = Finally([this] { offering_ = false; });
   TClipboardSource text;
   if (OpenClipboard(nullptr)) {
     // The text format that was put, not one made from it (a copy of it in UTF-16 kept twice
@@ -1625,6 +1715,7 @@ void TSdlBackend::Wake() {
 }
 
 TSdlBackend& SdlBackend() {
-  static TSdlBackend backend;
+  // Never destroyed: nothing of the display is left to the exit handlers.
+  static TSdlBackend& backend = *new TSdlBackend;
   return backend;
 }

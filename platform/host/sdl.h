@@ -61,6 +61,10 @@ class TSdlKeyboard {
 class TSdlBackend : public TDisplayBackend {
  public:
   ~TSdlBackend() override;
+  // The back end's end, a step of the program's close after its windows are gone: a
+  // clipboard manager takes what the user copied (three seconds at most), and SDL ends,
+  // whatever the X server does meanwhile. Nothing is asked of the display after it.
+  void End();
 
   // What Start does first that costs more once the process runs other threads: the
   // desktop bus's connection, which may start a process. Start does it if nobody has.
@@ -95,6 +99,8 @@ class TSdlBackend : public TDisplayBackend {
   void CompositionPlaceChanged(HWND hwnd, const RECT& screenRect) override;
   void CancelComposition() override;
   void ClipboardChanged() override;
+  bool ClipboardTakenByDesktop() override;
+  HANDLE ReadDesktopClipboard(UINT Format, bool& TooLarge) override;
   void BusyFrame() override;
   void WaitForEvents(DWORD timeoutMs) override;
   void PollEvents() override;
@@ -108,6 +114,9 @@ class TSdlBackend : public TDisplayBackend {
   // default), and whether the window's last present went that way.
   void UseSharedImages(bool on) { sharedImages_ = on; }
   bool PresentsShared(HWND hwnd) const;
+  // The desktop's clipboard on X, for its limits and its clock (null elsewhere or before
+  // the start).
+  TX11Clipboard* DesktopClipboardOnX() const { return x11Clipboard_.get(); }
 
  private:
   bool Gone();
@@ -242,9 +251,11 @@ class TSdlBackend : public TDisplayBackend {
   std::optional<std::string> lastClipboard_;
   // On X, the desktop's clipboard is served by our own owner.
   std::unique_ptr<TX11Clipboard> x11Clipboard_;
+  bool offering_ = false;  // our copy on its way to the desktop's clipboard
+  bool ended_ = false;
   SDL_Cursor* systemCursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   SDL_Cursor* imageCursor_ = nullptr;
 };
 
-// The one SDL back end of the process.
+// The one SDL back end of the process, never destroyed.
 TSdlBackend& SdlBackend();

@@ -5,7 +5,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -15,11 +14,12 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <new>
 
 // ---------------------------------------------------------------------------------
 // The text as the desktop takes it
 
-TDesktopText::TDesktopText(TClipboardSource Source) : source_(std::move(Source)) {
+TDesktopText::TDesktopText(TClipboardSource Source, bool Latin1) : source_(std::move(Source)), latin1_(Latin1) {
   if (!source_.Data) return;
   if (!source_.Wide) {
     length_ = strnlen(source_.Data, source_.Size);
@@ -39,6 +39,11 @@ char16_t UnitAt(const char* Data, size_t i) {
 
 }  // namespace
 
+void TDesktopText::Put(std::string& Out, char32_t C) const {
+  if (!latin1_) AppendUtf8(Out, C);
+  else Out.push_back(static_cast<char>(C <= 0xFF ? C : U'?'));
+}
+
 bool TDesktopText::Next(std::string& Out, size_t Max) {
   if (at_ >= length_) return false;
   const size_t before = Out.size();
@@ -54,7 +59,7 @@ bool TDesktopText::Next(std::string& Out, size_t Max) {
       if (c >= 0xD800 && c <= 0xDBFF && at_ < length_ && UnitAt(s, at_) >= 0xDC00 && UnitAt(s, at_) <= 0xDFFF)
         c = 0x10000 + ((c - 0xD800) << 10) + (UnitAt(s, at_++) - 0xDC00);
       else if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      AppendUtf8(Out, c);
+      Put(Out, c);
     }
   } else {
     const auto* p = reinterpret_cast<const unsigned char*>(s);
@@ -67,7 +72,7 @@ bool TDesktopText::Next(std::string& Out, size_t Max) {
         continue;
       }
       size_t bytes = 1;
-      AppendUtf8(Out, AnsiCharAt(p + at_, end, bytes));
+      Put(Out, AnsiCharAt(p + at_, end, bytes));
       at_ += bytes;
     }
   }
@@ -81,6 +86,22 @@ size_t TDesktopText::Size() {
   for (std::string piece; Next(piece, size_t(1) << 20); piece.clear()) size += piece.size();
   at_ = 0;
   return size_ = size;
+}
+
+bool TDesktopText::HasLatin1Form() {
+  const char* s = source_.Data;
+  if (source_.Wide) {
+    for (size_t i = 0; i < length_; ++i)
+      if (UnitAt(s, i) > 0xFF) return false;
+    return true;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  // Code page 936 has a few Latin-1 letters and signs, each in two bytes (é, ×, °).
+  for (size_t at = 0, bytes = 1; at < length_; at += bytes) {
+    bytes = 1;
+    if (p[at] >= 0x80 && AnsiCharAt(p + at, p + length_, bytes) > 0xFF) return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------
@@ -98,7 +119,13 @@ int64_t NowMs() {
 struct TX11Clipboard::TText {
   explicit TText(TClipboardSource S) : Source(std::move(S)) {}
   TClipboardSource Source;
-  size_t Size = SIZE_MAX;  // as the desktop takes it, once measured
+  // As the desktop takes it, once measured: UTF-8, and Latin-1 where it has that form.
+  size_t Size = SIZE_MAX, Latin1Size = SIZE_MAX;
+  int Latin1 = -1;  // whether it has; -1: not known yet
+  bool HasLatin1Form() {
+    if (Latin1 < 0) Latin1 = TDesktopText(Source).HasLatin1Form() ? 1 : 0;
+    return Latin1 == 1;
+  }
 };
 
 struct TX11Clipboard::TTransfer {
@@ -110,22 +137,24 @@ struct TX11Clipboard::TTransfer {
 };
 
 // Our read of another program's clipboard.
-struct TX11Clipboard::TRead {
+struct TX11Clipboard::TReading {
   Atom Property = 0;
   Time At = CurrentTime;  // of our request: an answer to an earlier one is not this one's
   int Target = 0;         // into the targets asked in turn
   bool Incremental = false;
   Atom Type = 0;
   std::string Bytes;
-  int64_t Deadline = 0;
+  int64_t Deadline = 0;  // without a word from the owner
+  int64_t Until = 0;     // in all
 };
 
 namespace {
 
 // The connections given up with their server: Xlib waits for ever in the close of one
 // whose loss another thread met, so they are kept, and nothing more is asked of them.
+// Never destroyed, so that they stay the process's to its end.
 std::mutex g_lostLock;
-std::vector<Display*> g_lost;
+std::vector<Display*>& g_lost = *new std::vector<Display*>;
 
 void PutUtf8(std::string& Out, const std::string& Ansi, size_t& At) {
   const auto* p = reinterpret_cast<const unsigned char*>(Ansi.data());
@@ -261,36 +290,30 @@ TX11Clipboard::TX11Clipboard(std::function<void()> Changed, const char* DisplayN
   const long extended = XExtendedMaxRequestSize(d);
   limit_ = extended > 0 ? static_cast<size_t>(extended - 7) * 4 : static_cast<size_t>(XMaxRequestSize(d) - 6) * 4;
   piece_ = std::min<size_t>(limit_, size_t(1) << 20);
-  // Told of every new owner of the clipboard, whose text is then read before a paste asks.
-  int fixesErrors = 0;
-  if (XFixesQueryExtension(d, &fixesEvents_, &fixesErrors)) {
-    XFixesSelectSelectionInput(d, DefaultRootWindow(d), clipboard_, XFixesSetSelectionOwnerNotifyMask);
-    watching_ = true;
-  } else {
-    fixesEvents_ = -1;
-  }
-  // The text of the clipboard as the program starts.
-  readWanted_ = true;
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   XFlush(d);
   display_ = d;
   thread_ = std::thread([this] { Run(); });
 }
 
-TX11Clipboard::~TX11Clipboard() {
-  if (!display_) return;
+TX11Clipboard::~TX11Clipboard() { End(); }
+
+void TX11Clipboard::End() {
   auto* d = static_cast<Display*>(display_);
+  if (!d) return;
   {
     std::unique_lock<std::mutex> g(lock_);
     stop_ = true;
+    stopAt_ = Now();
     Wake();
-    // A server that no longer answers (a remote session dropped) holds the thread in a
-    // write or a reply, which the socket's shutdown ends. A hand-over to a clipboard
-    // manager, once asked, is bounded by the thread.
-    const bool ended = answered_.wait_for(g, std::chrono::seconds(1), [&] {
-      return ended_ || handOver_ == 1;
-    }) && (ended_ || answered_.wait_for(g, std::chrono::milliseconds(3 * handOverMs_ + 1000), [&] { return ended_; }));
-    if (!ended) {
+    // The thread ends by itself once the manager answered or its limits passed. A server
+    // that no longer answers holds the thread in a write or a reply, which the socket's
+    // shutdown ends, at the same bound (a little later, so that a thread at its own
+    // bound ends by itself): measured by the clipboard's clock, which a test drives.
+    const int64_t until = stopAt_ + 3 * static_cast<int64_t>(handOverMs_) + 250;
+    for (int64_t left; !ended_ && (left = until - Now()) > 0;)
+      answered_.wait_for(g, std::chrono::milliseconds(std::min<int64_t>(left, 50)));
+    if (!ended_) {
       shutdown(ConnectionNumber(d), SHUT_RDWR);
       gone_ = true;
     }
@@ -299,7 +322,13 @@ TX11Clipboard::~TX11Clipboard() {
   under_.clear();
   current_.reset();
   read_.reset();
-  close(wake_);
+  {
+    // A clock moved on another thread wakes nobody from now on.
+    std::lock_guard<std::mutex> g(lock_);
+    close(wake_);
+    wake_ = -1;
+  }
+  display_ = nullptr;
   if (gone_) {
     // Xlib's close of a connection whose loss the thread met waits for ever.
     std::lock_guard<std::mutex> g(g_lostLock);
@@ -313,26 +342,46 @@ TX11Clipboard::~TX11Clipboard() {
 bool TX11Clipboard::Offer(TClipboardSource Text) {
   if (!display_ || gone_) return false;
   std::unique_lock<std::mutex> g(lock_);
+  if (stop_) return false;
   offer_ = std::move(Text);
   const uint64_t mine = ++offered_;
   offerWaiting_ = true;
-  // A text read before the copy is older than it.
-  readReady_ = false;
-  readText_.clear();
   Wake();
   answered_.wait_for(g, std::chrono::seconds(5), [&] { return taken_ >= mine || gone_ || ended_; });
   return taken_ >= mine && owned_;
 }
 
-void TX11Clipboard::Refresh() {
-  if (!display_ || gone_) return;
+TX11Clipboard::TReadEnd TX11Clipboard::Read(std::string& Utf8, const std::function<bool()>& Meanwhile) {
+  Utf8.clear();
+  if (!display_ || gone_) return TReadEnd::kNone;
+  std::unique_lock<std::mutex> g(lock_);
+  if (stop_) return TReadEnd::kNone;
+  const uint64_t mine = ++readAsked_;
+  readGivenUp_ = false;
   readWanted_ = true;
   Wake();
+  // The thread answers every read it was asked for, also as it ends.
+  for (bool givenUp = false; readAnswered_ < mine && !ended_;) {
+    answered_.wait_for(g, std::chrono::milliseconds(16));
+    if (readAnswered_ >= mine || ended_ || givenUp || !Meanwhile) continue;
+    g.unlock();
+    givenUp = !Meanwhile();
+    g.lock();
+    if (givenUp) {
+      readGivenUp_ = true;
+      Wake();
+    }
+  }
+  if (readAnswered_ != mine) return TReadEnd::kNone;
+  Utf8 = std::move(readText_);
+  readText_.clear();
+  return readEnd_;
 }
 
+// Under lock_, which the descriptor's close takes too.
 void TX11Clipboard::Wake() {
   const uint64_t one = 1;
-  if (write(wake_, &one, sizeof one) < 0) {
+  if (wake_ >= 0 && write(wake_, &one, sizeof one) < 0) {
     // the counter is full: the thread is woken anyway
   }
 }
@@ -346,21 +395,15 @@ void TX11Clipboard::SetClock(std::function<int64_t()> Clock) {
 }
 
 void TX11Clipboard::ClockMoved() {
-  if (display_) Wake();
+  std::lock_guard<std::mutex> g(lock_);
+  Wake();
+  // The end's own wait measures by it too.
+  answered_.notify_all();
 }
 
 int64_t TX11Clipboard::Now() {
   std::lock_guard<std::mutex> g(clockLock_);
   return clock_ ? clock_() : NowMs();
-}
-
-bool TX11Clipboard::TakeRead(std::string& Utf8) {
-  std::lock_guard<std::mutex> g(lock_);
-  if (!readReady_) return false;
-  readReady_ = false;
-  Utf8 = std::move(readText_);
-  readText_.clear();
-  return true;
 }
 
 bool TX11Clipboard::Stopping() {
@@ -372,6 +415,8 @@ void TX11Clipboard::Run() {
   auto* d = static_cast<Display*>(display_);
   for (;;) {
     if (Stopping()) {
+      // A paste waiting is not the close's.
+      if (read_) EndRead(TReadEnd::kNone);
       // What the user copied outlives the program where a manager keeps it.
       if (handOver_ == 0) {
         const int begun = BeginHandOver() ? 1 : 2;
@@ -379,11 +424,11 @@ void TX11Clipboard::Run() {
         handOver_ = begun;
         answered_.notify_all();
       }
-      const int64_t now = Now();
-      if (handOver_ == 2 || now >= handOverQuiet_ || now >= handOverEnd_) break;
+      if (HandOverOver()) break;
     } else {
       Take();
       if (readWanted_) StartRead();
+      if (read_ && readGivenUp_) EndRead(TReadEnd::kNone);
     }
     while (!gone_ && XPending(d) > 0) {
       XEvent e;
@@ -397,12 +442,16 @@ void TX11Clipboard::Run() {
     const int64_t now = Now();
     for (size_t i = under_.size(); i-- > 0;)
       if (under_[i]->Deadline <= now) Drop(i);
-    // An owner that keeps us waiting without a word: its text stays its own.
-    if (read_ && read_->Deadline <= now) EndRead();
+    // An owner that keeps us waiting without a word, or too long in all: its text stays
+    // its own.
+    if (read_ && (read_->Deadline <= now || read_->Until <= now)) EndRead(TReadEnd::kNone);
     // A request that came while the flush wrote (a given-up transfer's last words) is read
     // with the write into the library's queue, not left in the socket: the wait below did
-    // not see it, and its reader waited for the next event, for ever where none came.
-    if (XPending(d) > 0 || (readWanted_ && !Stopping())) continue;
+    // not see it, and its reader waited for the next event, for ever where none came. The
+    // manager's answer ends the close at once: the wait below had no bound then.
+    const bool stopping = Stopping();
+    if (XPending(d) > 0 || (!stopping && (readWanted_ || (read_ && readGivenUp_))) || (stopping && HandOverOver()))
+      continue;
     if (gone_) break;
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_, POLLIN, 0}};
     poll(fds, 2, Wait());
@@ -411,9 +460,15 @@ void TX11Clipboard::Run() {
   }
   owned_ = false;
   reading_ = false;
-  // An offer waiting for the thread is answered: the clipboard is not the desktop's.
+  // An offer waiting for the thread is answered: the clipboard is not the desktop's; so is
+  // a read.
   std::lock_guard<std::mutex> g(lock_);
   taken_ = offered_;
+  if (readAnswered_ < readAsked_) {
+    readAnswered_ = readAsked_;
+    readEnd_ = TReadEnd::kNone;
+    readText_.clear();
+  }
   ended_ = true;
   answered_.notify_all();
 }
@@ -423,7 +478,7 @@ void TX11Clipboard::Run() {
 int TX11Clipboard::Wait() {
   int64_t first = INT64_MAX;
   for (const auto& t : under_) first = std::min(first, t->Deadline);
-  if (read_) first = std::min(first, read_->Deadline);
+  if (read_) first = std::min({first, read_->Deadline, read_->Until});
   if (handOver_ == 1) first = std::min({first, handOverQuiet_, handOverEnd_});
   if (first == INT64_MAX) return -1;
   return static_cast<int>(std::clamp<int64_t>(first - Now(), 0, INT_MAX));
@@ -454,9 +509,9 @@ void TX11Clipboard::Take() {
     offerWaiting_ = false;
   }
   auto* d = static_cast<Display*>(display_);
-  // A read under way is of a text the copy replaces.
-  if (read_) EndRead();
-  readWanted_ = false;
+  // A read under way is of a text the copy replaces (one asked meanwhile finds the copy
+  // ours).
+  if (read_) EndRead(TReadEnd::kNone);
   const Time at = ServerTime();
   XSetSelectionOwner(d, clipboard_, window_, at);
   const bool ours = XGetSelectionOwner(d, clipboard_) == window_;
@@ -467,25 +522,17 @@ void TX11Clipboard::Take() {
   owned_ = ours;
   std::lock_guard<std::mutex> g(lock_);
   taken_ = offer;
-  readReady_ = false;
-  readText_.clear();
   answered_.notify_all();
 }
 
 void TX11Clipboard::Handle(void* Event) {
   auto& e = *static_cast<XEvent*>(Event);
-  if (fixesEvents_ >= 0 && e.type == fixesEvents_ + XFixesSelectionNotify) {
-    const auto& f = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
-    // Another program copied: its text is read now, before a paste of ours asks for it.
-    if (f.selection == clipboard_ && f.owner != None && f.owner != window_) readWanted_ = true;
-    return;
-  }
   switch (e.type) {
     case SelectionRequest: Request(Event); break;
     case SelectionNotify:
       if (e.xselection.requestor != window_) break;
       if (e.xselection.selection == manager_ && handOver_ == 1) handOver_ = 2;
-      else if (e.xselection.selection == clipboard_) ReadAnswer(Event);
+      else if (e.xselection.selection == clipboard_) Guarded([&] { ReadAnswer(Event); });
       break;
     case SelectionClear:
       if (e.xselectionclear.selection != clipboard_ || e.xselectionclear.window != window_) break;
@@ -496,7 +543,7 @@ void TX11Clipboard::Handle(void* Event) {
     case PropertyNotify:
       if (e.xproperty.window == window_) {
         if (read_ && read_->Incremental && e.xproperty.atom == read_->Property && e.xproperty.state == PropertyNewValue)
-          ReadPiece();
+          Guarded([&] { ReadPiece(); });
         break;
       }
       if (e.xproperty.state != PropertyDelete) break;
@@ -510,6 +557,7 @@ void TX11Clipboard::Handle(void* Event) {
       }
       break;
     case DestroyNotify:
+      if (handOver_ == 1 && e.xdestroywindow.window == handOverManager_) handOver_ = 2;
       for (size_t i = under_.size(); i-- > 0;)
         if (under_[i]->Requestor == e.xdestroywindow.window) {
           under_.erase(under_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -517,6 +565,18 @@ void TX11Clipboard::Handle(void* Event) {
         }
       break;
     default: break;
+  }
+}
+
+// A text the memory cannot hold is one too large to paste: nothing thrown may leave the
+// thread, which would end the program before its book is closed.
+void TX11Clipboard::Guarded(const std::function<void()>& Step) {
+  try {
+    Step();
+  } catch (const std::bad_alloc&) {
+    if (read_) read_->Bytes = std::string();
+    EndRead(TReadEnd::kTooLarge);
+    Answer(TReadEnd::kTooLarge, std::string());
   }
 }
 
@@ -549,10 +609,13 @@ bool TX11Clipboard::Convert(unsigned long Requestor, unsigned long Target, unsig
   auto* d = static_cast<Display*>(display_);
   if (Target == targets_) {
     // MULTIPLE is named as well: a requestor asks for several targets at once only of an
-    // owner that lists it.
-    const Atom targets[] = {targets_, timestamp_, utf8_, mimeUtf8_, textAtom_, multiple_};
+    // owner that lists it. STRING only where every character has a Latin-1 form: a
+    // requestor that takes nothing else pasted nothing of ours.
+    std::vector<Atom> targets = {targets_, timestamp_, utf8_, mimeUtf8_, textAtom_};
+    if (current_->HasLatin1Form()) targets.push_back(string_);
+    targets.push_back(multiple_);
     XChangeProperty(d, Requestor, Property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(targets), sizeof targets / sizeof targets[0]);
+                    reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
     return true;
   }
   if (Target == timestamp_) {
@@ -563,6 +626,7 @@ bool TX11Clipboard::Convert(unsigned long Requestor, unsigned long Target, unsig
   }
   if (Target == utf8_ || Target == mimeUtf8_ || Target == textAtom_)
     return Send(Requestor, Property, Target == mimeUtf8_ ? mimeUtf8_ : utf8_);
+  if (Target == string_ && current_->HasLatin1Form()) return Send(Requestor, Property, string_);
   return false;
 }
 
@@ -595,28 +659,32 @@ bool TX11Clipboard::ConvertSeveral(unsigned long Requestor, unsigned long Proper
 bool TX11Clipboard::Send(unsigned long Requestor, unsigned long Property, unsigned long Type) {
   auto* d = static_cast<Display*>(display_);
   TText& text = *current_;
-  if (text.Size == SIZE_MAX) text.Size = TDesktopText(text.Source).Size();
-  if (text.Size <= limit_) {
+  const bool latin1 = Type == string_;
+  size_t& measured = latin1 ? text.Latin1Size : text.Size;
+  if (measured == SIZE_MAX) measured = TDesktopText(text.Source, latin1).Size();
+  const size_t size = measured;
+  if (size <= limit_) {
     std::string all;
-    all.reserve(text.Size);
-    TDesktopText reader(text.Source);
+    all.reserve(size);
+    TDesktopText reader(text.Source, latin1);
     while (reader.Next(all, size_t(1) << 20)) {}
     XChangeProperty(d, Requestor, Property, Type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(all.data()), static_cast<int>(all.size()));
     return true;
   }
-  if (text.Size > static_cast<size_t>(LONG_MAX)) return false;
+  if (size > static_cast<size_t>(LONG_MAX)) return false;
   // A requestor asking again on the same property gave the earlier transfer up.
   for (size_t i = under_.size(); i-- > 0;)
     if (under_[i]->Requestor == Requestor && under_[i]->Property == Property) Drop(i);
   // Told of the requestor deleting each piece (its cue for the next) and of its window's end.
   XSelectInput(d, Requestor, PropertyChangeMask | StructureNotifyMask);
-  const long size = static_cast<long>(text.Size);
+  const long announced = static_cast<long>(size);
   // The requestor's time runs from before it can hear of the transfer.
   const int64_t deadline = Now() + stallMs_;
-  XChangeProperty(d, Requestor, Property, incr_, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
-  under_.push_back(
-      std::unique_ptr<TTransfer>(new TTransfer{Requestor, Property, Type, TDesktopText(text.Source), deadline, false}));
+  XChangeProperty(d, Requestor, Property, incr_, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&announced), 1);
+  under_.push_back(std::unique_ptr<TTransfer>(
+      new TTransfer{Requestor, Property, Type, TDesktopText(text.Source, latin1), deadline, false}));
   transfers_ = static_cast<int>(under_.size());
   return true;
 }
@@ -636,24 +704,34 @@ void TX11Clipboard::Drop(size_t Index) {
   const Window requestor = under_[Index]->Requestor;
   under_.erase(under_.begin() + static_cast<std::ptrdiff_t>(Index));
   transfers_ = static_cast<int>(under_.size());
+  // The clipboard manager's window is watched for its end while the hand-over waits.
   if (std::none_of(under_.begin(), under_.end(), [&](const auto& t) { return t->Requestor == requestor; }))
-    XSelectInput(static_cast<Display*>(display_), requestor, NoEventMask);
+    XSelectInput(static_cast<Display*>(display_), requestor,
+                 handOver_ == 1 && requestor == handOverManager_ ? StructureNotifyMask : NoEventMask);
 }
 
 // ---------------------------------------------------------------------------------
 // Another program's text
 
 void TX11Clipboard::StartRead() {
+  uint64_t serving = 0;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    serving = readAsked_;
+  }
   readWanted_ = false;
   auto* d = static_cast<Display*>(display_);
-  // A read under way is of an owner replaced since: its late answer goes to the other
+  // A read under way was given up by its reader: its late answer goes to the other
   // property, where it is not taken for the new one's.
   const Atom used = read_ ? read_->Property : pasteProperties_[1];
-  if (read_) EndRead();
-  if (owned_) return;
-  const Window owner = XGetSelectionOwner(d, clipboard_);
-  if (owner == None || owner == window_) return;
-  read_ = std::make_unique<TRead>();
+  if (read_) EndRead(TReadEnd::kNone);
+  readServing_ = serving;
+  const Window owner = owned_ ? None : XGetSelectionOwner(d, clipboard_);
+  if (owner == None || owner == window_) {
+    Answer(TReadEnd::kNone, std::string());
+    return;
+  }
+  read_ = std::make_unique<TReading>();
   read_->Property = used == pasteProperties_[0] ? pasteProperties_[1] : pasteProperties_[0];
   XDeleteProperty(d, window_, read_->Property);
   // The server's clock moves by the millisecond, so that two reads begun close together
@@ -663,6 +741,7 @@ void TX11Clipboard::StartRead() {
   if (static_cast<int32_t>(at - lastReadAt_) <= 0) at = lastReadAt_ + 1;
   lastReadAt_ = at;
   read_->At = at;
+  read_->Until = Now() + 3 * static_cast<int64_t>(readMs_);
   reading_ = true;
   AskOwner();
 }
@@ -677,20 +756,35 @@ void TX11Clipboard::AskOwner() {
   XConvertSelection(static_cast<Display*>(display_), clipboard_, Asked(), read_->Property, window_, read_->At);
 }
 
-void TX11Clipboard::EndRead() {
+void TX11Clipboard::EndRead(TReadEnd How) {
   if (!read_) return;
   XDeleteProperty(static_cast<Display*>(display_), window_, read_->Property);
   read_.reset();
   reading_ = false;
   ++readsEnded_;
+  if (How != TReadEnd::kText) Answer(How, std::string());
+}
+
+// The reader waiting for the read it asked for is answered; a read it asked for since
+// is still to come.
+void TX11Clipboard::Answer(TReadEnd How, std::string Utf8) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (readServing_ <= readAnswered_) return;
+  readAnswered_ = readServing_;
+  readEnd_ = How;
+  readText_ = std::move(Utf8);
+  answered_.notify_all();
 }
 
 namespace {
 
-// A property's whole value, deleted as it is read (the owner's cue for a next piece).
-bool TakeProperty(Display* d, Window w, Atom Property, Atom& Type, std::string& Bytes) {
-  Bytes.clear();
+// A property's whole value appended to Bytes, deleted as it is read (the owner's cue for a
+// next piece); false where it cannot be read, or where Bytes would pass Limit with it
+// (TooLarge), nothing of it appended then.
+bool TakeProperty(Display* d, Window w, Atom Property, Atom& Type, std::string& Bytes, size_t Limit, bool& TooLarge) {
   Type = None;
+  TooLarge = false;
+  const size_t before = Bytes.size();
   for (long offset = 0;;) {
     Atom type = None;
     int format = 0;
@@ -699,11 +793,19 @@ bool TakeProperty(Display* d, Window w, Atom Property, Atom& Type, std::string& 
     // A large value in parts; the last part's read deletes it.
     if (XGetWindowProperty(d, w, Property, offset, 1 << 22, True, AnyPropertyType, &type, &format, &count, &after,
                            &data) != Success) {
+      Bytes.resize(before);
       return false;
     }
     Type = type;
-    if (data && count) {
-      const size_t bytes = count * static_cast<size_t>(format == 32 ? sizeof(long) : format / 8);
+    const size_t bytes = data ? count * static_cast<size_t>(format == 32 ? sizeof(long) : format / 8) : 0;
+    // Checked before it is held: a text larger than its owner said grew past the limit.
+    if (Bytes.size() + bytes + (format == 8 ? after : 0) > Limit) {
+      if (data) XFree(data);
+      Bytes.resize(before);
+      TooLarge = true;
+      return false;
+    }
+    if (bytes) {
       Bytes.append(reinterpret_cast<const char*>(data), bytes);
       offset += static_cast<long>(count * static_cast<unsigned long>(format) / 32);
     }
@@ -722,57 +824,50 @@ void TX11Clipboard::ReadAnswer(void* Event) {
   if (n.property == None) {
     // This target refused: the next one.
     if (++read_->Target < 3) AskOwner();
-    else EndRead();
+    else EndRead(TReadEnd::kNone);
     return;
   }
   Atom type = None;
   std::string bytes;
-  if (!TakeProperty(static_cast<Display*>(display_), window_, read_->Property, type, bytes)) {
-    EndRead();
-    return;
-  }
-  if (type != incr_) {
-    if (bytes.size() > readBytes_) EndRead();
-    else EndRead(type, std::move(bytes));
-    return;
-  }
+  bool tooLarge = false;
+  if (!TakeProperty(static_cast<Display*>(display_), window_, read_->Property, type, bytes, readBytes_, tooLarge))
+    return EndRead(tooLarge ? TReadEnd::kTooLarge : TReadEnd::kNone);
+  if (type != incr_) return EndRead(type, std::move(bytes));
   // The pieces follow, each once we deleted the one before (the read above did); the
   // owner told at least how many bytes come.
   read_->Incremental = true;
   long size = 0;
   if (bytes.size() >= sizeof size) std::memcpy(&size, bytes.data(), sizeof size);
-  if (size > 0 && static_cast<size_t>(size) > readBytes_) return EndRead();
+  if (size > 0 && static_cast<size_t>(size) > readBytes_) return EndRead(TReadEnd::kTooLarge);
   if (size > 0) read_->Bytes.reserve(static_cast<size_t>(size));
   read_->Deadline = Now() + readMs_;
 }
 
 void TX11Clipboard::ReadPiece() {
   Atom type = None;
-  std::string piece;
+  bool tooLarge = false;
+  const size_t before = read_->Bytes.size();
   // Our own deletion's event has nothing to read.
-  if (!TakeProperty(static_cast<Display*>(display_), window_, read_->Property, type, piece)) return;
-  if (piece.empty()) {
+  if (!TakeProperty(static_cast<Display*>(display_), window_, read_->Property, type, read_->Bytes, readBytes_,
+                    tooLarge)) {
+    if (tooLarge) EndRead(TReadEnd::kTooLarge);
+    return;
+  }
+  if (read_->Bytes.size() == before) {
     EndRead(read_->Type, std::move(read_->Bytes));
     return;
   }
   read_->Type = type;
-  read_->Bytes += piece;
   read_->Deadline = Now() + readMs_;
-  // Larger than its owner said: given up past the bound all the same.
-  if (read_->Bytes.size() > readBytes_) EndRead();
 }
 
 void TX11Clipboard::EndRead(unsigned long Type, std::string Bytes) {
   std::string text = Type == string_     ? Latin1ToUtf8(Bytes)
                      : Type == compound_ ? CompoundTextToUtf8(Bytes)
                                          : std::move(Bytes);
-  EndRead();
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    readText_ = std::move(text);
-    readReady_ = true;
-  }
-  if (changed_) changed_();
+  Bytes = std::string();
+  EndRead(TReadEnd::kText);
+  Answer(TReadEnd::kText, std::move(text));
 }
 
 // ---------------------------------------------------------------------------------
@@ -780,17 +875,33 @@ void TX11Clipboard::EndRead(unsigned long Type, std::string Bytes) {
 
 bool TX11Clipboard::BeginHandOver() {
   auto* d = static_cast<Display*>(display_);
-  if (gone_ || !owned_ || !current_ || XGetSelectionOwner(d, manager_) == None) return false;
+  if (gone_ || !owned_ || !current_) return false;
+  handOverManager_ = XGetSelectionOwner(d, manager_);
+  if (handOverManager_ == None) return false;
+  // A manager that goes away answers nothing: its window's end ends the wait.
+  XSelectInput(d, handOverManager_, StructureNotifyMask);
   // The targets the manager is to save, as the convention asks: our text's.
   const Atom saved[] = {utf8_};
   XChangeProperty(d, window_, saveProperty_, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(saved), 1);
-  XConvertSelection(d, manager_, saveTargets_, saveProperty_, window_, ServerTime());
+  const Time at = ServerTime();
+  // Gone before it could tell us: nobody to wait for.
+  if (XGetSelectionOwner(d, manager_) != handOverManager_) return false;
+  // The manager's time runs from before it can hear of the request.
+  handOverQuiet_ = Now() + handOverMs_;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    handOverEnd_ = stopAt_ + 3 * static_cast<int64_t>(handOverMs_);
+  }
+  XConvertSelection(d, manager_, saveTargets_, saveProperty_, window_, at);
   XFlush(d);
-  const int64_t now = Now();
-  handOverQuiet_ = now + handOverMs_;
-  handOverEnd_ = now + 3 * static_cast<int64_t>(handOverMs_);
   return true;
+}
+
+bool TX11Clipboard::HandOverOver() {
+  if (handOver_ != 1) return handOver_ == 2;
+  const int64_t now = Now();
+  return now >= handOverQuiet_ || now >= handOverEnd_;
 }
 
 // The manager at work (a request, a piece taken): it may take a while more.

@@ -1,12 +1,11 @@
 // The desktop's clipboard on an X server, owned and read through a connection and a
 // thread of our own, so that the text goes out whenever another program asks, also while
-// the program is busy in one message, and another program's text comes in without the
-// program's window waiting for it. A text larger than one request may carry goes by the
+// the program is busy in one message. A text larger than one request may carry goes by the
 // incremental transfer (INCR) of X programs, a piece at a time, to several requestors at
 // once; the text is held as the clipboard holds it and made UTF-8 a piece at a time, so
-// that no copy of a large text is kept for the desktop. At the close a clipboard manager
-// keeps what the user copied. Kept apart from the window manager's headers, as Xlib's
-// names clash with them.
+// that no copy of a large text is kept for the desktop. Another program's text is read
+// only when the program pastes it. At the close a clipboard manager keeps what the user
+// copied. Kept apart from the window manager's headers, as Xlib's names clash with them.
 #pragma once
 
 #include "platform/host/x11_errors.h"
@@ -31,19 +30,25 @@ struct TClipboardSource {
   bool Wide = false;
 };
 
-// The text as the desktop takes it, UTF-8 with bare line feeds, made a piece at a time.
+// The text as the desktop takes it, UTF-8 (or, Latin1, ISO 8859-1: STRING) with bare line
+// feeds, made a piece at a time.
 class TDesktopText {
  public:
-  explicit TDesktopText(TClipboardSource Source);
+  explicit TDesktopText(TClipboardSource Source, bool Latin1 = false);
   // Appends the next piece to Out: whole characters, at most Max bytes (Max at least 4),
   // never none while any of the text is left; false at its end.
   bool Next(std::string& Out, size_t Max);
   void Rewind() { at_ = 0; }
   // The whole text's bytes, read through once (the reading goes back to the start).
   size_t Size();
+  // Whether every character has a Latin-1 form (read through at most once).
+  bool HasLatin1Form();
 
  private:
+  void Put(std::string& Out, char32_t C) const;
+
   TClipboardSource source_;
+  bool latin1_ = false;
   size_t length_ = 0;  // of the source, in bytes (narrow) or units (wide)
   size_t at_ = 0;
   size_t size_ = SIZE_MAX;
@@ -57,18 +62,29 @@ std::string Latin1ToUtf8(const std::string& Bytes);
 
 class TX11Clipboard {
  public:
+  // How a read of another program's text ended: the text came, none came (no owner, ours,
+  // no text it can read, refused, no word from it within the read limit, the program
+  // gave it up), or the text is past the read's size limit.
+  enum class TReadEnd { kText, kNone, kTooLarge };
+
   // Connects to the display named (null: the one DISPLAY names). Changed runs on the
-  // clipboard's own thread when another program took the clipboard from us, or when a
-  // text read from another program's clipboard is ready (TakeRead). Ready() false: no
-  // connection.
+  // clipboard's own thread when another program took the clipboard from us. Ready() false:
+  // no connection.
   explicit TX11Clipboard(std::function<void()> Changed, const char* DisplayName = nullptr);
-  // Where we own the clipboard and a clipboard manager runs, the manager is first asked to
-  // keep the text (bounded, see SetHandOverLimit). Never waits without a bound, whatever
-  // the server or the thread does.
+  // End, where the owner did not.
   ~TX11Clipboard();
   TX11Clipboard(const TX11Clipboard&) = delete;
   TX11Clipboard& operator=(const TX11Clipboard&) = delete;
   bool Ready() const { return display_ != nullptr; }
+  // The clipboard's end, a step of the program's close (on the thread that uses the
+  // clipboard; Ready() is false after it): where we own the clipboard and a
+  // clipboard manager runs, the manager is first asked to keep the text, and the end comes
+  // as soon as it answers, three times the hand-over limit after the end began at most
+  // (see SetHandOverLimit), whatever the server or the manager does. What the hand-over
+  // uses lives until it returns.
+  void End();
+  // Whether the connection was lost with its server.
+  bool Lost() const { return gone_; }
 
   // The desktop's clipboard holds Text from now on: answers once the server knows us as
   // its owner, false when it did not make us the owner.
@@ -76,14 +92,14 @@ class TX11Clipboard {
   // Whether we owned the clipboard when the thread last heard of it.
   bool Owns() const { return owned_; }
 
-  // Another program's text is read on the clipboard's thread, as the desktop does it:
-  // never taking the clipboard, the incremental transfer taken, UTF8_STRING asked first,
-  // then STRING and COMPOUND_TEXT. Where the server tells of each new owner (Watching),
-  // each one's text is read as it comes, and once at the start; elsewhere on Refresh.
-  void Refresh();
-  bool Watching() const { return watching_; }
-  // The text read last (UTF-8, the desktop's lines), once: false when none came since.
-  bool TakeRead(std::string& Utf8);
+  // Another program's text, read now (a paste) as the desktop does it: never taking the
+  // clipboard, the incremental transfer taken, UTF8_STRING asked first, then STRING and
+  // COMPOUND_TEXT; made UTF-8 with the desktop's lines. Given up where the owner says
+  // nothing for the read limit, or at three times it in all, or as soon as its text is
+  // known to pass the size limit, nothing of it kept. Meanwhile, where given, runs on the
+  // caller's thread while it waits, about once a frame: its false gives the read up. One
+  // thread reads at a time.
+  TReadEnd Read(std::string& Utf8, const std::function<bool()>& Meanwhile = nullptr);
   // Whether a read waits for an owner's answer; the reads ended so far, with a text or not.
   bool Reading() const { return reading_; }
   int ReadsEnded() const { return readsEnded_; }
@@ -97,10 +113,9 @@ class TX11Clipboard {
   void SetStallLimit(int Ms) { stallMs_ = Ms; }
   // How long an owner may keep our read waiting without a word or a piece.
   void SetReadLimit(int Ms) { readMs_ = Ms; }
-  // The most bytes a read takes: another program's larger text is left to it, not held
-  // (twice more once the program's clipboard has it) at each copy there.
+  // The most bytes a read takes: a paste of more pastes nothing.
   void SetReadSizeLimit(size_t Bytes) { readBytes_ = Bytes; }
-  // How long the close waits for the clipboard manager without a word from it; it waits
+  // How long the end waits for the clipboard manager without a word from it; it waits
   // three times that in all at most.
   void SetHandOverLimit(int Ms) { handOverMs_ = Ms; }
   // The clock these limits are measured by, in milliseconds of a monotonic clock: the
@@ -112,7 +127,7 @@ class TX11Clipboard {
  private:
   struct TText;
   struct TTransfer;
-  struct TRead;
+  struct TReading;
   void Run();
   bool Stopping();
   void Take();
@@ -128,11 +143,14 @@ class TX11Clipboard {
   void StartRead();
   unsigned long Asked() const;  // the target the read asks for now
   void AskOwner();
-  void EndRead();
+  void EndRead(TReadEnd How);
   void EndRead(unsigned long Type, std::string Bytes);
+  void Answer(TReadEnd How, std::string Utf8);
   void ReadAnswer(void* Event);
   void ReadPiece();
+  void Guarded(const std::function<void()>& Step);
   bool BeginHandOver();
+  bool HandOverOver();
   void HandOverProgress();
   int64_t Now();
   void Wake();
@@ -148,8 +166,6 @@ class TX11Clipboard {
   unsigned long pasteProperties_[2] = {0, 0};
   size_t limit_ = 0, piece_ = 0;
   int wake_ = -1;
-  int fixesEvents_ = -1;  // the XFixes extension's first event, or -1 without it
-  bool watching_ = false;
   std::thread thread_;
   std::atomic<bool> owned_ = false;
   std::atomic<int> transfers_ = 0;
@@ -160,27 +176,32 @@ class TX11Clipboard {
   std::atomic<bool> gone_ = false;  // the connection broke
   std::atomic<bool> offerWaiting_ = false;
   std::atomic<bool> readWanted_ = false;
+  std::atomic<bool> readGivenUp_ = false;
   std::atomic<bool> reading_ = false;
   std::atomic<int> readsEnded_ = 0;
   std::mutex clockLock_;
   std::function<int64_t()> clock_;
 
-  // Handed from the program's thread to the clipboard's.
+  // Handed between the program's thread and the clipboard's.
   std::mutex lock_;
   std::condition_variable answered_;
   bool stop_ = false;
+  int64_t stopAt_ = 0;  // when the end began, on the clipboard's clock
   bool ended_ = false;  // the thread left its loop
   uint64_t offered_ = 0, taken_ = 0;
   TClipboardSource offer_;
-  bool readReady_ = false;
+  uint64_t readAsked_ = 0, readAnswered_ = 0;
+  TReadEnd readEnd_ = TReadEnd::kNone;
   std::string readText_;
 
   // The clipboard's thread's own.
   std::shared_ptr<TText> current_;
   unsigned long since_ = 0;  // the server's time of our ownership
   std::vector<std::unique_ptr<TTransfer>> under_;
-  std::unique_ptr<TRead> read_;
+  std::unique_ptr<TReading> read_;
+  uint64_t readServing_ = 0;       // the request the read under way answers
   uint32_t lastReadAt_ = 0;        // the server's time of the last read begun
   std::atomic<int> handOver_ = 0;  // 0 not begun, 1 waiting for the manager, 2 over
   int64_t handOverQuiet_ = 0, handOverEnd_ = 0;
+  unsigned long handOverManager_ = 0;  // the manager's window
 };

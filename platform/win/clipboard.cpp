@@ -3,6 +3,7 @@
 #include "platform/win/internal.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -204,6 +205,11 @@ struct TClipboard {
   std::map<UINT, HANDLE> synthesized;
   DWORD sequence = 1;
   bool changed = false;
+  // Another program's on the desktop: its text stands as CF_UNICODETEXT not rendered yet,
+  // read by the back end for the open that asks for it (desktopRead: that open did).
+  bool desktop = false;
+  bool desktopRead = false;
+  std::function<void()> tooLarge;
 };
 
 TClipboard& Clip() {
@@ -334,6 +340,46 @@ void Clear() {
   Clip().items.clear();
 }
 
+// The desktop's text as a paste finds it: nothing of it held beyond that paste.
+void StandForDesktop() {
+  TClipboard& c = Clip();
+  Clear();
+  c.items.emplace_back(CF_UNICODETEXT, nullptr);
+  c.desktopRead = false;
+}
+
+void TakenByDesktop() {
+  TClipboard& c = Clip();
+  if (TWnd* o = Wnd(c.owner)) Send(o, WM_DESTROYCLIPBOARD, 0, 0);
+  c.owner = nullptr;
+  c.desktop = true;
+  StandForDesktop();
+  c.sequence++;
+}
+
+// The program's copy is the clipboard's only while the desktop's clipboard holds it.
+void FollowDesktop() {
+  if (!Clip().desktop && Backend().ClipboardTakenByDesktop()) TakenByDesktop();
+}
+
+// A paste's first text format read from the desktop, once per open; the others are made
+// from it as from any text put.
+HANDLE ReadDesktop(UINT f) {
+  TClipboard& c = Clip();
+  if (c.desktopRead) return nullptr;
+  c.desktopRead = true;
+  bool tooLarge = false;
+  HANDLE h = Backend().ReadDesktopClipboard(f, tooLarge);
+  if (!h) {
+    // After the paste's message: the clipboard is still open in it.
+    if (tooLarge && c.tooLarge) DeferIdleWork(c.tooLarge, false);
+    return nullptr;
+  }
+  c.items.clear();
+  c.items.emplace_back(f, h);
+  return h;
+}
+
 }  // namespace
 
 void ClipboardWindowDestroyed(HWND hwnd) {
@@ -355,6 +401,7 @@ void ResetClipboard() {
   c.open = false;
   c.openOwner = c.owner = nullptr;
   c.changed = false;
+  c.desktop = c.desktopRead = false;
 }
 
 }  // namespace wm
@@ -377,6 +424,7 @@ BOOL CloseClipboard() {
   }
   c.open = false;
   c.openOwner = nullptr;
+  if (c.desktop) StandForDesktop();
   if (c.changed) {
     c.changed = false;
     Backend().ClipboardChanged();
@@ -393,6 +441,7 @@ BOOL EmptyClipboard() {
   if (TWnd* o = Wnd(c.owner)) Send(o, WM_DESTROYCLIPBOARD, 0, 0);
   Clear();
   c.owner = c.openOwner;
+  c.desktop = false;
   c.sequence++;
   c.changed = true;
   return TRUE;
@@ -428,18 +477,24 @@ HANDLE GetClipboardData(UINT format) {
     SetError(ERROR_CLIPBOARD_NOT_OPEN);
     return nullptr;
   }
+  FollowDesktop();
+  if (Clip().desktop && IsText(format) && TextSource() && !Present(TextSource())) return ReadDesktop(format);
   if (Has(format)) return Render(format);
   if (Synthesizable(format)) return Synthesize(format);
   return nullptr;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) { return Has(format) || Synthesizable(format) ? TRUE : FALSE; }
+BOOL IsClipboardFormatAvailable(UINT format) {
+  FollowDesktop();
+  return Has(format) || Synthesizable(format) ? TRUE : FALSE;
+}
 
 UINT EnumClipboardFormats(UINT format) {
   if (!Clip().open) {
     SetError(ERROR_CLIPBOARD_NOT_OPEN);
     return 0;
   }
+  FollowDesktop();
   SetError(0);
   std::vector<UINT> v = Formats();
   if (!format) return v.empty() ? 0 : v.front();
@@ -448,7 +503,10 @@ UINT EnumClipboardFormats(UINT format) {
   return *(it + 1);
 }
 
-int CountClipboardFormats() { return static_cast<int>(Formats().size()); }
+int CountClipboardFormats() {
+  FollowDesktop();
+  return static_cast<int>(Formats().size());
+}
 
 UINT RegisterClipboardFormatA(LPCSTR name) { return RegisterWindowMessageA(name); }
 
@@ -467,6 +525,7 @@ HWND GetOpenClipboardWindow() { return Clip().open ? Clip().openOwner : nullptr;
 DWORD GetClipboardSequenceNumber() { return Clip().sequence; }
 
 int GetPriorityClipboardFormat(const UINT* formats, int count) {
+  FollowDesktop();
   if (Formats().empty()) return 0;
   for (int i = 0; formats && i < count; ++i)
     if (IsClipboardFormatAvailable(formats[i])) return static_cast<int>(formats[i]);
@@ -478,6 +537,11 @@ void HostClipboardChanged(const WideString& text) {
   if (TWnd* o = Wnd(c.owner)) Send(o, WM_DESTROYCLIPBOARD, 0, 0);
   Clear();
   c.owner = nullptr;
+  c.desktop = false;
   c.items.emplace_back(CF_UNICODETEXT, TextBlock(text.c_str(), (text.size() + 1) * sizeof(char16_t)));
   c.sequence++;
 }
+
+void HostClipboardTaken() { TakenByDesktop(); }
+
+void SetClipboardTooLargeNotice(std::function<void()> Notice) { Clip().tooLarge = std::move(Notice); }

@@ -48,6 +48,14 @@ class TDisplayBackend {
   // The window manager ended the composition (the focus moved): the input method drops it.
   virtual void CancelComposition() {}
   virtual void ClipboardChanged() {}
+  // Whether another program took the desktop's clipboard since the program's last copy
+  // reached it (asked at each look at the clipboard: no request to the display).
+  virtual bool ClipboardTakenByDesktop() { return false; }
+  // The text of another program that owns the desktop's clipboard, read now for a paste
+  // as Format (CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT, a NUL at its end) into a block of
+  // global memory the clipboard then holds; null where it holds none the program can read,
+  // TooLarge set where its text is past what the program takes.
+  virtual HANDLE ReadDesktopClipboard(UINT /*Format*/, bool& /*TooLarge*/) { return nullptr; }
   virtual void Beep(UINT /*type*/) {}
 
   // The program is busy in one message, and the window manager has shown a frame of what
@@ -96,6 +104,13 @@ bool GetCursorShape(HCURSOR cursor, TCursorShape& shape);
 
 // The desktop clipboard changed: its text replaces ours (no ClipboardChanged back).
 void HostClipboardChanged(const WideString& text);
+// Another program owns the desktop's clipboard: the program's copy is dropped, and the
+// text it may hold is read from the back end when a paste asks for it, for that paste
+// alone (no ClipboardChanged back).
+void HostClipboardTaken();
+// Tells the user why a paste pasted nothing: the desktop's text is past what the program
+// takes. Set by the program; runs once the paste's message has ended.
+void SetClipboardTooLargeNotice(std::function<void()> Notice);
 
 // Screens. The default is one 1920 x 1080 monitor with a 40-pixel task bar at the bottom.
 struct TMonitorConfig {

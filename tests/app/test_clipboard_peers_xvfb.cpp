@@ -2,11 +2,14 @@
 // Xvfb by CTest, the server's request limit lowered to 4 MB): its targets and its time, a
 // text of none to three characters and one past the request limit, several targets asked
 // at once (MULTIPLE), the primary selection left to whoever holds it, and a transfer under
-// way that another program's copy or the user's next copy must not cut.
+// way that another program's copy or the user's next copy must not cut. And what the user
+// pastes once another program copied.
 #include "xvfb_fixture.h"
 
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/host/x11_clipboard.h"
+#include "tests/support/x11/xprogram.h"
 #include "tests/support/x11/xselection.h"
 
 #include <algorithm>
@@ -140,6 +143,71 @@ TEST_F(ClipboardPeersXvfb, ATransferUnderWayOutlivesANewOwnerAndANewCopy) {
       EXPECT_TRUE(after.Bytes == c.After) << after.Bytes.size();
     }
   }
+}
+
+// Ctrl+V in the search box and a double-click on a label of the edit dialog paste another
+// program's text, read then. Once another program took the clipboard with nothing the book
+// can read, Ctrl+V pasted the book's OWN earlier copy, which no program held any more; now
+// it pastes nothing, and a text past what a paste takes is refused with a word to the user.
+// The book's own copy pastes while it owns the clipboard.
+TEST_F(ClipboardPeersXvfb, APasteReadsAnotherProgramsTextThenOrNothing) {
+  TX11Clipboard* desktop = SdlBackend().DesktopClipboardOnX();
+  ASSERT_NE(desktop, nullptr);
+  desktop->SetReadSizeLimit(1000);
+  auto limit = Finally([&] { desktop->SetReadSizeLimit(size_t(256) << 20); });
+  ASSERT_TRUE(PumpUntil([] { return HasKeyboard(frm_main); }, 10000));
+  struct TCase {
+    const char* What;
+    std::optional<TXCopy> Other;  // none: the book's own copy
+    AnsiString Pasted;
+    bool Told;
+  };
+  const TCase cases[] = {
+      {"the book's own copy", std::nullopt, "欧阳锋", false},
+      {"another program's name", TXCopy{U8(u8"黄药师")}, "黄药师", false},
+      {"an image alone", TXCopy{"\x89PNG", {"image/png"}}, "", false},
+      {"a text past what a paste takes", TXCopy{std::string(1001, '9')}, "", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    frm_main->n_xm->Click();
+    ASSERT_TRUE(desktop->Owns());
+    std::optional<TXCopier> other;
+    if (c.Other) other.emplace(*c.Other);
+    ASSERT_TRUE(PumpUntil([&] { return desktop->Owns() == !c.Other; }, 10000));
+    frm_main->edt->Clear();
+    frm_main->edt->SetFocus();
+    messages.clear();
+    // A key after the paste: once it is in, the paste was made.
+    TapWith("Control_L", "v");
+    Tap("1");
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          RunAllIdleWork();
+          return frm_main->edt->Text() == c.Pasted + "1" && messages.size() == (c.Told ? 1u : 0u);
+        },
+        10000))
+        << frm_main->edt->Text().substr(0, 40);
+    if (c.Told) {
+      EXPECT_EQ(messages, std::vector<AnsiString>{SPasteTooLarge});
+    }
+    if (other) {
+      EXPECT_EQ(TXRequestor().Owner("CLIPBOARD"), other->Window()) << "the paste took the clipboard";
+    }
+  }
+  // The edit dialog's labels paste into their fields (a double-click on 姓名's).
+  TXCopier other({U8(u8"洪七公")});
+  ASSERT_TRUE(PumpUntil([&] { return !desktop->Owns(); }, 10000));
+  RunSteps({{[] { return Up<Tfrm_edit>() != nullptr; },
+             [] {
+               Tfrm_edit* e = Up<Tfrm_edit>();
+               e->DBEdt_name->SetText("");
+               e->lbl_nameDblClick(nullptr);
+               EXPECT_EQ(e->DBEdt_name->Text(), "洪七公");
+               e->SetModalResult(mrCancel);
+             }}});
+  frm_main->N_NewClick(nullptr);
+  StopSteps();
 }
 
 }  // namespace

@@ -5,28 +5,13 @@
 // any of them: the book stayed deciphered in clear on disk until the next start. Each end
 // now closes the book as the user's close does: kvt.dat deciphers to every contact saved
 // before, no plain copy (nor its journal) stays, and the settings are written.
-#include "app_fixture.h"
+#include "program_xvfb.h"
 
-#include "tests/support/build_kind.h"
 #include "tests/support/x11/xselection.h"
-#include "tests/support/x11/xserver.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
-#include <optional>
-
-extern char** environ;
 
 namespace apptest {
 namespace {
@@ -36,12 +21,6 @@ namespace fs = std::filesystem;
 // The contacts the long commands walk, beside kContacts: enough that neither command ends
 // between two looks of the test at the screen.
 constexpr int kWalked = 40000;
-const char* const kMainCaption = "塔维智能电话本";
-
-std::string Program() {
-  const char* p = std::getenv("BRISQUELL_CALLMERE");
-  return p ? p : "";
-}
 
 // How the session ends. With the display the session's log may go too (the program's
 // output read by the session that ended): the program's words about the lost display
@@ -54,17 +33,8 @@ const char* EndName(TEnd End) {
   return names[End];
 }
 
-class SessionEndXvfb : public AppTest {
+class SessionEndXvfb : public ProgramXvfbTest {
  protected:
-  void SetUp() override {
-    if (Program().empty()) GTEST_SKIP() << "runs with the program named in BRISQUELL_CALLMERE (CTest's)";
-    AppTest::SetUp();
-  }
-  void TearDown() override {
-    Stop();
-    AppTest::TearDown();
-  }
-
   // The master book of this run: kContacts and the walked contacts (their pinyin not yet
   // made), enciphered; and a workbook of as many contacts to import, none of them there.
   // With WideUnits the walked contacts' units are 90 characters: the grid's text of every
@@ -81,25 +51,19 @@ class SessionEndXvfb : public AppTest {
     {
       const std::string d = RunDir() + Name;
       fs::create_directories(d);
-      const AnsiString db = d + "Callmere.mdb";
-      testsupport::CreateDatabase(db, StarterDatabaseSchema());
-      auto* con = new TADOConnection(nullptr);
-      con->SetConnectionString("Data Source=" + db);
-      con->Open();
-      con->BeginTrans();
-      for (const TContact& c : kContacts)
-        con->Execute("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
-                     c.Phone1 + "', '" + SqlText(c.Group) + "', '" + SqlText(GetPinyin(c.Name, 4, 255)) + "', '" +
-                     SqlText(GetPinyin(c.Name, 1, 255)) + "')");
-      for (int i = 0; i < kWalked; ++i)
-        con->Execute("insert into book (姓名, 号码1, 单位, py, fullpy) values ('张" + IntToStr(i) + "', '" +
-                     IntToStr(i) + "', '" + Unit + "', 'x', 'x')");
-      con->CommitTrans();
-      con->Free();
+      MakeEncipheredBook(d + "Callmere.mdb", [&](TADOConnection& con) {
+        for (const TContact& c : kContacts)
+          con.Execute("insert into book (姓名, 号码1, 分组, py, fullpy) values ('" + SqlText(c.Name) + "', '" +
+                      c.Phone1 + "', '" + SqlText(c.Group) + "', '" + SqlText(GetPinyin(c.Name, 4, 255)) + "', '" +
+                      SqlText(GetPinyin(c.Name, 1, 255)) + "')");
+        for (int i = 0; i < kWalked; ++i)
+          con.Execute("insert into book (姓名, 号码1, 单位, py, fullpy) values ('张" + IntToStr(i) + "', '" +
+                      IntToStr(i) + "', '" + Unit + "', 'x', 'x')");
+      });
       // The workbook: the walked contacts renamed, through the driver the export uses.
       const AnsiString source = d + "import.mdb";
       testsupport::CreateDatabase(source, StarterDatabaseSchema());
-      con = new TADOConnection(nullptr);
+      auto* con = new TADOConnection(nullptr);
       con->SetConnectionString("Data Source=" + source);
       con->Open();
       con->BeginTrans();
@@ -110,8 +74,6 @@ class SessionEndXvfb : public AppTest {
       for (const char* c : kExchangeColumns) columns += AnsiString(columns.empty() ? "" : ",") + c;
       con->Execute("select " + columns + " into [excel 8.0;database=" + d + "i.xls].[塔维智能电话本] from book");
       con->Free();
-      EncipherFile(db, d + "kvt.dat", Key1234());
-      DeleteFile(db);
       return d;
     }
   }
@@ -124,134 +86,25 @@ class SessionEndXvfb : public AppTest {
     ClearDir();
     const std::string dir = HostPath(Dir());
     for (const char* f : {"kvt.dat", "i.xls"}) fs::copy_file(MasterDir(WideUnits) + f, dir + f);
-    std::error_code linked;
-    fs::create_hard_link(Program(), dir + "callmere", linked);
-    if (linked) fs::copy_file(Program(), dir + "callmere");
+    PlaceProgram();
     WriteIni("[Book]\nQ_All=1\nWidth=700\nHeight=500\nLeft=30\nTop=40\nGroup=" + std::to_string(Group) + "\n");
   }
 
-  // The program started on the server, its words kept in callmere.log, or read from a pipe
-  // by the test where the session's log goes at the end. The desktop's opener it finds
-  // opens nothing: a workbook the grid's export shows is shown by no program here.
-  void Launch() {
-    const std::string opener = HostPath(Dir()) + "opener/";
-    fs::create_directories(opener);
-    std::ofstream(opener + "xdg-open") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(opener + "xdg-open", fs::perms::owner_all);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
-          std::strncmp(*e, "PATH=", 5) != 0)
-        env.push_back(*e);
-    const char* path = std::getenv("PATH");
-    env.push_back("PATH=" + opener + ":" + (path ? path : "/usr/bin:/bin"));
-    env.push_back("DISPLAY=" + server_->Display());
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const std::string program = HostPath(Dir()) + "callmere", log = HostPath(Dir()) + "callmere.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+  // The program's words read from a pipe by the test where the session's log goes at the
+  // end.
+  void Launch() override {
+    if (end_ != kDisplayAndLogGone) return ProgramXvfbTest::Launch();
     int pipeEnds[2] = {-1, -1};
-    if (end_ == kDisplayAndLogGone) {
-      ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-      logReader_ = pipeEnds[0];
-      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-  }
-  std::string Log() {
-    std::ifstream in(HostPath(Dir()) + "callmere.log");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  // The server started (with More arguments) and the program with it, its password asked.
-  void AskedThePassword(const std::vector<std::string>& More = {}) {
-    std::vector<std::string> args = {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-    args.insert(args.end(), More.begin(), More.end());
-    server_.emplace(args);
-    ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
-    x_.emplace(server_->Display());
-    ASSERT_TRUE(x_->Connected());
-    ASSERT_NO_FATAL_FAILURE(Launch());
-    ASSERT_TRUE(HasKeyboard("Password")) << Shown();
-  }
-  // The book opened: the password typed into its dialog, the main window shown with the
-  // keyboard.
-  void Open(const std::vector<std::string>& More = {}) {
-    ASSERT_NO_FATAL_FAILURE(AskedThePassword(More));
-    x_->TapText("123456780012");
-    x_->Tap("Return");
-    ASSERT_TRUE(HasKeyboard(kMainCaption)) << Shown();
-  }
-  // A window of that title (the program's text) is shown and takes the keys.
-  bool HasKeyboard(const char* Title, int ms = 20000) {
-    return testsupport::PollUntil(
-        [&] {
-          const unsigned long w = x_->Titled(AnsiToUtf8(Title));
-          return w && x_->Focus() == w;
-        },
-        ms);
-  }
-  // A window of the program's other than the main one has the keys, and not the one that
-  // had them before. Between two windows the keys may rest on the root window (no window
-  // manager runs here), where a key typed is lost: that is no window of the program's.
-  unsigned long NewWindowWithKeyboard(unsigned long Before) {
-    unsigned long found = 0;
-    testsupport::PollUntil(
-        [&] {
-          const unsigned long f = x_->Focus();
-          found = 0;
-          if (f <= 1 || f == Before || f == x_->Titled(AnsiToUtf8(kMainCaption))) return false;
-          for (const TXTopWindow& w : x_->Windows())
-            if (w.Window == f && !w.Popup) found = f;
-          return found != 0;
-        },
-        20000);
-    return found;
-  }
-  // What the server shows, for a failure's words.
-  std::string Shown() {
-    std::string shown = "windows:";
-    for (const TXTopWindow& w : x_->Windows())
-      shown += " [" + std::to_string(w.Window) + (w.Popup ? " popup" : "") + " '" + w.Title + "']";
-    return shown + "; focus " + std::to_string(x_->Focus()) + "\n" + Log();
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    logReader_ = pipeEnds[0];
+    ProgramXvfbTest::Launch(pipeEnds[1]);
+    close(pipeEnds[1]);
   }
   std::string MainTitle() {
     for (const TXTopWindow& w : x_->Windows())
       if (!w.Popup && w.Window == mainWindow_) return Utf8ToAnsi(w.Title);
     return std::string();
   }
-  // The popup menu, opened with the right button over the grid, and an item chosen with
-  // the keys: Keys from its end (negative: from its start) and, for a submenu, Sub keys
-  // there from its end.
-  void Command(int Keys, int Sub = 0) {
-    TXRect main;
-    mainWindow_ = x_->Titled(AnsiToUtf8(kMainCaption), &main);
-    ASSERT_NE(mainWindow_, 0u);
-    x_->Click(main.x + main.w / 2, main.y + main.h / 2, 3);
-    ASSERT_TRUE(testsupport::PollUntil(
-        [&] {
-          for (const TXTopWindow& w : x_->Windows())
-            if (w.Popup) return true;
-          return false;
-        },
-        20000))
-        << "no popup menu";
-    for (int i = 0; i < std::abs(Keys); ++i) x_->Tap(Keys > 0 ? "Up" : "Down");
-    if (Sub) {
-      x_->Tap("Right");
-      for (int i = 0; i < Sub; ++i) x_->Tap("Up");
-    }
-    x_->Tap("Return");
-  }
-
   // The moments the session ends at.
   void EditDialogOpen() {
     x_->Tap("n", "Control_L");
@@ -303,33 +156,14 @@ class SessionEndXvfb : public AppTest {
     kill(pid_, SIGTERM);
   }
   // The program ended by itself, in good order.
-  void AwaitExit() {
-    int status = 0;
-    ASSERT_TRUE(testsupport::PollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 60000))
-        << "the program did not end\n"
-        << Log();
-    pid_ = -1;
-    // Told, not held to a figure: how long the close took after the end came.
-    std::cout
-        << "[ ended    ] "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - endedAt_).count()
-        << " ms after the end came\n";
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << Log();
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Log();
-  }
+  void AwaitExit() { AwaitExitSince(endedAt_); }
   void CloseLog() {
     if (logReader_ >= 0) close(logReader_);
     logReader_ = -1;
   }
-  void Stop() {
+  void Stop() override {
     CloseLog();
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-    x_.reset();
-    server_.reset();
+    ProgramXvfbTest::Stop();
   }
 
   // What the close left: no plain copy, kvt.dat whole, the settings written. Answers the
@@ -373,10 +207,6 @@ class SessionEndXvfb : public AppTest {
     }
   }
 
-  std::optional<TXvfb> server_;
-  std::optional<TXClient> x_;
-  pid_t pid_ = -1;
-  unsigned long mainWindow_ = 0;
   TEnd end_ = kTerm;
   std::chrono::steady_clock::time_point endedAt_;
   int group_ = 2;

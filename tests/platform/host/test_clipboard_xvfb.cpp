@@ -1,18 +1,22 @@
 // The desktop's clipboard on X: our text as other X clients read it (xclip, and a
 // requestor of the test's own that ends its transfer every way), whole at every size
-// around what one request carries; other programs' texts as we read them (owners of the
-// test's own that answer late, never, with one target each); the close, handing the text
-// to a clipboard manager of the test's own, and never waiting for a server gone; the text
-// made for the desktop a piece at a time. The X tests run under Xvfb (CTest sets
-// BRISQUELL_SDL_SMOKE) with a request limit of 4 MB, so that the incremental transfer
-// comes with a few megabytes.
+// around what one request carries, as STRING where it has a Latin-1 form; other programs'
+// texts as we read them when a paste asks (owners of the test's own that answer late,
+// never, by pieces, past the size limit, with one target each), and as the window
+// manager's clipboard then pastes them; the end, handing the text to a clipboard manager
+// of the test's own, and never waiting for a server gone; the text made for the desktop a
+// piece at a time. The X tests run under Xvfb (CTest sets BRISQUELL_SDL_SMOKE) with a
+// request limit of 4 MB, so that the incremental transfer comes with a few megabytes.
 #include "platform/core/encoding.h"
+#include "platform/core/idlework.h"
 #include "platform/host/host.h"
+#include "platform/host/sdl.h"
 #include "platform/host/x11_clipboard.h"
 #include "platform/host/x11_errors.h"
 #include "platform/win/input.h"
 #include "platform/win/winuser.h"
 #include "tests/support/build_kind.h"
+#include "tests/support/x11/xprogram.h"
 #include "tests/support/x11/xselection.h"
 #include "tools/xwatch/xvfb.h"
 
@@ -229,262 +233,11 @@ std::string ReadClipboard(const char* Target = nullptr) {
   return Output(StartXclip(args));
 }
 
-// A connection of the test's own to a server that may go away. A peer's window gone while
-// we still write to it (the program's clipboard closed while an owner of ours answers its
-// read) is what other programs meet too: that error is the connection's own, where Xlib's
-// own handler ended the whole test program; its other errors go where the process's go.
-// The loss ends neither the test program (Xlib's own handler exits) nor waits in a close
-// (Xlib's close of a connection lost on another thread never returns: a lost one is kept).
-class TXPeer {
- public:
-  explicit TXPeer(const std::string& Name = "") {
-    RouteX11Errors();
-    d_ = XOpenDisplay(Name.empty() ? nullptr : Name.c_str());
-    if (!d_) return;
-    route_ = TX11ErrorRoute(
-        d_, [](void*, const TX11Error& e) { return e.Code == BadWindow; }, [](void*) {});
-    XSetIOErrorExitHandler(
-        d_, [](Display*, void* self) { static_cast<TXPeer*>(self)->lost_ = true; }, this);
-  }
-  ~TXPeer() { Close(); }
-  TXPeer(const TXPeer&) = delete;
-  TXPeer& operator=(const TXPeer&) = delete;
-  void Close() {
-    if (!d_) return;
-    if (lost_) {
-      static std::vector<Display*> kept;
-      kept.push_back(d_);
-    } else {
-      XCloseDisplay(d_);
-    }
-    // Only now: the close's round trip may still bring an error of the connection's.
-    route_.Reset();
-    d_ = nullptr;
-  }
-  Display* D() const { return d_; }
-  Atom Intern(const char* Name) { return XInternAtom(d_, Name, False); }
-  // The next event of the type (on Window, where one is named), or false once Ms passed.
-  bool Await(int Type, XEvent& e, int Ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(Ms));
-    for (;;) {
-      while (!lost_ && XPending(d_) > 0) {
-        XNextEvent(d_, &e);
-        if (e.type == Type) return true;
-      }
-      if (lost_ || std::chrono::steady_clock::now() > end) return false;
-      pollfd fd{ConnectionNumber(d_), POLLIN, 0};
-      poll(&fd, 1, 20);
-    }
-  }
-  // A property's whole value, deleted as read; its type.
-  Atom Take(Window W, Atom Property, std::string& Bytes) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d_, W, Property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &count, &after, &data);
-    Bytes.clear();
-    if (data && format == 8) Bytes.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return type;
-  }
-
- protected:
-  Display* d_ = nullptr;
-  std::atomic<bool> lost_ = false;
-
- private:
-  TX11ErrorRoute route_;
-};
-
 // The wait for a requestor's answer or its next piece, with the machine's load.
 int PieceWait() { return testsupport::Patience(5000); }
 
-// Another program on a thread of its own: it owns a selection (the clipboard, or the
-// clipboard manager's) and answers from its loop (Answer); a window of its own.
-class TXProgram : public TXPeer {
- public:
-  explicit TXProgram(const std::string& Name) : TXPeer(Name) {
-    w_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(d_, w_, PropertyChangeMask);
-  }
-  ~TXProgram() { End(); }
-  Window W() const { return w_; }
-  bool Lost() const { return told_; }
-
- protected:
-  void Own(const char* Selection) {
-    XSetSelectionOwner(d_, Intern(Selection), w_, CurrentTime);
-    XSync(d_, False);
-    thread_ = std::thread([this] { Loop(); });
-  }
-  void End() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  virtual void Handle(XEvent& e) = 0;
-  virtual void Tick() {}
-  void Notify(const XSelectionRequestEvent& r, bool Answered) {
-    XEvent n{};
-    n.xselection.type = SelectionNotify;
-    n.xselection.requestor = r.requestor;
-    n.xselection.selection = r.selection;
-    n.xselection.target = r.target;
-    n.xselection.property = Answered ? (r.property != None ? r.property : r.target) : None;
-    n.xselection.time = r.time;
-    XSendEvent(d_, r.requestor, False, NoEventMask, &n);
-    XFlush(d_);
-  }
-  Window w_ = 0;
-  std::atomic<bool> told_ = false;  // of the selection's loss
-
- private:
-  void Loop() {
-    while (!stop_ && !lost_) {
-      while (!lost_ && XPending(d_) > 0) {
-        XEvent e;
-        XNextEvent(d_, &e);
-        if (e.type == SelectionClear) told_ = true;
-        Handle(e);
-      }
-      Tick();
-      pollfd fd{ConnectionNumber(d_), POLLIN, 0};
-      poll(&fd, 1, 5);
-    }
-  }
-  std::thread thread_;
-  std::atomic<bool> stop_ = false;
-};
-
-// Another program's clipboard: its text offered as one target alone, answered DelayMs
-// after each request (never where negative).
-class TOwner : public TXProgram {
- public:
-  TOwner(std::string Bytes, const char* Target, int DelayMs, const std::string& Name = "")
-      : TXProgram(Name), bytes_(std::move(Bytes)), delay_(DelayMs) {
-    target_ = Intern(Target);
-    targets_ = Intern("TARGETS");
-    Own("CLIPBOARD");
-  }
-  ~TOwner() { End(); }
-  int Asked() const { return asked_; }
-
- private:
-  void Handle(XEvent& e) override {
-    if (e.type != SelectionRequest) return;
-    const XSelectionRequestEvent& r = e.xselectionrequest;
-    if (r.target == targets_) {
-      const Atom list[] = {targets_, target_};
-      XChangeProperty(d_, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(list), 2);
-      Notify(r, true);
-    } else if (r.target == target_) {
-      ++asked_;
-      if (delay_ >= 0) due_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_), r});
-    } else {
-      Notify(r, false);
-    }
-  }
-  void Tick() override {
-    for (size_t i = due_.size(); i-- > 0;) {
-      if (due_[i].first > std::chrono::steady_clock::now()) continue;
-      const XSelectionRequestEvent r = due_[i].second;
-      due_.erase(due_.begin() + static_cast<std::ptrdiff_t>(i));
-      XChangeProperty(d_, r.requestor, r.property, target_, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(bytes_.data()), static_cast<int>(bytes_.size()));
-      Notify(r, true);
-    }
-  }
-  std::string bytes_;
-  int delay_;
-  Atom target_ = 0, targets_ = 0;
-  std::atomic<int> asked_ = 0;
-  std::vector<std::pair<std::chrono::steady_clock::time_point, XSelectionRequestEvent>> due_;
-};
-
-// A clipboard manager: asked to save a program's targets it reads the clipboard's text
-// (by the incremental transfer where it comes so) and says it is done; a Mute one never
-// answers.
-class TManager : public TXProgram {
- public:
-  explicit TManager(bool Mute, const std::string& Name = "") : TXProgram(Name), mute_(Mute) {
-    clipboard_ = Intern("CLIPBOARD"), save_ = Intern("SAVE_TARGETS"), utf8_ = Intern("UTF8_STRING");
-    incr_ = Intern("INCR"), property_ = Intern("BRISQUELL_KEPT");
-    Own("CLIPBOARD_MANAGER");
-  }
-  ~TManager() { End(); }
-  int Asked() const { return asked_; }
-  bool Done() const { return done_; }
-  std::string Kept() {
-    std::lock_guard<std::mutex> g(lock_);
-    return kept_;
-  }
-  std::string Named() {
-    std::lock_guard<std::mutex> g(lock_);
-    return named_;
-  }
-
- private:
-  void Handle(XEvent& e) override {
-    if (e.type == SelectionRequest && e.xselectionrequest.target == save_) {
-      ++asked_;
-      if (mute_) return;
-      asking_ = e.xselectionrequest;
-      // The targets to save, as the program named them.
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(d_, asking_.requestor, asking_.property, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                         &data);
-      std::string named;
-      for (unsigned long i = 0; data && i < count; ++i) {
-        char* n = XGetAtomName(d_, reinterpret_cast<Atom*>(data)[i]);
-        named += std::string(named.empty() ? "" : " ") + n;
-        XFree(n);
-      }
-      if (data) XFree(data);
-      {
-        std::lock_guard<std::mutex> g(lock_);
-        named_ = named;
-      }
-      XConvertSelection(d_, clipboard_, utf8_, property_, w_, asking_.time);
-      XFlush(d_);
-    } else if (e.type == SelectionNotify && e.xselection.requestor == w_) {
-      std::string bytes;
-      if (e.xselection.property == None) return Finish("");
-      if (Take(w_, property_, bytes) == incr_) incremental_ = true;
-      else Finish(bytes);
-    } else if (e.type == PropertyNotify && incremental_ && e.xproperty.atom == property_ &&
-               e.xproperty.state == PropertyNewValue) {
-      std::string piece;
-      Take(w_, property_, piece);
-      if (piece.empty()) return Finish(pieces_);
-      pieces_ += piece;
-    }
-  }
-  void Finish(const std::string& Bytes) {
-    incremental_ = false;
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      kept_ = Bytes;
-    }
-    Notify(asking_, true);
-    done_ = true;
-  }
-  bool mute_;
-  Atom clipboard_, save_, utf8_, incr_, property_;
-  XSelectionRequestEvent asking_{};
-  bool incremental_ = false;
-  std::string pieces_;
-  std::atomic<int> asked_ = 0;
-  std::atomic<bool> done_ = false;
-  std::mutex lock_;
-  std::string kept_, named_;
-};
-
-// Destroys the clipboard on a thread of its own: whether that ended within Ms (a close
-// that does not end is left to itself, the test failed).
+// Ends the clipboard on a thread of its own: whether that ended within Ms (a close that
+// does not end is left to itself, the test failed).
 bool ClosedWithin(std::unique_ptr<TX11Clipboard>& Clipboard, int Ms, int64_t* TookMs = nullptr) {
   auto done = std::make_shared<std::atomic<bool>>(false);
   const auto start = std::chrono::steady_clock::now();
@@ -498,6 +251,48 @@ bool ClosedWithin(std::unique_ptr<TX11Clipboard>& Clipboard, int Ms, int64_t* To
   if (ended) closing.join();
   else closing.detach();
   return ended;
+}
+
+// A clock the test moves, by which the clipboard's limits alone run: a requestor slowed by
+// a busy machine is never taken for one that stopped, and one that stops is given up when
+// the test says the limit passed, not after a wait of real time.
+class TDrivenClock {
+ public:
+  explicit TDrivenClock(TX11Clipboard& Clipboard) : clipboard_(Clipboard) {
+    Clipboard.SetClock([now = now_] { return now->load(); });
+  }
+  ~TDrivenClock() { clipboard_.SetClock(nullptr); }
+  TDrivenClock(const TDrivenClock&) = delete;
+  TDrivenClock& operator=(const TDrivenClock&) = delete;
+  void Advance(int64_t Ms) {
+    *now_ += Ms;
+    clipboard_.ClockMoved();
+  }
+  // A clock that outlives the clipboard it drives (one ended on a thread of its own).
+  std::function<void(int64_t)> Mover() {
+    return [now = now_](int64_t Ms) { *now += Ms; };
+  }
+
+ private:
+  TX11Clipboard& clipboard_;
+  // From the real clock's time: what the clipboard began by it keeps its meaning.
+  std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+};
+
+constexpr int kStallLimit = 1000;
+constexpr int kReadLimit = 1000;
+
+// How a read of another program's text ended, in words: the text, "<none>" or "<too large>".
+std::string Outcome(TX11Clipboard& Clipboard, const std::function<bool()>& Meanwhile = nullptr) {
+  std::string text;
+  switch (Clipboard.Read(text, Meanwhile)) {
+    case TX11Clipboard::TReadEnd::kText: return text;
+    case TX11Clipboard::TReadEnd::kNone: return "<none>";
+    case TX11Clipboard::TReadEnd::kTooLarge: return "<too large>";
+  }
+  return "<?>";
 }
 
 class X11Clipboard : public ::testing::Test {
@@ -514,12 +309,7 @@ class X11Clipboard : public ::testing::Test {
     ASSERT_TRUE(clipboard->Ready());
   }
   Window Owner() { return XGetSelectionOwner(x_, XInternAtom(x_, "CLIPBOARD", False)); }
-  // The text the clipboard read once it came, or "<none>".
-  std::string Read(int Ms = 5000) {
-    std::string text = "<none>";
-    testsupport::PollUntil([&] { return clipboard->TakeRead(text); }, Ms);
-    return text;
-  }
+  std::string Read(const std::function<bool()>& Meanwhile = nullptr) { return Outcome(*clipboard, Meanwhile); }
   std::unique_ptr<TX11Clipboard> clipboard;
   std::atomic<int> changed = 0;
   Display* x_ = nullptr;
@@ -548,6 +338,52 @@ TEST_F(X11Clipboard, AnotherClientReadsEveryTextWholeAroundTheRequestLimit) {
   EXPECT_EQ(changed, 0);
 }
 
+// A program that takes only STRING (ISO 8859-1) pasted nothing of ours: the text is
+// offered so wherever each of its characters has a Latin-1 form (code page 936 holds a
+// few, in two bytes each), also past the request limit, and refused where one has none.
+TEST_F(X11Clipboard, AStringRequestorReadsOurTextWhereItHasALatin1Form) {
+  const AnsiString signs = Utf8ToAnsi(reinterpret_cast<const char*>(u8"café ×2° ±1\r\nü·§"));
+  const std::string signsLatin1 =
+      "caf\xE9 \xD7"
+      "2\xB0 \xB1"
+      "1\n\xFC\xB7\xA7";
+  const size_t around = clipboard->PropertyLimit() + 100;
+  const AnsiString past = AnsiString(100, 'a') + signs + AnsiString(around, 'a');
+  const std::string pastLatin1 = std::string(100, 'a') + signsLatin1 + std::string(around, 'a');
+  const struct {
+    const char* Why;
+    TClipboardSource Source;
+    const char* Latin1;  // null: none
+    size_t Size;
+  } cases[] = {
+      {"no character", Held(""), "", 0},
+      {"one", Held("a"), "a", 1},
+      {"Latin-1 letters and signs", Held(signs), signsLatin1.c_str(), signsLatin1.size()},
+      {"the same in UTF-16", HeldWide(AnsiToWide(signs)), signsLatin1.c_str(), signsLatin1.size()},
+      {"past the request limit", Held(past), pastLatin1.c_str(), pastLatin1.size()},
+      {"a Chinese name", Held("欧阳锋"), nullptr, 0},
+      {"a sign Latin-1 lacks", HeldWide(u"5\u20AC"), nullptr, 0},
+  };
+  TXRequestor reader;
+  ASSERT_TRUE(reader.Connected());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    ASSERT_TRUE(clipboard->Offer(c.Source));
+    const TXSelectionAnswer targets = reader.Ask("CLIPBOARD", "TARGETS", PieceWait());
+    ASSERT_TRUE(targets.Answered);
+    const bool listed = std::find(targets.Atoms.begin(), targets.Atoms.end(), "STRING") != targets.Atoms.end();
+    EXPECT_EQ(listed, c.Latin1 != nullptr);
+    const TXSelectionAnswer text = reader.Ask("CLIPBOARD", "STRING", PieceWait());
+    EXPECT_EQ(text.Answered, c.Latin1 != nullptr);
+    if (c.Latin1) {
+      EXPECT_EQ(text.Type, "STRING");
+      EXPECT_EQ(text.Bytes.size(), c.Size);
+      EXPECT_TRUE(text.Bytes == std::string(c.Latin1, c.Size)) << text.Bytes.substr(0, 40);
+      EXPECT_EQ(text.Incremental, c.Size > clipboard->PropertyLimit());
+    }
+  }
+}
+
 // Several programs read a text past the request limit at once, each whole; a text given
 // after they began is what the next one reads, while they finish the one they asked for.
 TEST_F(X11Clipboard, SeveralClientsReadATextPastTheLimitAtOnce) {
@@ -565,32 +401,6 @@ TEST_F(X11Clipboard, SeveralClientsReadATextPastTheLimitAtOnce) {
   }
   EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->Transfers() == 0; }, 10000));
 }
-
-// A clock the test moves, by which the clipboard's limits alone run: a requestor slowed by
-// a busy machine is never taken for one that stopped, and one that stops is given up when
-// the test says the limit passed, not after a wait of real time.
-class TDrivenClock {
- public:
-  explicit TDrivenClock(TX11Clipboard& Clipboard) : clipboard_(Clipboard) {
-    Clipboard.SetClock([now = now_] { return now->load(); });
-  }
-  ~TDrivenClock() { clipboard_.SetClock(nullptr); }
-  TDrivenClock(const TDrivenClock&) = delete;
-  TDrivenClock& operator=(const TDrivenClock&) = delete;
-  void Advance(int64_t Ms) {
-    *now_ += Ms;
-    clipboard_.ClockMoved();
-  }
-
- private:
-  TX11Clipboard& clipboard_;
-  // From the real clock's time: what the clipboard began by it keeps its meaning.
-  std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-};
-
-constexpr int kStallLimit = 1000;
 
 // A transfer kept its requestor, its place and a hold on the text for as long as the
 // program ran when the requestor went away. However it goes (its window destroyed, its
@@ -665,10 +475,10 @@ TEST_F(X11Clipboard, AnotherProgramTakingTheClipboardIsTold) {
   ASSERT_TRUE(clipboard->Offer(Held("ours")));
   EXPECT_TRUE(clipboard->Owns());
   {
-    TOwner other("theirs", "UTF8_STRING", 0);
+    TXCopier other({"theirs"});
     ASSERT_TRUE(testsupport::PollUntil([&] { return !clipboard->Owns() && changed > 0; }, 10000));
     EXPECT_EQ(Read(), "theirs");
-    EXPECT_EQ(Owner(), other.W());
+    EXPECT_EQ(Owner(), other.Window());
     EXPECT_FALSE(other.Lost());
   }
   ASSERT_TRUE(clipboard->Offer(Held("again")));
@@ -676,159 +486,224 @@ TEST_F(X11Clipboard, AnotherProgramTakingTheClipboardIsTold) {
   EXPECT_EQ(ReadClipboard(), "again");
 }
 
-// Another program's text, read as it copies, never taking the clipboard from it: SDL's
-// read, waiting about a second, made the book the owner with an EMPTY text where the owner
-// answered later or never (the user's copy gone from every program), and took UTF-8
-// alone, so that an owner offering only STRING or COMPOUND_TEXT pasted nothing.
-TEST_F(X11Clipboard, AnotherProgramsTextIsReadWithoutTakingTheClipboard) {
-  clipboard->SetReadLimit(testsupport::Patience(3000));
+// Another program's text is read when the program asks for it (a paste), and only then:
+// every copy elsewhere up to 256 MB was read at once and held twice, a 50 MB one taking
+// the idle book from 37 MB to 400 MB. The read never takes the clipboard from its owner
+// (SDL's, waiting about a second, made the book the owner with an EMPTY text where the
+// owner answered later or never), takes the targets older programs offer alone, and ends
+// by the clipboard's clock: an owner answering late in real time is read, one that never
+// answers or dies in the transfer gives nothing once the limit passed.
+TEST_F(X11Clipboard, AnotherProgramsTextIsReadOnlyWhenAsked) {
+  TDrivenClock clock(*clipboard);
+  clipboard->SetReadLimit(kReadLimit);
+  const std::string incremental(100000, 'z');
   const struct {
     const char* Why;
-    std::string Bytes;
-    const char* Target;
-    int DelayMs;
-    const char8_t* Read;  // null: nothing comes
+    TXCopy Copy;
+    const char* Read;  // UTF-8; "<none>" where nothing comes
+    bool Waits;        // nothing comes until the clock passes the limit
+    int Asked;         // requests for the text the read made
   } cases[] = {
-      {"UTF-8", reinterpret_cast<const char*>(u8"联系人 é\n2"), "UTF8_STRING", 0, u8"联系人 é\n2"},
-      {"Latin-1 alone", "caf\xE9", "STRING", 0, u8"café"},
-      {"COMPOUND_TEXT alone", "\x1B$)A\xD5\xC5\xC8\xFD\x1B(B 1", "COMPOUND_TEXT", 0, u8"张三 1"},
-      {"an empty text", "", "UTF8_STRING", 0, u8""},
-      {"an answer after a second and a half", "late", "UTF8_STRING", 1500, u8"late"},
-      {"no answer ever", "never", "UTF8_STRING", -1, nullptr},
+      {"UTF-8",
+       {reinterpret_cast<const char*>(u8"联系人 é\n2")},
+       reinterpret_cast<const char*>(u8"联系人 é\n2"),
+       false,
+       1},
+      {"Latin-1 alone", {"caf\xE9", {"STRING"}}, reinterpret_cast<const char*>(u8"café"), false, 1},
+      {"COMPOUND_TEXT alone",
+       {"\x1B$)A\xD5\xC5\xC8\xFD\x1B(B 1", {"COMPOUND_TEXT"}},
+       reinterpret_cast<const char*>(u8"张三 1"),
+       false,
+       1},
+      {"an empty text", {""}, "", false, 1},
+      {"by pieces", {incremental, {"UTF8_STRING"}, 0, 4096}, incremental.c_str(), false, 1},
+      {"half a second late in real time, the clipboard's clock standing",
+       {"late", {"UTF8_STRING"}, 500},
+       "late",
+       false,
+       1},
+      {"an image alone", {"\x89PNG", {"image/png"}}, "<none>", false, 0},
+      {"no answer ever", {"never", {"UTF8_STRING"}, -1}, "<none>", true, 1},
+      {"its owner gone in the transfer", {incremental, {"UTF8_STRING"}, 0, 4096, -1, true}, "<none>", true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
-    TOwner owner(c.Bytes, c.Target, c.DelayMs);
-    ASSERT_TRUE(clipboard->Watching()) << "the server tells of each new owner";
-    if (c.Read) {
-      EXPECT_EQ(Read(), reinterpret_cast<const char*>(c.Read));
-    } else {
-      EXPECT_TRUE(testsupport::PollUntil([&] { return owner.Asked() > 0; }, 5000));
-      // Given up after the read's limit: nothing comes, and the next owner is read again.
-      EXPECT_TRUE(testsupport::PollUntil([&] { return !clipboard->Reading(); }, 10000));
-      EXPECT_EQ(Read(100), "<none>");
+    TXCopier owner(c.Copy);
+    ASSERT_TRUE(owner.Connected());
+    // The clock passes the limit once the owner fell silent; until then it stands.
+    const std::string got = Read([&] {
+      if (c.Waits && (owner.Died() || (c.Copy.DelayMs < 0 && owner.Asked() > 0))) clock.Advance(kReadLimit);
+      return true;
+    });
+    EXPECT_EQ(got.size(), std::strlen(c.Read));
+    EXPECT_TRUE(got == c.Read) << got.substr(0, 60);
+    EXPECT_EQ(owner.Asked(), c.Asked) << "read at its copy, or asked again";
+    EXPECT_FALSE(clipboard->Reading());
+    if (!owner.Died()) {
+      EXPECT_EQ(Owner(), owner.Window()) << "the clipboard is still the other program's";
+      EXPECT_FALSE(owner.Lost());
     }
-    EXPECT_EQ(Owner(), owner.W()) << "the clipboard is still the other program's";
-    EXPECT_FALSE(owner.Lost());
     EXPECT_FALSE(clipboard->Owns());
   }
-  // Without word of new owners the program asks.
-  TOwner last("asked", "UTF8_STRING", 0);
-  EXPECT_EQ(Read(), "asked");
-  clipboard->Refresh();
-  EXPECT_EQ(Read(), "asked");
-  EXPECT_EQ(Owner(), last.W());
-  // A read begun while the one before waits for its answer, as the program's start and
-  // word of a new owner come together: both had the same time of the server's coarse
-  // clock, the older answer was taken for the newer read's, and no text came at all.
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE("reads begun close together, round " + std::to_string(round));
-    ASSERT_TRUE(testsupport::PollUntil([&] { return !clipboard->Reading(); }, 10000));
-    std::string stale;
-    clipboard->TakeRead(stale);
-    const int ended = clipboard->ReadsEnded();
-    clipboard->Refresh();
-    // Spun, not polled: the second read is to begin before the owner answers the first.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(10000));
-    while (!clipboard->Reading() && clipboard->ReadsEnded() == ended && std::chrono::steady_clock::now() < end) {}
-    clipboard->Refresh();
+  EXPECT_EQ(Read(), "<none>") << "no owner";
+}
+
+// A read its reader gave up (a paste ended by the session's end) while the owner had yet
+// to answer: the owner's late answer, to the older request, comes while the next read
+// waits. The server's clock moves by the millisecond, so both reads may have the same
+// time: the older answer was taken for the newer read's, its property found empty, and
+// the owner's text never read.
+TEST_F(X11Clipboard, AReadGivenUpLeavesTheNextItsOwnAnswer) {
+  TXCopier owner({"asked", {"UTF8_STRING"}, 50});
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(Read([] { return false; }), "<none>");
     EXPECT_EQ(Read(), "asked");
+  }
+}
+
+// Past the most a read takes a paste gets nothing, whichever way the text comes: in one
+// property, announced by the incremental transfer, or announced small and sent larger
+// (such a text was held to 530 MB before it was dropped: reserved at the announced size,
+// grown by appending, checked after each piece). It is given up as soon as it is known to
+// pass the limit: no piece past the one that passes it is read (the owner sends two more
+// at most, its cue the deletion of that piece and of the read's property). At the limit
+// exactly it comes.
+TEST_F(X11Clipboard, AnotherProgramsTextPastTheSizeLimitIsNotRead) {
+  constexpr size_t kLimit = 20000, kPiece = 4096;
+  clipboard->SetReadSizeLimit(kLimit);
+  for (const size_t size : {kLimit - 1, kLimit, kLimit + 1, 3 * kLimit}) {
+    const std::string text(size, 'q');
+    const struct {
+      const char* Why;
+      TXCopy Copy;
+    } ways[] = {
+        {"in one property", {text}},
+        {"by pieces, announced", {text, {"UTF8_STRING"}, 0, kPiece}},
+        {"by pieces, announced as 1000 bytes", {text, {"UTF8_STRING"}, 0, kPiece, 1000}},
+    };
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(w.Why) + ", " + std::to_string(size) + " bytes");
+      TXCopier owner(w.Copy);
+      const std::string got = Read();
+      if (size <= kLimit) {
+        EXPECT_TRUE(got == text) << got.substr(0, 40);
+      } else {
+        EXPECT_EQ(got, "<too large>");
+        EXPECT_LE(static_cast<size_t>(owner.PiecesTaken()), kLimit / kPiece + 3) << "read on past the limit";
+      }
+    }
   }
 }
 
 // A text past what one request carries comes by the incremental transfer, from another
 // program (xclip) and from an owner like ours, whole.
-TEST_F(X11Clipboard, AnotherProgramsTextPastTheLimitIsReadWhole) {
+TEST_F(X11Clipboard, AnotherProgramsTextPastTheRequestLimitIsReadWhole) {
   const std::string text = DesktopForm(TextOfDesktopSize(clipboard->PropertyLimit() + 5));
   const TXclip other = StartXclip({"-i", "-selection", "clipboard", "-loops", "1"}, text);
-  const std::string got = Read(20000);
+  ASSERT_TRUE(testsupport::PollUntil([&] { return Owner() != 0; }, 10000));
+  const std::string got = Read();
   EXPECT_EQ(got.size(), text.size());
   EXPECT_TRUE(got == text) << "the bytes read differ";
   EXPECT_NE(Output(other), "<no end>") << "xclip served its one read";
 
   TX11Clipboard owner([] {});
-  ASSERT_TRUE(owner.Offer(Held(TextOfDesktopSize(2 * clipboard->PropertyLimit() + 3))));
-  const std::string again = Read(20000);
+  const AnsiString twice = TextOfDesktopSize(2 * clipboard->PropertyLimit() + 3);
+  ASSERT_TRUE(owner.Offer(Held(twice)));
+  const std::string again = Read();
   EXPECT_EQ(again.size(), 2 * clipboard->PropertyLimit() + 3);
-  EXPECT_TRUE(again == DesktopForm(TextOfDesktopSize(2 * clipboard->PropertyLimit() + 3)));
+  EXPECT_TRUE(again == DesktopForm(twice));
   EXPECT_TRUE(owner.Owns());
-
-  // Past the most a read takes, whole or by pieces, the text is left to its owner: every
-  // copy of a huge text elsewhere was read whole, and held twice more by the program.
-  for (const size_t size : {size_t(1000), clipboard->PropertyLimit() + 5}) {
-    SCOPED_TRACE(size);
-    clipboard->SetReadSizeLimit(size - 1);
-    const int before = clipboard->ReadsEnded();
-    ASSERT_TRUE(owner.Offer(Held(TextOfDesktopSize(size))));
-    EXPECT_TRUE(testsupport::PollUntil([&] { return clipboard->ReadsEnded() > before; }, 10000));
-    EXPECT_EQ(Read(100), "<none>");
-    EXPECT_TRUE(owner.Owns());
-  }
 }
 
-// A copy of ours while another program's text is being read: the read is of an older text
-// and never replaces ours.
-TEST_F(X11Clipboard, ACopyWhileAReadWaitsIsNotReplacedByIt) {
-  TOwner slow("older", "UTF8_STRING", 300);
-  ASSERT_TRUE(testsupport::PollUntil([&] { return slow.Asked() > 0; }, 5000));
+// A copy of ours while another program's text is being read (on another thread): the
+// read is of an older text, and ends with nothing.
+TEST_F(X11Clipboard, ACopyWhileAReadWaitsEndsTheRead) {
+  TXCopier silent({"older", {"UTF8_STRING"}, -1});
+  std::string got;
+  std::thread reading([&] { got = Read(); });
+  ASSERT_TRUE(testsupport::PollUntil([&] { return silent.Asked() > 0; }, 10000));
   ASSERT_TRUE(clipboard->Offer(Held("newer")));
-  EXPECT_EQ(Read(600), "<none>");
+  reading.join();
+  EXPECT_EQ(got, "<none>");
   EXPECT_TRUE(clipboard->Owns());
   EXPECT_EQ(ReadClipboard(), "newer");
 }
 
-// What the user copied outlives the program: where a clipboard manager runs, the close
-// asks it to keep our text (ICCCM's SAVE_TARGETS) and waits for it, bounded; where none
-// runs, where another program owns the clipboard, or where the manager never answers,
-// the close does not wait beyond its bound.
-TEST_F(X11Clipboard, TheCloseHandsTheTextToAClipboardManager) {
-  const int bound = 400;
+// What the user copied outlives the program: where a clipboard manager runs, the end asks
+// it to keep our text (ICCCM's SAVE_TARGETS), and ends as soon as the manager answers or
+// goes away, or once it said nothing for the limit. The clipboard's clock stands still
+// unless a case moves it: an end "at once" never needed it to move. (The end waited for
+// ever once the manager had answered, until a bound of the real clock: 4 seconds after
+// the close; and a hand-over of 4 MB bounded by 400 ms of real time failed on a busy
+// machine.)
+TEST_F(X11Clipboard, TheEndHandsTheTextToAClipboardManager) {
+  constexpr int kBound = 1000;
   const size_t past = clipboard->PropertyLimit() + 5;
-  enum TManagerKind { kNone, kKeeps, kMute };
+  enum TEnds { kAtOnce, kAtTheBound };
   const struct {
     const char* Why;
-    TManagerKind Manager;
-    size_t Size;
+    std::optional<TXManagerKind> Manager;
+    AnsiString Text;
     bool Ours;
+    TEnds Ends;
   } cases[] = {
-      {"no manager", kNone, 10, true},
-      {"a manager, a short text", kKeeps, 10, true},
-      {"a manager, an empty text", kKeeps, 0, true},
-      {"a manager, a text past the request limit", kKeeps, past, true},
-      {"a manager, the clipboard another program's", kKeeps, 10, false},
-      {"a manager that never answers", kMute, 10, true},
+      {"no manager", std::nullopt, "欧阳锋", true, kAtOnce},
+      {"a manager that keeps a Chinese name", TXManagerKind::kKeeps, "欧阳锋", true, kAtOnce},
+      {"a manager that keeps an empty text", TXManagerKind::kKeeps, "", true, kAtOnce},
+      {"a manager that keeps a text past the request limit", TXManagerKind::kKeeps, TextOfDesktopSize(past), true,
+       kAtOnce},
+      {"a manager that keeps it slowly", TXManagerKind::kSlow, TextOfDesktopSize(past), true, kAtOnce},
+      {"a manager that refuses", TXManagerKind::kRefuses, "欧阳锋", true, kAtOnce},
+      {"a manager that goes away when asked", TXManagerKind::kEnds, "欧阳锋", true, kAtOnce},
+      {"a manager that never answers", TXManagerKind::kMute, "欧阳锋", true, kAtTheBound},
+      {"a manager, the clipboard another program's", TXManagerKind::kKeeps, "欧阳锋", false, kAtOnce},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
-    std::optional<TManager> manager;
-    if (c.Manager != kNone) manager.emplace(c.Manager == kMute);
-    if (!clipboard) clipboard = std::make_unique<TX11Clipboard>([] {});
-    clipboard->SetHandOverLimit(bound);
-    const AnsiString text = TextOfDesktopSize(c.Size);
-    ASSERT_TRUE(clipboard->Offer(Held(text)));
-    std::optional<TOwner> other;
+    std::optional<TXManager> manager;
+    if (c.Manager) manager.emplace(*c.Manager, "", 100);
+    clipboard = std::make_unique<TX11Clipboard>([] {});
+    TDrivenClock clock(*clipboard);
+    clipboard->SetHandOverLimit(kBound);
+    ASSERT_TRUE(clipboard->Offer(Held(c.Text)));
+    std::optional<TXCopier> other;
     if (!c.Ours) {
-      other.emplace("theirs", "UTF8_STRING", 0);
+      other.emplace(TXCopy{"theirs"});
       ASSERT_TRUE(testsupport::PollUntil([&] { return !clipboard->Owns(); }, 5000));
     }
-    int64_t took = 0;
-    ASSERT_TRUE(ClosedWithin(clipboard, 3 * bound + 5000, &took));
-    if (c.Manager == kKeeps && c.Ours) {
-      EXPECT_TRUE(manager->Done());
-      EXPECT_EQ(manager->Named(), "UTF8_STRING");
-      const std::string kept = manager->Kept();
-      EXPECT_EQ(kept.size(), DesktopForm(text).size());
-      EXPECT_TRUE(kept == DesktopForm(text)) << "the text kept differs";
+    std::atomic<bool> done = false;
+    std::thread ending([&, c = clipboard.get()] {
+      c->End();
+      done = true;
+    });
+    if (c.Ends == kAtTheBound) {
+      ASSERT_TRUE(testsupport::PollUntil([&] { return manager->Asked() > 0; }, 10000));
+      clock.Advance(kBound - 1);
+      EXPECT_FALSE(testsupport::PollUntil([&] { return done.load(); }, 200)) << "given up before its time";
+      clock.Advance(1);
+    }
+    EXPECT_TRUE(testsupport::PollUntil([&] { return done.load(); }, 20000)) << "the end did not come";
+    if (!done) {
+      // Left to itself: the test failed, and the clipboard is the thread's.
+      ending.detach();
+      (void)clipboard.release();
+      return;
+    }
+    ending.join();
+    if (c.Manager == TXManagerKind::kKeeps || c.Manager == TXManagerKind::kSlow) {
+      if (c.Ours) {
+        EXPECT_TRUE(manager->Done());
+        EXPECT_EQ(manager->Named(), "UTF8_STRING");
+        const std::string kept = manager->Kept();
+        EXPECT_EQ(kept.size(), DesktopForm(c.Text).size());
+        EXPECT_TRUE(kept == DesktopForm(c.Text)) << "the text kept differs";
+      } else {
+        EXPECT_EQ(manager->Asked(), 0);
+      }
     } else if (manager) {
-      EXPECT_EQ(manager->Asked(), c.Ours ? 1 : 0);
+      EXPECT_EQ(manager->Asked(), 1);
       EXPECT_EQ(manager->Kept(), "");
-    }
-    // Without a manager at work the close is at once; a mute one costs the bound alone.
-    if (c.Manager == kNone || !c.Ours) {
-      EXPECT_LT(took, testsupport::Patience(bound)) << took << " ms";
-    }
-    if (c.Manager == kMute) {
-      EXPECT_LT(took, testsupport::Patience(3 * bound + 500)) << took << " ms";
     }
   }
 }
@@ -837,7 +712,7 @@ TEST_F(X11Clipboard, TheCloseHandsTheTextToAClipboardManager) {
 // close hung for ever in Xlib's close of the connection once the clipboard's thread had
 // met the loss, the contact book closed but its process never ended. Now it ends at once
 // whatever the clipboard was doing; a server that stops answering without going away costs
-// a second or so.
+// the end's bound.
 TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
   if (!std::getenv("BRISQUELL_SDL_SMOKE")) GTEST_SKIP() << "runs under Xvfb (BRISQUELL_SDL_SMOKE)";
   enum TMoment { kUnused, kOwning, kTransfer, kTaken, kReading, kHandingOver, kStopped };
@@ -855,13 +730,15 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
-    TXvfb server({"-screen", "0", "640x480x24", "-nolisten", "tcp", "-maxbigreqsize", "1"});
+    TXvfb server({"-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset", "-maxbigreqsize", "1"});
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     auto clipboard = std::make_unique<TX11Clipboard>([] {}, server.Display().c_str());
     ASSERT_TRUE(clipboard->Ready());
+    clipboard->SetHandOverLimit(300);
     std::optional<TXRequestor> requestor;
-    std::optional<TOwner> owner;
-    std::optional<TManager> manager;
+    std::optional<TXCopier> owner;
+    std::optional<TXManager> manager;
+    std::thread reading;
     if (c.Moment != kUnused && c.Moment != kReading) {
       ASSERT_TRUE(clipboard->Offer(Held(TextOfDesktopSize(clipboard->PropertyLimit() + 5))));
     }
@@ -873,37 +750,39 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
       ASSERT_EQ(clipboard->Transfers(), 1);
     }
     if (c.Moment == kTaken || c.Moment == kReading) {
-      owner.emplace("x", "UTF8_STRING", c.Moment == kReading ? -1 : 0, server.Display());
-      ASSERT_TRUE(testsupport::PollUntil([&] { return owner->Asked() > 0; }, 5000));
+      owner.emplace(TXCopy{"x", {"UTF8_STRING"}, c.Moment == kReading ? -1 : 0}, server.Display());
+      ASSERT_TRUE(testsupport::PollUntil([&] { return !clipboard->Owns(); }, 5000));
+      if (c.Moment == kReading) {
+        reading = std::thread([&] { Outcome(*clipboard); });
+        ASSERT_TRUE(testsupport::PollUntil([&] { return owner->Asked() > 0; }, 5000));
+      }
     }
-    if (c.Moment == kHandingOver) manager.emplace(true, server.Display());
-    std::thread closing;
+    if (c.Moment == kHandingOver) manager.emplace(TXManagerKind::kMute, server.Display());
     auto gone = [&] {
       if (c.Moment == kStopped) kill(server.Pid(), SIGSTOP);
       else server.Kill();
     };
-    int64_t took = 0;
-    if (c.Moment == kHandingOver) {
-      // The close begins, the manager is asked, then the server goes.
+    if (c.Moment == kReading) {
+      gone();
+      reading.join();
+      EXPECT_TRUE(ClosedWithin(clipboard, 2000));
+    } else if (c.Moment == kHandingOver) {
+      // The end begins, the manager is asked, then the server goes.
       clipboard->SetHandOverLimit(60000);
       auto done = std::make_shared<std::atomic<bool>>(false);
-      auto* c2 = clipboard.release();
-      const auto start = std::chrono::steady_clock::now();
-      closing = std::thread([c2, done] {
+      std::thread closing([c2 = clipboard.release(), done] {
         delete c2;
         *done = true;
       });
       ASSERT_TRUE(testsupport::PollUntil([&] { return manager->Asked() > 0; }, 5000));
       gone();
       EXPECT_TRUE(testsupport::PollUntil([&] { return done->load(); }, 2000));
-      took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       if (done->load()) closing.join();
       else closing.detach();
     } else {
       gone();
-      EXPECT_TRUE(ClosedWithin(clipboard, c.Moment == kStopped ? 3000 : 2000, &took));
+      EXPECT_TRUE(ClosedWithin(clipboard, 3000));
     }
-    (void)took;
     if (c.Moment == kStopped) kill(server.Pid(), SIGCONT);
     requestor.reset();
     owner.reset();
@@ -912,50 +791,175 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
   }
 }
 
-// The program's own path: another program's copy reaches the window manager's clipboard
-// through the desktop back end, read by our connection; one that never answers keeps the
-// clipboard, and the program keeps the text it had.
-TEST_F(X11Clipboard, TheProgramReadsAnotherProgramsCopyWithoutTakingIt) {
-  clipboard.reset();
-  ResetWindowManager();
-  UseManualClock(false);
-  ASSERT_TRUE(UseDisplayBackend("sdl")) << DisplayBackendError();
-  AwaitDisplayStart();
-  auto text = [] {
+// ---------------------------------------------------------------------------------
+// On the program's path: the window manager's clipboard through the desktop back end
+
+// The desktop back end made the window manager's, for a test of the X11Clipboard suite (the
+// test's own clipboard ended first), and the headless one again at its end.
+class TOnTheProgramsPath {
+ public:
+  explicit TOnTheProgramsPath(std::unique_ptr<TX11Clipboard>& Own) {
+    Own.reset();
+    ResetWindowManager();
+    UseManualClock(false);
+    if (!UseDisplayBackend("sdl")) return;
+    AwaitDisplayStart();
+    desktop = SdlBackend().DesktopClipboardOnX();
+    if (!desktop) return;
+    desktop->SetReadLimit(kReadLimit);
+    clock.emplace(*desktop);
+    SetClipboardTooLargeNotice([this] { ++toldTooLarge; });
+  }
+  ~TOnTheProgramsPath() {
+    SetClipboardTooLargeNotice(nullptr);
+    clock.reset();
+    if (desktop) {
+      desktop->SetReadLimit(5000);
+      desktop->SetReadSizeLimit(size_t(256) << 20);
+    }
+    ResetWindowManager();
+    UseDisplayBackend("headless");
+  }
+  TOnTheProgramsPath(const TOnTheProgramsPath&) = delete;
+  TOnTheProgramsPath& operator=(const TOnTheProgramsPath&) = delete;
+  // The clipboard's text as a paste reads it, in the format's bytes (up to its NUL), and
+  // whether it held any.
+  static std::string Paste(UINT Format, bool* Held) {
     std::string got;
-    if (!OpenClipboard(nullptr)) return got;
-    if (HANDLE d = GetClipboardData(CF_TEXT)) {
-      got = static_cast<const char*>(GlobalLock(d));
-      GlobalUnlock(d);
+    if (Held) *Held = false;
+    if (!OpenClipboard(nullptr)) return "<not open>";
+    if (HANDLE h = GetClipboardData(Format)) {
+      if (Held) *Held = true;
+      const char* p = static_cast<const char*>(GlobalLock(h));
+      const size_t size = GlobalSize(h);
+      if (Format == CF_UNICODETEXT) {
+        size_t n = 0;
+        while (2 * n + 1 < size && (p[2 * n] || p[2 * n + 1])) ++n;
+        got.assign(p, 2 * n);
+      } else {
+        got.assign(p, strnlen(p, size));
+      }
+      GlobalUnlock(h);
     }
     CloseClipboard();
     return got;
-  };
-  auto pump = [&](const std::function<bool()>& Done, int Ms) {
-    return testsupport::PollUntil(
-        [&] {
-          MSG msg;
-          while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-          return Done();
-        },
-        Ms);
-  };
-  {
-    TOwner other(reinterpret_cast<const char*>(u8"乙\n2"), "UTF8_STRING", 0);
-    EXPECT_TRUE(pump([&] { return text() == "乙\r\n2"; }, 5000)) << text();
-    EXPECT_EQ(Owner(), other.W());
   }
-  {
-    TOwner silent("never", "UTF8_STRING", -1);
-    ASSERT_TRUE(pump([&] { return silent.Asked() > 0; }, 5000));
-    // Past the second SDL waited before it took the clipboard with an empty text.
-    pump([] { return false; }, 1500);
-    EXPECT_EQ(Owner(), silent.W());
-    EXPECT_FALSE(silent.Lost());
-    EXPECT_EQ(text(), "乙\r\n2");
+  static std::string Units(const WideString& Text) {
+    return std::string(reinterpret_cast<const char*>(Text.data()), Text.size() * 2);
   }
-  ResetWindowManager();
-  UseDisplayBackend("headless");
+  static void Copy(const AnsiString& Text) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, Text.size() + 1);
+    std::memcpy(GlobalLock(h), Text.c_str(), Text.size() + 1);
+    GlobalUnlock(h);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, h);
+    CloseClipboard();
+  }
+  TX11Clipboard* desktop = nullptr;
+  std::optional<TDrivenClock> clock;
+  int toldTooLarge = 0;
+};
+
+// Paste and Copy by their short names.
+std::string Paste(UINT Format, bool* Held = nullptr) { return TOnTheProgramsPath::Paste(Format, Held); }
+
+// Another program's text pasted as the program's own formats: code page 936 and UTF-16,
+// the desktop's line feeds made CR LF (one there kept), a character code page 936 lacks as
+// "?", and a character cut by the conversion's pieces of 64 KB whole. Each paste reads it
+// again, nothing of it kept between; the clipboard stays the other program's.
+TEST_F(X11Clipboard, AnotherProgramsTextPastesInTheProgramsFormats) {
+  TOnTheProgramsPath path(clipboard);
+  ASSERT_NE(path.desktop, nullptr) << DisplayBackendError();
+  auto u8 = [](const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); };
+  struct TCase {
+    std::string Why, Desktop;
+    AnsiString Ansi;
+    WideString Wide;
+  };
+  std::vector<TCase> cases = {
+      {"no character", "", "", u""},
+      {"one", "a", "a", u"a"},
+      {"a line feed", "a\n", "a\r\n", u"a\r\n"},
+      {"a CR LF kept", "a\r\nb", "a\r\nb", u"a\r\nb"},
+      {"two line feeds", "\n\n", "\r\n\r\n", u"\r\n\r\n"},
+      {"Chinese lines", u8(u8"张三\n李四"), "张三\r\n李四", u"张三\r\n李四"},
+      {"a character beyond code page 936", u8(u8"\U0001F600x"), "?x", u"\U0001F600x"},
+  };
+  for (const size_t n : {65533, 65534, 65535, 65536}) {
+    const std::string lead(n, 'a');
+    cases.push_back(
+        {"张 at " + std::to_string(n), lead + u8(u8"张\n"), lead + "张\r\n", WideString(n, u'a') + u"张\r\n"});
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TXCopier other({c.Desktop});
+    ASSERT_TRUE(other.Connected());
+    EXPECT_EQ(other.Asked(), 0) << "read at its copy";
+    const std::string ansi = Paste(CF_TEXT);
+    EXPECT_EQ(ansi.size(), c.Ansi.size());
+    EXPECT_TRUE(ansi == c.Ansi) << ansi.substr(0, 40);
+    const std::string wide = Paste(CF_UNICODETEXT);
+    EXPECT_TRUE(wide == TOnTheProgramsPath::Units(c.Wide));
+    EXPECT_EQ(other.Asked(), 2) << "each paste reads it";
+    EXPECT_EQ(Owner(), other.Window());
+  }
+}
+
+// The program's own copy is pasted only while it owns the desktop's clipboard: once
+// another program took it, Ctrl+V pasted the book's OWN earlier copy, which no program
+// held any more, wherever the new owner gave nothing the book can read. Now such a paste
+// is empty: an image alone, an owner that never answers, one that dies in the transfer, a
+// text past the size limit (the user told why, once). While the copy is ours, nobody is
+// asked.
+TEST_F(X11Clipboard, AnotherProgramsCopyTheBookCannotReadPastesNothing) {
+  TOnTheProgramsPath path(clipboard);
+  ASSERT_NE(path.desktop, nullptr) << DisplayBackendError();
+  TX11Clipboard* desktop = path.desktop;
+  int& toldTooLarge = path.toldTooLarge;
+  desktop->SetReadSizeLimit(100000);
+  const std::string large(100001, 'q');
+  const struct {
+    const char* Why;
+    TXCopy Copy;
+    bool Silent;  // the clock passes the read's limit once it fell silent
+    int Told;
+  } cases[] = {
+      {"an image alone", {"\x89PNG", {"image/png"}}, false, 0},
+      {"an owner that never answers", {"never", {"UTF8_STRING"}, -1}, true, 0},
+      {"an owner that dies in the transfer", {large.substr(1), {"UTF8_STRING"}, 0, 4096, -1, true}, true, 0},
+      {"a text past the size limit", {large}, false, 1},
+      {"the same by pieces", {large, {"UTF8_STRING"}, 0, 4096}, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    ASSERT_NO_FATAL_FAILURE(TOnTheProgramsPath::Copy("我们的"));
+    EXPECT_EQ(Paste(CF_TEXT), "我们的");
+    ASSERT_TRUE(desktop->Owns());
+    TXCopier other(c.Copy);
+    ASSERT_TRUE(testsupport::PollUntil([&] { return !desktop->Owns(); }, 10000));
+    std::atomic<bool> pasted = false;
+    // Again and again until the paste ends: a piece taken after the clock moved sets the
+    // read's limit from the time moved to.
+    std::thread silence([&] {
+      while (c.Silent && !pasted) {
+        if (other.Died() || (c.Copy.DelayMs < 0 && other.Asked())) path.clock->Advance(kReadLimit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    bool held = true;
+    const std::string got = Paste(CF_TEXT, &held);
+    pasted = true;
+    silence.join();
+    EXPECT_FALSE(held) << got.substr(0, 40);
+    EXPECT_EQ(toldTooLarge, 0) << "told before the paste's message ended";
+    RunAllIdleWork();
+    EXPECT_EQ(toldTooLarge, c.Told);
+    toldTooLarge = 0;
+    if (!other.Died()) {
+      EXPECT_EQ(Owner(), other.Window());
+    }
+  }
 }
 
 }  // namespace
