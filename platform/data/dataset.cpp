@@ -371,8 +371,11 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep,
   placedShared_.assign(Rows, Rows + Count);
   bySerial_.swap(r->BySerial);
   serialBase_ = r->SerialBase;
-  // Serials given out meanwhile stay unused: a record made later gets its own.
-  bySerial_.resize(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
+  // Serials given out meanwhile stay unused: a record made later gets its own. The
+  // records a sparse order made for its places are no longer any: their bookmarks, their
+  // places long gone, named other records.
+  bySerial_.assign(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
+  for (TDataRow* row : rows_) bySerial_[static_cast<size_t>(row->Serial - serialBase_)] = row;
   sharedKeep_ = Keep;
   sharedColumns_.swap(r->Columns);
   sharedEnd_ = r->SharedEnd;
@@ -1310,6 +1313,14 @@ void TDataSet::Refresh() {
       DataEvent(deDataSetChange, 0);
     });
     InternalRefresh();
+    // A record read again among those still to come would take its serial only once made,
+    // too late for a bookmark of it kept before ("Record not found"): where one of them was
+    // made before, they are made first.
+    if (rowsPending_ && !serialOfKey.empty()) {
+      size_t found = 0;
+      for (const TDataRow* r : rows_) found += r->Key != 0 && serialOfKey.count(r->Key);
+      if (found < serialOfKey.size()) MakePendingRows();
+    }
     KeepSerials(serialOfKey);
     BuildOrder();
   }
@@ -1346,8 +1357,7 @@ void TDataSet::Refresh() {
 
 void TDataSet::KeepSerials(const std::unordered_map<int64_t, int64_t>& SerialOfKey) {
   if (SerialOfKey.empty()) return;
-  const int64_t fresh = serialBase_;
-  int64_t lowest = fresh;
+  int64_t lowest = serialBase_;
   bool kept = false;
   for (TDataRow* r : rows_) {
     auto it = r->Key != 0 ? SerialOfKey.find(r->Key) : SerialOfKey.end();
@@ -1357,12 +1367,9 @@ void TDataSet::KeepSerials(const std::unordered_map<int64_t, int64_t>& SerialOfK
     lowest = std::min(lowest, it->second);
   }
   if (!kept) return;
-  // The records new to the reading take serials of their own from where the reading's
-  // began, never given before: a bookmark of a record gone names none.
-  int64_t next = fresh;
-  for (TDataRow* r : rows_)
-    if (r->Serial >= fresh) r->Serial = next++;
-  nextSerial_ = next;
+  // The records new to the reading keep the serials they were made with, never given
+  // before: a bookmark of a record gone names none. (Numbered again from where the
+  // reading began, they took the serials of records taken back from the result before.)
   serialBase_ = lowest;
   bySerial_.assign(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
   for (TDataRow* r : rows_) bySerial_[static_cast<size_t>(r->Serial - serialBase_)] = r;

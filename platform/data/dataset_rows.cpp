@@ -370,8 +370,16 @@ bool TDataSet::ReadRecordAt(int Index, const std::function<void()>& Read) {
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
   static const Variant null = Null();
   const int idx = Field->valueIndex_;
-  NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
-  if (idx < 0 || Field->fieldNo_ == 0 || Index < 0 || Index >= static_cast<int>(order_.Size())) return null;
+  if (idx < 0 || Field->fieldNo_ == 0 || Index < 0) return null;
+  // Of the plain order, the records to come follow those made, each on its shared row: read
+  // there, none made for it.
+  if (PendingRowsKnown() && !order_.Sparse() && pendingMade_ == rows_.size() && order_.Size() == rows_.size() &&
+      static_cast<size_t>(Index) >= rows_.size()) {
+    const size_t row = pendingMade_ + static_cast<size_t>(Index) - rows_.size();
+    return row < pendingShared_.size() ? sharedColumns_[static_cast<size_t>(idx)]->Value(pendingShared_[row]) : null;
+  }
+  NeedPendingRows(static_cast<size_t>(Index) + 1);
+  if (Index >= static_cast<int>(order_.Size())) return null;
   // A place of a sparse order without its record is read on its shared row.
   if (const TDataRow* r = order_.MadeAt(static_cast<size_t>(Index))) return RowValue(*r, idx);
   return sharedColumns_[static_cast<size_t>(idx)]->Value(pendingShared_[order_.PlaceAt(static_cast<size_t>(Index))]);
