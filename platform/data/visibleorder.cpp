@@ -2,6 +2,7 @@
 
 #include "platform/core/pages.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -33,8 +34,17 @@ TDataRow* TVisibleOrder::MadeAt(size_t Pos) const { return sparse_ ? MadeForPlac
 TDataRow* TVisibleOrder::At(size_t Pos) const {
   if (TDataRow* r = MadeAt(Pos)) return r;
   auto* self = const_cast<TVisibleOrder*>(this);
+  const size_t toCome = places_.size() - first_;
+  if (!made_) self->made_ = std::make_unique<TMadeRecords>(toCome);
+  // Made one at a time, each record costs reads and writes at random places of the store;
+  // once a walk has made a share of them, the rest are made at once, side by side, as a
+  // sort of all of them made them: a walk of a large book made each alone at twice the
+  // time of the walk's own reading.
+  if (made_->Made() >= std::max(kFewestAlone, toCome / kShareAlone)) {
+    self->makeAll_();
+    return records_[Pos];
+  }
   const uint32_t place = places_[Pos];
-  if (!made_) self->made_ = std::make_unique<TMadeRecords>(places_.size() - first_);
   TDataRow* r = self->makeOne_(place, Pos);
   made_->Set(place - first_, r);
   return r;

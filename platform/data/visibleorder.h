@@ -70,6 +70,9 @@ class TVisibleOrder {
   void VisitMadeForPlaces(const std::function<void(TDataRow* Row)>& Visit) const;
 
  private:
+  // Records of places to come made one at a time, at the most: the fewest, or a share of
+  // the places to come (1/kShareAlone), whichever is more.
+  static constexpr size_t kFewestAlone = 4096, kShareAlone = 16;
   const std::vector<TDataRow*>& store_;
   std::function<TDataRow*(uint32_t, size_t)> makeOne_;
   std::function<void()> makeAll_;
@@ -91,13 +94,18 @@ class TVisibleOrder::TMadeRecords {
   TMadeRecords(const TMadeRecords&) = delete;
   TMadeRecords& operator=(const TMadeRecords&) = delete;
   size_t Count() const { return count_; }
+  // How many slots were given a record.
+  size_t Made() const { return made_; }
   TDataRow* Get(size_t K) const { return slots_.get()[K]; }
-  void Set(size_t K, TDataRow* Row) { slots_.get()[K] = Row; }
+  void Set(size_t K, TDataRow* Row) {
+    made_ += !slots_.get()[K];
+    slots_.get()[K] = Row;
+  }
 
  private:
   struct TFree {
     void operator()(TDataRow** Slots) const { std::free(Slots); }
   };
-  size_t count_;
+  size_t count_, made_ = 0;
   std::unique_ptr<TDataRow*[], TFree> slots_;
 };

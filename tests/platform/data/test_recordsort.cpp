@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <random>
 #include <string>
@@ -677,6 +678,40 @@ TEST_P(TableRecords, TheSecondClickTurnsWhatTheFirstSortedWhateverCameBetween) {
         EXPECT_EQ(qry->FieldByName("id")->AsInteger(), marked);
         EXPECT_EQ(Ids(Records(qry, {"id"})), want);
       }
+  }
+}
+
+// A walk of every record of a sorted result still to come makes the first thousands of
+// them one at a time and, past a share of them, the rest at once: about that turn (every
+// one to come made alone, one left, many left), each record comes in the sorted order at
+// its number, bookmarks kept on either side of the turn name theirs, and the second click
+// turns the order.
+TEST_P(TableRecords, AWalkOfASortedResultMakesItsRecordsAloneThenAtOnce) {
+  for (const int n : {4608, 4609, 6000}) {
+    SCOPED_TRACE(std::to_string(n) + " rows");
+    MakeTable(n, 11);
+    Select(copyable);
+    Open(true);
+    qry->SetSort("[name], [money] DESC");
+    const std::vector<int64_t> want = Expected({{1, false}, {3, true}});
+    std::vector<int64_t> walked;
+    std::map<int, std::pair<TBookmarkStr, int64_t>> marks;
+    for (qry->First(); !qry->Eof(); qry->Next()) {
+      const int64_t id = qry->FieldByName("id")->AsInteger();
+      walked.push_back(id);
+      ASSERT_EQ(qry->RecNo(), static_cast<int>(walked.size()));
+      if (walked.size() % 1500 == 7) marks[qry->RecNo()] = {qry->Bookmark(), id};
+    }
+    ASSERT_EQ(walked, want);
+    for (const auto& [recNo, mark] : marks) {
+      qry->GotoBookmark(mark.first);
+      EXPECT_EQ(qry->FieldByName("id")->AsInteger(), mark.second);
+      EXPECT_EQ(qry->RecNo(), recNo);
+    }
+    qry->SetSort("[name] DESC, [money]");
+    EXPECT_EQ(Ids(Records(qry, {"id"})), Expected({{1, true}, {3, false}}));
+    qry->GotoBookmark(marks.begin()->second.first);
+    EXPECT_EQ(qry->FieldByName("id")->AsInteger(), marks.begin()->second.second);
   }
 }
 
