@@ -3,7 +3,6 @@
 // (a title's second click) as a fresh sort gives them, whatever came between.
 #include "platform/core/encoding.h"
 #include "platform/core/idlework.h"
-#include "platform/core/owned.h"
 #include "platform/data/adodb.h"
 #include "platform/data/db.h"
 #include "platform/data/sqlitetext.h"
@@ -419,6 +418,20 @@ struct TableRecords : RanksOrNone {
     const auto stored = Records(fresh, std::vector<AnsiString>(fields.begin(), fields.begin() + fresh->FieldCount()));
     return IdsInOrder(stored, StableOrder(stored, Keys));
   }
+  // A grid's rows over a data set: a link of Rows records, whose window the data set fills.
+  struct TGridRows {
+    TDataSource* Source = new TDataSource(nullptr);
+    TDataLink* Link = new TDataLink;
+    TGridRows(TDataSet* DataSet, int Rows) {
+      Source->SetDataSet(DataSet);
+      Link->SetBufferCount(Rows);
+      Link->SetDataSource(Source);
+    }
+    ~TGridRows() {
+      Link->Free();
+      Source->Free();
+    }
+  };
   static AnsiString SortText(const std::vector<TKey>& Keys, const std::vector<AnsiString>& Fields) {
     AnsiString s;
     for (const TKey& k : Keys)
@@ -615,15 +628,7 @@ TEST_P(TableRecords, WhatComesBetweenTheClicksIsSortedAfresh) {
 // descending sort gives them, and a bookmark kept before the second click, and the current
 // record through a Refresh (which knows records by their keys), still name theirs.
 TEST_P(TableRecords, TheSecondClickTurnsWhatTheFirstSortedWhateverCameBetween) {
-  TDataSource* source = new TDataSource(nullptr);
-  source->SetDataSet(qry);
-  auto* grid = new TDataLink;
-  grid->SetBufferCount(20);
-  grid->SetDataSource(source);
-  auto freed = Finally([&] {
-    grid->Free();
-    source->Free();
-  });
+  const TGridRows grid(qry, 20);
   int n = 0;
   struct TBetween {
     const char* name;
@@ -719,15 +724,7 @@ TEST_P(TableRecords, AWalkOfASortedResultMakesItsRecordsAloneThenAtOnce) {
 // current record shown last after a second click, a move past the last) made every record
 // of the result, a million of them at the second click on a large book's title.
 TEST_P(TableRecords, AWindowAtTheEndOfASortedOrderMakesNoRecordsToCome) {
-  TDataSource* source = new TDataSource(nullptr);
-  source->SetDataSet(qry);
-  auto* grid = new TDataLink;
-  grid->SetBufferCount(40);
-  grid->SetDataSource(source);
-  auto freed = Finally([&] {
-    grid->Free();
-    source->Free();
-  });
+  const TGridRows grid(qry, 40);
   MakeTable(1100, 7);
   Select(copyable);
   Open(true);
