@@ -46,7 +46,7 @@ TDataSet::TDataSet(TComponent* AOwner)
     : TComponent(AOwner),
       order_(
           rows_, [this](uint32_t Place, size_t Pos) { return MakePlaceRecord(Place, Pos); },
-          [this] { NeedPendingRows(); }) {
+          [this] { MakeSparseRowsAsShown(); }) {
   fields_ = new TFields(this);
   aggFields_ = new TFields(this);
   fieldDefs_ = new TFieldDefs(this);
@@ -632,6 +632,14 @@ void TDataSet::MakeSparseRows() {
     std::vector<uint32_t>().swap(m->SortedPlaces);
     m->InputWasStore = true;
   }
+}
+
+void TDataSet::MakeSparseRowsAsShown() {
+  // A sort that served before still serves: the records and their order are those shown.
+  const bool memo = sortMemo_ && sortMemo_->Version == storeVersion_;
+  MakeSparseRows();
+  RenumberRows();
+  if (memo) sortMemo_->Version = storeVersion_;
 }
 
 void TDataSet::BuildOrder() {

@@ -1350,6 +1350,9 @@ class TDataSet : public TComponent {
   TDataRow* MakePlaceRecord(uint32_t Place, size_t Pos);
   // Makes the records of the places to come of a sparse order, taking those made already.
   void MakeSparseRows();
+  // The same, each record then numbered at its place in the order shown, which is not
+  // built again: a walk that made a share of them goes on where it was.
+  void MakeSparseRowsAsShown();
   // A record from the blocks with a serial of its own, in no list but by serial.
   TDataRow* TakeRecord();
   // The records of the last result cleared: the same rows found again are taken back

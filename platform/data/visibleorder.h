@@ -2,7 +2,7 @@
 // sparse form a sort of a search's records still to come leaves: the order as places in
 // the store (the records made, then the rows to come), each place's record made only when
 // something reads it. A large book's first sort then makes a screen of records, not a
-// million, and the order holds no list as long as the book with a slot for each.
+// million, and keeps no list of records beside its places.
 #pragma once
 
 #include <cstddef>
@@ -86,8 +86,8 @@ class TVisibleOrder {
 // The records made for a sparse order's places to come, by place from the first to come:
 // a slot for each place, zeros that take no memory until a record is made in their page
 // (a screen of records made at random places costs a page each, the whole book a pointer
-// each), looked up at once where a map cost a large book's walk half its time and a
-// hundred megabytes.
+// each), looked up at once: a hash map of them held each record at several times the room
+// and looked each place up slower.
 class TVisibleOrder::TMadeRecords {
  public:
   explicit TMadeRecords(size_t Count);
