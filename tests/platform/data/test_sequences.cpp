@@ -41,10 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Starts, DataSetSeeds, ::testing::ValuesIn(kStarts));
 // orders the places of the records still to come without making them, each made as it is
 // shown, moved to or read, and anything that needs them all makes the rest. Seeds enough
 // for a sort to come before such a step in many of them.
+const TSeqStart kLargeStart{kOnDatabase, 1100};
+
 TEST(DataSetLargeSeeds, StayWithTheModel) {
   std::vector<uint32_t> seeds(48);
   std::iota(seeds.begin(), seeds.end(), 1u);
-  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, {kOnDatabase, 1100}, seeds, 2000, 40);
+  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, kLargeStart, seeds, 2000, 40);
 }
 
 // Before: a release weighed no more than a hold and did nothing at no hold, so holds
@@ -150,7 +152,9 @@ TEST_F(DataSetSequences, ARefreshOfASortedOrderMadeAsShownStaysOnItsRecord) {
 
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(DataSetSequences, DISABLED_LongRun) {
-  if (!RunLongSeqSeeds("DataSetSequences", MakeDataSet, {std::begin(kStarts), std::end(kStarts)}, 600))
+  std::vector<TSeqStart> starts(std::begin(kStarts), std::end(kStarts));
+  starts.push_back(kLargeStart);
+  if (!RunLongSeqSeeds("DataSetSequences", MakeDataSet, starts, 600))
     GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
 }
 
