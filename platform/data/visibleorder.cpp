@@ -9,7 +9,8 @@
 TVisibleOrder::TMadeRecords::TMadeRecords(size_t Count) : count_(Count) {
   // Zeroed by the allocator: a large block comes as pages not yet touched.
   slots_.reset(static_cast<TDataRow**>(std::calloc(Count ? Count : 1, sizeof(TDataRow*))));
-  if (!slots_) throw std::bad_alloc();
+  bits_.reset(static_cast<uint64_t*>(std::calloc(Count / 64 + 1, sizeof(uint64_t))));
+  if (!slots_ || !bits_) throw std::bad_alloc();
 }
 
 void TVisibleOrder::TPlaces::VisitMade(const std::function<void(uint32_t Place, TDataRow* Row)>& Visit) const {

@@ -86,8 +86,10 @@ class TVisibleOrder {
 // The records made for a sparse order's places to come, by place from the first to come:
 // a slot for each place, zeros that take no memory until a record is made in their page
 // (a screen of records made at random places costs a page each, the whole book a pointer
-// each), looked up at once: a hash map of them held each record at several times the room
-// and looked each place up slower.
+// each), looked up at once (a hash map of them held each record at several times the room
+// and looked each place up slower). A bit for each place tells the slots in use: a walk of
+// a new order over every place reads the bits (a few hundred kilobytes at a million)
+// rather than slots at random over megabytes, a miss each.
 class TVisibleOrder::TMadeRecords {
  public:
   explicit TMadeRecords(size_t Count);
@@ -96,16 +98,20 @@ class TVisibleOrder::TMadeRecords {
   size_t Count() const { return count_; }
   // How many slots were given a record.
   size_t Made() const { return made_; }
-  TDataRow* Get(size_t K) const { return slots_.get()[K]; }
+  TDataRow* Get(size_t K) const { return (bits_.get()[K / 64] >> (K % 64) & 1) ? slots_.get()[K] : nullptr; }
   void Set(size_t K, TDataRow* Row) {
-    made_ += !slots_.get()[K];
+    uint64_t& word = bits_.get()[K / 64];
+    const uint64_t bit = uint64_t(1) << (K % 64);
+    made_ += !(word & bit);
+    word |= bit;
     slots_.get()[K] = Row;
   }
 
  private:
   struct TFree {
-    void operator()(TDataRow** Slots) const { std::free(Slots); }
+    void operator()(void* Block) const { std::free(Block); }
   };
   size_t count_, made_ = 0;
   std::unique_ptr<TDataRow*[], TFree> slots_;
+  std::unique_ptr<uint64_t[], TFree> bits_;
 };
