@@ -1254,27 +1254,25 @@ class TValuesOnceSort {
     ReserveInLargePages(Order, n);
     Order.resize(n);
     for (size_t i = 0; i < n; ++i) Order[i] = elements[i].index;
-    if (!Descending) {
-      sorted_ = std::move(elements);
-      sortedRests_ = std::move(rests);
-    }
+    if (Descending) return;
+    // Where neighbours tie, marked once at the sort as the data set's sort marks them for a
+    // second click, rather than found again by comparing neighbours' keys at the turn.
+    ties_.assign(n, 0);
+    for (size_t i = 1; i < n; ++i) ties_[i] = !less(elements[i - 1], elements[i]);
   }
   // The last ascending Sort's Order turned, as a title's second click turns the order shown:
-  // the places in the other order, those of equal keys still in the list's order (a
-  // stable descending sort's), each run of equal keys found by comparing neighbours' keys.
+  // the places in the other order, each run of equal keys (ties marked by the sort) back in
+  // the list's order (a stable descending sort's).
   void Turn(std::vector<uint32_t>& Order) const {
     const size_t n = Order.size();
     std::reverse(Order.begin(), Order.end());
-    auto equal = [this](const TElement& a, const TElement& b) {
-      return a.head[0] == b.head[0] && a.head[1] == b.head[1] && a.restSize == b.restSize &&
-             std::memcmp(sortedRests_.data() + a.rest, sortedRests_.data() + b.rest, a.restSize) == 0;
-    };
-    for (size_t i = 0; i < n;) {
+    for (size_t i = 1; i < n; ++i) {
+      if (!ties_[i]) continue;
       size_t j = i + 1;
-      while (j < n && equal(sorted_[j - 1], sorted_[j])) ++j;
-      if (j - i > 1)
-        std::reverse(Order.begin() + static_cast<std::ptrdiff_t>(n - j),
-                     Order.begin() + static_cast<std::ptrdiff_t>(n - i));
+      while (j < n && ties_[j]) ++j;
+      // Sorted places i - 1 to j - 1 tie: turned, they stand at n - j to n - i.
+      std::reverse(Order.begin() + static_cast<std::ptrdiff_t>(n - j),
+                   Order.begin() + static_cast<std::ptrdiff_t>(n - i + 1));
       i = j;
     }
   }
@@ -1383,9 +1381,8 @@ class TValuesOnceSort {
   }
   std::vector<uint16_t> ranks_;
   std::vector<uint64_t> chars_;
-  // The last ascending sort's keys in its order, for Turn.
-  std::unique_ptr<TElement[]> sorted_;
-  std::string sortedRests_;
+  // By place in the last ascending sort's order: whether it ties with the one before.
+  std::vector<char> ties_;
   std::vector<char> bytes_;
   std::vector<uint32_t> off_;   // by table row, kNull for a Null
   std::vector<int64_t> ids_;    // by table row
