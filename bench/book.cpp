@@ -60,11 +60,13 @@ AnsiString MakeBenchBook(const std::string& Dir, const TBenchBook& Book) {
   std::mt19937 rng(Book.Seed);
   std::set<AnsiString> used;
   for (int n = 0; n < Book.Contacts;) {
-    // GBK level 1: lead bytes 0xB0 to 0xD7.
+    // GBK level 1: lead bytes 0xB0 to 0xD7, whose last row ends at 0xF9 (a trail past it
+    // was no character: such names stood in the book as U+FFFD, which a user's never holds).
     AnsiString name;
     for (int i = 0; i < 3; ++i) {
-      name.push_back(static_cast<char>(0xB0 + rng() % 40));
-      name.push_back(static_cast<char>(0xA1 + rng() % 94));
+      const auto lead = static_cast<unsigned char>(0xB0 + rng() % 40);
+      name.push_back(static_cast<char>(lead));
+      name.push_back(static_cast<char>(0xA1 + rng() % (lead == 0xD7 ? 89 : 94)));
     }
     if (Book.UniqueNames && !used.insert(name).second) continue;
     auto phone = [&] {

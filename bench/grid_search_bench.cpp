@@ -1254,6 +1254,27 @@ class TValuesOnceSort {
     ReserveInLargePages(Order, n);
     Order.resize(n);
     for (size_t i = 0; i < n; ++i) Order[i] = elements[i].index;
+    if (Descending) return;
+    // Where neighbours tie, marked once at the sort as the data set's sort marks them for a
+    // second click, rather than found again by comparing neighbours' keys at the turn.
+    ties_.assign(n, 0);
+    for (size_t i = 1; i < n; ++i) ties_[i] = !less(elements[i - 1], elements[i]);
+  }
+  // The last ascending Sort's Order turned, as a title's second click turns the order shown:
+  // the places in the other order, each run of equal keys (ties marked by the sort) back in
+  // the list's order (a stable descending sort's).
+  void Turn(std::vector<uint32_t>& Order) const {
+    const size_t n = Order.size();
+    std::reverse(Order.begin(), Order.end());
+    for (size_t i = 1; i < n; ++i) {
+      if (!ties_[i]) continue;
+      size_t j = i + 1;
+      while (j < n && ties_[j]) ++j;
+      // Sorted places i - 1 to j - 1 tie: turned, they stand at n - j to n - i.
+      std::reverse(Order.begin() + static_cast<std::ptrdiff_t>(n - j),
+                   Order.begin() + static_cast<std::ptrdiff_t>(n - i + 1));
+      i = j;
+    }
   }
 
  private:
@@ -1360,6 +1381,8 @@ class TValuesOnceSort {
   }
   std::vector<uint16_t> ranks_;
   std::vector<uint64_t> chars_;
+  // By place in the last ascending sort's order: whether it ties with the one before.
+  std::vector<char> ties_;
   std::vector<char> bytes_;
   std::vector<uint32_t> off_;   // by table row, kNull for a Null
   std::vector<int64_t> ids_;    // by table row
@@ -1370,7 +1393,9 @@ class TValuesOnceSort {
 // FD: the values read (untimed, as the program's start reads them), then sorted; told:
 // processor and wall time (ns), the most memory held through the sort beyond what was
 // held as it began and the process's most (MB), the rows, the order's hash, and (untimed)
-// the hash of the descending order a second click makes.
+// the hash of the descending order a second click makes; then the second click's
+// reference, the sorted order turned (Turn), its processor and wall time (ns), checked
+// against that descending order.
 int FirstClickReferenceChild(int contacts, int column, int fd) {
   TValuesOnceSort sorter(BookDir(contacts) + "Callmere.mdb", kClickedColumns[column]);
   std::vector<uint32_t> order;
@@ -1384,11 +1409,16 @@ int FirstClickReferenceChild(int contacts, int column, int fd) {
   figures.push_back(static_cast<double>(peak - before) / 1024);
   figures.push_back(static_cast<double>(peak) / 1024);
   figures.push_back(static_cast<double>(order.size()));
+  std::vector<uint32_t> turned = order;
   for (const bool descending : {false, true}) {
     if (descending) sorter.Sort(order, true);
     const std::vector<double> hash = OrderHash(order.size(), [&](size_t i) { return sorter.IdAt(order[i]); });
     figures.insert(figures.end(), hash.begin(), hash.end());
   }
+  const TStopwatch turning;
+  sorter.Turn(turned);
+  turning.Tell(figures);
+  if (turned != order) return 6;
   return TellFigures(fd, figures) ? 0 : 5;
 }
 
@@ -1405,7 +1435,11 @@ int FirstClickReferenceChild(int contacts, int column, int fd) {
 // beyond what was held as it began (extra_mb) and the program's most through it (hwm_mb),
 // the reference's most beyond its values (ref_extra_mb); the second click's (second_cpu_ms,
 // second_ms) and x_first_cpu (its processor time beside the first's: the goal at most
-// 0.1). Pinned by taskset, the children and the X server run on the same processors.
+// 0.1), beside the reference's turn of its order (second_ref_cpu_ms, second_ref_ms,
+// x_second_ref_cpu). The book's names are those a user's book holds, all in the code page:
+// its list's first contact is then the sort's first, current through the first click and
+// shown last by the second, at the end of the turned order. Pinned by taskset, the
+// children and the X server run on the same processors.
 void BM_FirstTitleClick(benchmark::State& state) {
   const int contacts = static_cast<int>(state.range(0));
   const int column = static_cast<int>(state.range(1));
@@ -1421,7 +1455,7 @@ void BM_FirstTitleClick(benchmark::State& state) {
     if (refFirst) ref = RunFiguresChild("grid_search_bench", args);
     clicks = ClickTitleTwice(contacts, column);
     if (!refFirst) ref = RunFiguresChild("grid_search_bench", args);
-    if (!clicks || ref.size() != 11) {
+    if (!clicks || ref.size() != 13) {
       state.SkipWithError("a fresh process did not come to its sort");
       return;
     }
@@ -1450,6 +1484,9 @@ void BM_FirstTitleClick(benchmark::State& state) {
                                                                {"second_cpu_ms", second.Cpu * 1e3},
                                                                {"second_ms", second.Shown * 1e3},
                                                                {"x_first_cpu", second.Cpu / first.Cpu},
+                                                               {"second_ref_cpu_ms", ref[11] / 1e6},
+                                                               {"second_ref_ms", ref[12] / 1e6},
+                                                               {"x_second_ref_cpu", second.Cpu * 1e9 / ref[11]},
                                                                {"rows", ref[4]}})
       rounds[name].push_back(figure);
   }
@@ -1464,6 +1501,173 @@ BENCHMARK(BM_FirstTitleClick)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// The text typed for the narrow list of BM_ReadAfterFirstSort: about 1% of the contacts.
+const char* const kNarrowText = "567";
+
+// Every record of the list read after its first sort, in a fresh process, as --read-after-
+// sort CONTACTS NARROW FD: the book started headless and its idle work run, with NARROW the
+// list the number kNarrowText finds, the 姓名 title clicked and the idle work run, then every
+// record read as a caller's code walks a data set (its controls held, First to the end with
+// Next, the name's text). Told: the click's and the walk's processor and wall time (ns),
+// and the most memory each held beyond what was held as it began (MB); the process's most
+// (MB), the records and the bytes of their texts.
+int ReadAfterSortChild(int contacts, bool narrow, int fd) {
+  if (!StartBook(contacts, false)) return 3;
+  RunAllIdleWork();
+  if (narrow) {
+    frm_main->edt->SetText(kNarrowText);
+    PaintPending();
+    RunAllIdleWork();
+  }
+  TADOQuery* q = frm_main->qry;
+  std::vector<double> figures;
+  auto phase = [&figures](const std::function<void()>& Work) {
+    // The mark of the most held set back to what is held now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = ResidentKB();
+    const TStopwatch watch;
+    Work();
+    watch.Tell(figures);
+    figures.push_back(static_cast<double>(HighWaterKB() - before) / 1024);
+  };
+  phase([] {
+    ClickNameTitle();
+    RunAllIdleWork();
+  });
+  double rows = 0, bytes = 0;
+  phase([&] {
+    const TField* name = q->FieldByName("姓名");
+    q->DisableControls();
+    for (q->First(); !q->Eof(); q->Next()) {
+      bytes += static_cast<double>(name->AsString().size());
+      ++rows;
+    }
+    q->EnableControls();
+  });
+  figures.insert(figures.end(), {static_cast<double>(HighWaterKB()) / 1024, rows, bytes});
+  StopBook();
+  return TellFigures(fd, figures) ? 0 : 5;
+}
+
+// BM_ReadAfterFirstSort's reference, as --read-after-sort-reference CONTACTS NARROW FD: the
+// list's columns read from the book through SQLite alone (untimed), the names converted to
+// the code page and kept in the table's row order, the list's rows (NARROW: those with
+// kNarrowText in a listed column) in the order of the names by the book's collation; then
+// every row's name copied in that order into a string of its own, as a field's text is.
+// Told: the copy's processor and wall time (ns), the rows and the bytes.
+int ReadAfterSortReferenceChild(int contacts, bool narrow, int fd) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((BookDir(contacts) + "Callmere.mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    return 3;
+  SetTextSortRanks(PinyinSortRanks());
+  RegisterPinyinCollation(db);
+  std::string columns;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, GbkToUtf8("select Field_Name from FieldSet where iFDisp order by show_order").c_str(), -1, &st,
+                     nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    columns += "[" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "],";
+  sqlite3_finalize(st);
+  columns += "id";
+  sqlite3_prepare_v2(
+      db, ("select " + columns + " from book order by " + GbkToUtf8("姓名") + " collate " + PinyinCollation).c_str(),
+      -1, &st, nullptr);
+  const int width = sqlite3_column_count(st);
+  int name = 0;
+  while (name < width && sqlite3_column_name(st, name) != "[" + GbkToUtf8("姓名") + "]" &&
+         sqlite3_column_name(st, name) != GbkToUtf8("姓名"))
+    ++name;
+  if (name == width) return 4;
+  // By row of the table (its id), the list's order apart.
+  std::vector<AnsiString> names;
+  std::vector<uint32_t> order;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    bool found = !narrow;
+    for (int c = 0; c + 1 < width && !found; ++c) {
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      found = t && std::strstr(t, kNarrowText);
+    }
+    const auto id = static_cast<size_t>(sqlite3_column_int64(st, width - 1));
+    if (id >= names.size()) names.resize(2 * id + 1);
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, name));
+    names[id] = t ? Utf8ToGbk(t) : AnsiString();
+    if (found) order.push_back(static_cast<uint32_t>(id));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  std::vector<double> figures;
+  double bytes = 0;
+  const TStopwatch watch;
+  for (const uint32_t id : order) {
+    const AnsiString copy = names[id];
+    bytes += static_cast<double>(copy.size());
+  }
+  watch.Tell(figures);
+  figures.insert(figures.end(), {static_cast<double>(order.size()), bytes});
+  return TellFigures(fd, figures) ? 0 : 5;
+}
+
+// Every record of the list read after its first sort (a title click), as a caller's code
+// walks a data set (its controls held, First to the end with Next, the name's text): the
+// program on 1,000,000 contacts started headless in a fresh process each round, every
+// contact listed (narrow:0) or the about 1% a number finds (narrow:1); beside the plain copy
+// of the same texts in the same order (ReadAfterSortReferenceChild) in a fresh process of
+// its own, the two in turn each round. Counters by the median of the rounds: the walk's
+// processor and wall time (read_cpu_ms, read_ms) and the most memory it held beyond what
+// was held as it began (read_extra_mb); the click's before it (click_cpu_ms, click_ms,
+// click_extra_mb) and the two together (path_cpu_ms); the process's most (hwm_mb); the
+// reference's (ref_read_cpu_ms, ref_read_ms) and the walk beside it (x_ref_read_cpu,
+// x_ref_read), the records and the texts' bytes, which the two must share.
+void BM_ReadAfterFirstSort(benchmark::State& state) {
+  const int contacts = static_cast<int>(state.range(0));
+  const bool narrow = state.range(1) != 0;
+  MakeBook(contacts);
+  const std::vector<std::string> args = {std::to_string(contacts), narrow ? "1" : "0"};
+  std::map<std::string, std::vector<double>> rounds;
+  for (auto _ : state) {
+    std::vector<double> product, ref;
+    const bool refFirst = rounds["read_cpu_ms"].size() % 2;
+    auto runRef = [&] {
+      ref = RunFiguresChild("grid_search_bench", {"--read-after-sort-reference", args[0], args[1]});
+    };
+    if (refFirst) runRef();
+    product = RunFiguresChild("grid_search_bench", {"--read-after-sort", args[0], args[1]});
+    if (!refFirst) runRef();
+    if (product.size() != 9 || ref.size() != 4) {
+      state.SkipWithError("a fresh process did not come to its walk");
+      return;
+    }
+    if (product[7] != ref[2] || product[8] != ref[3]) {
+      state.SkipWithError("the walk's texts are not the reference's");
+      return;
+    }
+    state.SetIterationTime(product[4] / 1e9);
+    for (const auto& [name, figure] :
+         std::initializer_list<std::pair<const char*, double>>{{"click_cpu_ms", product[0] / 1e6},
+                                                               {"click_ms", product[1] / 1e6},
+                                                               {"click_extra_mb", product[2]},
+                                                               {"read_cpu_ms", product[3] / 1e6},
+                                                               {"read_ms", product[4] / 1e6},
+                                                               {"read_extra_mb", product[5]},
+                                                               {"path_cpu_ms", (product[0] + product[3]) / 1e6},
+                                                               {"hwm_mb", product[6]},
+                                                               {"ref_read_cpu_ms", ref[0] / 1e6},
+                                                               {"ref_read_ms", ref[1] / 1e6},
+                                                               {"x_ref_read_cpu", product[3] / ref[0]},
+                                                               {"x_ref_read", product[4] / ref[1]},
+                                                               {"rows", product[7]},
+                                                               {"bytes", product[8]}})
+      rounds[name].push_back(figure);
+  }
+  for (const auto& [name, figures] : rounds) state.counters[name] = Median(figures);
+}
+BENCHMARK(BM_ReadAfterFirstSort)
+    ->ArgNames({"contacts", "narrow"})
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1472,6 +1676,10 @@ int main(int argc, char** argv) {
                          argc == 8 && std::atoi(argv[7]) != 0);
   if (argc == 5 && std::string(argv[1]) == "--first-click-reference")
     return FirstClickReferenceChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[1]) == "--read-after-sort")
+    return ReadAfterSortChild(std::atoi(argv[2]), std::atoi(argv[3]) != 0, std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[1]) == "--read-after-sort-reference")
+    return ReadAfterSortReferenceChild(std::atoi(argv[2]), std::atoi(argv[3]) != 0, std::atoi(argv[4]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

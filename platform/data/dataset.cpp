@@ -42,7 +42,11 @@ int CompareMixed(const Variant& a, const Variant& b, bool caseInsensitive) {
 // ---------------------------------------------------------------------------------
 // TDataSet
 
-TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
+TDataSet::TDataSet(TComponent* AOwner)
+    : TComponent(AOwner),
+      order_(
+          rows_, [this](uint32_t Place, size_t Pos) { return MakePlaceRecord(Place, Pos); },
+          [this] { MakeSparseRowsAsShown(); }) {
   fields_ = new TFields(this);
   aggFields_ = new TFields(this);
   fieldDefs_ = new TFieldDefs(this);
@@ -219,7 +223,7 @@ void TDataSet::OpenCursorComplete() {
   bufferCount_ = maxCount;
   FillWindow(0, 0);
   bof_ = true;
-  eof_ = order_.empty();
+  eof_ = order_.Empty();
   TGoneWatch alive(WalkGuard());
   SetState(dsBrowse);
   if (alive.Gone()) return;
@@ -310,7 +314,7 @@ struct TDataSet::TRetiredStore {
 
 void TDataSet::ClearRows() {
   window_.clear();
-  order_.clear();
+  order_.Clear();
   sortMemo_.reset();
   if (!rows_.empty()) {
     // Freeing a large result would cost the keystroke that replaces it: it waits for
@@ -367,8 +371,11 @@ bool TDataSet::TakeBackRetired(const std::shared_ptr<const void>& Keep,
   placedShared_.assign(Rows, Rows + Count);
   bySerial_.swap(r->BySerial);
   serialBase_ = r->SerialBase;
-  // Serials given out meanwhile stay unused: a record made later gets its own.
-  bySerial_.resize(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
+  // Serials given out meanwhile stay unused: a record made later gets its own. The
+  // records a sparse order made for its places are no longer any: their bookmarks, their
+  // places long gone, named other records.
+  bySerial_.assign(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
+  for (TDataRow* row : rows_) bySerial_[static_cast<size_t>(row->Serial - serialBase_)] = row;
   sharedKeep_ = Keep;
   sharedColumns_.swap(r->Columns);
   sharedEnd_ = r->SharedEnd;
@@ -526,7 +533,7 @@ void TDataSet::SetRowsPending(std::vector<uint32_t> Rows, size_t Made, const int
   pendingShared_ = rowsPending_ ? std::move(Rows) : std::vector<uint32_t>();
   pendingMade_ = Made;
   pendingKeys_ = Keys;
-  ForgetSparseOrder();
+  order_.ForgetPlaces();
   StoreChanged();
 }
 
@@ -538,7 +545,7 @@ void TDataSet::AddPendingRows() {
 }
 
 void TDataSet::MakePendingRows() {
-  if (SparseOrder()) return MakeSparseRows();
+  if (order_.Sparse()) return MakeSparseRows();
   if (!rowsPending_) return;
   rowsPending_ = false;
   AddPendingRows();
@@ -555,11 +562,13 @@ void TDataSet::NeedPendingRows() const {
 }
 
 void TDataSet::NeedPendingRows(size_t Count) const {
-  // A sparse order holds every place: its records are made as they are read.
-  if (!rowsPending_ || order_.size() >= Count) return;
+  // A sparse order holds every place, its records made as they are read: a window that
+  // reaches past its end (the first record shown last after a second click) made every
+  // record of a large book.
+  if (!rowsPending_ || order_.Sparse() || order_.Size() >= Count) return;
   const size_t left = PendingRowsKnown() ? pendingShared_.size() - pendingMade_ : 0;
-  const size_t piece = std::max(Count - order_.size(), order_.size());
-  if (piece >= left || order_.size() != rows_.size()) return NeedPendingRows();
+  const size_t piece = std::max(Count - order_.Size(), order_.Size());
+  if (piece >= left || order_.Size() != rows_.size()) return NeedPendingRows();
   auto* self = const_cast<TDataSet*>(this);
   self->AddSharedRows(sharedKeep_, sharedColumns_, pendingShared_.data() + pendingMade_, piece, pendingKeys_);
   self->pendingMade_ += piece;
@@ -585,73 +594,52 @@ std::vector<Variant> TDataSet::RowValues(const TDataRow& Row) const {
 }
 
 bool TDataSet::CanSortPending() const {
-  return (!SortKeys.empty() || SparseOrder()) && PendingRowsKnown() && !filtered_ && !ArrangesRows() &&
+  return (!SortKeys.empty() || order_.Sparse()) && PendingRowsKnown() && !filtered_ && !ArrangesRows() &&
          readRows_ == SIZE_MAX && sharedPlaced_ && !rows_.empty() && placedShared_.size() == rows_.size() &&
-         pendingMade_ == rows_.size() && (SparseOrder() || order_.size() == rows_.size());
+         pendingMade_ == rows_.size() && (order_.Sparse() || order_.Size() == rows_.size());
 }
 
-void TDataSet::SetSparseOrder(const std::vector<uint32_t>& Places) {
-  const size_t made = rows_.size();
-  // Written over the lists' room of the order before: a second click asks for no new pages.
-  order_.clear();
-  ReserveInLargePages(order_, Places.size());
-  for (const uint32_t place : Places) {
-    TDataRow* r = nullptr;
-    if (place < made) r = rows_[place];
-    else if (!storeMade_.empty()) r = MadeAt(place);
-    order_.push_back(r);
-  }
-  orderStore_.clear();
-  ReserveInLargePages(orderStore_, Places.size());
-  orderStore_.insert(orderStore_.end(), Places.begin(), Places.end());
-}
-
-TDataRow* TDataSet::MakeVisibleRow(size_t Pos) const {
-  auto* self = const_cast<TDataSet*>(this);
-  const uint32_t place = orderStore_[Pos];
-  const uint32_t shared = pendingShared_[place];
-  // Made as the search would have made it, unseen by anything that watches the store: the
-  // records and their order stay what they were.
-  TDataRow* r = self->TakeRecord();
+TDataRow* TDataSet::MakePlaceRecord(uint32_t Place, size_t Pos) {
+  const uint32_t shared = pendingShared_[Place];
+  TDataRow* r = TakeRecord();
   r->Shared = static_cast<int>(shared);
   r->Key = pendingKeys_ ? pendingKeys_[shared] : 0;
   r->Pos = static_cast<int>(Pos);
-  self->sharedEnd_ = std::max(sharedEnd_, static_cast<size_t>(shared) + 1);
-  self->storeMade_.emplace(place, r);
-  if (storeMadeSet_.empty()) self->storeMadeSet_.assign((pendingShared_.size() + 63) / 64, 0);
-  self->storeMadeSet_[place / 64] |= uint64_t(1) << (place % 64);
-  self->order_[Pos] = r;
+  sharedEnd_ = std::max(sharedEnd_, static_cast<size_t>(shared) + 1);
   return r;
 }
 
 void TDataSet::MakeSparseRows() {
+  TVisibleOrder::TPlaces sparse = order_.TakePlaces();
   const size_t made = pendingMade_;
-  std::unordered_map<uint32_t, TDataRow*> taken;
-  taken.swap(storeMade_);
-  std::vector<uint32_t> places;
-  places.swap(orderStore_);
-  ForgetSparseOrder();
   rowsPending_ = false;
   AddSharedRows(sharedKeep_, sharedColumns_, pendingShared_.data() + made, pendingShared_.size() - made, pendingKeys_);
   pendingShared_.clear();
   // A place whose record was made already keeps it, with its serial (its bookmarks) and
   // any values of its own: the one just made for it goes unused.
-  for (const auto& [place, r] : taken) {
-    TDataRow*& at = rows_[place];
+  sparse.VisitMade([this](uint32_t Place, TDataRow* Row) {
+    TDataRow*& at = rows_[Place];
     bySerial_[static_cast<size_t>(at->Serial - serialBase_)] = nullptr;
-    at = r;
-  }
+    at = Row;
+  });
   // The same order, whole; the places are renumbered by whoever builds the order next.
-  std::vector<TDataRow*> order;
-  ReserveInLargePages(order, places.size());
-  for (const uint32_t place : places) order.push_back(rows_[place]);
-  order_.swap(order);
+  std::vector<TDataRow*>& order = order_.Records();
+  ReserveInLargePages(order, sparse.Places.size());
+  for (const uint32_t place : sparse.Places) order.push_back(rows_[place]);
   if (TSortMemo* m = sortMemo_.get(); m && !m->SortedPlaces.empty()) {
     ReserveInLargePages(m->Sorted, m->SortedPlaces.size());
     for (const uint32_t place : m->SortedPlaces) m->Sorted.push_back(rows_[place]);
     std::vector<uint32_t>().swap(m->SortedPlaces);
     m->InputWasStore = true;
   }
+}
+
+void TDataSet::MakeSparseRowsAsShown() {
+  // A sort that served before still serves: the records and their order are those shown.
+  const bool memo = sortMemo_ && sortMemo_->Version == storeVersion_;
+  MakeSparseRows();
+  RenumberRows();
+  if (memo) sortMemo_->Version = storeVersion_;
 }
 
 void TDataSet::BuildOrder() {
@@ -664,17 +652,18 @@ void TDataSet::BuildOrder() {
     return;
   }
   // Any other order takes every record, in the order shown until it is built.
-  if (SparseOrder()) MakeSparseRows();
+  if (order_.Sparse()) MakeSparseRows();
+  std::vector<TDataRow*>& order = order_.Records();
   // The order as it stood, for a filter handler, a sort key or an arrangement that raises
   // part-way: the records kept their places in it, and the plain order takes in the
   // records made meanwhile. A half-built order held records twice, or lost some, and
   // their places pointed past it.
-  const bool plain = order_.size() == rows_.size() && (rowsPlaced_ || order_ == rows_);
+  const bool plain = order.size() == rows_.size() && (rowsPlaced_ || order == rows_);
   std::vector<TDataRow*> before;
-  before.swap(order_);
+  before.swap(order);
   auto keep = OnFailure([&] {
-    if (plain) order_ = rows_;
-    else order_.swap(before);
+    if (plain) order = rows_;
+    else order.swap(before);
     RenumberRows();
   });
   // Made here rather than through NeedPendingRows, whose own order the filter would
@@ -682,13 +671,13 @@ void TDataSet::BuildOrder() {
   if (filtered_ || !SortKeys.empty() || ArrangesRows()) MakePendingRows();
   if (filtered_) {
     for (TDataRow* r : rows_)
-      if (RecordFilter(r)) order_.push_back(r);
+      if (RecordFilter(r)) order.push_back(r);
   } else {
-    CopyInLargePages(order_, rows_);
+    CopyInLargePages(order, rows_);
   }
   if (SortKeys.empty()) sortMemo_.reset();
   else SortRows();
-  ArrangeRows(order_);
+  ArrangeRows(order);
   RenumberRows();
   if (sortMemo_) sortMemo_->Version = storeVersion_;
 }
@@ -709,15 +698,23 @@ void TDataSet::MoveStoredRows(const std::vector<TDataRow*>& Rows, TDataRow* Befo
 }
 
 void TDataSet::RenumberRows() {
-  const bool same = order_.size() == rows_.size() && std::equal(order_.begin(), order_.end(), rows_.begin());
+  if (order_.Sparse()) {
+    // Its places to come have no record yet: each made gets its place when it is.
+    for (TDataRow* r : rows_) r->Pos = -1;
+    order_.VisitMade([](size_t Pos, TDataRow* Row) { Row->Pos = static_cast<int>(Pos); });
+    rowsPlaced_ = false;
+    StoreChanged();
+    return;
+  }
+  const std::vector<TDataRow*>& order = order_.Records();
+  const bool same = order.size() == rows_.size() && std::equal(order.begin(), order.end(), rows_.begin());
   if (!(rowsPlaced_ && same)) {
     // Every record visible: each gets its place below.
-    if (order_.size() != rows_.size())
+    if (order.size() != rows_.size())
       for (TDataRow* r : rows_) r->Pos = -1;
     // Records already in place are only read: a large result is not written over again.
-    // A sparse order has places without records.
-    for (size_t i = 0; i < order_.size(); ++i)
-      if (order_[i] && order_[i]->Pos != static_cast<int>(i)) order_[i]->Pos = static_cast<int>(i);
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i]->Pos != static_cast<int>(i)) order[i]->Pos = static_cast<int>(i);
   }
   rowsPlaced_ = same;
   StoreChanged();
@@ -824,8 +821,8 @@ void TDataSet::ReorderRows() {
   const int oldPos = cur ? cur->Pos : 0;
   BuildOrder();
   if (cur && cur->Pos >= 0) FillWindow(cur->Pos, activeRecord_);
-  else FillWindow(std::min(oldPos, static_cast<int>(order_.size()) - 1), activeRecord_);
-  bof_ = eof_ = order_.empty();
+  else FillWindow(std::min(oldPos, static_cast<int>(order_.Size()) - 1), activeRecord_);
+  bof_ = eof_ = order_.Empty();
   RecordsChanged(4, -1);
   if (!alive.Gone()) DataEvent(deDataSetChange, 0);
 }
@@ -846,7 +843,7 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
   window_.clear();
   // A window reaching past the records made so far takes the rest in first.
   NeedPendingRows(static_cast<size_t>(std::max(pos, 0)) + static_cast<size_t>(std::max(bufferCount_, 1)));
-  const int n = static_cast<int>(order_.size());
+  const int n = static_cast<int>(order_.Size());
   if (n == 0 || bufferCount_ <= 0) {
     activeRecord_ = 0;
     return;
@@ -857,7 +854,7 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
   int after = std::min(bufferCount_ - 1 - before, n - 1 - pos);
   before += std::min(bufferCount_ - (before + after + 1), pos - before);
   window_.resize(before + after + 1);
-  for (int i = 0; i < before + after + 1; ++i) window_[i].Row = VisibleRow(static_cast<size_t>(pos - before + i));
+  for (int i = 0; i < before + after + 1; ++i) window_[i].Row = order_.At(static_cast<size_t>(pos - before + i));
   activeRecord_ = before;
   // The values a window shows lie apart in shared storage, each read a load missed as
   // its row is drawn: asked for together here, the loads overlap.
@@ -879,9 +876,9 @@ bool TDataSet::WindowNext() {
   else if (state_ == dsInsert && insertBefore_ && insertBefore_->Pos >= 0) next = insertBefore_->Pos;
   else return false;
   NeedPendingRows(static_cast<size_t>(next) + 1);
-  if (next >= static_cast<int>(order_.size())) return false;
+  if (next >= static_cast<int>(order_.Size())) return false;
   TSlot s;
-  s.Row = VisibleRow(static_cast<size_t>(next));
+  s.Row = order_.At(static_cast<size_t>(next));
   CalculateFields(s);
   if (static_cast<int>(window_.size()) >= bufferCount_) {
     window_.erase(window_.begin());
@@ -896,7 +893,7 @@ bool TDataSet::WindowPrior() {
   const int prior = window_.front().Row->Pos - 1;
   if (prior < 0) return false;
   TSlot s;
-  s.Row = VisibleRow(static_cast<size_t>(prior));
+  s.Row = order_.At(static_cast<size_t>(prior));
   CalculateFields(s);
   if (static_cast<int>(window_.size()) >= bufferCount_) window_.pop_back();
   window_.insert(window_.begin(), std::move(s));
@@ -1160,7 +1157,7 @@ void TDataSet::First() {
   if (alive.Gone() || !ResumeAfterHandler()) return;
   FillWindow(0, 0);
   bof_ = true;
-  eof_ = order_.empty();
+  eof_ = order_.Empty();
   DataEvent(deDataSetChange, 0);
   if (!alive.Gone()) DoAfterScroll();
 }
@@ -1170,13 +1167,13 @@ void TDataSet::Last() {
   CheckBrowseMode();
   if (alive.Gone()) return;
   // A sparse order knows its last place: the window makes what it shows.
-  if (!SparseOrder()) NeedPendingRows();
+  if (!order_.Sparse()) NeedPendingRows();
   DoBeforeScroll();
   if (alive.Gone() || !ResumeAfterHandler()) return;
-  if (!SparseOrder()) NeedPendingRows();
-  FillWindow(static_cast<int>(order_.size()) - 1, bufferCount_ - 1);
+  if (!order_.Sparse()) NeedPendingRows();
+  FillWindow(static_cast<int>(order_.Size()) - 1, bufferCount_ - 1);
   eof_ = true;
-  bof_ = order_.empty();
+  bof_ = order_.Empty();
   DataEvent(deDataSetChange, 0);
   if (!alive.Gone()) DoAfterScroll();
 }
@@ -1233,10 +1230,10 @@ int TDataSet::RecordCount() const {
   CheckActive();
   // The records to come keep the order plain: they follow those made. A sparse order
   // holds every place.
-  if (SparseOrder()) return static_cast<int>(order_.size());
-  if (PendingRowsKnown()) return static_cast<int>(order_.size() + pendingShared_.size() - pendingMade_);
+  if (order_.Sparse()) return static_cast<int>(order_.Size());
+  if (PendingRowsKnown()) return static_cast<int>(order_.Size() + pendingShared_.size() - pendingMade_);
   NeedPendingRows();
-  return static_cast<int>(order_.size());
+  return static_cast<int>(order_.Size());
 }
 
 int TDataSet::RecNo() const {
@@ -1247,7 +1244,7 @@ int TDataSet::RecNo() const {
     // The new record takes the place of the one it was inserted before, which a full
     // window may have let go of.
     if (insertBefore_ && insertBefore_->Pos >= 0) return insertBefore_->Pos + 1;
-    return static_cast<int>(order_.size()) + 1;
+    return static_cast<int>(order_.Size()) + 1;
   }
   return 0;
 }
@@ -1257,7 +1254,7 @@ void TDataSet::SetRecNo(int Value) {
   CheckBrowseMode();
   if (alive.Gone()) return;
   NeedPendingRows(static_cast<size_t>(std::max(Value, 0)));
-  const int n = static_cast<int>(order_.size());
+  const int n = static_cast<int>(order_.Size());
   if (Value < 1 || Value > n || Value == RecNo()) return;
   TDataRow* cur = CurrentRow();
   const int target = Value - 1;
@@ -1266,7 +1263,7 @@ void TDataSet::SetRecNo(int Value) {
     MoveBy(target - cur->Pos);
     return;
   }
-  GotoRow(VisibleRow(static_cast<size_t>(target)), true);
+  GotoRow(order_.At(static_cast<size_t>(target)), true);
 }
 
 bool TDataSet::IsEmpty() const { return window_.empty(); }
@@ -1292,7 +1289,7 @@ void TDataSet::Resync(TResyncMode Mode) {
   TDataRow* cur = CurrentRow();
   const int pos = cur ? cur->Pos : activeRecord_;
   FillWindow(pos, Mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_);
-  if (order_.empty()) bof_ = eof_ = true;
+  if (order_.Empty()) bof_ = eof_ = true;
   DataEvent(deDataSetChange, 0);
 }
 
@@ -1311,18 +1308,27 @@ void TDataSet::Refresh() {
   std::unordered_map<int64_t, int64_t> serialOfKey;
   for (const TDataRow* r : rows_)
     if (r->Key != 0) serialOfKey.emplace(r->Key, r->Serial);
-  for (const auto& [place, r] : storeMade_)
+  order_.VisitMadeForPlaces([&](TDataRow* r) {
     if (r->Key != 0) serialOfKey.emplace(r->Key, r->Serial);
+  });
   window_.clear();
   {
     // A reading or an order that raises leaves the records it has shown from the first.
     auto shown = OnFailure([&] {
       FillWindow(0, 0);
-      bof_ = eof_ = order_.empty();
+      bof_ = eof_ = order_.Empty();
       RecordsChanged(4, -1);
       DataEvent(deDataSetChange, 0);
     });
     InternalRefresh();
+    // A record read again among those still to come would take its serial only once made,
+    // too late for a bookmark of it kept before ("Record not found"): where one of them was
+    // made before, they are made first.
+    if (rowsPending_ && !serialOfKey.empty()) {
+      size_t found = 0;
+      for (const TDataRow* r : rows_) found += r->Key != 0 && serialOfKey.count(r->Key);
+      if (found < serialOfKey.size()) MakePendingRows();
+    }
     KeepSerials(serialOfKey);
     BuildOrder();
   }
@@ -1336,8 +1342,9 @@ void TDataSet::Refresh() {
       return true;
     }
     if (key == 0) return false;
-    for (TDataRow* r : order_)
-      if (r && r->Key == key) {
+    // (Of a sparse order, the records made: those to come are looked for below.)
+    for (size_t i = 0; i < order_.Size(); ++i)
+      if (TDataRow* r = order_.MadeAt(i); r && r->Key == key) {
         newPos = r->Pos;
         return true;
       }
@@ -1349,7 +1356,7 @@ void TDataSet::Refresh() {
     find();
   }
   FillWindow(newPos, activeRecord_);
-  bof_ = eof_ = order_.empty();
+  bof_ = eof_ = order_.Empty();
   RecordsChanged(4, -1);
   if (alive.Gone()) return;
   DataEvent(deDataSetChange, 0);
@@ -1358,8 +1365,7 @@ void TDataSet::Refresh() {
 
 void TDataSet::KeepSerials(const std::unordered_map<int64_t, int64_t>& SerialOfKey) {
   if (SerialOfKey.empty()) return;
-  const int64_t fresh = serialBase_;
-  int64_t lowest = fresh;
+  int64_t lowest = serialBase_;
   bool kept = false;
   for (TDataRow* r : rows_) {
     auto it = r->Key != 0 ? SerialOfKey.find(r->Key) : SerialOfKey.end();
@@ -1369,12 +1375,9 @@ void TDataSet::KeepSerials(const std::unordered_map<int64_t, int64_t>& SerialOfK
     lowest = std::min(lowest, it->second);
   }
   if (!kept) return;
-  // The records new to the reading take serials of their own from where the reading's
-  // began, never given before: a bookmark of a record gone names none.
-  int64_t next = fresh;
-  for (TDataRow* r : rows_)
-    if (r->Serial >= fresh) r->Serial = next++;
-  nextSerial_ = next;
+  // The records new to the reading keep the serials they were made with, never given
+  // before: a bookmark of a record gone names none. (Numbered again from where the
+  // reading began, they took the serials of records taken back from the result before.)
   serialBase_ = lowest;
   bySerial_.assign(static_cast<size_t>(nextSerial_ - serialBase_), nullptr);
   for (TDataRow* r : rows_) bySerial_[static_cast<size_t>(r->Serial - serialBase_)] = r;
@@ -1471,7 +1474,7 @@ bool TDataSet::Locate(const AnsiString& KeyFields, const Variant& KeyValues, TLo
     }
     return true;
   };
-  for (TDataRow* row : order_)
+  for (TDataRow* row : order_.Records())
     if (matches(row)) {
       GotoRow(row, true);
       return true;
@@ -1491,7 +1494,7 @@ Variant TDataSet::Lookup(const AnsiString& KeyFields, const Variant& KeyValues, 
     const int lo = VarArrayLowBound(KeyValues, 1);
     for (size_t i = 0; i < keys.size(); ++i) values.push_back(KeyValues[lo + static_cast<int>(i)]);
   }
-  for (TDataRow* row : order_) {
+  for (TDataRow* row : order_.Records()) {
     bool ok = true;
     for (size_t i = 0; i < keys.size() && ok; ++i) {
       TField* f = keys[i];
@@ -1584,13 +1587,13 @@ void TDataSet::OpenAppendSlot() {
   insertBefore_ = nullptr;
   // Left untouched, an append ends on the last record, after which it stood.
   insertFrom_ = nullptr;
-  const int n = static_cast<int>(order_.size());
+  const int n = static_cast<int>(order_.Size());
   // The records before the new one, calculated before the window changes: a handler that
   // raises leaves it as it was.
   const int before = std::max(std::min(n, bufferCount_ - 1), 0);
   std::vector<TSlot> last(static_cast<size_t>(before));
   for (int i = 0; i < before; ++i) {
-    last[static_cast<size_t>(i)].Row = order_[static_cast<size_t>(n - before + i)];
+    last[static_cast<size_t>(i)].Row = order_.At(static_cast<size_t>(n - before + i));
     CalculateFields(last[static_cast<size_t>(i)]);
   }
   window_ = std::move(last);
@@ -1613,7 +1616,7 @@ int64_t TDataSet::DropInsertSlot(int& Pos) {
     for (int i = editSlot_ - 1; i >= 0 && !back; --i) back = window_[i].Row;
     window_.erase(window_.begin() + editSlot_);
   }
-  if (!back && !order_.empty()) back = order_.back();
+  if (!back && !order_.Empty()) back = order_.Back();
   editSlot_ = -1;
   insertFrom_ = nullptr;
   Pos = back ? back->Pos : 0;
@@ -1625,7 +1628,7 @@ void TDataSet::ShowAfterInsert(int64_t Serial, int Pos) {
   if (TDataRow* r = RowOfSerial(Serial); r && r->Pos >= 0) Pos = r->Pos;
   // On the row it had: a grid's rows stand still around an insert that came to nothing.
   FillWindow(Pos, insertFromSlot_);
-  bof_ = eof_ = order_.empty();
+  bof_ = eof_ = order_.Empty();
   DataEvent(deDataSetChange, 0);
 }
 
@@ -1699,13 +1702,15 @@ void TDataSet::Post() {
             rows_.pop_back();
             rows_.insert(std::find(rows_.begin(), rows_.end(), before), row);
             ForgetPlacement();
-            order_.insert(order_.begin() + before->Pos, row);
+            std::vector<TDataRow*>& order = order_.Records();
+            order.insert(order.begin() + before->Pos, row);
             RenumberRows();
           } else {
             // Appended to both lists, every other record keeps its place: an append cost
             // as much as the records before it, each renumbered.
-            order_.push_back(row);
-            row->Pos = static_cast<int>(order_.size()) - 1;
+            std::vector<TDataRow*>& order = order_.Records();
+            order.push_back(row);
+            row->Pos = static_cast<int>(order.size()) - 1;
             rowsPlaced_ = placed;
             StoreChanged();
           }
@@ -1773,7 +1778,7 @@ void TDataSet::Delete() {
   if (window_.empty()) DatabaseError(SDataSetEmpty, this);
   // The store loses a record: a sparse order takes every record first, so that the one
   // deleted is among them.
-  if (SparseOrder()) NeedPendingRows();
+  if (order_.Sparse()) NeedPendingRows();
   const TDataRow* target = CurrentRow();
   const int64_t serial = target ? target->Serial : 0;
   TGoneWatch alive(WalkGuard());
@@ -1791,7 +1796,7 @@ void TDataSet::Delete() {
   CheckOperation([&] { InternalDelete(row); }, OnDeleteError);
   const int pos = row->Pos;
   window_.clear();
-  if (pos >= 0) order_.erase(order_.begin() + pos);
+  if (pos >= 0) order_.Records().erase(order_.Records().begin() + pos);
   bySerial_[static_cast<size_t>(row->Serial - serialBase_)] = nullptr;
   rows_.erase(std::find(rows_.begin(), rows_.end(), row));
   ForgetPlacement();
@@ -1800,8 +1805,8 @@ void TDataSet::Delete() {
   editValues_.clear();
   SetState(dsBrowse);
   if (alive.Gone()) return;
-  FillWindow(std::min(pos, static_cast<int>(order_.size()) - 1), activeRecord_);
-  if (order_.empty()) bof_ = eof_ = true;
+  FillWindow(std::min(pos, static_cast<int>(order_.Size()) - 1), activeRecord_);
+  if (order_.Empty()) bof_ = eof_ = true;
   if (pos >= 0) RecordsChanged(2, pos);
   if (alive.Gone()) return;
   DataEvent(deDataSetChange, 0);

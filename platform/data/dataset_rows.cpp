@@ -47,7 +47,7 @@ const std::vector<uint32_t>& TDataSet::VisibleSharedRows() const {
   // Values not read yet, or records to come on rows not known yet, are read first.
   if (readRows_ != SIZE_MAX || (rowsPending_ && !PendingRowsKnown())) ReadAllRows();
   // A sparse order shows every place of the store: the records made and the rows to come.
-  if (SparseOrder()) {
+  if (order_.Sparse()) {
     if (sharedPlaced_ && placedShared_.size() == rows_.size()) {
       sharedOrderVersion_ = 0;
       ownVisible_.clear();
@@ -64,14 +64,15 @@ const std::vector<uint32_t>& TDataSet::VisibleSharedRows() const {
       };
       for (const TDataRow* r : rows_) take(r);
       for (size_t place = pendingMade_; place < pendingShared_.size(); ++place)
-        if (const TDataRow* r = MadeAt(static_cast<uint32_t>(place))) take(r);
+        if (const TDataRow* r = order_.MadeForPlace(static_cast<uint32_t>(place))) take(r);
         else sharedOrder_.push_back(pendingShared_[place]);
     }
     return sharedOrder_;
   }
   // Every record shown, each on the shared row the search gave it: their rows are the
   // search's, whatever order shows them.
-  if (order_.size() == rows_.size() && sharedPlaced_ && placedShared_.size() == rows_.size()) {
+  const std::vector<TDataRow*>& order = order_.Records();
+  if (order.size() == rows_.size() && sharedPlaced_ && placedShared_.size() == rows_.size()) {
     sharedOrderVersion_ = 0;
     ownVisible_.clear();
     if (!rowsPending_) return placedShared_;
@@ -83,8 +84,8 @@ const std::vector<uint32_t>& TDataSet::VisibleSharedRows() const {
     sharedOrder_.clear();
     ownVisible_.clear();
     const size_t toCome = rowsPending_ ? pendingShared_.size() - pendingMade_ : 0;
-    sharedOrder_.reserve(order_.size() + toCome);
-    for (const TDataRow* r : order_) {
+    sharedOrder_.reserve(order.size() + toCome);
+    for (const TDataRow* r : order) {
       if (r->Shared >= 0) sharedOrder_.push_back(static_cast<uint32_t>(r->Shared));
       else ownVisible_.push_back(r);
     }
@@ -138,7 +139,8 @@ void TDataSet::AppendRecordLines(AnsiString& To, const std::vector<const TField*
 void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
                                 const std::function<char*(size_t Bytes)>& Room) const {
   // The lines follow the records one by one: a sparse order takes them all first.
-  if (SparseOrder()) NeedPendingRows();
+  if (order_.Sparse()) NeedPendingRows();
+  const std::vector<TDataRow*>& order = order_.Records();
   const size_t width = Fields.size();
   auto stored = [](const TField* f) { return f->valueIndex_ >= 0 && f->fieldNo_ != 0; };
   auto column = [&](size_t k) { return sharedColumns_[static_cast<size_t>(Fields[k]->valueIndex_)]; };
@@ -201,7 +203,7 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
   };
   const size_t lineEnd = kRecordLineEnd.size();
   size_t total = 0;
-  for (const TDataRow* r : order_) {
+  for (const TDataRow* r : order) {
     look();
     total += width + lineEnd;
     if (r->Shared >= 0) total += at[slotOf(static_cast<uint32_t>(r->Shared))];
@@ -231,7 +233,7 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
     std::memcpy(out + pos, kRecordLineEnd.data(), lineEnd);
     pos += lineEnd;
   };
-  for (const TDataRow* r : order_) {
+  for (const TDataRow* r : order) {
     look();
     if (r->Shared < 0) {
       for (size_t k = 0; k < width; ++k) {
@@ -275,7 +277,7 @@ void TDataSet::WriteRecordLines(const std::vector<const TField*>& Fields,
 void TDataSet::MakePendingRowsLooking() {
   // Records to come in the plain order only: a filter, a sort or an arrangement takes them
   // all at once.
-  if (rowsPending_ && PendingRowsKnown() && order_.size() == rows_.size() && !filtered_ && SortKeys.empty() &&
+  if (rowsPending_ && PendingRowsKnown() && order_.Size() == rows_.size() && !filtered_ && SortKeys.empty() &&
       !ArrangesRows()) {
     // The lists' room for them all at once, not again for each piece.
     const size_t all = rows_.size() + pendingShared_.size() - pendingMade_;
@@ -355,11 +357,11 @@ const std::vector<uint64_t>& TDataSet::StoredRowSet(const TStoredColumn& Of, siz
 
 bool TDataSet::ReadRecordAt(int Index, const std::function<void()>& Read) {
   NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
-  if (Index < 0 || Index >= static_cast<int>(order_.size())) return false;
+  if (Index < 0 || Index >= static_cast<int>(order_.Size())) return false;
   // A descendant's own read of another record (SetInstantReadRow) may be under way: it
   // is put back once Read has run.
   TDataRow* const former = instantReadRow_;
-  instantReadRow_ = VisibleRow(static_cast<size_t>(Index));
+  instantReadRow_ = order_.At(static_cast<size_t>(Index));
   auto restore = Finally([this, former] { instantReadRow_ = former; });
   Read();
   return true;
@@ -368,9 +370,17 @@ bool TDataSet::ReadRecordAt(int Index, const std::function<void()>& Read) {
 const Variant& TDataSet::RecordValue(int Index, const TField* Field) const {
   static const Variant null = Null();
   const int idx = Field->valueIndex_;
-  NeedPendingRows(static_cast<size_t>(std::max(Index, -1) + 1));
-  if (idx < 0 || Field->fieldNo_ == 0 || Index < 0 || Index >= static_cast<int>(order_.size())) return null;
+  if (idx < 0 || Field->fieldNo_ == 0 || Index < 0) return null;
+  // Of the plain order, the records to come follow those made, each on its shared row: read
+  // there, none made for it.
+  if (PendingRowsKnown() && !order_.Sparse() && pendingMade_ == rows_.size() && order_.Size() == rows_.size() &&
+      static_cast<size_t>(Index) >= rows_.size()) {
+    const size_t row = pendingMade_ + static_cast<size_t>(Index) - rows_.size();
+    return row < pendingShared_.size() ? sharedColumns_[static_cast<size_t>(idx)]->Value(pendingShared_[row]) : null;
+  }
+  NeedPendingRows(static_cast<size_t>(Index) + 1);
+  if (Index >= static_cast<int>(order_.Size())) return null;
   // A place of a sparse order without its record is read on its shared row.
-  if (const TDataRow* r = order_[static_cast<size_t>(Index)]) return RowValue(*r, idx);
-  return sharedColumns_[static_cast<size_t>(idx)]->Value(pendingShared_[orderStore_[static_cast<size_t>(Index)]]);
+  if (const TDataRow* r = order_.MadeAt(static_cast<size_t>(Index))) return RowValue(*r, idx);
+  return sharedColumns_[static_cast<size_t>(idx)]->Value(pendingShared_[order_.PlaceAt(static_cast<size_t>(Index))]);
 }

@@ -407,11 +407,12 @@ bool TurnForKeys(std::vector<TKey>& Keys, std::vector<T>& Sorted, std::vector<ui
 
 bool TDataSet::TakeSortMemo(uint64_t Ranks) {
   TSortMemo* m = sortMemo_.get();
+  std::vector<TDataRow*>& order = order_.Records();
   if (!m || m->Version != storeVersion_ || m->Ranks != Ranks || !m->SortedPlaces.empty() ||
-      !(m->InputWasStore ? order_ == rows_ : m->Input == order_))
+      !(m->InputWasStore ? order == rows_ : m->Input == order))
     return false;
   if (!TurnForKeys(m->Keys, m->Sorted, m->Ties, SortKeys)) return false;
-  order_ = m->Sorted;
+  order = m->Sorted;
   return true;
 }
 
@@ -421,7 +422,7 @@ void TDataSet::SortPendingRows() {
     sortMemo_.reset();
     std::vector<uint32_t> places(n);
     std::iota(places.begin(), places.end(), 0u);
-    return SetSparseOrder(places);
+    return order_.SetPlaces(places, pendingMade_);
   }
   const uint64_t ranks = TextSortRanksChanges();
   // The last sort of the same places, where nothing changed them since.
@@ -448,18 +449,19 @@ void TDataSet::SortPendingRows() {
     SortValues(values, by, memo->Ties, [sorted](size_t i, uint32_t k) { sorted[i] = k; });
     sortMemo_ = std::move(memo);
   }
-  SetSparseOrder(sortMemo_->SortedPlaces);
+  order_.SetPlaces(sortMemo_->SortedPlaces, pendingMade_);
 }
 
 void TDataSet::SortRows() {
   const uint64_t ranks = TextSortRanksChanges();
   if (TakeSortMemo(ranks)) return;
   sortMemo_.reset();
-  const size_t n = order_.size();
+  std::vector<TDataRow*>& order = order_.Records();
+  const size_t n = order.size();
   // The records' shared rows as the search made them, where nothing changed them since:
   // read from there, not from each record.
   const uint32_t* placed = !filtered_ && sharedPlaced_ && placedShared_.size() == n ? placedShared_.data() : nullptr;
-  const TSortValues values(order_.data(), n, sharedColumns_, placed);
+  const TSortValues values(order.data(), n, sharedColumns_, placed);
   std::vector<TSortBy> by;
   for (const TSortKey& k : SortKeys) by.push_back({static_cast<size_t>(k.Index), k.Descending});
   // Records not yet read are read before any value is, and not while values are held.
@@ -477,11 +479,11 @@ void TDataSet::SortRows() {
   auto memo = std::make_unique<TSortMemo>();
   memo->Keys = SortKeys;
   memo->Ranks = ranks;
-  memo->InputWasStore = order_ == rows_;
-  if (!memo->InputWasStore) CopyInLargePages(memo->Input, order_);
+  memo->InputWasStore = order == rows_;
+  if (!memo->InputWasStore) CopyInLargePages(memo->Input, order);
   const std::vector<TDataRow*>& input = memo->InputWasStore ? rows_ : memo->Input;
   memo->Ties.assign((n + 63) / 64, 0);
-  SortValues(values, by, memo->Ties, [this, &input](size_t i, uint32_t k) { order_[i] = input[k]; });
-  CopyInLargePages(memo->Sorted, order_);
+  SortValues(values, by, memo->Ties, [&order, &input](size_t i, uint32_t k) { order[i] = input[k]; });
+  CopyInLargePages(memo->Sorted, order);
   sortMemo_ = std::move(memo);
 }

@@ -11,6 +11,7 @@
 #include "platform/core/stringlist.h"
 #include "platform/core/sysutils.h"
 #include "platform/core/variant.h"
+#include "platform/data/visibleorder.h"
 
 #include <functional>
 #include <memory>
@@ -1171,7 +1172,7 @@ class TDataSet : public TComponent {
   void SetRowsPending(bool Value) {
     rowsPending_ = Value;
     pendingShared_.clear();
-    ForgetSparseOrder();
+    order_.ForgetPlaces();
   }
   // The records to come known as they will be made: the result's shared rows in order
   // (Rows; the first Made of them have their records) and their keys by shared row
@@ -1192,7 +1193,7 @@ class TDataSet : public TComponent {
   std::vector<Variant> RowValues(const TDataRow& Row) const;
   const std::vector<TDataRow*>& VisibleRows() const {
     NeedPendingRows();
-    return order_;
+    return order_.Records();
   }
   // The visible records as Filter and Sort leave them, in that order; a descendant may
   // reorder them and drop some (a tree that hides the children of collapsed nodes).
@@ -1291,7 +1292,7 @@ class TDataSet : public TComponent {
   bool CanSortPending() const;
   // Sorts the store's places, those to come included, by SortKeys (the store's order
   // when there are none) from their shared rows, and shows that order with records only
-  // for those made (SetSparseOrder).
+  // for those made (a sparse order).
   void SortPendingRows();
   void RenumberRows();
   void DisabledStateChanged(bool enabled);
@@ -1305,9 +1306,13 @@ class TDataSet : public TComponent {
   // The records live in blocks that are freed together when the store is cleared.
   std::vector<TRowBlock> blocks_;
   size_t blockUsed_ = 0;
-  size_t blockCap_ = 0;           // rows the last block holds
-  std::vector<TDataRow*> rows_;   // the store, in its own order
-  std::vector<TDataRow*> order_;  // visible records in order
+  size_t blockCap_ = 0;          // rows the last block holds
+  std::vector<TDataRow*> rows_;  // the store, in its own order
+  // The visible records in order: after a sort of records to come (SortPendingRows) a
+  // sparse order of the store's places, whose records are made as they are read
+  // (MakePlaceRecord); what needs them all (a filter, an edit of the store, a walk of the
+  // lines) makes the rest (MakeSparseRows).
+  TVisibleOrder order_;
   // The last sort: the records it was given, their order and where neighbours tie, kept
   // while no record comes, goes or changes (the store version after it) and the text
   // order stays. The same records sorted again by the same keys, or by the same keys each
@@ -1339,36 +1344,15 @@ class TDataSet : public TComponent {
   std::vector<uint32_t> placedShared_;
   // The records changed otherwise than a search makes them.
   void ForgetPlacement() { rowsPlaced_ = sharedPlaced_ = false; }
-  // After a sort of records to come (SortPendingRows), the visible records by their place
-  // in the store (the records made, then the rows to come): order_ holds a record only
-  // where one is made, and one is made when something reads its place (VisibleRow). A
-  // large book's first sort then makes a screen of records, not a million; what needs
-  // them all (a filter, an edit of the store, a walk) makes the rest (MakePendingRows).
-  std::vector<uint32_t> orderStore_;
-  // The records made for places to come while the order is sparse, by place, and those
-  // places as a set (bit by place): a new order looks each place up there first.
-  std::unordered_map<uint32_t, TDataRow*> storeMade_;
-  std::vector<uint64_t> storeMadeSet_;
-  TDataRow* MadeAt(uint32_t Place) const {
-    if (Place / 64 >= storeMadeSet_.size() || !(storeMadeSet_[Place / 64] >> (Place % 64) & 1)) return nullptr;
-    return storeMade_.find(Place)->second;
-  }
-  bool SparseOrder() const { return !orderStore_.empty(); }
-  void ForgetSparseOrder() {
-    orderStore_.clear();
-    storeMade_.clear();
-    storeMadeSet_.clear();
-  }
-  // order_ from places in the store (Places), each record made so far in its place.
-  void SetSparseOrder(const std::vector<uint32_t>& Places);
-  // The record at Pos among the visible ones, made where the order is sparse.
-  TDataRow* VisibleRow(size_t Pos) const {
-    TDataRow* r = order_[Pos];
-    return r ? r : MakeVisibleRow(Pos);
-  }
-  TDataRow* MakeVisibleRow(size_t Pos) const;
+  // The record of a sparse order's place to come, shown at Pos: made as the search would
+  // have made it, unseen by anything that watches the store (the records and their order
+  // stay what they were, so that a second click still turns the first's order).
+  TDataRow* MakePlaceRecord(uint32_t Place, size_t Pos);
   // Makes the records of the places to come of a sparse order, taking those made already.
   void MakeSparseRows();
+  // The same, each record then numbered at its place in the order shown, which is not
+  // built again: a walk that made a share of them goes on where it was.
+  void MakeSparseRowsAsShown();
   // A record from the blocks with a serial of its own, in no list but by serial.
   TDataRow* TakeRecord();
   // The records of the last result cleared: the same rows found again are taken back

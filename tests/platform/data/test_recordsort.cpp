@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <random>
 #include <string>
@@ -333,12 +334,21 @@ TEST_P(GivenRecords, TurnedAfterTheRanksChangedSortsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GivenRecords, ::testing::Bool(), ParamName);
 
+// A query that tells whether records are still to come: a sort of a large result leaves
+// them so, each made as it is shown.
+class TPendingQuery : public TADOQuery {
+  BRI_CLASS(TPendingQuery, TADOQuery)
+ public:
+  explicit TPendingQuery(TComponent* AOwner) : TADOQuery(AOwner) {}
+  using TDataSet::RowsPending;
+};
+
 // The same through ADO: a table's rows read as the statement gives them and from the
 // connection's copy of the table, records written and filtered between the two clicks.
 struct TableRecords : RanksOrNone {
   testsupport::TTempDir dir;
   TADOConnection* con = new TADOConnection(nullptr);
-  TADOQuery* qry = new TADOQuery(nullptr);
+  TPendingQuery* qry = new TPendingQuery(nullptr);
   TADOQuery* fresh = new TADOQuery(nullptr);
   // The statement of every column, and one the copy serves (a column of no declared type
   // keeps it from that).
@@ -349,7 +359,7 @@ struct TableRecords : RanksOrNone {
   void SetUp() override {
     RanksOrNone::SetUp();
     con->SetLoginPrompt(false);
-    for (TADOQuery* q : {qry, fresh}) q->SetConnection(con);
+    for (TADOQuery* q : {static_cast<TADOQuery*>(qry), fresh}) q->SetConnection(con);
   }
   // A table of Rows rows of a few values each, many of them equal, some Null; the
   // connection open on it.
@@ -408,6 +418,20 @@ struct TableRecords : RanksOrNone {
     const auto stored = Records(fresh, std::vector<AnsiString>(fields.begin(), fields.begin() + fresh->FieldCount()));
     return IdsInOrder(stored, StableOrder(stored, Keys));
   }
+  // A grid's rows over a data set: a link of Rows records, whose window the data set fills.
+  struct TGridRows {
+    TDataSource* Source = new TDataSource(nullptr);
+    TDataLink* Link = new TDataLink;
+    TGridRows(TDataSet* DataSet, int Rows) {
+      Source->SetDataSet(DataSet);
+      Link->SetBufferCount(Rows);
+      Link->SetDataSource(Source);
+    }
+    ~TGridRows() {
+      Link->Free();
+      Source->Free();
+    }
+  };
   static AnsiString SortText(const std::vector<TKey>& Keys, const std::vector<AnsiString>& Fields) {
     AnsiString s;
     for (const TKey& k : Keys)
@@ -595,6 +619,126 @@ TEST_P(TableRecords, WhatComesBetweenTheClicksIsSortedAfresh) {
       qry->SetSort(SortText(Turned(keys), fields));
       EXPECT_EQ(Ids(Records(qry, {"id"})), Expected(Turned(keys)));
     }
+}
+
+// The second click turns what the first sorted whatever was made between: the window a
+// grid shows, a walk, Last, a record edited, every record. Tables of a page of records and
+// past it (the rest made as shown), many equal values and Nulls, the current record at the
+// top so that the second click shows it last. Equal records stay in the order a stable
+// descending sort gives them, and a bookmark kept before the second click, and the current
+// record through a Refresh (which knows records by their keys), still name theirs.
+TEST_P(TableRecords, TheSecondClickTurnsWhatTheFirstSortedWhateverCameBetween) {
+  const TGridRows grid(qry, 20);
+  int n = 0;
+  struct TBetween {
+    const char* name;
+    std::function<void()> Make;
+  };
+  const TBetween between[] = {
+      {"nothing", [] {}},
+      {"the window shown", [&] { qry->SetRecNo(n / 2 + 1); }},
+      {"a walk",
+       [&] {
+         for (qry->First(); !qry->Eof(); qry->Next()) {}
+       }},
+      {"Last", [&] { qry->Last(); }},
+      {"an edit",
+       [&] {
+         qry->SetRecNo(n / 3 + 1);
+         qry->Edit();
+         qry->FieldByName("name")->SetAsString(qry->RecNo() % 2 ? "阿" : "tom");
+         qry->Post();
+         qry->First();
+       }},
+      {"every record", [&] { qry->Locate("id", Variant(n), {}); }},
+  };
+  const std::vector<std::vector<TKey>> sorts = {
+      {{1, false}}, {{2, true}, {4, false}}, {{3, false}}, {{4, true}, {1, false}, {0, false}}};
+  for (const int rows : {0, 1, 2, 3, 512, 513, 1100}) {
+    n = rows;
+    MakeTable(n, 5);
+    for (const TBetween& b : between)
+      for (const auto& keys : sorts) {
+        SCOPED_TRACE(std::to_string(n) + " rows, " + b.name + ", " + SortText(keys, fields));
+        Select(copyable);
+        qry->SetSort("");
+        Open(true);
+        qry->SetSort(SortText(keys, fields));
+        ASSERT_EQ(Ids(Records(qry, {"id"})), Expected(keys));
+        if (n == 0) continue;
+        qry->First();
+        const TBookmarkStr mark = qry->Bookmark();
+        const int64_t marked = qry->FieldByName("id")->AsInteger();
+        b.Make();
+        const int64_t current = qry->FieldByName("id")->AsInteger();
+        qry->SetSort(SortText(Turned(keys), fields));
+        const std::vector<int64_t> want = Expected(Turned(keys));
+        ASSERT_EQ(Ids(Records(qry, {"id"})), want);
+        ASSERT_EQ(qry->RecordCount(), n);
+        EXPECT_EQ(qry->FieldByName("id")->AsInteger(), current);
+        EXPECT_EQ(want[static_cast<size_t>(qry->RecNo() - 1)], current);
+        qry->GotoBookmark(mark);
+        EXPECT_EQ(qry->FieldByName("id")->AsInteger(), marked);
+        qry->Refresh();
+        EXPECT_EQ(qry->FieldByName("id")->AsInteger(), marked);
+        EXPECT_EQ(Ids(Records(qry, {"id"})), want);
+      }
+  }
+}
+
+// A walk of every record of a sorted result still to come makes the first thousands of
+// them one at a time and, past a share of them, the rest at once: about that turn (every
+// one to come made alone, one left, many left), each record comes in the sorted order at
+// its number, bookmarks kept on either side of the turn name theirs, and the second click
+// turns the order.
+TEST_P(TableRecords, AWalkOfASortedResultMakesItsRecordsAloneThenAtOnce) {
+  for (const int n : {4608, 4609, 6000}) {
+    SCOPED_TRACE(std::to_string(n) + " rows");
+    MakeTable(n, 11);
+    Select(copyable);
+    Open(true);
+    qry->SetSort("[name], [money] DESC");
+    const std::vector<int64_t> want = Expected({{1, false}, {3, true}});
+    std::vector<int64_t> walked;
+    std::map<int, std::pair<TBookmarkStr, int64_t>> marks;
+    for (qry->First(); !qry->Eof(); qry->Next()) {
+      const int64_t id = qry->FieldByName("id")->AsInteger();
+      walked.push_back(id);
+      ASSERT_EQ(qry->RecNo(), static_cast<int>(walked.size()));
+      if (walked.size() % 1500 == 7) marks[qry->RecNo()] = {qry->Bookmark(), id};
+    }
+    ASSERT_EQ(walked, want);
+    for (const auto& [recNo, mark] : marks) {
+      qry->GotoBookmark(mark.first);
+      EXPECT_EQ(qry->FieldByName("id")->AsInteger(), mark.second);
+      EXPECT_EQ(qry->RecNo(), recNo);
+    }
+    qry->SetSort("[name] DESC, [money]");
+    EXPECT_EQ(Ids(Records(qry, {"id"})), Expected({{1, true}, {3, false}}));
+    qry->GotoBookmark(marks.begin()->second.first);
+    EXPECT_EQ(qry->FieldByName("id")->AsInteger(), marks.begin()->second.second);
+  }
+}
+
+// Before: a window reaching past the end of a sort's order of records still to come (the
+// current record shown last after a second click, a move past the last) made every record
+// of the result, a million of them at the second click on a large book's title.
+TEST_P(TableRecords, AWindowAtTheEndOfASortedOrderMakesNoRecordsToCome) {
+  const TGridRows grid(qry, 40);
+  MakeTable(1100, 7);
+  Select(copyable);
+  Open(true);
+  ASSERT_TRUE(qry->RowsPending());
+  qry->SetSort("[born], [id]");
+  qry->First();
+  qry->SetSort("[born] DESC, [id] DESC");
+  EXPECT_EQ(qry->RecNo(), 1100);
+  qry->Next();
+  EXPECT_TRUE(qry->Eof());
+  qry->MoveBy(-1000);
+  qry->Last();
+  EXPECT_TRUE(qry->RowsPending());
+  EXPECT_EQ(Ids(Records(qry, {"id"})), Expected({{4, true}, {0, true}}));
 }
 
 // A filter handler, or a sort over a filter, that raised part-way left the order half

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ TEST_P(DataSetSeeds, StayWithTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, DataSetSeeds, ::testing::ValuesIn(kStarts));
+
+// A table past the records a query makes at once, read from the table's copy: a sort
+// orders the places of the records still to come without making them, each made as it is
+// shown, moved to or read, and anything that needs them all makes the rest. Seeds enough
+// for a sort to come before such a step in many of them.
+const TSeqStart kLargeStart{kOnDatabase, 1100};
+
+TEST(DataSetLargeSeeds, StayWithTheModel) {
+  std::vector<uint32_t> seeds(48);
+  std::iota(seeds.begin(), seeds.end(), 1u);
+  RunFixedSeqSeeds("DataSetSequences", MakeDataSet, kLargeStart, seeds, 2000, 40);
+}
 
 // Before: a release weighed no more than a hold and did nothing at no hold, so holds
 // piled up and the controls, told nothing while held, went uncompared on most steps.
@@ -178,9 +191,29 @@ TEST_F(DataSetSequences, Seed1216) {
                           {kRefresh}});
 }
 
+// Before: a record read again by a Refresh among those still to come took a serial of its
+// own only once made, and a bookmark of it kept before named no record ("Record not found").
+TEST_F(DataSetSequences, ABookmarkOfARecordStillToComeNamesItAfterARefresh) {
+  Replay({kOnDatabase, 520}, {{kAppend}, {kDelete}, {kKeepBookmark, 1}, {kRefresh}, {kGotoBookmark, 1}});
+}
+
+// A Refresh of a sorted order whose last records were made as they were shown stays on the
+// record it stood on, the records read again taken back and the rest made with serials of
+// their own.
+TEST_F(DataSetSequences, ARefreshOfASortedOrderMadeAsShownStaysOnItsRecord) {
+  for (const TSeqOp move : {kLast, kPrior})
+    for (const TSeqStep& sort : {TSeqStep{kSort, 1}, TSeqStep{kSort, 4}}) {
+      const TSeqSteps steps{sort, {move}, {kKeepBookmark, 0}, {kRefresh}, {kFirst}, {kGotoBookmark, 0}};
+      SCOPED_TRACE(SeqStepsText(steps));
+      Replay({kOnDatabase, 1100}, steps);
+    }
+}
+
 // scripts/sequences.sh runs it for as long as it is asked to.
 TEST_F(DataSetSequences, DISABLED_LongRun) {
-  if (!RunLongSeqSeeds("DataSetSequences", MakeDataSet, {std::begin(kStarts), std::end(kStarts)}, 600))
+  std::vector<TSeqStart> starts(std::begin(kStarts), std::end(kStarts));
+  starts.push_back(kLargeStart);
+  if (!RunLongSeqSeeds("DataSetSequences", MakeDataSet, starts, 600))
     GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
 }
 

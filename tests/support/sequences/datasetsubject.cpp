@@ -1,10 +1,12 @@
 #include "tests/support/sequences/datasetsubject.h"
 
+#include "platform/core/idlework.h"
 #include "platform/data/adodb.h"
 #include "platform/data/db.h"
 #include "tests/support/data/database.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -42,6 +44,13 @@ std::string Expected(const char* What, const std::string& Want, const std::strin
   return std::string(What) + ": expected " + Want + ", found " + Got;
 }
 
+// A query makes the records of its first rows at once and the rest as they are asked for;
+// past so many, from the table's copy, a sort orders the places of those still to come
+// without making their records.
+constexpr int kRecordsMadeAtOnce = 512;
+// Of such a table, every so many records are compared with the model at each step.
+constexpr int kComparedEvery = 16;
+
 }  // namespace
 
 TSeqDataSetSubject::TSeqDataSetSubject(const TSeqStart& Start, bool Alone, int LinkRows)
@@ -60,7 +69,13 @@ TSeqDataSetSubject::TSeqDataSetSubject(const TSeqStart& Start, bool Alone, int L
     for (size_t i = 0; i < fields.size(); ++i)
       schema += (i ? ", " : "") + fields[i].Name + " " + Declared(fields[i].Type);
     schema += ");";
-    const TOpenedQuery q = OpenScratchQuery(dir_->File("sequences.db"), schema, "SELECT * FROM t");
+    // A large table's rows are served by the table's copy, which takes a statement that
+    // names its columns.
+    AnsiString select = "SELECT ";
+    for (size_t i = 0; i < fields.size(); ++i) select += (i ? ", " : "") + fields[i].Name;
+    idle_ = Start.Records > kRecordsMadeAtOnce;
+    const TOpenedQuery q =
+        OpenScratchQuery(dir_->File("sequences.db"), schema, idle_ ? select + " FROM t" : "SELECT * FROM t");
     connection_ = q.Connection;
     dataSet_ = q.Query;
     source_ = q.Source;
@@ -71,13 +86,24 @@ TSeqDataSetSubject::TSeqDataSetSubject(const TSeqStart& Start, bool Alone, int L
         field->DataType() != (fields[f].Type == ftGuid ? ftString : fields[f].Type))
       pending_.push_back("field " + fields[f].Name + "'s type: expected " + std::to_string(fields[f].Type) +
                          ", found " + std::to_string(field->DataType()));
-  // The records of the start, as the model makes them.
+  // The records of the start, as the model makes them (many in one transaction).
   const TSeqModel model(Start);
+  if (idle_) connection_->BeginTrans();
   for (int i = 0; i < model.Count(); ++i) {
     dataSet_->Append();
     const std::vector<Variant>& values = model.Visible(i).Values;
     for (size_t f = 0; f < values.size(); ++f) dataSet_->Fields()->Fields(static_cast<int>(f))->SetValue(values[f]);
     dataSet_->Post();
+  }
+  if (idle_) {
+    connection_->CommitTrans();
+    // Read again once the idle work has made the table's copy (the writes let go of the
+    // copy of before, the first reading again makes it): its records to come.
+    for (int i = 0; i < 2; ++i) {
+      RunAllIdleWork();
+      dataSet_->Close();
+      dataSet_->Open();
+    }
   }
   dataSet_->First();
   link_ = new TDataLink;
@@ -115,6 +141,20 @@ void TSeqDataSetSubject::Perform(const TSeqStep& Step, TSeqModel& Model) {
   if (Step.Op < kKeyDown) PerformOnDataSet(Step, Model);
   else if (Model.Holds() == 0) ByUser(Step, Model);
   Settle();
+  // As the program's message loop runs it between a user's steps.
+  if (idle_) RunAllIdleWork();
+}
+
+TSeqMix TSeqDataSetSubject::Mix() const {
+  TSeqMix mix = DataSetMix(start_.Data);
+  // Of a large table, the sorts that order records still to come, and the reopenings that
+  // bring such records back after a step made them all, come often.
+  if (!idle_) return mix;
+  for (auto& [op, weight] : mix.Weights) {
+    if (op == kSort) weight = 20;
+    else if (op == kOpen || op == kClose) weight = 6;
+  }
+  return mix;
 }
 
 TSeqMix TSeqDataSetSubject::ControlMix(std::initializer_list<TSeqOp> Often, std::initializer_list<TSeqOp> Seldom,
@@ -222,7 +262,12 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
             Expected(("current record's " + fields[f].Name).c_str(), SeqValueText((*want)[f]), SeqValueText(got[f])));
   }
   if (Model.State() == dsBrowse && ds->CanReadRecords() && ds->RecordCount() == Model.Count()) {
-    for (int i = 0; i < Model.Count(); ++i)
+    // Of a large table, every few records from a place that moves from step to step, and
+    // those about the current one (the model finds each record by a walk of its own).
+    const int every = idle_ ? kComparedEvery : 1;
+    const int from = idle_ ? static_cast<int>(compares_++ % static_cast<unsigned>(every)) : 0;
+    for (int i = 0; i < Model.Count(); ++i) {
+      if (i % every != from && std::abs(i - Model.Current()) > 2) continue;
       for (size_t f = 0; f < fields.size(); ++f) {
         const Variant& got = ds->RecordValue(i, ds->Fields()->Fields(static_cast<int>(f)));
         const Variant& want = Model.Visible(i).Values[f];
@@ -230,6 +275,7 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
           d.push_back(Expected(("record " + std::to_string(i + 1) + "'s " + fields[f].Name).c_str(), SeqValueText(want),
                                SeqValueText(got)));
       }
+    }
   }
   // The link's rows: consecutive records with the current one on its active row, as many
   // as it has room for. Held controls are told nothing, and read nothing.

@@ -31,7 +31,7 @@ class TSeqDataSetSubject : public TSeqSubject {
   // waits while the caller holds the controls: the caller's code runs on meanwhile.
   void Perform(const TSeqStep& Step, TSeqModel& Model) override;
   std::vector<std::string> Differences(const TSeqModel& Model) override;
-  TSeqMix Mix() const override { return DataSetMix(start_.Data); }
+  TSeqMix Mix() const override;
   // The data set's state is compared on every step; its records while it is open, and
   // the link's rows while the controls are not held.
   TSeqShares LeastShares() const override;
@@ -72,6 +72,10 @@ class TSeqDataSetSubject : public TSeqSubject {
   TDataLink* link_ = nullptr;
   int linkRows_ = 3;
   bool alone_ = true;
+  // A table past the records a query makes at once, read from the table's copy, the idle
+  // work run after each step as the program's message loop runs it.
+  bool idle_ = false;
+  unsigned compares_ = 0;
   std::map<int, AnsiString> bookmarks_;
 };
 
