@@ -307,7 +307,8 @@ std::vector<std::string> TSeqDataSetSubject::DataSetDifferences(const TSeqModel&
 std::vector<std::string> TSeqDataSetSubject::Differences(const TSeqModel& Model) { return DataSetDifferences(Model); }
 
 TSeqShares TSeqDataSetSubject::LeastShares() const {
-  return {{"the data set's state", 95}, {"the data set's records", 90}, {"a link", 65}};
+  // A large table's start closes and reopens it more often: its records are compared less.
+  return {{"the data set's state", 95}, {"the data set's records", idle_ ? 85 : 90}, {"a link", 65}};
 }
 
 }  // namespace testsupport
