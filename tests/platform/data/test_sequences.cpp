@@ -108,6 +108,19 @@ TEST(SeqShares, ARunComparingTooSeldomFails) {
   other.Least = {{"the view", 60}, {"a link", 50}};
   sum.Add(other);
   EXPECT_EQ(sum.Least, (TSeqShares{{"the view", 60}, {"a link", 50}}));
+
+  // Before, a share a host states for some starts only (a table where the book is on disk)
+  // was taken of every start's steps, and a long run of mixed starts fell short of it.
+  TSeqTally onDisk, inMemory;
+  onDisk.Steps = inMemory.Steps = 100;
+  onDisk.Compared = {{"the table", 45}};
+  onDisk.Least = {{"the table", 45}};
+  onDisk.StatedSteps = {{"the table", 100}};
+  onDisk.Add(inMemory);
+  EXPECT_TRUE(onDisk.ShortShares().empty()) << onDisk.ShortShares()[0];
+  onDisk.Compared["the table"] = 44;
+  ASSERT_EQ(onDisk.ShortShares().size(), 1u);
+  EXPECT_NE(onDisk.ShortShares()[0].find("44% of 100 steps"), std::string::npos) << onDisk.ShortShares()[0];
 }
 
 // A host whose control is compared on every other step only, short of the share it states.

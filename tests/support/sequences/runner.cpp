@@ -101,6 +101,7 @@ TSeqTally TallyOf(const TSeqSubject& Subject, const TSeqSteps& Steps, size_t Run
     if (Steps[i].Op >= kKeyDown) ++t.ByUser;
   t.Compared = Subject.Compared();
   t.Least = Subject.LeastShares();
+  for (const auto& [what, least] : t.Least) t.StatedSteps[what] = t.Steps;
   return t;
 }
 
@@ -117,13 +118,15 @@ void TSeqTally::Add(const TSeqTally& Other) {
     const auto [at, added] = Least.emplace(what, least);
     if (!added) at->second = std::min(at->second, least);
   }
+  for (const auto& [what, n] : Other.StatedSteps) StatedSteps[what] += n;
 }
 
 std::string TSeqTally::Text() const {
   std::string s = std::to_string(Steps) + " steps, keys and clicks " + SharePercent(ByUser, Steps) + "; compared:";
   bool first = true;
   for (const auto& [what, n] : Compared) {
-    s += (first ? " " : ", ") + what + " " + SharePercent(n, Steps);
+    const auto stated = StatedSteps.find(what);
+    s += (first ? " " : ", ") + what + " " + SharePercent(n, stated == StatedSteps.end() ? Steps : stated->second);
     if (const auto least = Least.find(what); least != Least.end())
       s += " (least " + std::to_string(least->second) + "%)";
     first = false;
@@ -136,8 +139,10 @@ std::vector<std::string> TSeqTally::ShortShares() const {
   for (const auto& [what, least] : Least) {
     const auto at = Compared.find(what);
     const long n = at == Compared.end() ? 0 : at->second;
-    if (100 * n < static_cast<long>(least) * Steps)
-      shortOf.push_back(what + " was compared on " + SharePercent(n, Steps) + " of " + std::to_string(Steps) +
+    const auto stated = StatedSteps.find(what);
+    const long steps = stated == StatedSteps.end() ? Steps : stated->second;
+    if (100 * n < static_cast<long>(least) * steps)
+      shortOf.push_back(what + " was compared on " + SharePercent(n, steps) + " of " + std::to_string(steps) +
                         " steps, short of the " + std::to_string(least) + "% the host states");
   }
   for (const auto& [what, n] : Compared)
@@ -267,7 +272,9 @@ TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int
     } else if (line.rfind("least ", 0) == 0) {
       int n = 0, used = 0;
       sscanf(line.c_str(), "least %d %n", &n, &used);
-      report.Outcome.Tally.Least[line.substr(static_cast<size_t>(used))] = n;
+      const std::string what = line.substr(static_cast<size_t>(used));
+      report.Outcome.Tally.Least[what] = n;
+      report.Outcome.Tally.StatedSteps[what] = report.Outcome.Tally.Steps;
     } else if (line.rfind("end ", 0) == 0) {
       int failed = 0;
       size_t step = 0;

@@ -230,6 +230,9 @@ struct TSeqTally {
   long ByUser = 0;
   std::map<std::string, long> Compared;
   TSeqShares Least;
+  // The steps of the seeds that state a share of each thing: a host may state one only for
+  // some starts (a table only where the book is on disk), and the share is of their steps.
+  std::map<std::string, long> StatedSteps;
   // Where both state a share of one thing, the smaller stays.
   void Add(const TSeqTally& Other);
   // "1200 steps, keys and clicks 21%; compared: the data set's state 100% (least 95%),
