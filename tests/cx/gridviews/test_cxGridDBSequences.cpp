@@ -74,7 +74,8 @@ class ViewSequences : public TTableViewTest {
       // The view, closed when the caller began to hold the controls, hears of the opening
       // when they come back and reads the records, which ends an edit the caller opened
       // meanwhile as a move does: the provider's freeze for the reading ends it by design.
-      if (lastRelease && closedAtHold_ && Model.Active()) Model.EndEdit();
+      // In grid mode it reads only its window, around the caller's record, and the edit stays.
+      if (lastRelease && closedAtHold_ && Model.Active() && host_ != kGridMode) Model.EndEdit();
     }
 
     std::vector<std::string> Differences(const TSeqModel& Model) override {
@@ -559,6 +560,18 @@ TEST_F(ViewSequences, ValuesACancelledEditHeldNoLongerShowBesideTheNextNewRecord
 TEST_F(ViewSequences, DISABLED_LongRun) {
   if (!RunLongSeqSeeds("ViewSequences", Make, {std::begin(kStarts), std::end(kStarts)}, 400))
     GTEST_SKIP() << "BRISQUELL_SEQUENCES_SECONDS names no time";
+}
+
+// Before (the model, seed 1797444545): a grid-mode view that heard of an opening only when
+// the controls came back was taken to end the caller's new record as a loaded view does.
+TEST_F(GridModeSequences, AnEditOpenedWhileHeldAfterAnOpeningStaysTheCallers) {
+  for (TSeqData data : {kInMemory, kOnDatabase})
+    for (TSeqOp opened : {kInsert, kAppend, kEdit})
+      for (int records : {0, 1, 2, 3, 12}) {
+        const TSeqSteps steps{{kClose}, {kHold}, {kOpen}, {opened}, {kRelease}, {kSetValue, 0, 70}, {kPost}};
+        SCOPED_TRACE(std::to_string(records) + " records: " + SeqStepsText(steps));
+        Replay({data, records}, steps);
+      }
 }
 
 TEST_F(GridModeSequences, DISABLED_LongRun) {
