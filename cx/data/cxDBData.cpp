@@ -705,6 +705,15 @@ bool TcxDBDataController::IsSQLDetail() { return IsDetail() && dataModeControlle
 // ---------------------------------------------------------------------------------
 // Finding records by key
 
+template <class F>
+decltype(auto) TcxDBDataController::InOwnLocate(F AProc) {
+  // The controller's count ends before the provider's outer locate: the work that
+  // locate's end finishes tells the listeners, which the count would keep silent.
+  BeginProviderLocate();
+  auto end = Finally([this] { EndProviderLocate(); });
+  return DBProvider()->AsOwnLocate(AProc);
+}
+
 int TcxDBDataController::FindRecordIndexByKey(const Variant& AKeyFieldValues) {
   std::vector<TcxCustomDataField*> keys;
   GetKeyFields(keys);
@@ -745,12 +754,7 @@ bool TcxDBDataController::LocateByKey(const Variant& AKeyFieldValues) {
   if (r < 0 && IsGridMode()) {
     TDataSet* ds = GetDataSet();
     if (!ds || !ds->Active() || keyFieldNames_.empty()) return false;
-    bool found;
-    BeginProviderLocate();
-    {
-      auto end = Finally([this] { EndProviderLocate(); });
-      found = ds->Locate(keyFieldNames_, AKeyFieldValues, {});
-    }
+    const bool found = InOwnLocate([&] { return ds->Locate(keyFieldNames_, AKeyFieldValues, {}); });
     if (found) ResyncGridModeData();
     return found;
   }
@@ -814,14 +818,10 @@ bool TcxDBDataController::CanFocusRecord(int ARecordIndex) {
   }
   // No record to go to: leaving every row needs no move of the cursor.
   if (ARecordIndex < 0) return TcxCustomDataController::CanFocusRecord(ARecordIndex);
-  bool result;
-  BeginProviderLocate();
-  {
-    auto end = Finally([this] { EndProviderLocate(); });
+  const bool result = InOwnLocate([&] {
     if (IsDetail() && dataModeController_->DetailInSyncMode() && !inResetDataSetPos_) CheckCurrentQuery();
-    if (p->IsSyncMode()) result = LocateDataSetRecord(ARecordIndex);
-    else result = TcxCustomDataController::CanFocusRecord(ARecordIndex);
-  }
+    return p->IsSyncMode() ? LocateDataSetRecord(ARecordIndex) : TcxCustomDataController::CanFocusRecord(ARecordIndex);
+  });
   if (p->FieldsRecreatedAfterFirst()) UpdateFieldLinks();
   return result;
 }
@@ -1005,12 +1005,7 @@ void TcxDBDataController::SyncMasterPosition() {
   if (masterRecord >= 0 && VariantsEqual(relation->GetMasterRecordKeyValues(masterRecord), detailValue)) return;
   TDataSet* mds = master->GetDataSet();
   if (!mds || !mds->Active()) return;
-  bool found;
-  master->BeginProviderLocate();
-  {
-    auto end = Finally([master] { master->EndProviderLocate(); });
-    found = mds->Locate(masterKeyFieldNames_, detailValue, {});
-  }
+  const bool found = master->InOwnLocate([&] { return mds->Locate(masterKeyFieldNames_, detailValue, {}); });
   if (!found) return;
   master->ResetDataSetCurrent();
   if (master->IsDetailTemplate()) master->SyncMasterPosition();
