@@ -734,19 +734,19 @@ int TcxDBDataController::FindRecordByKeyProc(const std::vector<Variant>& AKeyVal
   std::vector<TcxCustomDataField*> keys;
   GetKeyFields(keys);
   if (keys.empty() || keys.size() != AKeyValues.size()) return -1;
-  // The provider's current record first: the record of the data set's cursor is the one
-  // asked for most.
-  int current = DBProvider()->CurrentRecordIndex();
-  auto matches = [&](int r) {
-    for (size_t i = 0; i < keys.size(); ++i)
-      if (!VariantsEqual(GetRecordValue(r, keys[i]), AKeyValues[i])) return false;
-    return true;
-  };
-  int count = GetRecordCount();
-  if (current >= 0 && current < count && matches(current)) return current;
+  // The first in storage order, wherever the data set's cursor stands: of records that
+  // share a key, the one a key names never changes with a move of the cursor.
+  const int count = GetRecordCount();
   for (int r = 0; r < count; ++r)
-    if (r != current && matches(r)) return r;
+    if (RecordHasKeyValues(r, keys, AKeyValues)) return r;
   return -1;
+}
+
+bool TcxDBDataController::RecordHasKeyValues(int ARecordIndex, const std::vector<TcxCustomDataField*>& AKeys,
+                                             const std::vector<Variant>& AKeyValues) {
+  for (size_t i = 0; i < AKeys.size(); ++i)
+    if (!VariantsEqual(GetRecordValue(ARecordIndex, AKeys[i]), AKeyValues[i])) return false;
+  return true;
 }
 
 bool TcxDBDataController::LocateByKey(const Variant& AKeyFieldValues) {
@@ -982,8 +982,12 @@ void TcxDBDataController::ResetDataSetCurrent() {
   if (std::find(fields.begin(), fields.end(), nullptr) != fields.end()) return;
   Variant values;
   GetFieldValues(GetDataSet(), fields, values);
+  // The current record with the data set's keys stands where the data set does already,
+  // though an earlier record shares them.
+  const int current = p->CurrentRecordIndex();
+  if (current >= 0 && current < GetRecordCount() && VariantsEqual(GetRecordId(current), values)) return;
   int r = FindRecordIndexByKey(values);
-  if (r >= 0 && r != p->CurrentRecordIndex()) {
+  if (r >= 0 && r != current) {
     p->SetCurrentRecordIndex(r);
     TcxCustomDataController::SyncFocusedRow();
   }

@@ -743,6 +743,8 @@ class TcxDBDataController : public TcxCustomDataController {
   void UpdateKeyField();
   void ClearMasterDetailKeyFields();
   void FreeKeyField();
+  bool RecordHasKeyValues(int ARecordIndex, const std::vector<TcxCustomDataField*>& AKeys,
+                          const std::vector<Variant>& AKeyValues);
   // A provider locate of the controller's own (TcxDBDataProvider::AsOwnLocate) that also
   // holds the controller's own count, as BeginProviderLocate does.
   template <class F>

@@ -666,7 +666,8 @@ TEST_F(LookupComboBox, TheUserStillChoosesAfterAChangeOfTheList) {
 
 // Before, in grid mode the keys, the open list's keys and a click on its rows left the key as
 // it was: the list's focus, asked while the editor held its list lookup, waited for its end
-// and then took the list's cursor back.
+// and then took the list's cursor back. Of records that share a key the box showed the name
+// of whichever the list's cursor had passed last.
 TEST_F(LookupComboBox, EveryWayOfChoosingStoresTheChosenRowsKey) {
   // Ids that are no row numbers, names whose first characters differ.
   const std::vector<TRow> contacts = {{31, "张三"}, {42, "李四"}, {53, "王五"}, {64, "赵六"},  {75, "钱七"},
@@ -683,6 +684,14 @@ TEST_F(LookupComboBox, EveryWayOfChoosingStoresTheChosenRowsKey) {
         ExpectChosen(c, rows, start, gridMode, false);
         if (HasFatalFailure()) return;
       }
+    }
+  // Two keys each shared by two contacts: from 王五 every way lands on the later record of
+  // a key, and typing finds 张伟; the box keeps the key and shows its first record's name.
+  const std::vector<TRow> shared = {{31, "张三"}, {42, "李四"}, {31, "张伟"}, {53, "王五"}, {42, "李明"}};
+  for (bool gridMode : {false, true})
+    for (const TChoice& c : Choices(u"张伟", 2)) {
+      ExpectChosen(c, shared, 3, gridMode, false);
+      if (HasFatalFailure()) return;
     }
 }
 
