@@ -705,6 +705,15 @@ bool TcxDBDataController::IsSQLDetail() { return IsDetail() && dataModeControlle
 // ---------------------------------------------------------------------------------
 // Finding records by key
 
+template <class F>
+decltype(auto) TcxDBDataController::InOwnLocate(F AProc) {
+  // The controller's count ends before the provider's outer locate: the work that
+  // locate's end finishes tells the listeners, which the count would keep silent.
+  BeginProviderLocate();
+  auto end = Finally([this] { EndProviderLocate(); });
+  return DBProvider()->AsOwnLocate(AProc);
+}
+
 int TcxDBDataController::FindRecordIndexByKey(const Variant& AKeyFieldValues) {
   std::vector<TcxCustomDataField*> keys;
   GetKeyFields(keys);
@@ -725,19 +734,19 @@ int TcxDBDataController::FindRecordByKeyProc(const std::vector<Variant>& AKeyVal
   std::vector<TcxCustomDataField*> keys;
   GetKeyFields(keys);
   if (keys.empty() || keys.size() != AKeyValues.size()) return -1;
-  // The provider's current record first: the record of the data set's cursor is the one
-  // asked for most.
-  int current = DBProvider()->CurrentRecordIndex();
-  auto matches = [&](int r) {
-    for (size_t i = 0; i < keys.size(); ++i)
-      if (!VariantsEqual(GetRecordValue(r, keys[i]), AKeyValues[i])) return false;
-    return true;
-  };
-  int count = GetRecordCount();
-  if (current >= 0 && current < count && matches(current)) return current;
+  // The first in storage order, wherever the data set's cursor stands: of records that
+  // share a key, the one a key names never changes with a move of the cursor.
+  const int count = GetRecordCount();
   for (int r = 0; r < count; ++r)
-    if (r != current && matches(r)) return r;
+    if (RecordHasKeyValues(r, keys, AKeyValues)) return r;
   return -1;
+}
+
+bool TcxDBDataController::RecordHasKeyValues(int ARecordIndex, const std::vector<TcxCustomDataField*>& AKeys,
+                                             const std::vector<Variant>& AKeyValues) {
+  for (size_t i = 0; i < AKeys.size(); ++i)
+    if (!VariantsEqual(GetRecordValue(ARecordIndex, AKeys[i]), AKeyValues[i])) return false;
+  return true;
 }
 
 bool TcxDBDataController::LocateByKey(const Variant& AKeyFieldValues) {
@@ -745,12 +754,7 @@ bool TcxDBDataController::LocateByKey(const Variant& AKeyFieldValues) {
   if (r < 0 && IsGridMode()) {
     TDataSet* ds = GetDataSet();
     if (!ds || !ds->Active() || keyFieldNames_.empty()) return false;
-    bool found;
-    BeginProviderLocate();
-    {
-      auto end = Finally([this] { EndProviderLocate(); });
-      found = ds->Locate(keyFieldNames_, AKeyFieldValues, {});
-    }
+    const bool found = InOwnLocate([&] { return ds->Locate(keyFieldNames_, AKeyFieldValues, {}); });
     if (found) ResyncGridModeData();
     return found;
   }
@@ -814,14 +818,10 @@ bool TcxDBDataController::CanFocusRecord(int ARecordIndex) {
   }
   // No record to go to: leaving every row needs no move of the cursor.
   if (ARecordIndex < 0) return TcxCustomDataController::CanFocusRecord(ARecordIndex);
-  bool result;
-  BeginProviderLocate();
-  {
-    auto end = Finally([this] { EndProviderLocate(); });
+  const bool result = InOwnLocate([&] {
     if (IsDetail() && dataModeController_->DetailInSyncMode() && !inResetDataSetPos_) CheckCurrentQuery();
-    if (p->IsSyncMode()) result = LocateDataSetRecord(ARecordIndex);
-    else result = TcxCustomDataController::CanFocusRecord(ARecordIndex);
-  }
+    return p->IsSyncMode() ? LocateDataSetRecord(ARecordIndex) : TcxCustomDataController::CanFocusRecord(ARecordIndex);
+  });
   if (p->FieldsRecreatedAfterFirst()) UpdateFieldLinks();
   return result;
 }
@@ -982,8 +982,12 @@ void TcxDBDataController::ResetDataSetCurrent() {
   if (std::find(fields.begin(), fields.end(), nullptr) != fields.end()) return;
   Variant values;
   GetFieldValues(GetDataSet(), fields, values);
+  // The current record with the data set's keys stands where the data set does already,
+  // though an earlier record shares them.
+  const int current = p->CurrentRecordIndex();
+  if (current >= 0 && current < GetRecordCount() && VariantsEqual(GetRecordId(current), values)) return;
   int r = FindRecordIndexByKey(values);
-  if (r >= 0 && r != p->CurrentRecordIndex()) {
+  if (r >= 0 && r != current) {
     p->SetCurrentRecordIndex(r);
     TcxCustomDataController::SyncFocusedRow();
   }
@@ -1005,12 +1009,7 @@ void TcxDBDataController::SyncMasterPosition() {
   if (masterRecord >= 0 && VariantsEqual(relation->GetMasterRecordKeyValues(masterRecord), detailValue)) return;
   TDataSet* mds = master->GetDataSet();
   if (!mds || !mds->Active()) return;
-  bool found;
-  master->BeginProviderLocate();
-  {
-    auto end = Finally([master] { master->EndProviderLocate(); });
-    found = mds->Locate(masterKeyFieldNames_, detailValue, {});
-  }
+  const bool found = master->InOwnLocate([&] { return mds->Locate(masterKeyFieldNames_, detailValue, {}); });
   if (!found) return;
   master->ResetDataSetCurrent();
   if (master->IsDetailTemplate()) master->SyncMasterPosition();

@@ -265,6 +265,20 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   friend class TcxDBDataLink;
   friend class TcxDBDataController;
   void InsertThrough(bool AAppend);
+  // A locate of the controller's own, around its call into the data set: a row a handler
+  // of that call focuses waits for it. A client's locate (a lookup editor holds one while
+  // its list is open) is none: the rows the client itself focuses meanwhile are its
+  // choice, and go to the data set at once.
+  template <class F>
+  decltype(auto) AsOwnLocate(F AProc) {
+    BeginLocating();
+    ownLocates_.Begin();
+    auto end = Finally([this] {
+      ownLocates_.End();
+      EndLocating();
+    });
+    return AProc();
+  }
   // The data set brought to the record ARecordIndex (keys tell where it stands): the
   // details of one master share theirs, and another may have moved it since this one's
   // row was focused. False when the record is not found there.
@@ -371,6 +385,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool loadInPlace_ = false;  // the records being read are read where they lie
   bool focusPending_ = false;
   int pendingFocusRow_ = -1;
+  TUpdateCounter ownLocates_;        // AsOwnLocate's, of all the locates under way
   bool editEndedInLocate_ = false;   // the locate's check of the data set posted or cancelled
   uint64_t locateStoreVersion_ = 0;  // the data set's records as the locate found them
   bool finishingWork_ = false;
@@ -728,6 +743,12 @@ class TcxDBDataController : public TcxCustomDataController {
   void UpdateKeyField();
   void ClearMasterDetailKeyFields();
   void FreeKeyField();
+  bool RecordHasKeyValues(int ARecordIndex, const std::vector<TcxCustomDataField*>& AKeys,
+                          const std::vector<Variant>& AKeyValues);
+  // A provider locate of the controller's own (TcxDBDataProvider::AsOwnLocate) that also
+  // holds the controller's own count, as BeginProviderLocate does.
+  template <class F>
+  decltype(auto) InOwnLocate(F AProc);
   // The grid-mode window read again after the cursor moved far, and the focus with it.
   void ResyncGridModeData();
   void SyncMasterPosition();

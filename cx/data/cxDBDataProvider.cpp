@@ -633,9 +633,7 @@ bool TcxDBDataProvider::BringDataSetTo(int ARecordIndex) {
   std::vector<TcxCustomDataField*> keys;
   c->GetKeyFields(keys);
   if (VariantsEqual(c->GetKeyValues(ARecordIndex, keys), c->GetKeyFieldsValues())) return true;
-  BeginLocating();
-  auto located = Finally([this] { EndLocating(); });
-  return c->LocateDataSetRecord(ARecordIndex);
+  return AsOwnLocate([&] { return c->LocateDataSetRecord(ARecordIndex); });
 }
 
 bool TcxDBDataProvider::OnOwnDetailRecords() {
@@ -658,12 +656,12 @@ bool TcxDBDataProvider::PlaceDetailRecord(bool AAppend) {
   }
   const Variant values = c->MasterDetailKeyValues();
   bool atEnd = true;
-  BeginLocating();
-  auto located = Finally([this] { EndLocating(); });
-  WithControlsDisabled(ds, [&] {
-    if (!ds->Locate(c->DetailKeyFieldNames(), values, {})) return;
-    while (!ds->Eof() && VariantsEqual(c->GetMasterDetailKeyValuesOfDataSet(), values)) ds->Next();
-    atEnd = ds->Eof();
+  AsOwnLocate([&] {
+    WithControlsDisabled(ds, [&] {
+      if (!ds->Locate(c->DetailKeyFieldNames(), values, {})) return;
+      while (!ds->Eof() && VariantsEqual(c->GetMasterDetailKeyValuesOfDataSet(), values)) ds->Next();
+      atEnd = ds->Eof();
+    });
   });
   return atEnd;
 }
@@ -751,13 +749,9 @@ void TcxDBDataProvider::Delete() {
   auto work = Finally([this] { EndWork(); });
   // The data set's cursor is put on the focused record first: the record deleted is the
   // one the user sees focused, and none when the data set holds it no longer.
-  BeginLocating();
-  {
-    auto located = Finally([this] { EndLocating(); });
-    if (!c->LocateDataSetRecord(record)) {
-      prevFocusedRecordIndex_ = -1;
-      return;
-    }
+  if (!AsOwnLocate([&] { return c->LocateDataSetRecord(record); })) {
+    prevFocusedRecordIndex_ = -1;
+    return;
   }
   WithControlsDisabled(ds, [&] { ds->Delete(); });
   if (smart && prevFocusedRecordIndex_ >= 0 && prevFocusedRecordIndex_ < c->GetRecordCount())
@@ -951,8 +945,9 @@ void TcxDBDataProvider::Unfreeze() {
 
 bool TcxDBDataProvider::DeferFocusedRow(int ARowIndex) {
   // A handler of the data set or its source that focuses a row while this provider walks
-  // or locates would move the cursor under it: the row is focused when it is done.
-  if (!IsLocating() && !IsFrozen()) return false;
+  // or locates would move the cursor under it: the row is focused when it is done. A
+  // client's own steps under the locate it holds are no handler's (AsOwnLocate).
+  if (!ownLocates_.Locked() && !IsFrozen()) return false;
   focusPending_ = true;
   pendingFocusRow_ = ARowIndex;
   return true;

@@ -114,6 +114,38 @@ TEST_F(Loaded, KeyFieldsFindRecords) {
   EXPECT_EQ(c->FindRecordIndexByKey(Variant(57)), 56);
 }
 
+// Before, a key named the record of the data set's cursor where several share it, so the
+// same key named another record after each move; and the data set moved onto a later one
+// of them took the focus back to the first.
+TEST_F(Loaded, OfRecordsThatShareAKeyTheKeyNamesTheFirst) {
+  // Group 7 holds the contacts 7, 57, 107 and 157.
+  Open("select id, name, grp, city, age, note from contacts where id <= 200 order by id", "grp");
+  const struct {
+    const char* move;
+    std::function<void()> step;
+    int id;
+  } moves[] = {
+      {"Locate", [&] { query->Locate("id", Variant(57), {}); }, 57},
+      {"Next", [&] { query->Next(); }, 58},
+      {"Prior twice",
+       [&] {
+         query->Prior();
+         query->Prior();
+       },
+       56},
+      {"Locate a later one", [&] { query->Locate("id", Variant(157), {}); }, 157},
+      {"First", [&] { query->First(); }, 1},
+      {"Locate the first", [&] { query->Locate("id", Variant(7), {}); }, 7},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.move);
+    m.step();
+    ASSERT_EQ(DataSetId(), m.id);
+    EXPECT_EQ(FocusedId(), m.id);
+    EXPECT_EQ(c->GetValue(c->FindRecordIndexByKey(Variant(7)), c->Item("id")).AsInteger(), 7);
+  }
+}
+
 // A key first set to one name referred to the item field of that name and kept referring
 // to it when several names followed: the key of two fields found nothing.
 TEST_F(Loaded, TheSameFieldNamesGiveTheSameFieldsWhateverCameBefore) {

@@ -2,6 +2,7 @@
 // the data set or the controller as it reloads, locates and moves: every step ends with
 // the controller showing each record of the data set once, its focus on the data set's
 // current record, or with the data set's own refusal.
+#include "platform/core/owned.h"
 #include "tests/cx/data/dbfixture.h"
 #include "tests/support/data/handlers.h"
 
@@ -143,6 +144,44 @@ TEST_F(Handlers, AHandlerThatFocusesTheFirstRowOnEveryScrollEnds) {
   EXPECT_EQ(c->GetFocusedRowIndex(), 0);
   ExpectInStep();
   data.DataSet->AfterScroll = nullptr;
+}
+
+// Before, a caller that held a provider locate (a lookup editor holds one in grid mode while
+// its list is open) had every row it focused wait for the locate's end, which then took the
+// data set back from where the caller's own moves had put it. A handler's row, asked inside
+// the controller's own locate, still waits for the caller.
+TEST_F(Handlers, ACallerHoldingALocateFocusesAtOnce) {
+  TDataSet* ds = data.DataSet;
+  const auto id = [ds] { return ds->FieldByName("id")->AsInteger(); };
+  for (bool gridMode : {false, true})
+    for (bool handler : {false, true}) {
+      SCOPED_TRACE(std::string(gridMode ? "grid mode" : "loaded") +
+                   (handler ? ", a handler focuses the last row" : ""));
+      data.Reset();
+      c->DataModeController()->SetGridMode(gridMode);
+      ASSERT_EQ(c->IsGridMode(), gridMode);
+      c->ChangeFocusedRowIndex(0);
+      c->BeginProviderLocate();
+      {
+        auto end = Finally([this] { c->EndProviderLocate(); });
+        c->ChangeFocusedRowIndex(2);
+        EXPECT_EQ(id(), 3);
+        c->GotoNext();
+        EXPECT_EQ(id(), 4);
+        EXPECT_TRUE(c->LocateByKey(Variant(2)));
+        EXPECT_EQ(id(), 2);
+        if (handler) {
+          data.Hook("OnDataChange",
+                    {"focuses the last row", [this](TDataSet*) { c->ChangeFocusedRowIndex(c->GetRowCount() - 1); }});
+          c->ChangeFocusedRowIndex(0);
+          EXPECT_EQ(id(), 1) << "the handler's row waits";
+        }
+      }
+      data.Disarm();
+      EXPECT_EQ(id(), handler ? 4 : 2);
+      ExpectInStep();
+    }
+  c->DataModeController()->SetGridMode(false);
 }
 
 }  // namespace

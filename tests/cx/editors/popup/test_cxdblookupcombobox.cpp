@@ -133,73 +133,121 @@ class LookupComboBox : public popuptest::TEditorsTest {
   TcxLookupComboBoxProperties* Props() { return edit->Properties(); }
   TcxCustomLookupEditLookupData* Data() { return edit->GetLookupEditLookupData(); }
 
-  // A way the user chooses a row of the list, and the row's key and text.
+  // The list's rows anew, in this order, by id and name (null: no name).
+  struct TRow {
+    int id;
+    const char* name;
+  };
+  void FillList(const std::vector<TRow>& ARows) {
+    data->EmptyDataSet();
+    for (const TRow& r : ARows) {
+      data->Append();
+      data->FieldByName("ID")->SetAsInteger(r.id);
+      if (r.name) data->FieldByName("Name")->SetAsString(r.name);
+      data->Post();
+    }
+  }
+
+  // A way the user chooses a row of the list, and the row it chooses of a list of ACount
+  // rows (a page of the list shows kPage) when the box stood on row AStart; -1: none,
+  // the key stays.
+  static constexpr int kPage = 8;
   struct TChoice {
     const char* way;
     std::function<void()> choose;
-    int key;
-    const char* text;
-    bool inGridMode;
+    std::function<int(int AStart, int ACount)> row;
   };
-  std::vector<TChoice> Choices() {
+  // ATyped is typed over the text shown, and finds ATypedRow.
+  std::vector<TChoice> Choices(const char16_t* ATyped, int ATypedRow) {
+    const auto none = [](int AStart, int ACount, int ARow) { return AStart < 0 || ACount == 0 ? -1 : ARow; };
+    const auto next = [none](int AStart, int ACount) { return none(AStart, ACount, std::min(AStart + 1, ACount - 1)); };
+    const auto previous = [none](int AStart, int ACount) { return none(AStart, ACount, std::max(AStart - 1, 0)); };
     const auto openList = [this] {
-      edit->DropDown();
+      Key(VK_F4);
       Pump();
       return Props()->Grid();
     };
     return {
-        // Over the text shown, selected as a Tab into the box selects it.
-        {"typed and taken by Enter",
-         [this] {
-           edit->SelectAll();
-           InjectText(u"al");
-           Key(VK_RETURN);
-         },
-         3, "Alice", true},
-        {"the next row by a key", [] { Key(VK_DOWN); }, 3, "Alice", false},
-        {"the list opened, the next row and Enter",
+        {"Down on the closed box", [] { Key(VK_DOWN); }, next},
+        {"Up on the closed box", [] { Key(VK_UP); }, previous},
+        {"PageDown on the closed box", [] { Key(VK_NEXT); },
+         [none](int AStart, int ACount) { return none(AStart, ACount, std::min(AStart + kPage, ACount - 1)); }},
+        {"the list opened by F4, Down and Enter",
          [openList] {
            openList();
            Key(VK_DOWN);
            Key(VK_RETURN);
          },
-         3, "Alice", false},
-        {"a click on the list's first row",
+         next},
+        {"the list opened by F4, Up and Enter",
+         [openList] {
+           openList();
+           Key(VK_UP);
+           Key(VK_RETURN);
+         },
+         previous},
+        {"a click on the open list's last row shown",
          [openList] {
            TcxLookupDBGrid* grid = openList();
-           const TRect first = grid->ViewInfo()->Rows().at(0).Bounds;
-           const TPoint onFirst = At(grid, first.Left + 5, first.Top + first.Height() / 2);
-           MoveTo(TPoint(onFirst.X + 1, onFirst.Y));  // the first move after opening only unlocks the mouse
-           MoveTo(onFirst);
+           // An empty list has no row to click: the click goes where the first would be.
+           TcxLookupGridViewInfo* vi = grid->ViewInfo();
+           const int shown = vi->VisibleRowCount();
+           const TRect row = shown == 0 ? grid->ClientRect() : vi->Rows().at(static_cast<size_t>(shown - 1)).Bounds;
+           const TPoint onRow = At(grid, row.Left + 5, row.Top + std::min(row.Height() / 2, 8));
+           MoveTo(TPoint(onRow.X + 1, onRow.Y));  // the first move after opening only unlocks the mouse
+           MoveTo(onRow);
            Press();
            Release();
          },
-         1, "Bob", false},
+         [](int, int ACount) { return ACount == 0 ? -1 : std::min(ACount, kPage) - 1; }},
+        // Over the text shown, selected as a Tab into the box selects it.
+        {"typed and taken by Enter",
+         [this, ATyped] {
+           edit->SelectAll();
+           InjectText(ATyped);
+           Key(VK_RETURN);
+         },
+         [ATypedRow](int, int) { return ATypedRow; }},
     };
   }
-  // The box on key 2, focused, its list refreshed; then the user's choice and a Tab.
-  void ExpectChosenAfterARefresh(const TChoice& AChoice, bool AGridMode) {
-    SCOPED_TRACE(std::string(AChoice.way) + (AGridMode ? ", grid mode" : ""));
+  // The box on the key of the row AStart of the list (none: -1), focused, its list
+  // refreshed when ARefresh; then the user's choice and a Tab: the chosen row's key stays,
+  // and the name of the first row with that key, the row a key names.
+  void ExpectChosen(const TChoice& AChoice, const std::vector<TRow>& ARows, int AStart, bool AGridMode, bool ARefresh) {
+    SCOPED_TRACE(std::string(AChoice.way) + ", " + std::to_string(ARows.size()) + " rows from row " +
+                 std::to_string(AStart) + (AGridMode ? ", grid mode" : "") + (ARefresh ? ", after a refresh" : ""));
     TearDown();
     SetUp();
+    FillList(ARows);
     NewEdit();
     auto* other = new TButton(form);
     other->SetParent(form);
     other->SetBounds(20, 60, 80, 25);
     Props()->SetGridMode(AGridMode);
-    edit->SetEditValue(Variant(2));
+    const auto keyOf = [&](int ARow) { return ARow < 0 ? Null() : Variant(ARows.at(ARow).id); };
+    const auto keyed = [&](int ARow) {
+      for (int r = 0; r < ARow; ++r)
+        if (ARows[r].id == ARows.at(ARow).id) return r;
+      return ARow;
+    };
+    const auto nameOf = [&](int ARow) { return AnsiString(ARow < 0 ? "" : ARows.at(keyed(ARow)).name); };
+    edit->SetEditValue(keyOf(AStart));
     edit->SetFocus();
     Pump();
-    data->Refresh();
+    if (ARefresh) data->Refresh();
     Pump();
-    ASSERT_EQ(edit->EditValue().AsInteger(), 2);
+    ASSERT_EQ(edit->Text(), nameOf(AStart));
     AChoice.choose();
     Pump();
     Key(VK_TAB);
     Pump();
     EXPECT_TRUE(other->Focused());
-    EXPECT_EQ(edit->EditValue().AsInteger(), AChoice.key);
-    EXPECT_EQ(edit->Text(), AChoice.text);
+    // The box stands on the row its key names, and its keys and clicks go from there.
+    const int chosen = AChoice.row(AStart < 0 ? -1 : keyed(AStart), static_cast<int>(ARows.size()));
+    const Variant key = edit->EditValue();
+    if (chosen < 0) EXPECT_TRUE(VarIsNull(key)) << "the key went to " << VarToStr(key);
+    else EXPECT_TRUE(!VarIsNull(key) && key.AsInteger() == ARows.at(chosen).id) << "the key went to " << VarToStr(key);
+    EXPECT_EQ(edit->Text(), nameOf(chosen));
   }
 
   TCountingDataSet* data = nullptr;
@@ -507,10 +555,7 @@ TEST_F(LookupComboBox, TheShownTextFollowsTheList) {
 // Null key or one the list lacks), and the form stored that key.
 TEST_F(LookupComboBox, AChangeOfTheListKeepsTheKey) {
   // A text like an earlier row's in case only, twins, and a row without a name.
-  const struct {
-    int id;
-    const char* name;  // null: no name
-  } rows[] = {{1, "Amy"}, {2, "张三"}, {3, nullptr}, {4, "张三"}, {5, "amy"}};
+  const std::vector<TRow> rows = {{1, "Amy"}, {2, "张三"}, {3, nullptr}, {4, "张三"}, {5, "amy"}};
   const struct {
     const char* what;
     Variant key;
@@ -581,13 +626,7 @@ TEST_F(LookupComboBox, AChangeOfTheListKeepsTheKey) {
                        (focused ? ", focused" : ""));
           TearDown();
           SetUp();
-          data->EmptyDataSet();
-          for (const auto& r : rows) {
-            data->Append();
-            data->FieldByName("ID")->SetAsInteger(r.id);
-            if (r.name) data->FieldByName("Name")->SetAsString(r.name);
-            data->Post();
-          }
+          FillList(rows);
           NewEdit();
           auto* other = new TButton(form);
           other->SetParent(form);
@@ -617,18 +656,43 @@ TEST_F(LookupComboBox, AChangeOfTheListKeepsTheKey) {
 }
 
 // After a change of the list the user's choice still takes its row's key, by each way the
-// user chooses, and leaving the box by Tab keeps it. In grid mode only typing does.
+// user chooses, and leaving the box by Tab keeps it.
 TEST_F(LookupComboBox, TheUserStillChoosesAfterAChangeOfTheList) {
+  // The rows of SetUp; the box on 李四, "al" finds Alice.
+  const std::vector<TRow> rows = {{1, "Bob"}, {2, "李四"}, {3, "Alice"}, {4, "李明"}, {5, "Albert"}};
   for (bool gridMode : {false, true})
-    for (const TChoice& c : Choices())
-      if (!gridMode || c.inGridMode) ExpectChosenAfterARefresh(c, gridMode);
+    for (const TChoice& c : Choices(u"al", 2)) ExpectChosen(c, rows, 1, gridMode, true);
 }
 
-// Found beside the test above: in grid mode a key or a click in the open list leaves the
-// list's focus, and the key, where they were.
-TEST_F(LookupComboBox, DISABLED_InGridModeKeysAndClicksChoose) {
-  for (const TChoice& c : Choices())
-    if (!c.inGridMode) ExpectChosenAfterARefresh(c, true);
+// Before, in grid mode the keys, the open list's keys and a click on its rows left the key as
+// it was: the list's focus, asked while the editor held its list lookup, waited for its end
+// and then took the list's cursor back. Of records that share a key the box showed the name
+// of whichever the list's cursor had passed last.
+TEST_F(LookupComboBox, EveryWayOfChoosingStoresTheChosenRowsKey) {
+  // Ids that are no row numbers, names whose first characters differ.
+  const std::vector<TRow> contacts = {{31, "张三"}, {42, "李四"}, {53, "王五"}, {64, "赵六"},  {75, "钱七"},
+                                      {86, "孙八"}, {97, "周九"}, {18, "吴十"}, {29, "郑十一"}};
+  // The first character of each name, as typed.
+  const char16_t* initials[] = {u"张", u"李", u"王", u"赵", u"钱", u"孙", u"周", u"吴", u"郑"};
+  for (bool gridMode : {false, true})
+    for (int count : {0, 1, 2, 3, kPage, kPage + 1}) {
+      const std::vector<TRow> rows(contacts.begin(), contacts.begin() + count);
+      // The box stands in the list's middle, and typing finds its last row.
+      const int start = count == 0 ? -1 : (count - 1) / 2;
+      const int last = count - 1;
+      for (const TChoice& c : Choices(initials[std::max(last, 0)], last)) {
+        ExpectChosen(c, rows, start, gridMode, false);
+        if (HasFatalFailure()) return;
+      }
+    }
+  // Two keys each shared by two contacts: from 王五 every way lands on the later record of
+  // a key, and typing finds 张伟; the box keeps the key and shows its first record's name.
+  const std::vector<TRow> shared = {{31, "张三"}, {42, "李四"}, {31, "张伟"}, {53, "王五"}, {42, "李明"}};
+  for (bool gridMode : {false, true})
+    for (const TChoice& c : Choices(u"张伟", 2)) {
+      ExpectChosen(c, shared, 3, gridMode, false);
+      if (HasFatalFailure()) return;
+    }
 }
 
 // Contacts whose group is a lookup field over the list of names.
