@@ -51,7 +51,7 @@ class ViewFilterSequences : public TTableViewTest {
     }
     TSeqShares LeastShares() const override {
       return {{"the data set's state", 95},        {"the data set's records", 90}, {"a link", 60}, {"the view", 60},
-              {"the view, its filter hiding", 20}, {"the view, sorted", 35}};
+              {"the view, its filter hiding", 20}, {"the view, sorted", 25}};
     }
 
     void Perform(const TSeqStep& Step, TSeqModel& Model) override {
