@@ -39,41 +39,59 @@ EOF
   exit $status
 fi
 
-# On the session bus: the daemon, and the tests once it answers.
+# On the session bus: the daemon, and the tests once it answers. What passes on the bus is
+# kept beside the daemon's log: a failure under load shows which call waited for which.
 export SDL_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
+dbus-monitor --session >"$HOME/bus.log" 2>&1 &
+monitor=$!
 fcitx5 -r --disable=all --enable=keyboard,pinyin,punctuation,dbus,dbusfrontend,classicui,xcb \
-  > "$HOME/fcitx5.log" 2>&1 &
+  >"$HOME/fcitx5.log" 2>&1 &
 daemon=$!
 owned() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
     "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
-# The daemon owns its names before it has loaded its addons, and a program that asks it
-# for an input context then may wait longer than the desktop library allows: the library
-# then leaves the input method off for the whole process. So the tests start once the
-# daemon has answered a call of its own (asked only once it owns the name: a plain call
-# before would have the bus start a second daemon).
+call() {
+  dbus-send --session --print-reply --reply-timeout=60000 "$@" >/dev/null 2>&1
+}
+said() {
+  echo "The input method daemon's log:" >&2
+  cat "$HOME/fcitx5.log" >&2
+  echo "What passed on its bus:" >&2
+  grep -E '^(method|signal|error)' "$HOME/bus.log" >&2
+}
+# The daemon owns its names before it has loaded its addons, answers a call or two between
+# them, and then loads its pinyin engine in one stretch, seconds long on a busy machine,
+# answering nobody. The desktop library asks for its input context once, as the program
+# starts, and waits a fraction of a second for the answer: without one it leaves the input
+# method off for the whole process, and every key comes as plain text. So the tests start
+# once the engine is loaded (asked for the engine's settings, the daemon loads it first)
+# and the daemon answers on the connection the library talks to. Each is asked only once
+# the daemon owns the names: a call before would have the bus start a second daemon.
 ready=0
-for _ in $(seq 100); do
-  if ! kill -0 "$daemon" 2>/dev/null; then break; fi
+deadline=$(($(date +%s) + 120))
+while [ "$(date +%s)" -lt $deadline ] && kill -0 "$daemon" 2>/dev/null; do
   if owned org.freedesktop.portal.Fcitx && owned org.fcitx.Fcitx5 &&
-    dbus-send --session --print-reply --reply-timeout=10000 --dest=org.fcitx.Fcitx5 /controller \
-      org.fcitx.Fcitx.Controller1.CurrentInputMethod >/dev/null 2>&1; then
+    call --dest=org.fcitx.Fcitx5 /controller org.fcitx.Fcitx.Controller1.GetConfig \
+      string:fcitx://config/addon/pinyin &&
+    call --dest=org.freedesktop.portal.Fcitx /org/freedesktop/portal/inputmethod org.freedesktop.DBus.Peer.Ping; then
     ready=1
     break
   fi
   sleep 0.1
 done
 if [ $ready -eq 0 ]; then
-  kill "$daemon" 2>/dev/null
-  skip "the fcitx5 daemon did not start: $(tail -n 3 "$HOME/fcitx5.log" | tr '\n' ' ')"
+  if ! kill -0 "$daemon" 2>/dev/null; then
+    kill "$monitor" 2>/dev/null
+    skip "the fcitx5 daemon did not start: $(tail -n 3 "$HOME/fcitx5.log" | tr '\n' ' ')"
+  fi
+  echo "The input method daemon runs but has not loaded its pinyin engine in two minutes." >&2
+  status=1
+else
+  BRISQUELL_IME=fcitx5 run
+  status=$?
 fi
-BRISQUELL_IME=fcitx5 run
-status=$?
-if [ $status -ne 0 ]; then
-  echo "The input method daemon's last words:" >&2
-  tail -n 20 "$HOME/fcitx5.log" >&2
-fi
-kill "$daemon" 2>/dev/null
-wait "$daemon" 2>/dev/null
+[ $status -ne 0 ] && said
+kill "$daemon" "$monitor" 2>/dev/null
+wait "$daemon" "$monitor" 2>/dev/null
 exit $status

@@ -94,8 +94,8 @@ TEST_F(ImeXvfb, PinyinTypedIntoTheSearchBoxAndTheEditDialog) {
   ASSERT_EQ(GetFocus(), edt->Handle());
   ASSERT_EQ(Names().size(), 4u);
 
-  // The daemon loads its pinyin engine when it first needs it; keys it sees before that
-  // pass as plain text.
+  // A key the daemon answers later than the desktop library waits for (a busy machine)
+  // passes as plain text; rounds go on until one composes.
   bool composing = false;
   const auto ready = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::Patience(20000));
   while (!composing && std::chrono::steady_clock::now() < ready) {
