@@ -143,7 +143,9 @@ function(brisquell_test name)
                COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/test_share.sh $<TARGET_FILE:${name}> ${_index}
                        ${BRISQUELL_TEST_SHARDS}
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name}.${_i}/${BRISQUELL_TEST_SHARDS} PROPERTIES TIMEOUT 900 LABELS ${name})
+      # The bound is for a share on a machine at a load of 40: the contact book's kills at
+      # each moment of a write alone take seven minutes here when idle, 22 at that load.
+      set_tests_properties(${name}.${_i}/${BRISQUELL_TEST_SHARDS} PROPERTIES TIMEOUT 1800 LABELS ${name})
     endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
