@@ -154,8 +154,9 @@ function(brisquell_test name)
 endfunction()
 
 # A test on an X server: one of its own, started and ended by cmake/xvfb_run.sh (which says
-# why it never resets and how it takes its display), with a screen of 1280x1024 at 24 bits,
-# no TCP, then SERVER's arguments (a -screen of their own replaces that screen); or, with
+# how it takes its display), never resetting when a test closes its last connection (the
+# next test's connection met the reset on a busy machine), with a screen of 1280x1024 at
+# 24 bits, no TCP, then SERVER's arguments (a -screen of their own replaces that screen); or, with
 # OWN_SERVERS, the servers the test starts itself (TXvfb, tools/xwatch/xvfb.h). Labelled x11
 # beside LABELS, so that a run can choose the X suites (scripts/contention.sh). Where Xvfb
 # is not installed the test is left out; scripts/deps.sh installs it.
@@ -169,7 +170,7 @@ function(brisquell_xvfb_test name)
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   else()
     add_test(NAME ${name}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh -screen 0 1280x1024x24 -nolisten tcp ${ARG_SERVER}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh -noreset -screen 0 1280x1024x24 -nolisten tcp ${ARG_SERVER}
                      -- ${ARG_COMMAND})
   endif()
   set(_labels x11 ${ARG_LABELS})

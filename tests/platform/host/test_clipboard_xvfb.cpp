@@ -259,7 +259,10 @@ bool ClosedWithin(std::unique_ptr<TX11Clipboard>& Clipboard, int Ms, int64_t* To
 class TDrivenClock {
  public:
   explicit TDrivenClock(TX11Clipboard& Clipboard) : clipboard_(Clipboard) {
-    Clipboard.SetClock([now = now_] { return now->load(); });
+    Clipboard.SetClock([now = now_, reads = reads_] {
+      ++*reads;
+      return now->load();
+    });
   }
   ~TDrivenClock() { clipboard_.SetClock(nullptr); }
   TDrivenClock(const TDrivenClock&) = delete;
@@ -268,6 +271,8 @@ class TDrivenClock {
     *now_ += Ms;
     clipboard_.ClockMoved();
   }
+  // How often the clipboard has looked at the clock: it sets each limit from what it read.
+  uint64_t Reads() const { return reads_->load(); }
   // A clock that outlives the clipboard it drives (one ended on a thread of its own).
   std::function<void(int64_t)> Mover() {
     return [now = now_](int64_t Ms) { *now += Ms; };
@@ -279,6 +284,7 @@ class TDrivenClock {
   std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
+  std::shared_ptr<std::atomic<uint64_t>> reads_ = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 constexpr int kStallLimit = 1000;
@@ -730,7 +736,7 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
-    TXvfb server({"-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset", "-maxbigreqsize", "1"});
+    TXvfb server({"-screen", "0", "640x480x24", "-nolisten", "tcp", "-maxbigreqsize", "1"});
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     auto clipboard = std::make_unique<TX11Clipboard>([] {}, server.Display().c_str());
     ASSERT_TRUE(clipboard->Ready());
@@ -939,18 +945,29 @@ TEST_F(X11Clipboard, AnotherProgramsCopyTheBookCannotReadPastesNothing) {
     TXCopier other(c.Copy);
     ASSERT_TRUE(testsupport::PollUntil([&] { return !desktop->Owns(); }, 10000));
     std::atomic<bool> pasted = false;
-    // Again and again until the paste ends: a piece taken after the clock moved sets the
-    // read's limit from the time moved to.
+    bool stalled = false;
+    // Once the owner fell silent, the limit passes each time the read has looked at the
+    // clock since it last moved, until the paste ends: a piece still on its way when the
+    // owner died sets the limit anew from the time it came.
     std::thread silence([&] {
+      uint64_t seen = 0;
       while (c.Silent && !pasted) {
-        if (other.Died() || (c.Copy.DelayMs < 0 && other.Asked())) path.clock->Advance(kReadLimit);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool looked = testsupport::PollUntil(
+            [&] {
+              return pasted || ((other.Died() || (c.Copy.DelayMs < 0 && other.Asked())) && path.clock->Reads() != seen);
+            },
+            30000);
+        if (pasted) break;
+        stalled = stalled || !looked;
+        seen = path.clock->Reads();
+        path.clock->Advance(kReadLimit);
       }
     });
     bool held = true;
     const std::string got = Paste(CF_TEXT, &held);
     pasted = true;
     silence.join();
+    EXPECT_FALSE(stalled) << "the owner fell silent and the read never looked at the clock";
     EXPECT_FALSE(held) << got.substr(0, 40);
     EXPECT_EQ(toldTooLarge, 0) << "told before the paste's message ended";
     RunAllIdleWork();
