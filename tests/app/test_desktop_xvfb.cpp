@@ -364,6 +364,12 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) 
     return TRect(x, y, x + w, y + hh);
   };
   std::unique_ptr<TXScreenWatch> watch;
+  // Under a window manager the title bar is its drawing, on its own time: beside copies of
+  // this test it redrew once while the import ran. What the book owes it is the word of
+  // each new caption while the work runs, counted as the desktop is told.
+  std::unique_ptr<TXPropertyChanges> titles;
+  int told = 0;
+  auto captionChanges = [&] { return managed ? told : static_cast<int>(watch->Seen(0).size()) - 1; };
   TXRect box;
   // The window's own pixels at a place, as the work ends.
   std::vector<std::vector<uint32_t>> own;
@@ -385,6 +391,7 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) 
     }
     // The work is done: what was seen meanwhile is all there is to judge.
     if (watch) watch->Stop();
+    if (titles) told = titles->Count();
     own = {ownAt(box), ownAt(cover)};
     return IDOK;
   });
@@ -394,6 +401,7 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) 
                IntersectRect(r, shownAt(ShownBox()->Handle()), shownAt(main));
                box = TXRect{r.Left, r.Top, r.Width(), r.Height()};
                watch = std::make_unique<TXScreenWatch>(std::vector<TXRect>{caption, box, cover});
+               if (managed) titles = std::make_unique<TXPropertyChanges>(MainXWindow(), "_NET_WM_NAME");
                Tap("Return");
              }}});
   frm_main->N_ConvertClick(nullptr);
@@ -402,8 +410,7 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) 
   ASSERT_EQ(messages, (std::vector<AnsiString>{"将进行全部转换，您确认吗？", "转换完毕！"}));
   ASSERT_TRUE(watch);
   ASSERT_GT(box.w * box.h, 0);
-  EXPECT_GE(watch->Seen(0).size(), 4u) << "the caption changed on the screen " << watch->Seen(0).size() - 1
-                                       << " times while the work ran";
+  EXPECT_GE(captionChanges(), 3) << "the caption changed " << captionChanges() << " times while the work ran";
   const char* const places[] = {"the box's place", "the other program's window's place"};
   for (size_t i = 0; i < 2; ++i) {
     const auto& seen = watch->Seen(i + 1);
@@ -422,16 +429,17 @@ TEST_F(DesktopXvfb, TheConversionShowsItsCaptionAndWhatWasUncoveredWhileItRuns) 
   SetMessageBoxHandler([&](const AnsiString& text, const AnsiString&, UINT) {
     messages.push_back(text);
     watch->Stop();
+    if (titles) told = titles->Count();
     return IDOK;
   });
   messages.clear();
   Settle();
   watch = std::make_unique<TXScreenWatch>(std::vector<TXRect>{caption});
+  if (managed) titles = std::make_unique<TXPropertyChanges>(MainXWindow(), "_NET_WM_NAME");
   frm_main->ImportFile(file, true);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("导入 5000 条"), AnsiString::npos) << AnsiToUtf8(messages[0]);
-  EXPECT_GE(watch->Seen(0).size(), 4u) << "the caption changed on the screen " << watch->Seen(0).size() - 1
-                                       << " times while the import ran";
+  EXPECT_GE(captionChanges(), 3) << "the caption changed " << captionChanges() << " times while the import ran";
 }
 
 // Message boxes were windows like any other to the desktop, and so narrow that a window

@@ -261,3 +261,31 @@ bool XTitleLabel(unsigned long client, int& x, int& y, int& w, int& h) {
   h = a.height;
   return true;
 }
+
+TXPropertyChanges::TXPropertyChanges(unsigned long Window, const char* Property)
+    : display_(XOpenDisplay(nullptr)), window_(Window) {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return;
+  atom_ = XInternAtom(d, Property, False);
+  XSelectInput(d, window_, PropertyChangeMask);
+  // Selected before anything the caller does next: the server counts from here.
+  XSync(d, False);
+}
+
+TXPropertyChanges::~TXPropertyChanges() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+int TXPropertyChanges::Count() {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return count_;
+  XSync(d, False);
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == atom_ &&
+        e.xproperty.state == PropertyNewValue)
+      ++count_;
+  }
+  return count_;
+}

@@ -53,3 +53,22 @@ bool XMoveTo(unsigned long window, int x, int y);
 // The screen rectangle of the label that shows a managed window's caption in the window
 // manager's title bar (the widest part of the bar beside its buttons); false without one.
 bool XTitleLabel(unsigned long window, int& x, int& y, int& w, int& h);
+
+// The changes of a window's property the desktop is told of from now on (PropertyNotify on
+// a connection of its own, queued by the server, so none is missed however long the
+// watcher waits for the processor), as a window manager learns of a new caption: what the
+// window manager then draws, and when, is its own.
+class TXPropertyChanges {
+ public:
+  TXPropertyChanges(unsigned long Window, const char* Property);
+  ~TXPropertyChanges();
+  TXPropertyChanges(const TXPropertyChanges&) = delete;
+  TXPropertyChanges& operator=(const TXPropertyChanges&) = delete;
+  // How many times the property was given a value since the watch began.
+  int Count();
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0, atom_ = 0;
+  int count_ = 0;
+};
