@@ -1591,7 +1591,7 @@ void TDataSet::OpenAppendSlot() {
   // The records before the new one, calculated before the window changes: a handler that
   // raises leaves it as it was.
   const int before = std::max(std::min(n, bufferCount_ - 1), 0);
-  std::vector<TSlot> last(static_cast<size_t>(before));
+  std::deque<TSlot> last(static_cast<size_t>(before));
   for (int i = 0; i < before; ++i) {
     last[static_cast<size_t>(i)].Row = order_.At(static_cast<size_t>(n - before + i));
     CalculateFields(last[static_cast<size_t>(i)]);
