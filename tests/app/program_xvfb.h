@@ -164,27 +164,44 @@ class ProgramXvfbTest : public AppTest {
   }
   // The popup menu, opened with the right button over the grid, and an item chosen with
   // the keys: Keys from its end (negative: from its start) and, for a submenu, Sub keys up
-  // from its first item (wrapping to its end). Each menu is awaited before its keys.
+  // from its first item (wrapping to its end). Each menu is awaited before its keys: a new
+  // popup window where the menu opens (the first at the click's point), as a user sees it.
+  // Any popup window stood for the menu before, and the grid's hint is one: the keys could
+  // go before the menu was up (once, on a busy machine, a box of 语音报号's came instead of
+  // the grid's export: one Down too few).
   void Command(int Keys, int Sub = 0, bool Submenu = false) {
     TXRect main;
     mainWindow_ = x_->Titled(AnsiToUtf8(kMainCaption), &main);
     ASSERT_NE(mainWindow_, 0u);
-    x_->Click(main.x + main.w / 2, main.y + main.h / 2, 3);
-    ASSERT_TRUE(Popups(1)) << "no popup menu";
+    const int x = main.x + main.w / 2, y = main.y + main.h / 2;
+    std::vector<unsigned long> shown = PopupWindows();
+    x_->Click(x, y, 3);
+    ASSERT_TRUE(NewPopup(shown, [&](const TXRect& r) {
+      return r.x <= x && x <= r.x + r.w && r.y <= y && y <= r.y + r.h;
+    })) << "no popup menu";
     for (int i = 0; i < std::abs(Keys); ++i) x_->Tap(Keys > 0 ? "Up" : "Down");
     if (Sub || Submenu) {
+      shown = PopupWindows();
       x_->Tap("Right");
-      ASSERT_TRUE(Popups(2)) << "no submenu";
+      ASSERT_TRUE(NewPopup(shown, [](const TXRect&) { return true; })) << "no submenu";
       for (int i = 0; i < Sub; ++i) x_->Tap("Up");
     }
     x_->Tap("Return");
   }
-  bool Popups(size_t N) {
+  std::vector<unsigned long> PopupWindows() {
+    std::vector<unsigned long> popups;
+    for (const TXTopWindow& w : x_->Windows())
+      if (w.Popup) popups.push_back(w.Window);
+    return popups;
+  }
+  // A popup window not among Before has come where Where says.
+  bool NewPopup(const std::vector<unsigned long>& Before, const std::function<bool(const TXRect&)>& Where) {
     return testsupport::PollUntil(
         [&] {
-          size_t n = 0;
-          for (const TXTopWindow& w : x_->Windows()) n += w.Popup;
-          return n >= N;
+          for (const TXTopWindow& w : x_->Windows())
+            if (w.Popup && std::find(Before.begin(), Before.end(), w.Window) == Before.end() && Where(w.Where))
+              return true;
+          return false;
         },
         20000);
   }
