@@ -167,8 +167,8 @@ class ProgramXvfbTest : public AppTest {
   // from its first item (wrapping to its end). Each menu is awaited before its keys: a new
   // popup window where the menu opens (the first at the click's point), as a user sees it.
   // Any popup window stood for the menu before, and the grid's hint is one: the keys could
-  // go before the menu was up (once, on a busy machine, a box of 语音报号's came instead of
-  // the grid's export: one Down too few).
+  // go before the menu was up (once, on a busy machine, a box came instead of the grid's
+  // export: by the menu's order 语音报号's, one Down too few).
   void Command(int Keys, int Sub = 0, bool Submenu = false) {
     TXRect main;
     mainWindow_ = x_->Titled(AnsiToUtf8(kMainCaption), &main);
