@@ -317,6 +317,58 @@ mode_t ReplacementMode(const std::string& Target, bool FollowLink, bool OwnerOnl
   return NewFileMode();
 }
 
+// Whether Fd, held, is the file at Path: a writer that found the name taken deleted the
+// file and made its own between the open and the lock.
+bool IsAt(int Fd, const std::string& Path) {
+  struct stat held, named;
+  return ::fstat(Fd, &held) == 0 && ::lstat(Path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// The temporary name for one writer, held (flock) until the writer lets it go: the file at
+// the name, held, is that writer's, and only the holder deletes or renames it. Anything
+// else at the name (left by a killed writer, a second name of the target a replacement by
+// a hard link could not take away, a link put in its place) is deleted, never written
+// through. Else -1 and errno, EBUSY while another writer, in any process, writes the
+// same file: deleting its file, as every writer once did, let that writer's Commit rename
+// this one's half-written file over the target and report success.
+int TakeTempName(const std::string& Temp) {
+  for (int round = 0; round < 8; ++round) {
+    // Owner-only until Commit, whatever the file will be: made as open as the umask let
+    // it, another user opened it for writing meanwhile and wrote into the replaced file
+    // after the rename, and a secret's replacement was readable before it was narrowed.
+    int fd = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool made = fd >= 0;
+    if (!made && errno != EEXIST) return -1;
+    if (!made) fd = ::open(Temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      // A link, or a file this user may not open: gone if the folder lets it go.
+      if (::unlink(Temp.c_str()) != 0 && errno != ENOENT) return -1;
+      continue;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      // A file made a moment ago is held by a writer that takes it for a killed one's.
+      if (made) continue;
+      errno = EBUSY;
+      return -1;
+    }
+    if (!IsAt(fd, Temp)) {
+      ::close(fd);
+      continue;
+    }
+    if (made) return fd;
+    const int deleted = ::unlink(Temp.c_str()) == 0 ? 0 : errno;
+    ::close(fd);
+    if (deleted) {
+      errno = deleted;
+      return -1;
+    }
+  }
+  errno = EBUSY;
+  return -1;
+}
+
 }  // namespace
 
 void SetDurableStepHook(TDurableStepHook Hook) { DurableStepHook() = std::move(Hook); }
@@ -328,33 +380,24 @@ TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace
   int refused = 0;
   target_ = FollowLink ? ReplacedPath(HostPath(AFileName), refused) : HostPath(AFileName);
   if (refused) RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), refused);
-  temp_ = target_ + ".partial";
-  // A temporary file left by an earlier, interrupted replacement is replaced, never
-  // written through: it may be a second name of the target itself, when a replacement
-  // by a hard link could not take the temporary name away, or a link put in its place.
-  ::unlink(temp_.c_str());
-  // Owner-only until Commit, whatever the file will be: made as open as the umask let
-  // it, another user opened it for writing meanwhile and wrote into the replaced file
-  // after the rename, and a secret's replacement was readable before it was narrowed.
-  handle_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  handle_ = TakeTempName(target_ + ".partial");
   if (handle_ < 0) {
     const int error = errno;
     RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), error);
   }
-  // Held while it is written: one left by a killed writer is told from one being written
-  // (DeleteUnwrittenFile).
-  ::flock(handle_, LOCK_EX | LOCK_NB);
+  temp_ = target_ + ".partial";
 }
 
 TDurableFileStream::~TDurableFileStream() {
-  if (handle_ >= 0) ::close(handle_);
+  // Deleted while still held: once it is let go, another writer may take the name.
   if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (handle_ >= 0) ::close(handle_);
 }
 
 void TDurableFileStream::Fail(int error) {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
   if (handle_ >= 0) ::close(handle_);
   handle_ = -1;
-  ::unlink(temp_.c_str());
   temp_.clear();
   RaiseFileError<EFCreateError>(Format(SFCreateError, {fileName_}), error);
 }
@@ -365,12 +408,18 @@ void TDurableFileStream::Commit(bool SyncFolder) {
   // Before the sync, so that the mode outlasts a power cut with the bytes.
   if (::fchmod(handle_, ReplacementMode(target_, followLink_, ownerOnly_)) != 0) Fail(errno);
   if (::fsync(handle_) != 0) Fail(errno);
+  // The close tells a failed write-back; a second descriptor holds the name through the
+  // rename, else another writer took it meanwhile and the rename moved that writer's file.
+  const int held = ::dup(handle_);
+  if (held < 0) Fail(errno);
   const int closed = ::close(handle_);
-  handle_ = -1;
+  handle_ = held;
   if (closed != 0) Fail(errno);
   DurableStep(dsSynced, fileName_);
   if (!MoveInPlace(temp_, target_, replace_)) Fail(errno);
   temp_.clear();
+  ::close(handle_);
+  handle_ = -1;
   DurableStep(dsRenamed, fileName_);
   // Until the folder is synced the rename itself may be lost.
   if (!SyncFolder) return;
@@ -420,7 +469,7 @@ bool DeleteUnwrittenFile(const AnsiString& FileName) {
   if (!S_ISREG(st.st_mode)) return false;
   const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsAt(fd, host);
   const bool deleted = unheld && ::unlink(host.c_str()) == 0;
   ::close(fd);
   return deleted;

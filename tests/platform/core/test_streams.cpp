@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -25,6 +26,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -488,6 +492,80 @@ TEST_F(FileStreamTest, ALeftoverTemporaryNameOfTheTargetIsNotWrittenThrough) {
   SetDurableStepHook(nullptr);
   std::ifstream in(HostPath(name), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_FALSE(FileExists(DurableTempName(name)));
+}
+
+// Two writers of one file: before, the second deleted the first's temporary file and made
+// its own under the same name, so the first's Commit renamed the second's half-written
+// file over the target and reported success, and the second's rename then failed.
+TEST_F(FileStreamTest, ASecondWriterOfOneFileIsToldItIsBeingWritten) {
+  const AnsiString name = Name("张三.xls");
+  const AnsiString busy = "Cannot create file " + name + ": " + std::strerror(EBUSY);
+  auto content = [&] {
+    std::ifstream in(HostPath(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // How the first writer ends x whether the second may start after it.
+  for (const bool committed : {true, false}) {
+    SCOPED_TRACE(committed ? "the first commits" : "the first is freed unwritten");
+    ReplaceFileDurably(name, "old", 3);
+    {
+      TDurableFileStream first(name);
+      first.WriteBuffer("first", 5);
+      try {
+        TDurableFileStream second(name);
+        ADD_FAILURE() << "a second writer took the name";
+      } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), busy);
+        EXPECT_EQ(e.ErrorCode, EBUSY);
+      }
+      EXPECT_TRUE(FileExists(DurableTempName(name))) << "the first's file was deleted";
+      first.WriteBuffer("!", 1);
+      if (committed) first.Commit();
+    }
+    EXPECT_EQ(content(), committed ? "first!" : "old");
+    EXPECT_FALSE(FileExists(DurableTempName(name)));
+    ReplaceFileDurably(name, "after", 5);
+    EXPECT_EQ(content(), "after");
+  }
+
+  // Writers at once, each of one letter in pieces: the target, read at any moment, is one
+  // writer's whole file, and a writer is either told the file is busy or succeeds.
+  constexpr size_t kPiece = 512, kPieces = 32;
+  std::atomic<bool> done{false};
+  std::atomic<int> committed{0}, refused{0}, cut{0};
+  std::vector<std::string> failures(3);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; ++w)
+    writers.emplace_back([&, w] {
+      const std::string piece(kPiece, static_cast<char>('a' + w));
+      for (int round = 0; round < 40; ++round) try {
+          TDurableFileStream out(name);
+          for (size_t i = 0; i < kPieces; ++i) {
+            out.WriteBuffer(piece.data(), static_cast<LongInt>(kPiece));
+            std::this_thread::yield();
+          }
+          out.Commit(false);
+          ++committed;
+        } catch (const EFCreateError& e) {
+          if (e.ErrorCode == EBUSY) ++refused;
+          else failures[static_cast<size_t>(w)] = e.Message().c_str();
+        }
+    });
+  std::thread reader([&] {
+    while (!done) {
+      const std::string now = content();
+      const bool whole = now.size() == kPiece * kPieces && now.find_first_not_of(now[0]) == std::string::npos;
+      if (!whole && now != "after") ++cut;
+    }
+  });
+  for (auto& t : writers) t.join();
+  done = true;
+  reader.join();
+  for (const std::string& f : failures) EXPECT_EQ(f, "");
+  EXPECT_EQ(cut, 0) << "the target was read cut";
+  EXPECT_GT(committed, 0);
+  EXPECT_EQ(committed + refused, 3 * 40);
   EXPECT_FALSE(FileExists(DurableTempName(name)));
 }
 
