@@ -81,7 +81,9 @@ run() {
   local tag="$1" cpus="$2" jobs="$3"
   local pin=()
   [ -n "$cpus" ] && pin=(taskset -c "$cpus")
-  ${pin[@]+"${pin[@]}"} ctest --test-dir "$build" -R "$selection" -j "$jobs" --output-on-failure \
+  # Screenshots in a folder of the run's own: copies at once share the build folder.
+  BRISQUELL_ARTIFACTS="$out/artifacts/$tag" ${pin[@]+"${pin[@]}"} ctest --test-dir "$build" -R "$selection" \
+    -j "$jobs" --output-on-failure \
     --output-junit "$out/$tag.xml" >"$out/$tag.log" 2>&1 || true
   echo "  $tag: $(grep -E '^[0-9]+% tests passed' "$out/$tag.log" || echo "no result (see $out/$tag.log)")"
 }

@@ -53,12 +53,7 @@ inline const std::vector<TContact> kContacts = {
 inline TFileKey Key1234() { return TFileKey{1234, 5678, 12}; }
 
 // The artifacts of a test run (screenshots) are kept beside the test program's build tree.
-inline std::string ArtifactPath(const char* name) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(BinaryDir()) / "tests" / "app" / "artifacts";
-  fs::create_directories(dir);
-  return (dir / name).string();
-}
+inline std::string ArtifactPath(const char* name) { return TestArtifactPath("tests/app/artifacts", name); }
 
 class AppTest : public testsupport::THeadlessTest {
  protected:

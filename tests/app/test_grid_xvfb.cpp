@@ -43,10 +43,7 @@ TEST_F(GridXvfb, TheResultGridOnTheScreen) {
   });
   TSurface* shot = Grab(client);
   ASSERT_NE(shot, nullptr);
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(BinaryDir()) / "tests" / "app" / "artifacts";
-  fs::create_directories(dir);
-  EXPECT_TRUE(SaveSurfacePng(shot, (dir / "main_window_xvfb.png").string()));
+  EXPECT_TRUE(SaveSurfacePng(shot, ArtifactPath("main_window_xvfb.png")));
   EXPECT_GT(blueInk(shot), 10);
   DestroySurface(shot);
 }

@@ -4,6 +4,7 @@
 // in other folders.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,4 +33,17 @@ inline const std::string& SourceDir() {
     return std::string();
   }();
   return dir;
+}
+
+// Where a test keeps a screenshot named Name: in the folder Sub of the build folder, or of
+// $BRISQUELL_ARTIFACTS where a run beside copies of itself sharing one build names a folder
+// of its own (two copies wrote one file at once; a replacement another writer holds is
+// refused).
+inline std::string TestArtifactPath(const std::string& Sub, const char* Name) {
+  namespace fs = std::filesystem;
+  const char* own = std::getenv("BRISQUELL_ARTIFACTS");
+  const fs::path dir = fs::path(own && *own ? own : BinaryDir()) / Sub;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return (dir / Name).string();
 }

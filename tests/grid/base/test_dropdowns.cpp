@@ -32,7 +32,7 @@ class TOwnerSpy : public TComponent, public IDropDownOwnerEh {
 
 using TShot = testsupport::TScreenShot;
 
-std::string ArtifactPath(const char* Name) { return BinaryDir() + "/tests/grid/base/" + Name; }
+std::string ArtifactPath(const char* Name) { return TestArtifactPath("tests/grid/base", Name); }
 
 class DropDowns : public GridTest {
  protected:
