@@ -155,8 +155,8 @@ endfunction()
 
 # A test on an X server: one of its own, started and ended by cmake/xvfb_run.sh (which says
 # how it takes its display), never resetting when a test closes its last connection (the
-# next test's connection met the reset on a busy machine), with a screen of 1280x1024 at
-# 24 bits, no TCP, then SERVER's arguments (a -screen of their own replaces that screen); or, with
+# next test's connection met the reset on a busy machine), with no TCP, SERVER's arguments
+# and a screen of 1280x1024 at 24 bits unless they give a -screen of their own; or, with
 # OWN_SERVERS, the servers the test starts itself (TXvfb, tools/xwatch/xvfb.h). Labelled x11
 # beside LABELS, so that a run can choose the X suites (scripts/contention.sh). Where Xvfb
 # is not installed the test is left out; scripts/deps.sh installs it.
@@ -169,8 +169,12 @@ function(brisquell_xvfb_test name)
   if(ARG_OWN_SERVERS)
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   else()
+    set(_screen -screen 0 1280x1024x24)
+    if("-screen" IN_LIST ARG_SERVER)
+      set(_screen)
+    endif()
     add_test(NAME ${name}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh -noreset -screen 0 1280x1024x24 -nolisten tcp ${ARG_SERVER}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh -noreset ${_screen} -nolisten tcp ${ARG_SERVER}
                      -- ${ARG_COMMAND})
   endif()
   set(_labels x11 ${ARG_LABELS})
