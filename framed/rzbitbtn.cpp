@@ -31,26 +31,13 @@ const char* const kKindResources[] = {"",
                                       "RZCOMMON_IGNORE",
                                       "RZCOMMON_ALL"};
 
-// The process-wide glyph cache; it owns its bitmaps until the program ends.
+// The process-wide glyph cache; its bitmaps are never freed: freed at exit, they had to go
+// before the painting layer's tables, an order the exit handlers kept only by chance.
 struct TKindGlyphCache {
   std::array<TBitmap*, 11> glyphs{};
   TBitmap* empty = nullptr;
 };
 TKindGlyphCache g_kindGlyphs;
-
-void FreeKindGlyphs() {
-  for (TBitmap*& b : g_kindGlyphs.glyphs) FreeAndNil(b);
-  FreeAndNil(g_kindGlyphs.empty);
-}
-
-// The bitmaps must go before the painting layer's own tables do at exit: registered
-// once the first bitmap has been made, and so after those tables, the release runs
-// before them.
-void Keep(TBitmap*& Slot, TBitmap* Bitmap) {
-  static const bool registered = (std::atexit(FreeKindGlyphs), true);
-  (void)registered;
-  Slot = Bitmap;
-}
 
 }  // namespace
 
@@ -67,10 +54,10 @@ TBitmap* KindGlyph(TBitBtnKind Kind) {
     bmp->LoadFromResourceName(nullptr, kKindResources[Kind]);
   } catch (Exception&) {
     bmp->Free();
-    if (!g_kindGlyphs.empty) Keep(g_kindGlyphs.empty, new TBitmap);
+    if (!g_kindGlyphs.empty) g_kindGlyphs.empty = new TBitmap;
     return g_kindGlyphs.empty;
   }
-  Keep(entry, bmp);
+  entry = bmp;
   return entry;
 }
 

@@ -215,7 +215,10 @@ struct TClipboard {
 TClipboard& Clip() {
   // The desktop's clipboard comes in with the display's start.
   AwaitDisplayStart();
-  static TClipboard c;
+  // Never freed, as nothing on it is: the exit handlers and static destructors run when
+  // the tables of the memory and the bitmaps it names may be gone already (a copy freed
+  // there once met a converter the exit had closed).
+  static TClipboard& c = *new TClipboard;
   return c;
 }
 
@@ -462,11 +465,6 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
       replaced = true;
     }
   if (!replaced) c.items.emplace_back(format, data);
-  // What is left on the clipboard is freed at exit. Registered after the memory blocks
-  // and the bitmaps that data can be were first made, the release runs before their
-  // tables go.
-  static const bool freedAtExit = (std::atexit([] { Clear(); }), true);
-  (void)freedAtExit;
   c.sequence++;
   c.changed = true;
   return data;
