@@ -46,6 +46,6 @@ class FramedTest : public testsupport::THeadlessTest {
   }
 };
 
-inline std::string ShotPath(const char* name) { return BinaryDir() + "/tests/framed/" + name; }
+inline std::string ShotPath(const char* name) { return TestArtifactPath("tests/framed", name); }
 
 }  // namespace framedtest

@@ -75,7 +75,7 @@ TEST_F(EditorsForm, EachEditorShowsItsFieldInAFrameWithItsButtons) {
   EXPECT_EQ(f->neSalary->EditText(), "1,234.50");
   EXPECT_EQ(f->chkActive->State(), cbChecked);
   Pump();
-  HeadlessBackend().SaveWindowPng(f->Handle(), BinaryDir() + "/tests/grid/editors/editors.png");
+  HeadlessBackend().SaveWindowPng(f->Handle(), TestArtifactPath("tests/grid/editors", "editors.png"));
 
   // Every edit stands in a sunken frame around a window-coloured client area.
   for (TCustomDBEditEh* e : std::initializer_list<TCustomDBEditEh*>{f->edtName, f->dtBirth, f->cbDept, f->neSalary}) {

@@ -153,7 +153,7 @@ TEST_F(DragTest, TheDragImageFollowsTheMouseOverControlsThatShowIt) {
   Pump();
   ASSERT_TRUE(Application->DragStarted());
   EXPECT_TRUE(squareAt(t));
-  ASSERT_TRUE(HeadlessBackend().SaveScreenPng(BinaryDir() + "/tests/platform/vcl/drag_image.png"));
+  ASSERT_TRUE(HeadlessBackend().SaveScreenPng(TestArtifactPath("tests/platform/vcl", "drag_image.png")));
   InjectMouseMove(t.X + 20, t.Y + 20);
   Pump();
   EXPECT_TRUE(squareAt(TPoint(t.X + 20, t.Y + 20))) << "the image moved with the mouse";

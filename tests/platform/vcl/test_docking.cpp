@@ -16,7 +16,7 @@
 namespace stdtest {
 namespace {
 
-std::string ShotPath(const char* Name) { return BinaryDir() + "/tests/platform/vcl/" + Name; }
+std::string ShotPath(const char* Name) { return TestArtifactPath("tests/platform/vcl", Name); }
 
 class Docking : public StdTest {
  protected:

@@ -42,7 +42,7 @@ class VclTest : public testsupport::THeadlessTest {
 };
 
 // Where a screenshot goes: the tests' own build folder, whatever the working folder is.
-inline std::string ShotPath(const char* name) { return BinaryDir() + "/tests/platform/vcl/" + name; }
+inline std::string ShotPath(const char* name) { return TestArtifactPath("tests/platform/vcl", name); }
 
 inline std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 

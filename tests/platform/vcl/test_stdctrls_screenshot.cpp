@@ -8,7 +8,7 @@
 namespace stdtest {
 namespace {
 
-std::string ShotPath(const char* name) { return BinaryDir() + "/tests/platform/vcl/" + name; }
+std::string ShotPath(const char* name) { return TestArtifactPath("tests/platform/vcl", name); }
 
 TEST_F(StdTest, ScreenshotOfADialogOfStandardControls) {
   TForm* f = NewForm(120, 80, 360, 220);

@@ -191,9 +191,9 @@ TEST_F(WinPaintTest, ClassicFrameCaptionAndClientEdgeAreDrawnInTheNonClientArea)
   EXPECT_EQ(px(c, 100 - 2 - 16 + 2, 4), GetSysColor(COLOR_3DFACE));
   Top("Other", Bounds(400, 0, 100, 100));
   EXPECT_EQ(px(w, 4, 10), GetSysColor(COLOR_INACTIVECAPTION));
-  std::string png = BinaryDir() + "/win_frame.png";
+  std::string png = TestArtifactPath("tests/platform/win", "win_frame.png");
   EXPECT_TRUE(HeadlessBackend().SaveWindowPng(w, png));
-  EXPECT_TRUE(HeadlessBackend().SaveScreenPng(BinaryDir() + "/win_screen.png"));
+  EXPECT_TRUE(HeadlessBackend().SaveScreenPng(TestArtifactPath("tests/platform/win", "win_screen.png")));
 }
 
 // The rows of a window above its client area: the border and the caption.
