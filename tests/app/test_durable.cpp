@@ -6,6 +6,7 @@
 
 #include "platform/core/streams.h"
 #include "platform/data/workbook.h"
+#include "tests/support/quiet_fork.h"
 #include "tests/support/tempdir.h"
 
 #include <poll.h>
@@ -57,8 +58,7 @@ class DurableTest : public AppTest {
   // Runs the action in a child process, which ends where the hook stops it (or after
   // the action): the files are left as a process that stopped there leaves them.
   static void InChild(TDurableStepHook Hook, const std::function<void()>& Action) {
-    fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = testsupport::QuietFork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       SetDurableStepHook(std::move(Hook));
@@ -743,8 +743,7 @@ TEST_F(DurableTest, ADecipheredBookIsCheckedWholeBeforeItIsTaken) {
 bool KilledAt(const std::function<void(const std::function<void()>& Moment)>& Work) {
   int fds[2];
   if (pipe(fds) != 0) return false;
-  fflush(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = testsupport::QuietFork();
   if (pid < 0) return false;
   if (pid == 0) {
     ::close(fds[0]);

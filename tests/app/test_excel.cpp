@@ -13,6 +13,7 @@
 #include "platform/vcl/clipbrd.h"
 #include "tests/support/environment.h"
 #include "tests/support/grid/grid_access.h"
+#include "tests/support/quiet_fork.h"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -79,8 +80,7 @@ class ExcelTest : public MenuTest {
       ADD_FAILURE() << "no pipe";
       return m;
     }
-    fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = testsupport::QuietFork();
     if (pid == 0) {
       close(fds[0]);
       rusage start{}, end{};

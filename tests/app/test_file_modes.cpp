@@ -9,6 +9,7 @@
 #include "platform/core/streams.h"
 #include "tests/support/environment.h"
 #include "tests/support/otheruser.h"
+#include "tests/support/quiet_fork.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,8 +62,7 @@ class FileModesTest : public MenuTest {
   AnsiString ExportInKilledRun() {
     int fds[2];
     if (::pipe(fds) != 0) return AnsiString();
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::QuietFork();
     if (pid == 0) {
       ::close(fds[0]);
       const AnsiString shown = ExportGrid();

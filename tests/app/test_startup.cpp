@@ -9,6 +9,7 @@
 #include "failing_writes.h"
 #include "grid/dbgrid/griddatalink.h"
 #include "platform/data/tablecache.h"
+#include "tests/support/quiet_fork.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -132,8 +133,7 @@ TEST_F(AppTest, ASecondRunOfTheBookSaysSoAndTouchesNothing) {
       if (enciphered) EncipherBook(Key1234());
       int fds[2];
       ASSERT_EQ(pipe(fds), 0);
-      fflush(nullptr);
-      const pid_t pid = fork();
+      const pid_t pid = testsupport::QuietFork();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         const bool started = enciphered ? StartWithPassword(u"1234", u"5678", u"0012") : Start();
