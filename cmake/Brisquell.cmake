@@ -174,7 +174,7 @@ function(brisquell_xvfb_test name)
       set(_screen)
     endif()
     add_test(NAME ${name}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh -noreset ${_screen} -nolisten tcp ${ARG_SERVER}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh ${_screen} -nolisten tcp ${ARG_SERVER}
                      -- ${ARG_COMMAND})
   endif()
   set(_labels x11 ${ARG_LABELS})

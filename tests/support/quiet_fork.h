@@ -34,15 +34,15 @@ inline bool OtherThreadsSleep() {
   return true;
 }
 
-// fork() once the other threads have slept on two looks a millisecond apart, or after 30
-// seconds whatever they do. Standard streams are flushed first, so that nothing buffered
+// fork() once the other threads have slept on two looks in a row, the caller giving way
+// between them, or after 30 seconds whatever they do. Standard streams are flushed first, so that nothing buffered
 // is written twice.
 inline pid_t QuietFork() {
   std::fflush(nullptr);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (int calm = 0; calm < 2 && std::chrono::steady_clock::now() < deadline;) {
     calm = OtherThreadsSleep() ? calm + 1 : 0;
-    if (calm < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (calm < 2) std::this_thread::yield();
   }
   return ::fork();
 }
