@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace apptest {
 namespace {
@@ -59,8 +60,11 @@ class TCoresHeld {
 };
 
 // Idle work in pieces of a few milliseconds, queued again while it lasts. Each piece notes
-// whether, as it began, the X server had sent the program events it had not taken: after
-// one piece the next look at the queue takes them, so no two pieces in a row begin so.
+// the oldest event the X server sent the program and the oldest SDL holds for it that the
+// program had not taken as the piece began. One that came during the piece before, or
+// after the loop's last look (the server's answer to the window a click showed, later on
+// a busy machine), is taken at the next look; the same one still there as the next piece
+// begins waited through a look.
 class TLongIdleWork {
  public:
   static constexpr auto kPiece = std::chrono::milliseconds(5);
@@ -72,26 +76,32 @@ class TLongIdleWork {
   TLongIdleWork(const TLongIdleWork&) = delete;
   TLongIdleWork& operator=(const TLongIdleWork&) = delete;
   int Pieces() const { return pieces_; }
-  // The most pieces in a row that began with the desktop's events untaken.
-  int LongestBegunUntaken() const { return longest_; }
+  // Pieces that began with an event untaken that the piece before began with too.
+  int BegunWithAnEventThatWaited() const { return waited_; }
 
  private:
   void Queue() {
     DeferIdleWork([this] { Piece(); });
   }
+  static uint64_t OldestSdlMark() {
+    SDL_Event e;
+    if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return 0;
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(&e), sizeof e)) | 1;
+  }
   void Piece() {
     ++pieces_;
-    const bool untaken =
-        XEventsUnread(SdlBackend().SdlWindow(frm_main->Handle())) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    run_ = untaken ? run_ + 1 : 0;
-    longest_ = std::max(longest_, run_);
+    const uint64_t x = XOldestUnreadMark(SdlBackend().SdlWindow(frm_main->Handle())), sdl = OldestSdlMark();
+    if ((x && x == x_) || (sdl && sdl == sdl_)) ++waited_;
+    x_ = x;
+    sdl_ = sdl;
     const auto end = std::chrono::steady_clock::now() + kPiece;
     while (std::chrono::steady_clock::now() < end) {}
     if (lasting_) Queue();
   }
 
   bool lasting_ = true;
-  int pieces_ = 0, run_ = 0, longest_ = 0;
+  int pieces_ = 0, waited_ = 0;
+  uint64_t x_ = 0, sdl_ = 0;
 };
 
 class IdleWorkXvfb : public XvfbTest, public ::testing::WithParamInterface<int> {
@@ -177,7 +187,7 @@ TEST_P(IdleWorkXvfb, AKeyAClickAndAnExposeAreTakenBetweenTwoPiecesOfTheWork) {
     c.Before();
     if (HasFatalFailure()) return;
     bool shown = false;
-    int piecesAfter = 0, longest = 0;
+    int piecesAfter = 0, waited = 0;
     {
       TLongIdleWork work;
       ASSERT_TRUE(RunUntil([&] { return work.Pieces() >= 3; }, 2000)) << "the idle work did not run";
@@ -185,10 +195,10 @@ TEST_P(IdleWorkXvfb, AKeyAClickAndAnExposeAreTakenBetweenTwoPiecesOfTheWork) {
       c.Act();
       shown = RunUntil(c.Shows, 3000);
       piecesAfter = work.Pieces() - before;
-      longest = work.LongestBegunUntaken();
+      waited = work.BegunWithAnEventThatWaited();
     }
     EXPECT_TRUE(shown) << "not while the idle work lasted (" << piecesAfter << " pieces after the act)";
-    EXPECT_LE(longest, 1) << "pieces in a row began with the desktop's events untaken";
+    EXPECT_EQ(waited, 0) << "pieces began with an event of the desktop the look before them left";
     c.After();
     if (HasFatalFailure()) return;
   }

@@ -6,10 +6,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -98,14 +99,15 @@ unsigned long XWindowOf(SDL_Window* window) {
   return info.info.x11.window;
 }
 
-bool XEventsUnread(SDL_Window* window) {
+uint64_t XOldestUnreadMark(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   Display* d = info.info.x11.display;
-  if (XEventsQueued(d, QueuedAlready) > 0) return true;
-  pollfd p{ConnectionNumber(d), POLLIN, 0};
-  return poll(&p, 1, 0) > 0;
+  if (XEventsQueued(d, QueuedAfterReading) == 0) return 0;
+  XEvent e;
+  XPeekEvent(d, &e);
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(&e), sizeof e)) | 1;
 }
 
 std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours) {

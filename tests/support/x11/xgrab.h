@@ -24,10 +24,11 @@ bool XKey(const char* keysym, bool down);
 // a desktop window.
 unsigned long XFocusWindow();
 unsigned long XWindowOf(SDL_Window* window);
-// Whether the X server has sent the program of a desktop window events it has not taken
-// yet: in its connection's socket, or read into Xlib's queue along with a reply. Asked
-// on the program's thread; nothing is read.
-bool XEventsUnread(SDL_Window* window);
+// A mark of the oldest event the X server sent the program of a desktop window that it has
+// not taken yet (0: none), the same for as long as that event waits. Asked on the
+// program's thread. What the connection received is read into Xlib's queue first, as the
+// program's own look at the desktop does; nothing is taken from it.
+uint64_t XOldestUnreadMark(SDL_Window* window);
 // The screen rectangles of the shown windows of other X clients that place themselves
 // (override-redirect, such as an input method's candidate list); ours are left out.
 std::vector<TXRect> XForeignPopups(const std::vector<unsigned long>& ours);
