@@ -380,12 +380,14 @@ TDurableFileStream::TDurableFileStream(const AnsiString& AFileName, bool Replace
   int refused = 0;
   target_ = FollowLink ? ReplacedPath(HostPath(AFileName), refused) : HostPath(AFileName);
   if (refused) RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), refused);
-  handle_ = TakeTempName(target_ + ".partial");
+  const AnsiString temp = DurableTempName(target_);
+  handle_ = TakeTempName(temp);
   if (handle_ < 0) {
     const int error = errno;
     RaiseFileError<EFCreateError>(Format(SFCreateError, {AFileName}), error);
   }
-  temp_ = target_ + ".partial";
+  // Ours only once taken: a name another writer holds is never unlinked by this one.
+  temp_ = temp;
 }
 
 TDurableFileStream::~TDurableFileStream() {

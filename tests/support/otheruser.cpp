@@ -23,6 +23,7 @@ bool OthersOpen(const AnsiString& File, int Flags) {
   const int folder = ::open(HostPath(ExtractFilePath(File)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   EXPECT_GE(folder, 0);
   std::fflush(nullptr);
+  // A plain fork: the child only makes system calls, so no lock a thread held can stop it.
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);

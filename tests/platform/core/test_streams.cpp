@@ -6,6 +6,7 @@
 
 #include "tests/support/environment.h"
 #include "tests/support/otheruser.h"
+#include "tests/support/quiet_fork.h"
 #include "tests/support/tempdir.h"
 
 #include <fcntl.h>
@@ -864,8 +865,7 @@ TEST_F(FileStreamTest, AFileLockHasOneHolderAndDiesWithIt) {
   EXPECT_EQ(second.Take(name), TFileLock::lrHeldElsewhere);
   EXPECT_FALSE(second.Held());
   // A child that ends while the parent holds it: the parent still does.
-  fflush(nullptr);
-  pid_t pid = fork();
+  pid_t pid = testsupport::QuietFork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     TFileLock mine;
@@ -879,7 +879,7 @@ TEST_F(FileStreamTest, AFileLockHasOneHolderAndDiesWithIt) {
   // A holder killed: the lock is free again.
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  pid = fork();
+  pid = testsupport::QuietFork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     TFileLock mine;

@@ -12,6 +12,7 @@
 #include "platform/data/tablecache_text.h"
 #include "platform/data/workbook.h"
 #include "tests/support/data/database.h"
+#include "tests/support/quiet_fork.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/utf8_forms.h"
 
@@ -834,7 +835,7 @@ TEST_F(ContactBook, SecondConnectionsSeeCommittedRowsAndDoNotCorrupt) {
   EXPECT_EQ(qry->RecNo(), 1);
 
   // Another process writes while this one writes: both wait for the lock.
-  pid_t child = fork();
+  pid_t child = testsupport::QuietFork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     int rc = 0;

@@ -3,6 +3,7 @@
 #include "platform/data/workbook.h"
 #include "platform/data/workbook_io.h"
 #include "tests/platform/data/xlsx_fixture.h"
+#include "tests/support/quiet_fork.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/utf8_forms.h"
 
@@ -1215,8 +1216,7 @@ struct TReadCost {
 TReadCost ReadInChild(const std::vector<Byte>& file) {
   int fds[2];
   if (pipe(fds) != 0) return {};
-  fflush(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = testsupport::QuietFork();
   if (pid == 0) {
     close(fds[0]);
     TReadCost cost;

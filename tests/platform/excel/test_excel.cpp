@@ -10,6 +10,7 @@
 #include "tests/support/build_kind.h"
 #include "tests/support/environment.h"
 #include "tests/support/otheruser.h"
+#include "tests/support/quiet_fork.h"
 #include "tests/support/tempdir.h"
 
 #include <fcntl.h>
@@ -172,8 +173,7 @@ class ShownWorkbooks : public Excel {
   // The same in a run that is killed once it has shown it: the workbook it leaves.
   AnsiString ShowInKilledRun() {
     const std::vector<AnsiString> before = ListDirectory(Run(), AnsiString(kBase) + "-*.xls", false);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = testsupport::QuietFork();
     if (pid == 0) ::_exit(Show().empty() ? 1 : 0);
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
@@ -357,8 +357,7 @@ TEST_F(ShownWorkbooks, NothingElseOfTheirNameIsRemoved) {
   // that the program that shows it removes it at its close.
   Clear();
   const AnsiString shown = Show();
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
+  const pid_t pid = testsupport::QuietFork();
   if (pid == 0) {
     RemoveShownWorkbooks(kBase);
     ::_exit(0);

@@ -3,6 +3,7 @@
 #include "tests/support/sequences/sequences.h"
 
 #include "tests/support/build_kind.h"
+#include "tests/support/quiet_fork.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -198,14 +199,13 @@ struct TChildReport {
 
 TChildReport RunInChild(const std::function<TSeqOutcome()>& Run, bool Quiet, int Seconds) {
   TChildReport report;
-  fflush(nullptr);
   int fds[2];
   if (pipe(fds) != 0) {
     report.Outcome = Run();
     report.Ended = true;
     return report;
   }
-  const pid_t pid = fork();
+  const pid_t pid = testsupport::QuietFork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
