@@ -50,7 +50,7 @@ constexpr size_t kLine = 62;         // one contact's line
 // one DISPLAY names where BRISQUELL_BENCH_DISPLAY is set).
 bool Server() {
   if (std::getenv("BRISQUELL_BENCH_DISPLAY")) return std::getenv("DISPLAY") != nullptr;
-  static TXvfb server({"-screen", "0", "640x480x24", "-nolisten", "tcp"});
+  static TXvfb server({"-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
   static const bool named = !server.Display().empty() && setenv("DISPLAY", server.Display().c_str(), 1) == 0;
   return named;
 }

@@ -154,8 +154,9 @@ function(brisquell_test name)
 endfunction()
 
 # A test on an X server: one of its own, started and ended by cmake/xvfb_run.sh (which says
-# how it takes its display), never resetting when a test closes its last connection (the
-# next test's connection met the reset on a busy machine), with no TCP, SERVER's arguments
+# how it takes its display), never resetting when a test closes its last connection
+# (-noreset, named in the command CTest shows; the next test's connection met the reset
+# on a busy machine), with no TCP, SERVER's arguments
 # and a screen of 1280x1024 at 24 bits unless they give a -screen of their own; or, with
 # OWN_SERVERS, the servers the test starts itself (TXvfb, tools/xwatch/xvfb.h). Labelled x11
 # beside LABELS, so that a run can choose the X suites (scripts/contention.sh). Where Xvfb
@@ -169,13 +170,13 @@ function(brisquell_xvfb_test name)
   if(ARG_OWN_SERVERS)
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   else()
-    set(_screen -screen 0 1280x1024x24)
+    set(_server -noreset -screen 0 1280x1024x24 -nolisten tcp)
     if("-screen" IN_LIST ARG_SERVER)
-      set(_screen)
+      set(_server -noreset -nolisten tcp)
     endif()
-    add_test(NAME ${name}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh ${_screen} -nolisten tcp ${ARG_SERVER}
-                     -- ${ARG_COMMAND})
+    # Named once, whether or not a test's own arguments name it too.
+    list(REMOVE_ITEM ARG_SERVER -noreset)
+    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh ${_server} ${ARG_SERVER} -- ${ARG_COMMAND})
   endif()
   set(_labels x11 ${ARG_LABELS})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${_labels}" ${ARG_PROPERTIES})

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own (Xvfb), DISPLAY naming it, and ends the server
 # after it; the command's status is the script's. The server it starts never resets when
-# its last client leaves (-noreset, whatever the arguments), as a desktop's server with its window
-# manager never does: a suite closes every connection between its tests, and the next
+# its last client leaves (-noreset, added where the arguments do not name it), as a
+# desktop's server with its window manager never does: a suite closes every connection between its tests, and the next
 # test's connection met the reset and failed. The server takes the first free display
 # itself and names it once it listens
 # (-displayfd): a number chosen beforehand from the lock files was taken by another test
@@ -38,7 +38,11 @@ trap 'exit 143' TERM
 # The reading end opens once the server's end is open, and reads nothing but the end of
 # the pipe where the server stops before it listens.
 mkfifo "$work/display" || exit 1
-Xvfb -displayfd 3 -noreset "${server_args[@]}" 3>"$work/display" >"$work/server.log" 2>&1 &
+case " ${server_args[*]} " in
+  *" -noreset "*) ;;
+  *) server_args=(-noreset "${server_args[@]}") ;;
+esac
+Xvfb -displayfd 3 "${server_args[@]}" 3>"$work/display" >"$work/server.log" 2>&1 &
 server=$!
 number=""
 read -r number <"$work/display"

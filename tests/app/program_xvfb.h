@@ -73,7 +73,7 @@ class ProgramXvfbTest : public AppTest {
   // A server of the test's own, with the arguments after the screen's; a connection of
   // the test's to it.
   void StartServer(const std::vector<std::string>& More = {}) {
-    std::vector<std::string> args = {"-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {"-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
     args.insert(args.end(), More.begin(), More.end());
     server_.emplace(args);
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The X tests' server wrapper (cmake/xvfb_run.sh): the command's status is the wrapper's,
-# a server that does not start fails the test without running it, several started at
-# once each listen on a display of their own, and none is left behind.
+# a server that does not start fails the test without running it, every server is told
+# never to reset once, several started at once each listen on a display of their own, and
+# none is left behind.
 set -uo pipefail
 wrapper="$1/cmake/xvfb_run.sh"
 work="$(mktemp -d)"
@@ -22,7 +23,7 @@ for stat in /proc/[0-9]*/stat; do
   read -r pid comm state parent rest 2>/dev/null < "$stat" || continue
   [ "$comm" = "(Xvfb)" ] && [ "$parent" = "$PPID" ] && server=$pid
 done
-echo "$DISPLAY ${server:?no server beside the command}" > "$file.part"
+echo "$DISPLAY ${server:?no server beside the command} $(tr '\0' ' ' < "/proc/$server/cmdline")" > "$file.part"
 mv "$file.part" "$file"
 # A generous deadline: the copy that never came fails the test by itself.
 deadline=$(($(date +%s) + 120))
@@ -39,6 +40,17 @@ for status in 0 1 3; do
   bash "$wrapper" -nolisten tcp -- sh "$work/probe.sh" "$work/display.$status" "$status"
   got=$?
   [ "$got" -eq "$status" ] || fail "the command ended with $status, the wrapper with $got"
+done
+
+# Never reset when its last client leaves (a suite's next test met the reset on a busy
+# machine), whatever a test's own arguments are, the flag given once.
+i=0
+for args in "-nolisten tcp" "-screen 0 640x480x24 -nolisten tcp" "-noreset -screen 0 640x480x24"; do
+  i=$((i + 1))
+  # shellcheck disable=SC2086
+  bash "$wrapper" $args -- sh "$work/probe.sh" "$work/display.args$i" 0 || fail "no server for $args"
+  read -r _ _ cmdline < "$work/display.args$i"
+  [ "$(grep -o -- ' -noreset ' <<<" $cmdline " | wc -l)" -eq 1 ] || fail "given $args, the server ran as: $cmdline"
 done
 
 # Refused arguments: no server, and the command never runs as though it had one.
@@ -65,7 +77,7 @@ displays=$(cut -d' ' -f1 "$work"/many.* | sort -u | wc -l)
 
 # Each server ended with its command.
 for f in "$work"/display.* "$work"/many.*; do
-  read -r display pid < "$f"
+  read -r display pid _ < "$f"
   if grep -qx Xvfb "/proc/$pid/comm" 2>/dev/null; then
     fail "the server of $display was left running"
   fi

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 TXvfb::TXvfb(const std::vector<std::string>& Args) {
@@ -15,7 +16,8 @@ TXvfb::TXvfb(const std::vector<std::string>& Args) {
   int ready[2];
   if (pipe(ready) != 0) return;
   const std::string fd = std::to_string(ready[1]);
-  std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-noreset"};
+  std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str()};
+  if (std::find(Args.begin(), Args.end(), "-noreset") == Args.end()) argv.push_back("-noreset");
   for (const std::string& a : Args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   pid_ = fork();

@@ -736,7 +736,7 @@ TEST(X11ClipboardServerGone, TheCloseNeverWaitsForAServerGone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
-    TXvfb server({"-screen", "0", "640x480x24", "-nolisten", "tcp", "-maxbigreqsize", "1"});
+    TXvfb server({"-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-maxbigreqsize", "1"});
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     auto clipboard = std::make_unique<TX11Clipboard>([] {}, server.Display().c_str());
     ASSERT_TRUE(clipboard->Ready());

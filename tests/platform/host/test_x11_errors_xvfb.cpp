@@ -195,7 +195,7 @@ TEST(X11ErrorRoutesServerGone, EachConnectionsLossReachesItsOwnHandler) {
   static std::vector<Display*> kept;
   for (const bool aNamedFirst : {true, false}) {
     SCOPED_TRACE(aNamedFirst ? "a named first" : "b named first");
-    TXvfb server({"-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    TXvfb server({"-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     RouteX11Errors();
     std::atomic<int> lostA = 0, lostB = 0, byDefault = 0;
