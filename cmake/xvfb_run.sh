@@ -2,11 +2,11 @@
 # Runs a command on an X server of its own (Xvfb), DISPLAY naming it, and ends the server
 # after it; the command's status is the script's. The server it starts never resets when
 # its last client leaves (-noreset, added where the arguments do not name it), as a
-# desktop's server with its window manager never does: a suite closes every connection between its tests, and the next
-# test's connection met the reset and failed. The server takes the first free display
-# itself and names it once it listens
-# (-displayfd): a number chosen beforehand from the lock files was taken by another test
-# started at the same moment, whose server then failed to start.
+# desktop's server with its window manager never does: a suite closes every connection
+# between its tests, and the next test's connection met the reset and failed. The server
+# takes the first free display itself and names it once it listens (-displayfd): a number
+# chosen beforehand from the lock files was taken by another test started at the same
+# moment, whose server then failed to start.
 # Usage: xvfb_run.sh [SERVER ARGUMENTS...] -- COMMAND [ARGUMENTS...]
 set -u
 server_args=()

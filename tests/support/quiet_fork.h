@@ -35,8 +35,8 @@ inline bool OtherThreadsSleep() {
 }
 
 // fork() once the other threads have slept on two looks in a row, the caller giving way
-// between them, or after 30 seconds whatever they do. Standard streams are flushed first, so that nothing buffered
-// is written twice.
+// between them, or after 30 seconds whatever they do. Standard streams are flushed first,
+// so that nothing buffered is written twice.
 inline pid_t QuietFork() {
   std::fflush(nullptr);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

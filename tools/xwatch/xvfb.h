@@ -1,7 +1,7 @@
 // An X server of a program's own (Xvfb), for the tests and benchmarks that need a display
 // nobody else uses: a display of its own choosing, never reset when its last client
-// leaves (-noreset, added where Args do not name it), ended with the object or at once by Kill, as a session's end or a crash takes a
-// display away.
+// leaves (-noreset, added where Args do not name it), ended with the object or at once by
+// Kill, as a session's end or a crash takes a display away.
 #pragma once
 
 #include <sys/types.h>
