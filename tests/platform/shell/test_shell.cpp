@@ -4,6 +4,7 @@
 #include "platform/win/winuser.h"
 
 #include "tests/support/build_kind.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,19 +26,13 @@ class Shell : public ::testing::Test {
   void SetUp() override {
     g_spawned.clear();
     SetSpawnHook(&Record);
-    // One folder a test: CTest runs the tests side by side, and each removes its own.
-    dir_ = IncludeTrailingPathDelimiter(GetCurrentDir()) + "shell_test_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    ForceDirectories(dir_);
   }
-  // The folder lies in the working directory, which is the source tree when the program
-  // is run by hand: left behind, it was once committed with the sources.
-  void TearDown() override {
-    SetSpawnHook(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(HostPath(dir_), ignored);
-  }
-  AnsiString dir_;
+  void TearDown() override { SetSpawnHook(nullptr); }
+  // A folder of the process's own: one named after the test in the working directory was
+  // shared by copies of the test run at once from one build, and one copy's end removed
+  // it under the program another copy had started, which then wrote nothing.
+  const testsupport::TTempDir temp_;
+  const AnsiString dir_ = temp_.Dir() + "/";
 };
 
 TEST_F(Shell, AddressesOpenInTheDesktopsProgramAndProgramsStartWithTheirArguments) {
