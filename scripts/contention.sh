@@ -2,7 +2,8 @@
 # Runs the suites whose outcome hangs on the machine's time (the X suites, those of signals
 # and of processes ended at a moment, those of threads, waits and one core) ROUNDS times in
 # each of three ways a machine is busy: four copies of them at once, two cores both busy
-# with another loop (taskset -c 0,1), one core busy with another loop (taskset -c 0). A
+# with another loop, one core busy with another loop; the cores are the first one or two
+# of those the script may run on (all of the machine's, or those taskset gives it). A
 # test that held on the developer's quiet machine failed on a fresh one, under two busy
 # cores and beside its own copies. Prints for each test how many of its runs passed in
 # each way, names every failure with its way, round and output, and fails on any.
@@ -61,6 +62,13 @@ fi
 selection="^($(sed 's/[][\.*^$+?()|]/\\&/g' <<<"$names" | paste -sd '|'))\$"
 echo "$(wc -l <<<"$names") tests, $rounds rounds"
 
+# The busy ways keep to the cores the script was given. Pinned to cores 0 and 1 whatever
+# it was given, two runs side by side on other cores met there, and under a cpuset that
+# holds neither, taskset failed each run of those ways.
+mapfile -t cores < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+one="${cores[0]}"
+two=("${cores[@]:0:2}")
+
 loops=()
 busy() {
   taskset -c "$1" bash -c 'while :; do :; done' &
@@ -94,12 +102,11 @@ for round in $(seq "$rounds"); do
     run "copies.$round.$copy" "" 2 &
   done
   wait
-  busy 0
-  busy 1
-  run "two-cores.$round" 0,1 2
+  for core in "${two[@]}"; do busy "$core"; done
+  run "two-cores.$round" "$(IFS=, && echo "${two[*]}")" 2
   unbusy
-  busy 0
-  run "one-core.$round" 0 1
+  busy "$one"
+  run "one-core.$round" "$one" 1
   unbusy
 done
 
