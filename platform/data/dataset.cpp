@@ -529,6 +529,7 @@ void TDataSet::RebaseSharedRows(std::shared_ptr<const void> Keep, std::vector<co
 }
 
 void TDataSet::SetRowsPending(std::vector<uint32_t> Rows, size_t Made, const int64_t* Keys) {
+  KeepWindow();
   rowsPending_ = Made < Rows.size();
   pendingShared_ = rowsPending_ ? std::move(Rows) : std::vector<uint32_t>();
   pendingMade_ = Made;
@@ -622,6 +623,12 @@ void TDataSet::MakeSparseRows() {
     bySerial_[static_cast<size_t>(at->Serial - serialBase_)] = nullptr;
     at = Row;
   });
+  // What the window showed passing is the record of its place now.
+  for (TSlot& slot : window_)
+    if (slot.Passing && static_cast<size_t>(slot.Passing->Pos) < sparse.Places.size()) {
+      slot.Row = rows_[sparse.Places[static_cast<size_t>(slot.Passing->Pos)]];
+      slot.Passing.reset();
+    }
   // The same order, whole; the places are renumbered by whoever builds the order next.
   std::vector<TDataRow*>& order = order_.Records();
   ReserveInLargePages(order, sparse.Places.size());
@@ -643,6 +650,7 @@ void TDataSet::MakeSparseRowsAsShown() {
 }
 
 void TDataSet::BuildOrder() {
+  KeepWindow();
   // The records to come sorted by their shared rows, none made for it: each is made when
   // shown (a large book's first click made a million).
   if (CanSortPending()) {
@@ -827,9 +835,52 @@ void TDataSet::ReorderRows() {
   if (!alive.Gone()) DataEvent(deDataSetChange, 0);
 }
 
-TDataRow* TDataSet::CurrentRow() const {
+TDataRow* TDataSet::ShownRow() const {
   if (activeRecord_ < 0 || activeRecord_ >= static_cast<int>(window_.size())) return nullptr;
   return window_[activeRecord_].Row;
+}
+
+TDataRow* TDataSet::CurrentRow() const {
+  if (activeRecord_ < 0 || activeRecord_ >= static_cast<int>(window_.size())) return nullptr;
+  auto* self = const_cast<TDataSet*>(this);
+  return self->KeepShown(self->window_[activeRecord_]);
+}
+
+void TDataSet::ShowPlace(TSlot& Slot, size_t Pos) {
+  if (TDataRow* r = order_.MadeAt(Pos)) {
+    Slot.Row = r;
+    Slot.Passing.reset();
+    return;
+  }
+  if (!Slot.Passing) Slot.Passing = std::make_unique<TDataRow>();
+  TDataRow& r = *Slot.Passing;
+  r.Shared = static_cast<int>(pendingShared_[order_.PlaceAt(Pos)]);
+  r.Pos = static_cast<int>(Pos);
+  // Neither a serial nor a key: nothing names a passing record (a bookmark, a refresh and
+  // a detail take the one kept), and the key's look-up at a random place was a cache miss
+  // at every step of a walk.
+  r.Serial = 0;
+  r.Key = 0;
+  Slot.Row = &r;
+}
+
+TDataRow* TDataSet::KeepShown(TSlot& Slot) {
+  if (!Slot.Passing) return Slot.Row;
+  const size_t pos = static_cast<size_t>(Slot.Passing->Pos);
+  // Made by the order it was shown from (which may make every record to come, the
+  // window's passing ones becoming theirs). A window an order forgot without refilling it
+  // keeps its copy, as it kept the records made for that order.
+  if (order_.Sparse() && pos < order_.Size() &&
+      pendingShared_[order_.PlaceAt(pos)] == static_cast<uint32_t>(Slot.Passing->Shared)) {
+    TDataRow* r = order_.At(pos);
+    Slot.Passing.reset();
+    Slot.Row = r;
+  }
+  return Slot.Row;
+}
+
+void TDataSet::KeepWindow() {
+  for (TSlot& slot : window_) KeepShown(slot);
 }
 
 // --- The window
@@ -854,7 +905,7 @@ void TDataSet::FillWindow(int pos, int activeIndex) {
   int after = std::min(bufferCount_ - 1 - before, n - 1 - pos);
   before += std::min(bufferCount_ - (before + after + 1), pos - before);
   window_.resize(before + after + 1);
-  for (int i = 0; i < before + after + 1; ++i) window_[i].Row = order_.At(static_cast<size_t>(pos - before + i));
+  for (int i = 0; i < before + after + 1; ++i) ShowPlace(window_[i], static_cast<size_t>(pos - before + i));
   activeRecord_ = before;
   // The values a window shows lie apart in shared storage, each read a load missed as
   // its row is drawn: asked for together here, the loads overlap.
@@ -878,7 +929,7 @@ bool TDataSet::WindowNext() {
   NeedPendingRows(static_cast<size_t>(next) + 1);
   if (next >= static_cast<int>(order_.Size())) return false;
   TSlot s;
-  s.Row = order_.At(static_cast<size_t>(next));
+  ShowPlace(s, static_cast<size_t>(next));
   CalculateFields(s);
   if (static_cast<int>(window_.size()) >= bufferCount_) {
     window_.erase(window_.begin());
@@ -893,7 +944,7 @@ bool TDataSet::WindowPrior() {
   const int prior = window_.front().Row->Pos - 1;
   if (prior < 0) return false;
   TSlot s;
-  s.Row = order_.At(static_cast<size_t>(prior));
+  ShowPlace(s, static_cast<size_t>(prior));
   CalculateFields(s);
   if (static_cast<int>(window_.size()) >= bufferCount_) window_.pop_back();
   window_.insert(window_.begin(), std::move(s));
@@ -982,7 +1033,7 @@ const Variant& TDataSet::FieldValue(const TField* Field) const {
       return RowValue(*filterRow_, idx);
     case dsOldValue: {
       if (calc) break;
-      TDataRow* r = CurrentRow();
+      TDataRow* r = ShownRow();
       return r ? RowValue(*r, idx) : null;
     }
     default: break;
@@ -1238,7 +1289,7 @@ int TDataSet::RecordCount() const {
 
 int TDataSet::RecNo() const {
   if (!Active()) return 0;
-  TDataRow* r = CurrentRow();
+  TDataRow* r = ShownRow();
   if (r) return r->Pos + 1;
   if (state_ == dsInsert && editSlot_ >= 0) {
     // The new record takes the place of the one it was inserted before, which a full
@@ -1256,7 +1307,7 @@ void TDataSet::SetRecNo(int Value) {
   NeedPendingRows(static_cast<size_t>(std::max(Value, 0)));
   const int n = static_cast<int>(order_.Size());
   if (Value < 1 || Value > n || Value == RecNo()) return;
-  TDataRow* cur = CurrentRow();
+  TDataRow* cur = ShownRow();
   const int target = Value - 1;
   if (cur && !window_.empty() && window_.front().Row && window_.back().Row && target >= window_.front().Row->Pos &&
       target <= window_.back().Row->Pos) {
@@ -1593,7 +1644,7 @@ void TDataSet::OpenAppendSlot() {
   const int before = std::max(std::min(n, bufferCount_ - 1), 0);
   std::deque<TSlot> last(static_cast<size_t>(before));
   for (int i = 0; i < before; ++i) {
-    last[static_cast<size_t>(i)].Row = order_.At(static_cast<size_t>(n - before + i));
+    ShowPlace(last[static_cast<size_t>(i)], static_cast<size_t>(n - before + i));
     CalculateFields(last[static_cast<size_t>(i)]);
   }
   window_ = std::move(last);
@@ -1648,7 +1699,8 @@ void TDataSet::Edit() {
   if (state_ == dsEdit || state_ == dsInsert) return;
   if (!Active() || window_.empty() || !window_[activeRecord_].Row) Abort();
   CheckOperation([] {}, OnEditError);
-  editValues_ = RowValues(*window_[activeRecord_].Row);
+  // The record written is the one kept, not the window's passing copy of it.
+  editValues_ = RowValues(*CurrentRow());
   editSlot_ = activeRecord_;
   SetState(dsEdit);
   if (alive.Gone()) return;
@@ -1716,6 +1768,7 @@ void TDataSet::Post() {
           }
           slot.Row = row;
         } else {
+          KeepShown(slot);
           InternalPost(slot.Row, false, values);
           slot.Row->Values = std::move(values);
           slot.Row->Shared = -1;

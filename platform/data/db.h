@@ -1171,6 +1171,7 @@ class TDataSet : public TComponent {
   // They are added (AddPendingRows, which appends them with AddSharedRows) before anything
   // needs a record beyond those made or their count.
   void SetRowsPending(bool Value) {
+    KeepWindow();
     rowsPending_ = Value;
     pendingShared_.clear();
     order_.ForgetPlaces();
@@ -1205,7 +1206,8 @@ class TDataSet : public TComponent {
   // Rebuilds the visible order (filter and sort), keeping the current record when it
   // stays visible, and tells the controls.
   void ReorderRows();
-  // The record the data set shows, or null (a new record, an empty data set).
+  // The record the data set shows, or null (a new record, an empty data set). A record the
+  // window shows passing (see TSlot) is made first: whoever asks may keep it.
   TDataRow* CurrentRow() const;
   // While set, the data fields read this record instead of the current one, so that an
   // in-memory table can offer any record without moving.
@@ -1244,7 +1246,22 @@ class TDataSet : public TComponent {
   struct TSlot {
     TDataRow* Row = nullptr;    // null: the new record of Insert/Append
     std::vector<Variant> Calc;  // calculated and lookup values
+    // A sparse order's place to come shown without making its record: the slot's own copy,
+    // gone with the slot. A walk of a sorted million then makes none (a lasting record each
+    // held 77 MB more than the walk before sorts were sparse). Anything that keeps the record
+    // (a bookmark, an edit, a delete, a change of the order) has it made first (KeepShown).
+    std::unique_ptr<TDataRow> Passing;
   };
+  // Shows the record at Pos of the order in Slot: the one made, or a passing copy of a
+  // place to come.
+  void ShowPlace(TSlot& Slot, size_t Pos);
+  // The lasting record of what Slot shows, made where it was passing.
+  TDataRow* KeepShown(TSlot& Slot);
+  // The same for every slot of the window: before the order changes under it.
+  void KeepWindow();
+  // The record the window's active slot shows, passing or not: for reading its values or
+  // its place.
+  TDataRow* ShownRow() const;
   void ClearWindow();
   void FillWindow(int pos, int activeIndex);
   bool WindowNext();
@@ -1310,9 +1327,9 @@ class TDataSet : public TComponent {
   size_t blockCap_ = 0;          // rows the last block holds
   std::vector<TDataRow*> rows_;  // the store, in its own order
   // The visible records in order: after a sort of records to come (SortPendingRows) a
-  // sparse order of the store's places, whose records are made as they are read
-  // (MakePlaceRecord); what needs them all (a filter, an edit of the store, a walk of the
-  // lines) makes the rest (MakeSparseRows).
+  // sparse order of the store's places, whose records are made when something keeps one
+  // (MakePlaceRecord), the window showing the others passing; what needs them all (a
+  // filter, an edit of the store, a walk of the lines) makes the rest (MakeSparseRows).
   TVisibleOrder order_;
   // The last sort: the records it was given, their order and where neighbours tie, kept
   // while no record comes, goes or changes (the store version after it) and the text

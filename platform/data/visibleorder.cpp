@@ -38,9 +38,9 @@ TDataRow* TVisibleOrder::At(size_t Pos) const {
   const size_t toCome = places_.size() - first_;
   if (!made_) self->made_ = std::make_unique<TMadeRecords>(toCome);
   // Made one at a time, each record costs reads and writes at random places of the store;
-  // once a walk has made a share of them, the rest are made at once, side by side, as a
-  // sort of all of them made them: a walk of a large book made each alone at twice the
-  // time of the walk's own reading.
+  // once a share of them was made so (a walk that marks every record), the rest are made
+  // at once, side by side, as a sort of all of them made them: made each alone, they took
+  // twice the time of such a walk's own reading.
   if (made_->Made() >= std::max(kFewestAlone, toCome / kShareAlone)) {
     self->makeAll_();
     return records_[Pos];

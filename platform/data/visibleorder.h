@@ -1,8 +1,9 @@
 // The visible records of a data set in their order (filtered, sorted, arranged), and the
 // sparse form a sort of a search's records still to come leaves: the order as places in
 // the store (the records made, then the rows to come), each place's record made only when
-// something reads it. A large book's first sort then makes a screen of records, not a
-// million, and keeps no list of records beside its places.
+// something keeps it (a data set's window shows the others without one). A large book's
+// first sort then makes no record, not a million, and keeps no list of records beside its
+// places.
 #pragma once
 
 #include <cstddef>

@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -686,38 +687,164 @@ TEST_P(TableRecords, TheSecondClickTurnsWhatTheFirstSortedWhateverCameBetween) {
   }
 }
 
-// A walk of every record of a sorted result still to come makes the first thousands of
-// them one at a time and, past a share of them, the rest at once: about that turn (every
-// one to come made alone, one left, many left), each record comes in the sorted order at
-// its number, bookmarks kept on either side of the turn name theirs, and the second click
-// turns the order.
-TEST_P(TableRecords, AWalkOfASortedResultMakesItsRecordsAloneThenAtOnce) {
+// A walk of a sorted result reads its records without making any (before: it made a
+// record of every place it passed, 77 MB held at a million contacts). A walk that marks
+// every record makes them one at a time and, past a share of them, the rest at once. About
+// that turn (every one to come made alone, one left, many left), marking or not: each
+// record comes in the sorted order at its number, bookmarks kept on either side of the turn
+// and taken after the walk name theirs, and the second click turns the order.
+TEST_P(TableRecords, AWalkOfASortedResultMakesNoRecordWhereNothingKeepsOne) {
   for (const int n : {4608, 4609, 6000}) {
-    SCOPED_TRACE(std::to_string(n) + " rows");
     MakeTable(n, 11);
-    Select(copyable);
-    Open(true);
-    qry->SetSort("[name], [money] DESC");
-    const std::vector<int64_t> want = Expected({{1, false}, {3, true}});
-    std::vector<int64_t> walked;
-    std::map<int, std::pair<TBookmarkStr, int64_t>> marks;
-    for (qry->First(); !qry->Eof(); qry->Next()) {
-      const int64_t id = qry->FieldByName("id")->AsInteger();
-      walked.push_back(id);
-      ASSERT_EQ(qry->RecNo(), static_cast<int>(walked.size()));
-      if (walked.size() % 1500 == 7) marks[qry->RecNo()] = {qry->Bookmark(), id};
+    for (const bool marking : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (marking ? " rows, every record marked" : " rows"));
+      Select(copyable);
+      Open(true);
+      qry->SetSort("[name], [money] DESC");
+      const std::vector<int64_t> want = Expected({{1, false}, {3, true}});
+      std::vector<int64_t> walked;
+      std::map<int, std::pair<TBookmarkStr, int64_t>> marks;
+      for (qry->First(); !qry->Eof(); qry->Next()) {
+        const int64_t id = qry->FieldByName("id")->AsInteger();
+        walked.push_back(id);
+        ASSERT_EQ(qry->RecNo(), static_cast<int>(walked.size()));
+        if (!marking) continue;
+        const TBookmarkStr mark = qry->Bookmark();
+        const size_t k = walked.size();
+        if (k % 1500 == 7 || (k >= 4095 && k <= 4098) || k + 1 >= static_cast<size_t>(n))
+          marks[qry->RecNo()] = {mark, id};
+      }
+      ASSERT_EQ(walked, want);
+      if (!marking) {
+        EXPECT_TRUE(qry->RowsPending());
+      }
+      for (const int recNo : {1, 4097, n}) {
+        qry->SetRecNo(recNo);
+        marks[recNo] = {qry->Bookmark(), qry->FieldByName("id")->AsInteger()};
+      }
+      for (const auto& [recNo, mark] : marks) {
+        qry->GotoBookmark(mark.first);
+        EXPECT_EQ(qry->FieldByName("id")->AsInteger(), mark.second);
+        EXPECT_EQ(qry->RecNo(), recNo);
+      }
+      qry->SetSort("[name] DESC, [money]");
+      EXPECT_EQ(Ids(Records(qry, {"id"})), Expected({{1, true}, {3, false}}));
+      for (const auto& [recNo, mark] : marks) {
+        qry->GotoBookmark(mark.first);
+        EXPECT_EQ(qry->FieldByName("id")->AsInteger(), mark.second);
+      }
     }
-    ASSERT_EQ(walked, want);
-    for (const auto& [recNo, mark] : marks) {
-      qry->GotoBookmark(mark.first);
-      EXPECT_EQ(qry->FieldByName("id")->AsInteger(), mark.second);
-      EXPECT_EQ(qry->RecNo(), recNo);
-    }
-    qry->SetSort("[name] DESC, [money]");
-    EXPECT_EQ(Ids(Records(qry, {"id"})), Expected({{1, true}, {3, false}}));
-    qry->GotoBookmark(marks.begin()->second.first);
-    EXPECT_EQ(qry->FieldByName("id")->AsInteger(), marks.begin()->second.second);
   }
+}
+
+// The record a walk of a sorted result stands on was shown without being made: what keeps
+// it (a mark, an edit, a delete, an insert before it, a second click, a refresh, a grid
+// opened on it) finds the one the walk showed, wherever the walk stopped (the first, the
+// middle, just past the share made alone, the last), under a grid's rows or none.
+TEST_P(TableRecords, WhatKeepsTheRecordAWalkShowsHasThatRecord) {
+  const int n = 4609;
+  const char* const marked = "甲乙丙";  // no name the table holds
+  auto idsNamed = [&](const char* Name) {
+    fresh->Close();
+    fresh->SetFiltered(false);
+    fresh->SQL()->SetText(AnsiString("select id from t where name = '") + Name + "'");
+    fresh->Open();
+    return Ids(Records(fresh, {"id"}));
+  };
+  auto idHere = [&] { return static_cast<int64_t>(qry->FieldByName("id")->AsInteger()); };
+  // Each is given the sorted ids and the walk's place; what it wrote shows in the table.
+  struct TOp {
+    const char* name;
+    bool writes;
+    std::function<void(const std::vector<int64_t>& Want, int Pos)> Run;
+  };
+  const TOp ops[] = {
+      {"mark", false,
+       [&](const std::vector<int64_t>& Want, int Pos) {
+         const TBookmarkStr mark = qry->Bookmark();
+         qry->First();
+         qry->GotoBookmark(mark);
+         EXPECT_EQ(idHere(), Want[static_cast<size_t>(Pos)]);
+         EXPECT_EQ(qry->RecNo(), Pos + 1);
+       }},
+      {"edit", true,
+       [&](const std::vector<int64_t>& Want, int Pos) {
+         qry->Edit();
+         qry->FieldByName("name")->SetAsString(marked);
+         qry->Post();
+         EXPECT_EQ(idHere(), Want[static_cast<size_t>(Pos)]);
+         EXPECT_EQ(idsNamed(marked), std::vector<int64_t>{Want[static_cast<size_t>(Pos)]});
+       }},
+      {"delete", true,
+       [&](const std::vector<int64_t>& Want, int Pos) {
+         qry->Delete();
+         std::vector<int64_t> left = Want;
+         left.erase(left.begin() + Pos);
+         EXPECT_EQ(idHere(), left[static_cast<size_t>(std::min(Pos, n - 2))]);
+         EXPECT_EQ(Ids(Records(qry, {"id"})), left);
+         EXPECT_EQ(Expected({{1, false}, {3, true}}), left);
+       }},
+      {"insert", true,
+       [&](const std::vector<int64_t>& Want, int Pos) {
+         qry->Insert();
+         qry->FieldByName("name")->SetAsString(marked);
+         qry->Post();
+         const std::vector<int64_t> added = idsNamed(marked);
+         ASSERT_EQ(added.size(), 1u);
+         EXPECT_EQ(idHere(), added.front());
+         std::vector<int64_t> now = Want;
+         now.insert(now.begin() + Pos, added.front());
+         EXPECT_EQ(Ids(Records(qry, {"id"})), now);
+       }},
+      {"second click", false,
+       [&](const std::vector<int64_t>& Want, int Pos) {
+         qry->SetSort("[name] DESC, [money]");
+         EXPECT_EQ(idHere(), Want[static_cast<size_t>(Pos)]);
+         const std::vector<int64_t> turned = Expected({{1, true}, {3, false}});
+         EXPECT_EQ(turned[static_cast<size_t>(qry->RecNo() - 1)], idHere());
+       }},
+      {"refresh", false,
+       [&](const std::vector<int64_t>& Want, int Pos) {
+         qry->Refresh();
+         EXPECT_EQ(idHere(), Want[static_cast<size_t>(Pos)]);
+         EXPECT_EQ(qry->RecNo(), Pos + 1);
+       }},
+      {"a grid opened", false,
+       [&](const std::vector<int64_t>& Want, int Pos) {
+         const TGridRows grid(qry, 25);
+         EXPECT_EQ(idHere(), Want[static_cast<size_t>(Pos)]);
+         const TBookmarkStr mark = qry->Bookmark();
+         qry->Last();
+         qry->GotoBookmark(mark);
+         EXPECT_EQ(idHere(), Want[static_cast<size_t>(Pos)]);
+       }},
+  };
+  // A table of its own for each write.
+  unsigned table = 0;
+  bool written = true;
+  std::vector<int64_t> want;
+  for (const TOp& op : ops)
+    for (const int pos : {0, n / 2, 4097, n - 1})
+      for (const int rows : {0, 40}) {
+        SCOPED_TRACE(std::string(op.name) + " at " + std::to_string(pos) + ", a grid of " + std::to_string(rows));
+        if (written) {
+          MakeTable(n, 100 + table++);
+          Select(copyable);
+          want = Expected({{1, false}, {3, true}});
+        }
+        written = op.writes;
+        std::unique_ptr<TGridRows> grid(rows ? new TGridRows(qry, rows) : nullptr);
+        Select(copyable);
+        Open(true);
+        qry->SetSort("[name], [money] DESC");
+        qry->First();
+        for (int k = 0; k < pos; ++k) qry->Next();
+        ASSERT_EQ(idHere(), want[static_cast<size_t>(pos)]);
+        ASSERT_TRUE(qry->RowsPending());
+        op.Run(want, pos);
+        grid.reset();
+        qry->Close();
+      }
 }
 
 // Before: a window reaching past the end of a sort's order of records still to come (the
