@@ -841,7 +841,7 @@ TDataRow* TDataSet::ShownRow() const {
 }
 
 TDataRow* TDataSet::CurrentRow() const {
-  if (activeRecord_ < 0 || activeRecord_ >= static_cast<int>(window_.size())) return nullptr;
+  if (!ShownRow()) return nullptr;
   auto* self = const_cast<TDataSet*>(this);
   return self->KeepShown(self->window_[activeRecord_]);
 }
@@ -1768,6 +1768,7 @@ void TDataSet::Post() {
           }
           slot.Row = row;
         } else {
+          // Written by the kept record's key: a passing copy has none.
           KeepShown(slot);
           InternalPost(slot.Row, false, values);
           slot.Row->Values = std::move(values);
