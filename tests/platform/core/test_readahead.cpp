@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ TEST(ReadAhead, AFileLargerThanTheSystemsWindowComesInWhole) {
   testsupport::TTempDir dir;
   const std::string file = dir.HostDir() + "/book.mdb";
   const size_t bytes = size_t(40) << 20;
+  const auto writing = std::chrono::steady_clock::now();
   {
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
@@ -48,6 +50,11 @@ TEST(ReadAhead, AFileLargerThanTheSystemsWindowComesInWhole) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
   }
+  // The wait goes at the disk's pace too: a disk slow to take the file is slow to give it
+  // back (beside four copies of the test suites, 5% of it was still to come when a wait
+  // paced by the processors' load alone ended).
+  const auto wrote =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - writing).count();
   const size_t pages =
       (bytes + static_cast<size_t>(sysconf(_SC_PAGESIZE)) - 1) / static_cast<size_t>(sysconf(_SC_PAGESIZE));
   if (PagesCached(file, bytes) > pages / 2) GTEST_SKIP() << "this file system keeps its files in memory";
@@ -55,7 +62,7 @@ TEST(ReadAhead, AFileLargerThanTheSystemsWindowComesInWhole) {
   // The kernel's read-ahead is advice: under memory and disk pressure it may leave a few
   // pages out (66 of 10,240 beside three copies of this test). The fault was the system's
   // window alone, a fifth of this file or less.
-  testsupport::PollUntil([&] { return PagesCached(file, bytes) == pages; }, 10000);
+  testsupport::PollUntil([&] { return PagesCached(file, bytes) == pages; }, 10000 + 2 * static_cast<int>(wrote));
   EXPECT_GE(PagesCached(file, bytes), pages * 98 / 100) << "pages cached, of " << pages;
 }
 
